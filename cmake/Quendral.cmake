@@ -1,0 +1,24 @@
+# Each source folder is one static library made of every .cpp it holds, so that adding a file
+# needs no change here. Usage: quendral_library(<name> DEPENDS <libs...>)
+function(quendral_library name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} STATIC ${_src})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+endfunction()
+
+# One test program per test folder, every *_test.cpp in it; GoogleTest cases are registered
+# with CTest one by one. Label "postgres" marks tests that need the PostgreSQL server.
+function(quendral_test_dir name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;LABELS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(NOT _src)
+    return()
+  endif()
+  add_executable(${name} ${_src})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} test_support GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUENDRAL_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data"
+               LABELS "${ARG_LABELS}")
+endfunction()

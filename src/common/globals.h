@@ -1,0 +1,49 @@
+#pragma once
+// The program's shared state: the working context, the main connection, the connection values
+// of the configuration file, the SQL parts and the last statement run. One instance for the run;
+// resetGlobals() puts everything back to its state before the start window loaded (tests use it).
+#include "platform/db/db_connection.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// Working context, fixed by the start window.
+extern qint16 gCdEmp;
+extern qint16 gCdFilial;
+extern qint32 gCdUsuario;
+
+// Main connection of the run.
+extern std::shared_ptr<DbConnection> gConexao;
+
+// Configuration file and the chosen database entry (kept in clear in memory).
+extern QString gArquivoIni;
+extern QString gTipoBanco;
+extern QString gServidor;
+extern QString gBancoDados;
+extern QString gUsuarioBanco;
+extern QString gSenhaBanco;
+extern qint16 gTipoConexao;
+extern qint16 gAutenticaWindows;
+extern qint32 gBancoSelecionado;
+extern QString gStringConexao;
+
+// SQL dialect of the configured kind.
+extern QString gDelimitadorData;
+extern QString gDelimitadorHora;
+extern QString gFormatoData;
+extern QString gFormatoDataBaseLocal;
+
+// SQL parts and the last statement.
+extern QString gStrCampos;
+extern QString gStrTabelas;
+extern QString gStrCriterio;
+extern QString gStrOrdem;
+extern QStringList gArrCampos;
+extern QStringList gArrValores;
+extern QString gSQL;
+
+// Choice made in the error dialog.
+extern QString gAcaoErro;
+
+void resetGlobals();

@@ -1,0 +1,70 @@
+#include "common/message_boxes.h"
+
+#include "platform/core/version.h"
+#include "platform/ui/message_box.h"
+
+QString formatProgramVersion(int major, int minor, int revision)
+{
+    return QStringLiteral("%1.%2.%3")
+        .arg(major, 2, 10, QLatin1Char('0'))
+        .arg(minor, 2, 10, QLatin1Char('0'))
+        .arg(revision, 4, 10, QLatin1Char('0'));
+}
+
+QString VersaoPrograma()
+{
+    return formatProgramVersion(ProgramVersion::Major, ProgramVersion::Minor, ProgramVersion::Revision);
+}
+
+namespace {
+MessageBoxAnswer show(const QString &titleWord, MessageBoxIcon icon, const QString &text,
+                      MessageBoxButtons buttons = MessageBoxButtons::Ok, int defaultButton = 0)
+{
+    MessageBoxRequest request;
+    request.icon = icon;
+    request.buttons = buttons;
+    request.defaultButton = defaultButton;
+    request.title = titleWord + VersaoPrograma();
+    request.text = text;
+    return showMessageBox(request);
+}
+} // namespace
+
+void MsgInconsistencia(const QString &texto)
+{
+    show(QStringLiteral("Inconsistência de dados "), MessageBoxIcon::Critical, texto);
+}
+
+void MsgAdvertencia(const QString &texto)
+{
+    show(QStringLiteral("Advertência "), MessageBoxIcon::Warning, texto);
+}
+
+void MsgTransacaoNaoEfetuada()
+{
+    show(QStringLiteral("Transação "), MessageBoxIcon::Information, QStringLiteral("Transação não efetuada."));
+}
+
+void MsgTransacaoEfetuada()
+{
+    show(QStringLiteral("Transação "), MessageBoxIcon::Information,
+         QStringLiteral("Transação efetuada com sucesso."));
+}
+
+void MsgRegistroNaoLocalizado()
+{
+    show(QStringLiteral("Pesquisa "), MessageBoxIcon::Information,
+         QStringLiteral("Registro solicitado não localizado."));
+}
+
+void MsgInformacao(const QString &texto)
+{
+    show(QStringLiteral("Informação "), MessageBoxIcon::Information, texto);
+}
+
+qint32 MsgPergunta(const QString &texto, bool padraoNao)
+{
+    const MessageBoxAnswer answer = show(QStringLiteral("Pergunta "), MessageBoxIcon::Question, texto,
+                                         MessageBoxButtons::YesNo, padraoNao ? 1 : 0);
+    return answer == MessageBoxAnswer::Yes ? vbYes : vbNo;
+}

@@ -1,0 +1,1 @@
+#include "platform/core/run_time_error.h"

@@ -1,0 +1,9 @@
+#pragma once
+// Opens the Qt SQL connection named `connectionName` for a target, by its provider.
+// Throws RunTimeError (E_FAIL with the provider's text) when the open fails or the provider
+// does not exist on this platform.
+#include "platform/db/connection_target.h"
+
+#include <QSqlDatabase>
+
+QSqlDatabase openProviderConnection(const ConnectionTarget &target, const QString &connectionName);

@@ -1,0 +1,80 @@
+#include "platform/ui/message_box.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+MessageBoxHandler &installedHandler()
+{
+    static MessageBoxHandler handler;
+    return handler;
+}
+
+MessageBoxAnswer showRealBox(const MessageBoxRequest &request)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(request.title);
+    box.setText(request.text);
+    switch (request.icon) {
+    case MessageBoxIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case MessageBoxIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MessageBoxIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case MessageBoxIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case MessageBoxIcon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    struct Choice { const char *text; MessageBoxAnswer answer; QMessageBox::ButtonRole role; };
+    QList<Choice> choices;
+    switch (request.buttons) {
+    case MessageBoxButtons::Ok:
+        choices = {{"OK", MessageBoxAnswer::Ok, QMessageBox::AcceptRole}};
+        break;
+    case MessageBoxButtons::OkCancel:
+        choices = {{"OK", MessageBoxAnswer::Ok, QMessageBox::AcceptRole},
+                   {"Cancelar", MessageBoxAnswer::Cancel, QMessageBox::RejectRole}};
+        break;
+    case MessageBoxButtons::YesNo:
+        choices = {{"&Sim", MessageBoxAnswer::Yes, QMessageBox::YesRole},
+                   {"&Não", MessageBoxAnswer::No, QMessageBox::NoRole}};
+        break;
+    case MessageBoxButtons::YesNoCancel:
+        choices = {{"&Sim", MessageBoxAnswer::Yes, QMessageBox::YesRole},
+                   {"&Não", MessageBoxAnswer::No, QMessageBox::NoRole},
+                   {"Cancelar", MessageBoxAnswer::Cancel, QMessageBox::RejectRole}};
+        break;
+    case MessageBoxButtons::RetryCancel:
+        choices = {{"&Repetir", MessageBoxAnswer::Retry, QMessageBox::AcceptRole},
+                   {"Cancelar", MessageBoxAnswer::Cancel, QMessageBox::RejectRole}};
+        break;
+    case MessageBoxButtons::AbortRetryIgnore:
+        choices = {{"&Anular", MessageBoxAnswer::Abort, QMessageBox::RejectRole},
+                   {"&Repetir", MessageBoxAnswer::Retry, QMessageBox::AcceptRole},
+                   {"&Ignorar", MessageBoxAnswer::Ignore, QMessageBox::AcceptRole}};
+        break;
+    }
+    QList<QPushButton *> buttons;
+    for (const Choice &c : choices)
+        buttons << box.addButton(QString::fromUtf8(c.text), c.role);
+    if (request.defaultButton >= 0 && request.defaultButton < buttons.size())
+        box.setDefaultButton(buttons[request.defaultButton]);
+    box.exec();
+    const int index = buttons.indexOf(qobject_cast<QPushButton *>(box.clickedButton()));
+    if (index < 0) // closed with the window's close button: the escape answer
+        return choices.size() == 1 ? choices.first().answer : MessageBoxAnswer::Cancel;
+    return choices[index].answer;
+}
+} // namespace
+
+MessageBoxAnswer showMessageBox(const MessageBoxRequest &request)
+{
+    if (installedHandler())
+        return installedHandler()(request);
+    return showRealBox(request);
+}
+
+MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler)
+{
+    MessageBoxHandler previous = std::move(installedHandler());
+    installedHandler() = std::move(handler);
+    return previous;
+}

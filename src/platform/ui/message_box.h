@@ -1,0 +1,25 @@
+#pragma once
+// The one road by which the program shows a message box. Production shows a modal QMessageBox;
+// tests install a handler that records what was shown and answers for the user.
+#include <QString>
+#include <functional>
+
+enum class MessageBoxIcon { None, Information, Warning, Critical, Question };
+enum class MessageBoxButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+enum class MessageBoxAnswer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
+
+struct MessageBoxRequest {
+    MessageBoxIcon icon = MessageBoxIcon::None;
+    MessageBoxButtons buttons = MessageBoxButtons::Ok;
+    int defaultButton = 0;   // 0-based index among the buttons, as the buttons are listed above
+    QString title;
+    QString text;
+};
+
+using MessageBoxHandler = std::function<MessageBoxAnswer(const MessageBoxRequest &)>;
+
+// Shows the box through the installed handler (the real dialog when none is installed).
+MessageBoxAnswer showMessageBox(const MessageBoxRequest &request);
+
+// Installs a handler; an empty handler restores the real dialog. Returns the previous handler.
+MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler);

@@ -1,0 +1,56 @@
+#pragma once
+// Shared scaffolding of the tests: scripted message boxes, the program-end catcher and a private
+// set of folders standing for the Windows directory, drive C: and the program's folder.
+#include "platform/ui/message_box.h"
+#include "platform/ui/program_end.h"
+
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+#include <deque>
+
+// Records every box shown while alive and answers from a queue; when the queue is empty the
+// box is answered with its default button.
+class ScriptedMessageBoxes {
+public:
+    ScriptedMessageBoxes();
+    ~ScriptedMessageBoxes();
+    void answerNext(MessageBoxAnswer answer) { mAnswers.push_back(answer); }
+    const QList<MessageBoxRequest> &shown() const { return mShown; }
+    QStringList texts() const;
+    void clear() { mShown.clear(); }
+
+private:
+    MessageBoxHandler mPrevious;
+    QList<MessageBoxRequest> mShown;
+    std::deque<MessageBoxAnswer> mAnswers;
+};
+
+// While alive, ending the program throws ProgramEnded instead of leaving the process.
+class ProgramEndCatcher {
+public:
+    ProgramEndCatcher();
+    ~ProgramEndCatcher();
+
+private:
+    ProgramEndHandler mPrevious;
+};
+
+// A fresh set of folders for one test, with the globals reset before and after.
+class TestEnvironment {
+public:
+    TestEnvironment();
+    ~TestEnvironment();
+    QString windowsDir() const;
+    QString driveC() const;
+    QString dataDir() const;
+    QString iniPath() const { return windowsDir() + QStringLiteral("/VELMO2.INI"); }
+    QString root() const { return mDir.path(); }
+
+private:
+    QTemporaryDir mDir;
+    QByteArray mOldWindows, mOldDriveC, mOldData;
+};
+
+// Path of a file under tests/data.
+QString testDataPath(const QString &name);
