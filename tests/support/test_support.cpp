@@ -89,3 +89,36 @@ QString testDataPath(const QString &name)
 {
     return qEnvironmentVariable("QUENDRAL_TEST_DATA") + QLatin1Char('/') + name;
 }
+
+#include <QFile>
+#include <QStandardPaths>
+
+bool PostgresTestServer::available() { return !qEnvironmentVariableIsEmpty("QUENDRAL_PG_HOST"); }
+QString PostgresTestServer::host() { return qEnvironmentVariable("QUENDRAL_PG_HOST"); }
+int PostgresTestServer::port() { return qEnvironmentVariableIntValue("QUENDRAL_PG_PORT"); }
+QString PostgresTestServer::user() { return qEnvironmentVariable("QUENDRAL_PG_USER"); }
+QString PostgresTestServer::password() { return qEnvironmentVariable("QUENDRAL_PG_PASSWORD"); }
+QString PostgresTestServer::database() { return qEnvironmentVariable("QUENDRAL_PG_DATABASE"); }
+
+QString PostgresTestServer::registerDataSource(const QString &dsnName)
+{
+    static QTemporaryDir dir;
+    static QStringList registered;
+    if (registered.contains(dsnName))
+        return dsnName;
+    const QString iniPath = dir.path() + QStringLiteral("/odbc.ini");
+    QFile file(iniPath);
+    if (!file.open(QIODevice::Append))
+        return dsnName;
+    file.write(QStringLiteral("[%1]\nDriver=PostgreSQL Unicode\nServername=%2\nPort=%3\nDatabase=%4\n"
+                              "Username=%5\nPassword=%6\nProtocol=7.4-2\nUseServerSidePrepare=1\n"
+                              "BoolsAsChar=0\nTextAsLongVarchar=1\nUnknownsAsLongVarchar=0\n\n")
+                   .arg(dsnName, host())
+                   .arg(port())
+                   .arg(database(), user(), password())
+                   .toUtf8());
+    file.close();
+    qputenv("ODBCINI", iniPath.toLocal8Bit());
+    registered << dsnName;
+    return dsnName;
+}

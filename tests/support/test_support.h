@@ -54,3 +54,19 @@ private:
 
 // Path of a file under tests/data.
 QString testDataPath(const QString &name);
+
+// The PostgreSQL server that scripts/test starts, reached through an ODBC data source written
+// into a file of the test's own (ODBCINI). available() is false when the environment does not
+// name a server; tests then skip.
+class PostgresTestServer {
+public:
+    static bool available();
+    static QString host();
+    static int port();
+    static QString user();
+    static QString password();
+    static QString database();
+    // Registers (once per process) the data source `dsnName` for the test database, holding the
+    // password, and returns its name.
+    static QString registerDataSource(const QString &dsnName = QStringLiteral("QuendralTest"));
+};

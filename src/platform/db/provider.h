@@ -7,3 +7,6 @@
 #include <QSqlDatabase>
 
 QSqlDatabase openProviderConnection(const ConnectionTarget &target, const QString &connectionName);
+
+// A value as it must stand inside an ODBC connection string so that it cannot add attributes.
+QString odbcConnectionValue(const QString &value);

@@ -1,0 +1,30 @@
+#include "platform/db/procedure_registry.h"
+
+#include <QHash>
+
+namespace {
+QHash<QString, ProcedureStandIn> &registry()
+{
+    static QHash<QString, ProcedureStandIn> procedures;
+    return procedures;
+}
+
+QString normalName(QString name)
+{
+    name = name.trimmed().toUpper();
+    if (name.startsWith(QStringLiteral("DBO.")))
+        name = name.mid(4);
+    return name;
+}
+} // namespace
+
+void registerProcedureStandIn(const QString &name, ProcedureStandIn standIn)
+{
+    registry().insert(normalName(name), std::move(standIn));
+}
+
+const ProcedureStandIn *findProcedureStandIn(const QString &name)
+{
+    auto it = registry().constFind(normalName(name));
+    return it == registry().constEnd() ? nullptr : &it.value();
+}
