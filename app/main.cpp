@@ -1,6 +1,10 @@
-// Program start: load and show the start window.
+// Program start: load and show the start window. The program ends when its last window closes
+// (or earlier, where the connection routine or the error dialog end it).
+#include "shell/glb_err_sist.h"
 #include "shell/glb_imp_ctb.h"
+#include "shell/mdi_menu.h"
 #include "suite/demo_setup.h"
+#include "suite/suite_procedures.h"
 
 #include <cstdio>
 
@@ -9,6 +13,7 @@
 
 int main(int argc, char **argv)
 {
+    registerSuiteProcedures();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quendral"));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
@@ -23,9 +28,13 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    installErrorDialog();
     auto *start = new GLB_IMP_CTB;
     start->setAttribute(Qt::WA_DeleteOnClose);
     start->Form_Load();
     start->show();
-    return app.exec();
+    const int result = app.exec();
+    // The main frame stays loaded for the whole run; release it with the application.
+    MDI_MENU::unload();
+    return result;
 }

@@ -1,9 +1,558 @@
 #include "common/connection.h"
 
-// Placeholder until the connection routine is written.
-bool ConectaBanco(DbConnection &) { return false; }
-QString LeIni(const QString &, const QString &, const QString &) { return {}; }
-void GravaIni(const QString &, const QString &, const QString &, const QString &) {}
-QString BuscaDiretorioWindows() { return {}; }
-QString Criptografa(const QString &texto) { return texto; }
-QString Descriptografa(const QString &texto) { return texto; }
+#include "common/connection_dialogs.h"
+#include "common/error_road.h"
+#include "common/globals.h"
+#include "common/hourglass.h"
+#include "common/message_boxes.h"
+#include "common/ping.h"
+#include "common/settings.h"
+#include "common/sql_routines.h"
+#include "platform/core/run_time_error.h"
+#include "platform/db/provider.h"
+#include "platform/ini/private_profile.h"
+#include "platform/system/paths.h"
+#include "platform/text/win1252.h"
+#include "platform/ui/program_end.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+#include <array>
+#include <cmath>
+
+namespace {
+
+const QString kSecaoBanco = QStringLiteral("Banco de Dados");
+const QChar kSeparador(0x00D7);   // "×", byte 0xD7 in the file
+
+// ---- credential scrambler ---------------------------------------------------------------------
+//
+// The six shifts and the starting step are shared by every program that reads the same file, so
+// they are a setting rather than a constant of this program: QUENDRAL_CREDENTIAL_SHIFTS holds six
+// signed whole numbers and, optionally, a seventh, the step (1 to 6) of the first character,
+// separated by commas or blanks (for example "10,6,10,5,9,4,4", the default). A value that does
+// not have that form is ignored. With the default table every offset (shift plus step number) lies
+// between 8 and 14, so that printable ASCII never turns into a blank, a quote, a line break or "×".
+struct ScramblerTable {
+    std::array<int, 6> shifts{10, 6, 10, 5, 9, 4};
+    int firstStep = 4;
+};
+
+ScramblerTable scramblerTable()
+{
+    ScramblerTable table;
+    const QString setting = qEnvironmentVariable("QUENDRAL_CREDENTIAL_SHIFTS").trimmed();
+    if (setting.isEmpty())
+        return table;
+    const QStringList parts = setting.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts);
+    if (parts.size() != 6 && parts.size() != 7)
+        return table;
+    ScramblerTable read;
+    for (int i = 0; i < parts.size(); ++i) {
+        bool ok = false;
+        const int value = parts[i].toInt(&ok);
+        if (!ok)
+            return table;
+        if (i < 6)
+            read.shifts[size_t(i)] = value;
+        else if (value >= 1 && value <= 6)
+            read.firstStep = value;
+        else
+            return table;
+    }
+    return read;
+}
+
+QString scramble(const QString &texto, int direcao)
+{
+    const ScramblerTable table = scramblerTable();
+    QString result;
+    result.reserve(texto.size());
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const int step = int((table.firstStep - 1 + i) % 6) + 1;
+        const int offset = table.shifts[size_t(step - 1)] + step;
+        const int code = Win1252::codeOf(texto[i]) + direcao * offset;
+        if (code >= 0 && code <= 255)
+            result += Win1252::charOf(code);
+    }
+    return result;
+}
+
+// ---- conversions of the file's texts --------------------------------------------------------
+
+[[noreturn]] void subscriptOutOfRange()
+{
+    throw RunTimeError(RunTimeErrorNumber::SubscriptOutOfRange, programErrorSource(),
+                       QStringLiteral("Subscript out of range"));
+}
+
+[[noreturn]] void typeMismatch()
+{
+    throw RunTimeError(RunTimeErrorNumber::TypeMismatch, programErrorSource(), QStringLiteral("Type mismatch"));
+}
+
+const QString &at(const QStringList &list, qsizetype index)
+{
+    if (index < 0 || index >= list.size())
+        subscriptOutOfRange();
+    return list[index];
+}
+
+// A text converted to a 16-bit whole number: blanks around it allowed, a fraction rounded half to
+// even; an empty or non-numeric text is a type mismatch, a value beyond 16 bits an overflow.
+qint16 toInteger(const QString &texto)
+{
+    bool ok = false;
+    const double value = texto.trimmed().toDouble(&ok);
+    if (!ok)
+        typeMismatch();
+    const double rounded = std::nearbyint(value);
+    if (rounded < -32768.0 || rounded > 32767.0)
+        throw RunTimeError(6, programErrorSource(), QStringLiteral("Overflow"));
+    return qint16(rounded);
+}
+
+// The number at the start of a text (blanks first allowed), 0 when there is none.
+qint16 numberOf(const QString &texto)
+{
+    static const QRegularExpression leading(QStringLiteral("^\\s*([-+]?\\d*\\.?\\d+)"));
+    const QRegularExpressionMatch match = leading.match(texto);
+    if (!match.hasMatch())
+        return 0;
+    const double value = std::nearbyint(match.captured(1).toDouble());
+    if (value == 0.0)
+        return 0;
+    return qint16(std::clamp(value, -32768.0, 32767.0));
+}
+
+QStringList split(const QString &valor)
+{
+    return valor.isEmpty() ? QStringList() : valor.split(kSeparador);
+}
+
+// The eight list keys of the section, read in the file's order of reading.
+struct Listas {
+    QStringList servidor, arquivoDados, ambiente, usuario, senha, conexao, autentica, security;
+    qsizetype entradas() const { return servidor.size(); }
+};
+
+Listas leListas(const QString &arquivo)
+{
+    Listas l;
+    l.servidor = split(LeIni(kSecaoBanco, QStringLiteral("Servidor"), arquivo));
+    l.arquivoDados = split(LeIni(kSecaoBanco, QStringLiteral("Arquivo Dados"), arquivo));
+    l.ambiente = split(LeIni(kSecaoBanco, QStringLiteral("Ambiente"), arquivo));
+    l.usuario = split(LeIni(kSecaoBanco, QStringLiteral("User Name"), arquivo));
+    l.senha = split(LeIni(kSecaoBanco, QStringLiteral("Password"), arquivo));
+    l.conexao = split(LeIni(kSecaoBanco, QStringLiteral("Conexao"), arquivo));
+    l.autentica = split(LeIni(kSecaoBanco, QStringLiteral("Autentica Windows"), arquivo));
+    l.security = split(LeIni(kSecaoBanco, QStringLiteral("Security"), arquivo));
+    // In a file of one entry an empty key is that entry's empty value (a password-less entry, say),
+    // so that the entry can be scrambled and compared like any other.
+    if (l.entradas() == 1) {
+        for (QStringList *lista : {&l.arquivoDados, &l.usuario, &l.senha, &l.conexao, &l.autentica, &l.security}) {
+            if (lista->isEmpty())
+                *lista << QString();
+        }
+    }
+    return l;
+}
+
+void gravaCredenciais(const Listas &l, const QString &arquivo)
+{
+    GravaIni(kSecaoBanco, QStringLiteral("User Name"), l.usuario.join(kSeparador), arquivo);
+    GravaIni(kSecaoBanco, QStringLiteral("Password"), l.senha.join(kSeparador), arquivo);
+    GravaIni(kSecaoBanco, QStringLiteral("Arquivo Dados"), l.arquivoDados.join(kSeparador), arquivo);
+    GravaIni(kSecaoBanco, QStringLiteral("Servidor"), l.servidor.join(kSeparador), arquivo);
+    GravaIni(kSecaoBanco, QStringLiteral("Security"), l.security.join(kSeparador), arquivo);
+}
+
+void setAt(QStringList &list, qsizetype index, const QString &value)
+{
+    if (index < 0 || index >= list.size())
+        subscriptOutOfRange();
+    list[index] = value;
+}
+
+// ---- the error road of the routine ----------------------------------------------------------
+
+enum class Passo { Segue, RetornaFalso, RetornaVerdadeiro };
+
+// Runs one step of the routine; a run-time error goes to the error dialog with cancel, repeat and
+// the connection parameters, no rollback and no screen name.
+Passo executa(const std::function<void()> &passo)
+{
+    ErrorRoadOptions options;
+    options.exibeCancelar = true;
+    options.exibeRepetir = true;
+    options.desfazTransacao = false;
+    options.exibeConexao = true;
+    switch (runWithErrorRoad(passo, options)) {
+    case ErrorRoadOutcome::Done:
+        return Passo::Segue;
+    case ErrorRoadOutcome::Cancelled:
+        return Passo::RetornaFalso;
+    case ErrorRoadOutcome::ConnectionChosen:
+        showConnectionParameters();
+        return Passo::RetornaVerdadeiro;
+    }
+    return Passo::RetornaFalso;
+}
+
+#define QUENDRAL_PASSO(...)                                                                      \
+    do {                                                                                           \
+        const Passo resultado_ = executa([&] { __VA_ARGS__; });                                        \
+        if (resultado_ != Passo::Segue)                                                            \
+            return resultado_ == Passo::RetornaVerdadeiro;                                         \
+    } while (false)
+
+// ---- loading the entry (first call) ---------------------------------------------------------
+
+// Step 4.2: several entries. Ends the program on mismatched lists or when none is chosen.
+void escolheEntrada(const Listas &l)
+{
+    const qsizetype total = l.entradas();
+    for (const QStringList *lista : {&l.arquivoDados, &l.usuario, &l.senha, &l.conexao, &l.autentica, &l.security}) {
+        if (lista->size() != total) {
+            MsgAdvertencia(QStringLiteral("Alguns erros de configuração foram encontrados no arquivos de configuração "
+                                          "do sistema. Favor contate o suporte técnico. O sistema irá fechar."));
+            endProgram();
+        }
+    }
+    // The chooser shows server and database in clear; it is never given a password.
+    QList<DatabaseChooserRow> rows;
+    for (qsizetype i = 0; i < total; ++i) {
+        const bool embaralhado = numberOf(l.security[i]) == 1;
+        rows << DatabaseChooserRow{embaralhado ? Descriptografa(l.servidor[i]) : l.servidor[i],
+                                   embaralhado ? Descriptografa(l.arquivoDados[i]) : l.arquivoDados[i],
+                                   l.usuario[i], l.conexao[i], l.security[i]};
+    }
+    gBancoSelecionado = showDatabaseChooser(rows);
+    if (gBancoSelecionado == -1) {
+        MsgInformacao(QStringLiteral("Nenhum banco foi selecionado. O sistema irá fechar."));
+        QCoreApplication::processEvents();
+        endProgram();
+    }
+}
+
+} // namespace
+
+// ---- the routines of the file ---------------------------------------------------------------
+
+QString LeIni(const QString &secao, const QString &chave, const QString &arquivo)
+{
+    return PrivateProfile::readString(secao, chave, QString(), Paths::localPath(arquivo), 256);
+}
+
+bool GravaIni(const QString &secao, const QString &chave, const QString &valor, const QString &arquivo)
+{
+    return PrivateProfile::writeString(secao, chave, valor, Paths::localPath(arquivo));
+}
+
+QString BuscaDiretorioWindows()
+{
+    return Paths::windowsDirectory();
+}
+
+QString Criptografa(const QString &texto)
+{
+    return scramble(texto, +1);
+}
+
+QString Descriptografa(const QString &texto)
+{
+    return scramble(texto, -1);
+}
+
+std::optional<ConnectionPlan> planConnection(const QString &tipoBanco, const QString &servidor,
+                                             const QString &bancoDados, const QString &usuario,
+                                             const QString &senha, qint16 tipoConexao, qint16 autenticaWindows)
+{
+    const QString kind = tipoBanco.toUpper();
+    ConnectionPlan plan;
+    ConnectionTarget &t = plan.target;
+    t.kind = kind;
+    plan.delimitadorData = QStringLiteral("'");
+
+    // A data source reached through ODBC, with the given credentials. The ODBC layer appends the
+    // name, user and password to its connection string as they come, so each is quoted in the ODBC
+    // form here: a ";" in a password stays part of the password instead of adding an attribute.
+    // (The native SQL Server road quotes its values where it builds its own string.)
+    auto dataSource = [&t](const QString &name, const QString &user, const QString &password) {
+        t.provider = DbProvider::MsDaSql;
+        t.database = odbcConnectionValue(name);
+        t.user = odbcConnectionValue(user);
+        t.password = odbcConnectionValue(password);
+    };
+
+    if (kind == QLatin1String("DB2")) {
+        plan.stringConexao = QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;User ID=db2;Data Source=Quivra_db2");
+        dataSource(QStringLiteral("Quivra_db2"), QStringLiteral("db2"), QString());
+        plan.formatoData = QStringLiteral("yyyy-mm-dd");
+    } else if (kind == QLatin1String("MSDE")) {
+        if (tipoConexao != 0) {
+            plan.stringConexao = QStringLiteral("Provider=MSDASQL.1;Password=") + senha
+                                 + QStringLiteral(";Persist Security Info=True;User ID=") + usuario
+                                 + QStringLiteral(";Data Source=") + bancoDados;
+            dataSource(bancoDados, usuario, senha);
+        } else {
+            plan.stringConexao = QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=False;Initial Catalog=")
+                                 + bancoDados + QStringLiteral(";User ID=") + usuario + QStringLiteral(";PWD=") + senha
+                                 + QStringLiteral(";Data Source=") + servidor;
+            t.provider = DbProvider::SqlOleDb;
+            t.server = servidor;
+            t.database = bancoDados;
+            t.user = usuario;
+            t.password = senha;
+        }
+        plan.formatoData = QStringLiteral("dd/mm/yyyy");
+    } else if (kind == QLatin1String("SQL SERVER")) {
+        if (tipoConexao != 0 && autenticaWindows != 0) {
+            plan.stringConexao = QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=") + bancoDados;
+            dataSource(bancoDados, QString(), QString());
+        } else if (tipoConexao != 0) {
+            plan.stringConexao = QStringLiteral("Provider=MSDASQL.1;Password=") + senha
+                                 + QStringLiteral(";Persist Security Info=True;User ID=") + usuario
+                                 + QStringLiteral(";Data Source=") + bancoDados;
+            dataSource(bancoDados, usuario, senha);
+        } else if (autenticaWindows != 0) {
+            plan.stringConexao =
+                QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=")
+                + bancoDados + QStringLiteral(";Data Source=") + servidor;
+            t.provider = DbProvider::SqlOleDb;
+            t.server = servidor;
+            t.database = bancoDados;
+            t.integratedSecurity = true;
+        } else {
+            const QString application = Paths::executableBaseName();
+            plan.stringConexao = QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=False;Initial Catalog=")
+                                 + bancoDados + QStringLiteral(";User ID=") + usuario
+                                 + QStringLiteral("; ConnectionTimeout =0 ; Network Library=DBMSSOCN;PWD=") + senha
+                                 + QStringLiteral(";Data Source=") + servidor + QStringLiteral(";Application Name=")
+                                 + application;
+            t.provider = DbProvider::SqlOleDb;
+            t.server = servidor;
+            t.database = bancoDados;
+            t.user = usuario;
+            t.password = senha;
+            t.applicationName = application;
+        }
+        plan.formatoData = QStringLiteral("mm/dd/yyyy");
+    } else if (kind == QLatin1String("ACCESS97")) {
+        plan.stringConexao = QStringLiteral("Provider=Microsoft.Jet.OLEDB.3.51;Persist Security Info=False;Data Source=")
+                             + bancoDados;
+        t.provider = DbProvider::Jet;
+        t.database = bancoDados;
+        plan.delimitadorData = QStringLiteral("#");
+        plan.formatoData = QStringLiteral("mm/dd/yyyy");
+    } else if (kind == QLatin1String("ACCESS2000")) {
+        if (!senha.isEmpty())
+            plan.stringConexao = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Password=") + senha
+                                 + QStringLiteral(";Data Source=") + bancoDados
+                                 + QStringLiteral(";Persist Security Info=True");
+        else
+            plan.stringConexao = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data Source=")
+                                 + bancoDados;
+        t.provider = DbProvider::Jet;
+        t.database = bancoDados;
+        t.password = senha;
+        plan.delimitadorData = QStringLiteral("#");
+        plan.formatoData = QStringLiteral("mm/dd/yyyy");
+    } else if (kind == QLatin1String("ORACLE")) {
+        if (tipoConexao != 0) {
+            plan.stringConexao = QStringLiteral("Provider=MSDASQL.1;Password=") + senha
+                                 + QStringLiteral(";Persist Security Info=True;User ID=") + usuario
+                                 + QStringLiteral(";Data Source=") + bancoDados;
+            dataSource(bancoDados, usuario, senha);
+        } else {
+            plan.stringConexao = QStringLiteral("Provider=OraOLEDB.Oracle.1;Persist Security Info=False;Data Source=")
+                                 + bancoDados + QStringLiteral(";User ID=") + usuario + QStringLiteral(";Password=")
+                                 + senha + QStringLiteral(";PLSQLRSet=1;");
+            t.provider = DbProvider::OraOleDb;
+            t.database = bancoDados;
+            t.user = usuario;
+            t.password = senha;
+        }
+        plan.formatoData = QStringLiteral("dd/mm/yyyy");
+    } else if (kind == QLatin1String("POSTGRESQL")) {
+        // The string carries no password: the data source holds it.
+        plan.stringConexao = QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;User ID=") + usuario
+                             + QStringLiteral(";Data Source=") + bancoDados;
+        dataSource(bancoDados, usuario, QString());
+        plan.formatoData = QStringLiteral("yyyy-mm-dd");
+    } else if (kind == QLatin1String("SQLITE")) {
+        // The embedded suite database: "Arquivo Dados" is its file.
+        plan.stringConexao = QStringLiteral("Provider=SQLITE;Data Source=") + bancoDados;
+        t.provider = DbProvider::Sqlite;
+        t.database = Paths::localPath(bancoDados);
+        plan.formatoData = QStringLiteral("yyyy-mm-dd");
+    } else {
+        return std::nullopt;
+    }
+    return plan;
+}
+
+namespace {
+
+// Step 8: after the open, the local date format of SQL Server, the entry number, the access
+// settings check and the environment default.
+bool depoisDeAbrir(const Listas &l)
+{
+    if (gTipoBanco.toUpper() == QLatin1String("SQL SERVER")) {
+        QUENDRAL_PASSO(gFormatoDataBaseLocal = BuscaValorCampo(QStringLiteral("PRC_EMP_CONFIG"), QStringLiteral("VALOR"),
+                                                               QStringLiteral("CD_CHAVE='FORMATO_DATA_BASE_LOCAL'"), false, false)
+                                                   .toString());
+    }
+    if (l.entradas() == 1)
+        gBancoSelecionado = 1;
+    QUENDRAL_PASSO({
+        const QString janela = QStringLiteral("MDI_MENU");
+        qint32 filial = 0;
+        const QString usuarioConfig = BuscaParametro(janela, QStringLiteral("ACESSO_USUARIO_BANCO_DE_DADOS"), NivelEmpresa, filial);
+        filial = 0;
+        const QString senhaConfig = Descriptografa(
+            BuscaParametro(janela, QStringLiteral("ACESSO_SENHA_BANCO_DE_DADOS"), NivelEmpresa, filial));
+        filial = 0;
+        const QString servidorConfig =
+            BuscaParametro(janela, QStringLiteral("ACESSO_SERVIDOR_BANCO_DE_DADOS"), NivelEmpresa, filial);
+        filial = 0;
+        const QString bancoConfig = BuscaParametro(janela, QStringLiteral("ACESSO_NOME_BANCO_DE_DADOS"), NivelEmpresa, filial);
+
+        const qsizetype i = gBancoSelecionado - 1;
+        const QString servidorArquivo = Descriptografa(at(l.servidor, i));
+        const QString bancoArquivo = Descriptografa(at(l.arquivoDados, i));
+        const QString usuarioArquivo = Descriptografa(at(l.usuario, i));
+        const QString senhaArquivo = Descriptografa(at(l.senha, i));
+        if (!senhaConfig.trimmed().isEmpty()
+            && (senhaConfig.trimmed() != senhaArquivo.trimmed() || usuarioConfig.trimmed() != usuarioArquivo.trimmed()
+                || servidorConfig.trimmed() != servidorArquivo.trimmed()
+                || bancoConfig.trimmed() != bancoArquivo.trimmed())) {
+            Listas novas = l;
+            setAt(novas.servidor, i, Criptografa(servidorConfig.trimmed()));
+            setAt(novas.arquivoDados, i, Criptografa(bancoConfig.trimmed()));
+            setAt(novas.usuario, i, Criptografa(usuarioConfig.trimmed()));
+            setAt(novas.senha, i, Criptografa(senhaConfig));
+            setAt(novas.security, i, QStringLiteral("1"));
+            gravaCredenciais(novas, gArquivoIni);
+        }
+    });
+    if (l.ambiente.isEmpty()) {
+        QUENDRAL_PASSO({
+            const QString ambiente = BuscaValorCampo(QStringLiteral("PRC_EMP"), QStringLiteral(" REPLACE(NM_FANT,' ','')"),
+                                                     QStringLiteral("CD_EMP=") + QString::number(gCdEmp), false, false)
+                                         .toString();
+            GravaIni(kSecaoBanco, QStringLiteral("Ambiente"), ambiente, gArquivoIni);
+        });
+    }
+    return true;
+}
+
+} // namespace
+
+bool ConectaBanco(DbConnection &conexao)
+{
+    // 1. Where the file is.
+    if (gArquivoIni.trimmed().isEmpty())
+        gArquivoIni = BuscaDiretorioWindows() + QStringLiteral("\\VELMO2.INI");
+
+    // 2. No file: the connection-parameters window.
+    if (!QFileInfo::exists(Paths::localPath(gArquivoIni))) {
+        MostraAmpulheta();
+        showConnectionParameters();
+        RetiraAmpulheta();
+    }
+
+    // 3. The eight lists.
+    Listas l = leListas(gArquivoIni);
+
+    // 4. Load the entry once.
+    if (gTipoBanco.isEmpty()) {
+        gBancoSelecionado = -1;
+        gTipoBanco = LeIni(kSecaoBanco, QStringLiteral("Nome"), gArquivoIni);
+        qint16 security = 0;
+        if (l.entradas() > 1) {
+            escolheEntrada(l);
+            QUENDRAL_PASSO({
+                const qsizetype n = gBancoSelecionado - 1;
+                gServidor = at(l.servidor, n);
+                gBancoDados = at(l.arquivoDados, n);
+                gUsuarioBanco = at(l.usuario, n);
+                gSenhaBanco = at(l.senha, n);
+                gTipoConexao = toInteger(at(l.conexao, n));
+                gAutenticaWindows = numberOf(at(l.autentica, n));
+                security = numberOf(at(l.security, n));
+                at(l.ambiente, n);
+            });
+        } else {
+            QUENDRAL_PASSO({
+                auto first = [](const QStringList &list) { return list.isEmpty() ? QString() : list.first(); };
+                gServidor = first(l.servidor);
+                gBancoDados = first(l.arquivoDados).trimmed();
+                gUsuarioBanco = first(l.usuario);
+                gSenhaBanco = first(l.senha);
+                const QString conexaoTexto = first(l.conexao);
+                gTipoConexao = conexaoTexto.isEmpty() ? 0 : toInteger(conexaoTexto);
+                gAutenticaWindows = numberOf(first(l.autentica));
+                security = numberOf(first(l.security));
+            });
+        }
+
+        if (security == 0) {
+            // First use of an entry kept in clear: scramble it in the file, keep it in clear in memory.
+            QUENDRAL_PASSO({
+                if (l.entradas() == 1)
+                    gBancoSelecionado = 1;
+                const qsizetype i = gBancoSelecionado - 1;
+                Listas novas = l;
+                setAt(novas.servidor, i, Criptografa(gServidor));
+                setAt(novas.arquivoDados, i, Criptografa(gBancoDados));
+                setAt(novas.usuario, i, Criptografa(gUsuarioBanco));
+                setAt(novas.senha, i, Criptografa(gSenhaBanco));
+                setAt(novas.security, i, QStringLiteral("1"));
+                gravaCredenciais(novas, gArquivoIni);
+                l = novas;
+            });
+        } else {
+            gSenhaBanco = Descriptografa(gSenhaBanco);
+            gUsuarioBanco = Descriptografa(gUsuarioBanco);
+            gBancoDados = Descriptografa(gBancoDados).trimmed();
+            gServidor = Descriptografa(gServidor);
+        }
+    }
+
+    // 5. Open already.
+    if (conexao.isOpen())
+        return true;
+
+    // 6. The connection string and the dialect of the kind.
+    conexao.setCommandTimeout(0);
+    const std::optional<ConnectionPlan> plan = planConnection(gTipoBanco, gServidor, gBancoDados, gUsuarioBanco,
+                                                              gSenhaBanco, gTipoConexao, gAutenticaWindows);
+    if (!plan) {
+        MsgInconsistencia(QStringLiteral("Tipo de Banco de Dados n?o compat?vel!"));
+        return false;
+    }
+    gStringConexao = plan->stringConexao;
+    gDelimitadorData = plan->delimitadorData;
+    gDelimitadorHora = plan->delimitadorData;
+    gFormatoData = plan->formatoData;
+
+    // 7. Open, after the ping of a PostgreSQL server.
+    if (!conexao.isOpen()) {
+        if (plan->target.kind == QLatin1String("POSTGRESQL")) {
+            bool responde = false;
+            QUENDRAL_PASSO(responde = PingServidor(gServidor));
+            if (!responde) {
+                MsgInformacao(QStringLiteral("Servidor nao responde."));
+                endProgram();
+            }
+        }
+        conexao.setCursorLocation(DbConnection::CursorLocation::Client);
+        QUENDRAL_PASSO(conexao.open(plan->target));
+    }
+
+    // 8. Settings read after the open.
+    return depoisDeAbrir(l);
+}

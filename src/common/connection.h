@@ -1,12 +1,36 @@
 #pragma once
-// The configuration file VELMO2.INI and the main database connection.
+// The configuration file VELMO2.INI and the main database connection: the entry chosen from the
+// file's "Banco de Dados" section, its credentials kept scrambled in the file, the connection
+// string of the configured kind and the SQL dialect values the date literals use.
 #include "platform/db/db_connection.h"
 
 #include <QString>
+#include <optional>
 
+// Opens `conexao` from the configuration file when it is closed; true when it is open, was opened,
+// or the user chose the connection parameters after an error; false for an unknown kind or a
+// cancelled error.
 bool ConectaBanco(DbConnection &conexao);
+
 QString LeIni(const QString &secao, const QString &chave, const QString &arquivo);
-void GravaIni(const QString &secao, const QString &chave, const QString &valor, const QString &arquivo);
+// Writes one key, creating the file, section or key as needed. False when the file cannot be written.
+bool GravaIni(const QString &secao, const QString &chave, const QString &valor, const QString &arquivo);
 QString BuscaDiretorioWindows();
+
+// The suite's reversible credential scrambler: each character's ANSI code is shifted by an offset
+// that depends on its position in a cycle of six steps; codes that would leave 0..255 are dropped.
 QString Criptografa(const QString &texto);
 QString Descriptografa(const QString &texto);
+
+// What a database kind and an entry's values make of a connection: the connection string as the
+// program shows it, what the provider layer opens, and the date delimiter and pattern. Empty for
+// a kind the program does not know. `tipoBanco` is compared without regard to case.
+struct ConnectionPlan {
+    QString stringConexao;
+    ConnectionTarget target;
+    QString delimitadorData;
+    QString formatoData;
+};
+std::optional<ConnectionPlan> planConnection(const QString &tipoBanco, const QString &servidor,
+                                             const QString &bancoDados, const QString &usuario,
+                                             const QString &senha, qint16 tipoConexao, qint16 autenticaWindows);

@@ -31,6 +31,7 @@ QStringList gArrValores;
 QString gSQL;
 
 QString gAcaoErro;
+QString gVersaoBanco;
 
 void resetGlobals()
 {
@@ -60,4 +61,5 @@ void resetGlobals()
     gArrValores.clear();
     gSQL.clear();
     gAcaoErro.clear();
+    gVersaoBanco.clear();
 }

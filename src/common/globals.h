@@ -45,5 +45,7 @@ extern QString gSQL;
 
 // Choice made in the error dialog.
 extern QString gAcaoErro;
+// Database version text shown by the error dialog (nothing fills it).
+extern QString gVersaoBanco;
 
 void resetGlobals();

@@ -2,6 +2,8 @@
 
 #include "platform/system/paths.h"
 
+#include <cstdio>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,8 +48,11 @@ bool prepareDemo(QString *error)
     }
     if (!QFileInfo::exists(database)) {
         QDir().mkpath(QFileInfo(database).absolutePath());
+        std::fprintf(stdout, "quendral: creating the demo database (a month of movement)...\n");
+        std::fflush(stdout);
         if (!createDemoDatabase(database, error))
             return false;
     }
+    std::fprintf(stdout, "quendral: demo database %s\n", qPrintable(QDir::toNativeSeparators(database)));
     return true;
 }

@@ -1,10 +1,13 @@
 // Entry point of every test program: a QApplication (offscreen in CTest) and GoogleTest.
+#include "suite/suite_procedures.h"
+
 #include <QApplication>
 #include <QLocale>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
 {
+    registerSuiteProcedures();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));

@@ -1,14 +1,330 @@
 #include "platform/db/db_connection.h"
 
+#include "platform/core/run_time_error.h"
+#include "platform/db/procedure_registry.h"
 #include "platform/db/provider.h"
+#include "platform/db/sql_literal.h"
+#include "platform/db/sqlite_functions.h"
 
 #include <QAtomicInt>
+#include <QRegularExpression>
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlite3.h>
+
+struct DbConnection::Outcome {
+    qint64 rowsAffected = -1;
+    bool hasRows = false;
+    QList<DbColumn> columns;
+    std::vector<QVariant> values;
+};
 
 namespace {
 QString nextConnectionName()
 {
     static QAtomicInt counter;
     return QStringLiteral("quendral-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+const QString kSavepoint = QStringLiteral("quendral_stmt");
+
+DbType typeOfMeta(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Bool:
+        return DbType::Boolean;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return DbType::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return DbType::Decimal;
+    case QMetaType::QString:
+        return DbType::Text;
+    case QMetaType::QDate:
+        return DbType::Date;
+    case QMetaType::QDateTime:
+        return DbType::DateTime;
+    case QMetaType::QTime:
+        return DbType::Time;
+    case QMetaType::QByteArray:
+        return DbType::Binary;
+    default:
+        return DbType::Unknown;
+    }
+}
+
+// SQLite keeps the declared type of a column only as text: read it as the program means it.
+DbType typeOfDeclared(const QString &declared)
+{
+    const QString d = declared.toUpper();
+    if (d.isEmpty())
+        return DbType::Unknown;
+    if (d.contains(QLatin1String("DATETIME")) || d.contains(QLatin1String("TIMESTAMP")))
+        return DbType::DateTime;
+    if (d.contains(QLatin1String("DATE")))
+        return DbType::Date;
+    if (d.contains(QLatin1String("TIME")))
+        return DbType::Time;
+    if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("TEXT")) || d.contains(QLatin1String("CLOB")))
+        return DbType::Text;
+    if (d.contains(QLatin1String("BIT")) || d.contains(QLatin1String("BOOL")))
+        return DbType::Boolean;
+    if (d.contains(QLatin1String("INT")))
+        return DbType::Integer;
+    if (d.contains(QLatin1String("MONEY")) || d.contains(QLatin1String("DEC")) || d.contains(QLatin1String("NUMERIC"))
+        || d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) || d.contains(QLatin1String("DOUB")))
+        return DbType::Decimal;
+    if (d.contains(QLatin1String("BLOB")) || d.contains(QLatin1String("BINARY")) || d.contains(QLatin1String("IMAGE")))
+        return DbType::Binary;
+    return DbType::Unknown;
+}
+
+QVariant nullOf(DbType type)
+{
+    switch (type) {
+    case DbType::Boolean:
+        return QVariant(QMetaType::fromType<bool>());
+    case DbType::Integer:
+        return QVariant(QMetaType::fromType<qlonglong>());
+    case DbType::Double:
+        return QVariant(QMetaType::fromType<double>());
+    case DbType::Date:
+        return QVariant(QMetaType::fromType<QDate>());
+    case DbType::DateTime:
+        return QVariant(QMetaType::fromType<QDateTime>());
+    case DbType::Time:
+        return QVariant(QMetaType::fromType<QTime>());
+    case DbType::Binary:
+        return QVariant(QMetaType::fromType<QByteArray>());
+    default:
+        return QVariant(QMetaType::fromType<QString>());
+    }
+}
+
+// Exact decimal text without superfluous zeros: "1234.50" -> "1234.5", "0.00" -> "0".
+QString normalDecimal(QString text)
+{
+    text = text.trimmed();
+    if (text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('E'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+        if (text == QLatin1String("-0"))
+            text = QStringLiteral("0");
+    }
+    return text;
+}
+
+// A double as the decimal it stands for: 15 significant digits, as SQLite writes it.
+QString decimalOfDouble(double value)
+{
+    QString text = QString::number(value, 'g', 15);
+    if (text.contains(QLatin1Char('e')))
+        text = QString::number(value, 'f', 10);
+    return normalDecimal(text);
+}
+
+QDateTime parseDateTimeText(const QString &text)
+{
+    static const char *forms[] = {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss",
+                                  "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"};
+    for (const char *form : forms) {
+        QDateTime dt = QDateTime::fromString(text, QLatin1String(form));
+        if (dt.isValid())
+            return dt;
+    }
+    return {};
+}
+
+// A value in the program's form for its column kind; a value that does not read as the kind is
+// kept as it came.
+QVariant convertValue(const QVariant &raw, DbType type)
+{
+    if (raw.isNull())
+        return nullOf(type);
+    switch (type) {
+    case DbType::Integer:
+        if (raw.typeId() == QMetaType::QString || raw.typeId() == QMetaType::Double)
+            return raw;
+        return QVariant(raw.toLongLong());
+    case DbType::Decimal:
+    case DbType::Double:
+        if (raw.typeId() == QMetaType::Double || raw.typeId() == QMetaType::Float)
+            return QVariant(decimalOfDouble(raw.toDouble()));
+        if (raw.typeId() == QMetaType::QString)
+            return QVariant(normalDecimal(raw.toString()));
+        return QVariant(QString::number(raw.toLongLong()));
+    case DbType::Boolean:
+        if (raw.typeId() == QMetaType::QString) {
+            const QString t = raw.toString().trimmed();
+            return QVariant(t == QLatin1String("1") || t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+        }
+        return QVariant(raw.toBool());
+    case DbType::Date:
+        if (raw.typeId() == QMetaType::QString) {
+            const QDateTime dt = parseDateTimeText(raw.toString().trimmed());
+            return dt.isValid() ? QVariant(dt.date()) : raw;
+        }
+        if (raw.typeId() == QMetaType::QDateTime)
+            return QVariant(raw.toDateTime().date());
+        return raw;
+    case DbType::DateTime:
+        if (raw.typeId() == QMetaType::QString) {
+            const QDateTime dt = parseDateTimeText(raw.toString().trimmed());
+            return dt.isValid() ? QVariant(dt) : raw;
+        }
+        if (raw.typeId() == QMetaType::QDate)
+            return QVariant(raw.toDate().startOfDay());
+        return raw;
+    case DbType::Time:
+        if (raw.typeId() == QMetaType::QString) {
+            const QTime t = QTime::fromString(raw.toString().trimmed(), QStringLiteral("HH:mm:ss"));
+            return t.isValid() ? QVariant(t) : raw;
+        }
+        return raw;
+    case DbType::Unknown:
+        if (raw.typeId() == QMetaType::Double)
+            return QVariant(decimalOfDouble(raw.toDouble()));
+        return raw;
+    default:
+        return raw;
+    }
+}
+
+// The kind of a column without a declared type (an expression), from its first value. SQLite
+// gives dates as text: ISO text reads as a date.
+DbType typeOfValue(const QVariant &raw)
+{
+    if (raw.typeId() == QMetaType::Double)
+        return DbType::Decimal;
+    if (raw.typeId() == QMetaType::QString) {
+        static const QRegularExpression date(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+        static const QRegularExpression dateTime(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}[ T]\\d{2}:\\d{2}:\\d{2}(\\.\\d+)?$"));
+        const QString text = raw.toString();
+        if (date.match(text).hasMatch() && QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid())
+            return DbType::Date;
+        if (dateTime.match(text).hasMatch() && parseDateTimeText(text).isValid())
+            return DbType::DateTime;
+    }
+    return typeOfMeta(raw.typeId());
+}
+
+sqlite3_stmt *sqliteStatement(const QSqlQuery &query)
+{
+    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt *const *>(handle.constData());
+}
+
+// State and native code of the first diagnostic record of an ODBC handle.
+bool odbcDiagnostic(const QVariant &handle, SQLSMALLINT handleType, QString &state)
+{
+    if (!handle.isValid() || handle.metaType().sizeOf() != sizeof(void *))
+        return false;
+    SQLHANDLE h = *static_cast<SQLHANDLE const *>(handle.constData());
+    if (!h)
+        return false;
+    SQLCHAR sqlState[6] = {0};
+    SQLINTEGER native = 0;
+    SQLCHAR message[8];
+    SQLSMALLINT length = 0;
+    const SQLRETURN r = SQLGetDiagRec(handleType, h, 1, sqlState, &native, message, sizeof(message), &length);
+    if (r != SQL_SUCCESS && r != SQL_SUCCESS_WITH_INFO)
+        return false;
+    state = QString::fromLatin1(reinterpret_cast<const char *>(sqlState), 5);
+    return true;
+}
+
+bool lostConnectionText(const QString &text)
+{
+    static const char *marks[] = {"server closed the connection", "no connection to the server",
+                                  "connection has been lost", "could not send data", "could not receive data",
+                                  "connection is already closed", "terminating connection", "connection not open",
+                                  "Connection dead", "communication link failure"};
+    for (const char *m : marks)
+        if (text.contains(QLatin1String(m), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+qint32 numberOfSqlState(const QString &state)
+{
+    if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
+        return DbErrorNumber::Fail;
+    if (state == QLatin1String("57014") || state == QLatin1String("HYT00") || state == QLatin1String("HYT01"))
+        return DbErrorNumber::Timeout;
+    if (state == QLatin1String("22001") || state == QLatin1String("22003") || state == QLatin1String("22008"))
+        return DbErrorNumber::DataOverflow;
+    if (state.startsWith(QLatin1String("23")))
+        return DbErrorNumber::IntegrityViolation;
+    return DbErrorNumber::ErrorsInCommand;
+}
+
+qint32 numberOfSqliteCode(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_INTERRUPT:
+        return DbErrorNumber::Timeout;
+    case SQLITE_CONSTRAINT:
+        return DbErrorNumber::IntegrityViolation;
+    case SQLITE_TOOBIG:
+    case SQLITE_RANGE:
+        return DbErrorNumber::DataOverflow;
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOTADB:
+    case SQLITE_MISUSE:
+        return DbErrorNumber::Fail;
+    default:
+        return DbErrorNumber::ErrorsInCommand;
+    }
+}
+
+// A parameter value written as a literal, for procedure calls sent as text.
+QString literalOf(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return QStringLiteral("NULL");
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return QString::number(value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return decimalOfDouble(value.toDouble());
+    case QMetaType::QDate:
+        return sqlTextLiteral(value.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+    case QMetaType::QDateTime:
+        return sqlTextLiteral(value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    default:
+        return sqlTextLiteral(value.toString());
+    }
 }
 } // namespace
 
@@ -23,11 +339,40 @@ void DbConnection::open(const ConnectionTarget &target)
 {
     close();
     mTarget = target;
-    openProviderConnection(target, mName);
+    mErrors.clear();
+    try {
+        openProviderConnection(target, mName);
+    } catch (const RunTimeError &error) {
+        mErrors << DbError{error.number(), error.description(), error.source(), {}, {}};
+        throw;
+    }
+    if (target.provider == DbProvider::Sqlite)
+        mDialect = SqlDialect::Sqlite;
+    else if (target.kind.trimmed().toUpper() == QLatin1String("POSTGRESQL"))
+        mDialect = SqlDialect::PostgreSql;
+    else
+        mDialect = SqlDialect::SqlServer;
+    mOpen = true;
+    mAppliedTimeout = -1;
+    mInTransaction = false;
+    mPostgresCallForms.clear();
+    if (mDialect == SqlDialect::Sqlite) {
+        installSqliteHooks();
+    } else if (mDialect == SqlDialect::PostgreSql) {
+        // SQL Server reads 'mm/dd/yyyy' literals month first; so must the server, whatever its locale.
+        try {
+            execRaw(QStringLiteral("SET DateStyle = 'ISO, MDY'"));
+        } catch (const RunTimeError &) {
+            close();
+            throw;
+        }
+    }
 }
 
 void DbConnection::close()
 {
+    mOpen = false;
+    mInTransaction = false;
     if (QSqlDatabase::contains(mName)) {
         {
             QSqlDatabase db = QSqlDatabase::database(mName, false);
@@ -39,10 +384,343 @@ void DbConnection::close()
 
 bool DbConnection::isOpen() const
 {
-    return QSqlDatabase::contains(mName) && QSqlDatabase::database(mName, false).isOpen();
+    return mOpen;
 }
 
 QSqlDatabase DbConnection::database() const
 {
     return QSqlDatabase::database(mName, false);
+}
+
+void DbConnection::installSqliteHooks()
+{
+    const QSqlDatabase db = database();
+    installSqliteFunctions(db);
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+        if (connection)
+            sqlite3_progress_handler(connection, 2000, &DbConnection::sqliteProgress, this);
+    }
+}
+
+int DbConnection::sqliteProgress(void *connection)
+{
+    auto *self = static_cast<DbConnection *>(connection);
+    return (self->mStatementLimitMs > 0 && self->mStatementClock.isValid()
+            && self->mStatementClock.elapsed() > self->mStatementLimitMs)
+               ? 1
+               : 0;
+}
+
+void DbConnection::requireOpen()
+{
+    if (!mOpen)
+        failWith(DbError{DbErrorNumber::Fail, QStringLiteral("A conexão com o banco de dados não está aberta."),
+                         dbProviderSource(), {}, {}});
+    if (!database().isOpen())
+        failWith(DbError{DbErrorNumber::Fail, QStringLiteral("A conexão com o banco de dados foi perdida."),
+                         dbProviderSource(), QStringLiteral("08003"), {}});
+}
+
+void DbConnection::failWith(const DbError &error)
+{
+    mErrors << error;
+    throw RunTimeError(error.number, error.source, error.description);
+}
+
+void DbConnection::fail(const QSqlQuery *query, const QString &fallbackText)
+{
+    DbError error;
+    error.source = dbProviderSource();
+    const QSqlDatabase db = database();
+    QSqlError sqlError = query ? query->lastError() : db.lastError();
+    QString text = sqlError.databaseText().trimmed();
+    if (text.isEmpty())
+        text = sqlError.driverText().trimmed();
+    if (text.isEmpty())
+        text = fallbackText;
+    error.description = text;
+    error.nativeError = sqlError.nativeErrorCode();
+    if (!db.isOpen()) {
+        error.number = DbErrorNumber::Fail;
+    } else if (mDialect == SqlDialect::Sqlite) {
+        bool ok = false;
+        const int code = error.nativeError.toInt(&ok);
+        error.number = ok ? numberOfSqliteCode(code) : DbErrorNumber::ErrorsInCommand;
+        if (ok && (code & 0xff) == SQLITE_INTERRUPT)
+            error.description = QStringLiteral("Tempo limite da consulta expirado");
+    } else {
+        QString state;
+        if (query && query->result())
+            odbcDiagnostic(query->result()->handle(), SQL_HANDLE_STMT, state);
+        if (state.isEmpty() && db.driver())
+            odbcDiagnostic(db.driver()->handle(), SQL_HANDLE_DBC, state);
+        error.sqlState = state;
+        error.number = state.isEmpty() ? DbErrorNumber::ErrorsInCommand : numberOfSqlState(state);
+        if (lostConnectionText(text))
+            error.number = DbErrorNumber::Fail;
+    }
+    failWith(error);
+}
+
+void DbConnection::execRaw(const QString &sql)
+{
+    QSqlQuery query(database());
+    if (!query.exec(sql))
+        fail(&query, sql);
+}
+
+void DbConnection::applyTimeout()
+{
+    const int seconds = qMax(0, mCommandTimeout);
+    if (mDialect == SqlDialect::Sqlite) {
+        mStatementLimitMs = qint64(seconds) * 1000;
+        mStatementClock.start();
+        return;
+    }
+    if (mDialect != SqlDialect::PostgreSql || seconds == mAppliedTimeout)
+        return;
+    execRaw(QStringLiteral("SET statement_timeout = %1").arg(qint64(seconds) * 1000));
+    mAppliedTimeout = seconds;
+}
+
+DbConnection::Outcome DbConnection::run(const QString &sql, const QVariantList &parameters, bool fetch, int maxRows)
+{
+    mErrors.clear();
+    requireOpen();
+    QList<SqlStatement> statements;
+    try {
+        statements = rewriteSql(sql, mDialect);
+    } catch (const RunTimeError &error) {
+        mErrors << DbError{error.number(), error.description(), error.source(), {}, {}};
+        throw;
+    }
+    applyTimeout();
+    Outcome outcome;
+    const bool guard = mDialect == SqlDialect::PostgreSql && mInTransaction;
+    for (const SqlStatement &statement : statements) {
+        if (guard)
+            execRaw(QStringLiteral("SAVEPOINT ") + kSavepoint);
+        try {
+            if (statement.isProcedureCall) {
+                runProcedure(statement, parameters, fetch, outcome);
+            } else {
+                QSqlQuery query(database());
+                runOne(query, statement, parameters, fetch, maxRows, outcome);
+            }
+        } catch (const RunTimeError &) {
+            if (guard) {
+                // Undo the failed statement alone, so the transaction stays usable.
+                const QList<DbError> kept = mErrors;
+                try {
+                    execRaw(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kSavepoint);
+                } catch (const RunTimeError &) {
+                }
+                mErrors = kept;
+            }
+            mStatementLimitMs = 0;
+            throw;
+        }
+        if (guard)
+            execRaw(QStringLiteral("RELEASE SAVEPOINT ") + kSavepoint);
+    }
+    mStatementLimitMs = 0;
+    return outcome;
+}
+
+void DbConnection::runOne(QSqlQuery &query, const SqlStatement &statement, const QVariantList &parameters, bool fetch,
+                          int maxRows, Outcome &outcome)
+{
+    query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (statement.parameterCount > 0) {
+        if (statement.firstParameter + statement.parameterCount > parameters.size())
+            failWith(DbError{-2147217904, QStringLiteral("Nenhum valor foi fornecido para um ou mais parâmetros necessários."),
+                             dbProviderSource(), QStringLiteral("07002"), {}});
+        if (!query.prepare(statement.text))
+            fail(&query, statement.text);
+        for (int i = 0; i < statement.parameterCount; ++i)
+            query.addBindValue(parameters.at(statement.firstParameter + i));
+        if (!query.exec())
+            fail(&query, statement.text);
+    } else if (!query.exec(statement.text)) {
+        fail(&query, statement.text);
+    }
+    if (!query.isSelect()) {
+        outcome.rowsAffected = query.numRowsAffected();
+        return;
+    }
+    if (!fetch) {
+        query.finish();
+        return;
+    }
+    const QSqlRecord record = query.record();
+    const int columnCount = record.count();
+    QList<DbColumn> columns;
+    columns.reserve(columnCount);
+    sqlite3_stmt *stmt = mDialect == SqlDialect::Sqlite ? sqliteStatement(query) : nullptr;
+    for (int i = 0; i < columnCount; ++i) {
+        DbColumn column;
+        column.name = record.fieldName(i);
+        if (stmt) {
+            const char *declared = sqlite3_column_decltype(stmt, i);
+            column.type = typeOfDeclared(declared ? QString::fromUtf8(declared) : QString());
+        } else {
+            column.type = typeOfMeta(record.field(i).metaType().id());
+        }
+        columns << column;
+    }
+    std::vector<QVariant> values;
+    int rows = 0;
+    while ((maxRows <= 0 || rows < maxRows) && query.next()) {
+        for (int i = 0; i < columnCount; ++i) {
+            QVariant raw = query.value(i);
+            DbColumn &column = columns[i];
+            if (column.type == DbType::Unknown && !raw.isNull())
+                column.type = typeOfValue(raw);
+            values.push_back(convertValue(raw, column.type));
+        }
+        ++rows;
+    }
+    if (query.lastError().isValid() && query.lastError().type() != QSqlError::NoError)
+        fail(&query, statement.text);
+    query.finish();
+    outcome.hasRows = true;
+    outcome.columns = std::move(columns);
+    outcome.values = std::move(values);
+}
+
+QString DbConnection::postgresCallForm(const QString &procedure)
+{
+    const QString key = procedure.toLower();
+    auto it = mPostgresCallForms.constFind(key);
+    if (it != mPostgresCallForms.constEnd())
+        return it.value();
+    QSqlQuery query(database());
+    QString form = QStringLiteral("CALL");
+    if (query.exec(QStringLiteral("SELECT p.prokind FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                                  "WHERE lower(p.proname) = %1 AND n.nspname = ANY (current_schemas(true)) LIMIT 1")
+                       .arg(sqlTextLiteral(key)))
+        && query.next()) {
+        form = query.value(0).toString() == QLatin1String("p") ? QStringLiteral("CALL") : QStringLiteral("SELECT");
+    }
+    mPostgresCallForms.insert(key, form);
+    return form;
+}
+
+void DbConnection::runProcedure(const SqlStatement &statement, const QVariantList &parameters, bool fetch,
+                                Outcome &outcome)
+{
+    QVariantList values;
+    QStringList literals;
+    for (const SqlProcedureArgument &argument : statement.arguments) {
+        if (argument.parameterIndex >= 0) {
+            const int index = statement.firstParameter + argument.parameterIndex;
+            if (index >= parameters.size())
+                failWith(DbError{-2147217904,
+                                 QStringLiteral("Nenhum valor foi fornecido para um ou mais parâmetros necessários."),
+                                 dbProviderSource(), QStringLiteral("07002"), {}});
+            values << parameters.at(index);
+            literals << literalOf(parameters.at(index));
+        } else {
+            values << argument.value;
+            literals << argument.literal;
+        }
+    }
+    if (mDialect == SqlDialect::Sqlite) {
+        const ProcedureStandIn *standIn = findProcedureStandIn(statement.procedure);
+        if (!standIn)
+            failWith(DbError{DbErrorNumber::ErrorsInCommand,
+                             QStringLiteral("Não foi possível localizar o procedimento armazenado '%1'.").arg(statement.procedure),
+                             dbProviderSource(), QStringLiteral("42000"), {}});
+        QSqlDatabase db = database();
+        ProcedureResult result;
+        try {
+            result = (*standIn)(db, values);
+        } catch (const RunTimeError &error) {
+            failWith(DbError{error.number(), error.description(), error.source(), {}, {}});
+        }
+        outcome.rowsAffected = result.rowsAffected;
+        if (fetch && !result.columns.isEmpty()) {
+            QList<DbColumn> columns;
+            for (const QString &name : result.columns)
+                columns << DbColumn{name, DbType::Unknown};
+            std::vector<QVariant> rowValues;
+            for (const QVariantList &row : result.rows) {
+                for (int i = 0; i < columns.size(); ++i) {
+                    const QVariant raw = i < row.size() ? row.at(i) : QVariant();
+                    if (columns[i].type == DbType::Unknown && !raw.isNull() && raw.isValid())
+                        columns[i].type = typeOfValue(raw);
+                    rowValues.push_back(convertValue(raw, columns[i].type));
+                }
+            }
+            outcome.hasRows = true;
+            outcome.columns = std::move(columns);
+            outcome.values = std::move(rowValues);
+        }
+        return;
+    }
+    SqlStatement call;
+    const QString arguments = literals.join(QStringLiteral(", "));
+    if (mDialect == SqlDialect::PostgreSql && postgresCallForm(statement.procedure) == QLatin1String("SELECT"))
+        call.text = QStringLiteral("SELECT * FROM %1(%2)").arg(statement.procedure, arguments);
+    else if (mDialect == SqlDialect::PostgreSql)
+        call.text = QStringLiteral("CALL %1(%2)").arg(statement.procedure, arguments);
+    else
+        call.text = QStringLiteral("EXEC %1 %2").arg(statement.procedure, arguments);
+    QSqlQuery query(database());
+    runOne(query, call, {}, fetch, 0, outcome);
+}
+
+qint64 DbConnection::execute(const QString &sql, const QVariantList &parameters)
+{
+    return run(sql, parameters, false, 0).rowsAffected;
+}
+
+Recordset DbConnection::openRecordset(const QString &sql, const QVariantList &parameters, int maxRows)
+{
+    Outcome outcome = run(sql, parameters, true, maxRows);
+    return Recordset(std::move(outcome.columns), std::move(outcome.values));
+}
+
+void DbConnection::beginTrans()
+{
+    mErrors.clear();
+    requireOpen();
+    if (mInTransaction)
+        failWith(DbError{DbErrorNumber::TransactionExists, QStringLiteral("Já existe uma transação ativa."),
+                         dbProviderSource(), {}, {}});
+    QSqlDatabase db = database();
+    if (!db.transaction())
+        fail(nullptr, QStringLiteral("Não foi possível iniciar a transação."));
+    mInTransaction = true;
+}
+
+void DbConnection::commitTrans()
+{
+    mErrors.clear();
+    if (!mInTransaction)
+        failWith(DbError{DbErrorNumber::NoTransaction, QStringLiteral("Nenhuma transação está ativa."),
+                         dbProviderSource(), {}, {}});
+    requireOpen();
+    QSqlDatabase db = database();
+    mInTransaction = false;
+    if (!db.commit())
+        fail(nullptr, QStringLiteral("Não foi possível confirmar a transação."));
+}
+
+void DbConnection::rollbackTrans()
+{
+    mErrors.clear();
+    if (!mInTransaction)
+        failWith(DbError{DbErrorNumber::NoTransaction, QStringLiteral("Nenhuma transação está ativa."),
+                         dbProviderSource(), {}, {}});
+    mInTransaction = false;
+    // A setting changed inside the transaction is undone with it.
+    mAppliedTimeout = -1;
+    requireOpen();
+    QSqlDatabase db = database();
+    if (!db.rollback())
+        fail(nullptr, QStringLiteral("Não foi possível desfazer a transação."));
 }

@@ -1,10 +1,24 @@
 #pragma once
 // The program's database connection with the semantics its callers rely on: open state, a command
-// time-out in seconds (0 = none), the cursor location, and the one Qt SQL connection underneath.
+// time-out in seconds (0 = none), the cursor location, statements that report the rows they
+// changed, fully fetched recordsets, the error list of the last operation, one level of
+// transaction, and provider errors raised with the program's error numbers.
+//
+// Statements are written in the SQL Server dialect; on SQLite and PostgreSQL they are rewritten
+// just before execution (sql_dialect.h). Callers keep and show the text they gave.
 #include "platform/db/connection_target.h"
+#include "platform/db/db_types.h"
+#include "platform/db/recordset.h"
+#include "platform/db/sql_dialect.h"
 
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
+
+class QSqlQuery;
 
 class DbConnection {
 public:
@@ -18,6 +32,8 @@ public:
     // Opens through the target's provider; throws RunTimeError when it cannot.
     void open(const ConnectionTarget &target);
     void close();
+    // The connection's own state: it stays open after the link to the server is lost, until
+    // close(); statements then fail with E_FAIL.
     bool isOpen() const;
 
     int commandTimeout() const { return mCommandTimeout; }
@@ -28,10 +44,55 @@ public:
     const ConnectionTarget &target() const { return mTarget; }
     QSqlDatabase database() const;
     QString connectionName() const { return mName; }
+    SqlDialect dialect() const { return mDialect; }
+
+    // Runs a statement (or several separated by ";"); returns the rows it changed as the driver
+    // reports them (-1 when unknown). Rows it returns are dropped. `parameters` fill the
+    // positional "?" markers in order. A failure is recorded in errors() and raised as
+    // RunTimeError with the program's number (E_FAIL when the connection is lost).
+    qint64 execute(const QString &sql, const QVariantList &parameters = {});
+
+    // Runs a statement and fetches every row it returns (at most `maxRows` when above 0).
+    // A statement that returns no columns gives an open recordset without fields or rows.
+    Recordset openRecordset(const QString &sql, const QVariantList &parameters = {}, int maxRows = 0);
+
+    // Errors of the last operation; each operation clears the list first.
+    const QList<DbError> &errors() const { return mErrors; }
+    void clearErrors() { mErrors.clear(); }
+
+    // One level of transaction on this connection. Commit or roll back with none active raises
+    // -2147168242 (no transaction); a second begin raises -2147168237. On PostgreSQL a failed
+    // statement inside the transaction is undone alone, so the rest of the transaction goes on.
+    void beginTrans();
+    void commitTrans();
+    void rollbackTrans();
+    bool inTransaction() const { return mInTransaction; }
 
 private:
+    struct Outcome;
+    Outcome run(const QString &sql, const QVariantList &parameters, bool fetch, int maxRows);
+    void runOne(QSqlQuery &query, const SqlStatement &statement, const QVariantList &parameters, bool fetch,
+                int maxRows, Outcome &outcome);
+    void runProcedure(const SqlStatement &statement, const QVariantList &parameters, bool fetch, Outcome &outcome);
+    void applyTimeout();
+    void execRaw(const QString &sql);
+    [[noreturn]] void fail(const QSqlQuery *query, const QString &fallbackText);
+    [[noreturn]] void failWith(const DbError &error);
+    void requireOpen();
+    QString postgresCallForm(const QString &procedure);
+    void installSqliteHooks();
+    static int sqliteProgress(void *connection);
+
     QString mName;
     ConnectionTarget mTarget;
+    SqlDialect mDialect = SqlDialect::SqlServer;
+    bool mOpen = false;
     int mCommandTimeout = 30;
+    int mAppliedTimeout = -1;
     CursorLocation mCursorLocation = CursorLocation::Server;
+    QList<DbError> mErrors;
+    bool mInTransaction = false;
+    QHash<QString, QString> mPostgresCallForms;
+    QElapsedTimer mStatementClock;  // SQLite: time of the running statement
+    qint64 mStatementLimitMs = 0;   // SQLite: 0 = no limit
 };

@@ -1,0 +1,204 @@
+// The review grid at month-end scale: 31 text columns filled row by row as tab-separated lines,
+// the credit rows painted, then the clipboard text of the visible columns built.
+//
+// BM_PlainStrings copies the same texts into one vector of std::string (the cost of merely
+// keeping the cells); BM_FlexGridFill fills the grid and paints its credit rows; BM_FlexGridCopyText
+// builds the copy text of a filled grid. Counters: the grid's own storage and the growth of the
+// process's resident memory during the fill. QUENDRAL_BENCH_SCALE=small runs 300 and 3,000 rows.
+#include "common/grid_routines.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+constexpr int kColumns = 31;
+constexpr int kDistinctRows = 1024;
+const int kHidden[] = {8, 11, 12, 13, 14, 15, 16, 17, 18, 20, 22, 23, 27, 28, 29};
+
+bool smallScale()
+{
+    return qEnvironmentVariable("QUENDRAL_BENCH_SCALE") == QLatin1String("small");
+}
+
+double residentMegabytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// Entry rows as the search writes them: branch, side, operation, date, accounts, history, value,
+// and so on; every other row a credit. A small pool is cycled so the generation costs nothing.
+const std::vector<QString> &rowPool()
+{
+    static const std::vector<QString> pool = [] {
+        std::vector<QString> rows;
+        QLocale br(QLocale::Portuguese, QLocale::Brazil);
+        for (int i = 0; i < kDistinctRows; ++i) {
+            QStringList c;
+            c << QStringLiteral("%1").arg(i % 40 + 1, 3, 10, QLatin1Char('0'))
+              << (i % 2 ? QStringLiteral("D") : QStringLiteral("C"))
+              << QStringLiteral("VENDA A VISTA CARTAO")
+              << QStringLiteral("%1/02/2024").arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
+              << QStringLiteral("1.1.01.02.%1").arg(i % 500, 4, 10, QLatin1Char('0'))
+              << QString::number(10000 + i)
+              << QStringLiteral("VLR REF VENDA CARTAO CREDITO LOJA %1 NF %2").arg(i % 40).arg(100000 + i)
+              << br.toString(1234.5 + i * 3.25, 'f', 2)
+              << QString::number(500000 + i)
+              << QStringLiteral("VENDAS CARTAO")
+              << QStringLiteral("P_EXP_CTB_VENDA_CARTAO")
+              << QString::number(i % 90)
+              << QStringLiteral("3.01.%1").arg(i % 60)
+              << QStringLiteral("CENTRO DE CUSTO LOJA")
+              << QStringLiteral("617,25")
+              << QString::number(i % 40 + 1)
+              << QString::number(i % 12)
+              << QStringLiteral("1")
+              << QStringLiteral("1")
+              << QString::number(300000 + i)
+              << QStringLiteral("0")
+              << QStringLiteral("DP%1").arg(i)
+              << QStringLiteral("2024")
+              << QStringLiteral("0")
+              << (i % 7 ? QStringLiteral("Não") : QStringLiteral("Sim"))
+              << QStringLiteral("29/02/2024")
+              << QString::number(1000 + i % 50)
+              << QString::number(i % 28 + 1)
+              << QString::number(i)
+              << QString::number(i % 3)
+              << QStringLiteral("0");
+            rows.push_back(c.join(QLatin1Char('\t')));
+        }
+        return rows;
+    }();
+    return pool;
+}
+
+void setUpReviewGrid(FlexGridModel &grid)
+{
+    grid.setCols(kColumns);
+    grid.setRows(2);
+    for (int c = 0; c < kColumns; ++c)
+        grid.setTextMatrix(0, c, QStringLiteral("Coluna %1").arg(c));
+    for (int c : kHidden)
+        grid.setColWidth(c, 0);
+}
+
+// The search's fill: redraw off, rows appended, the blank row 1 removed, credit rows painted.
+void fillReviewGrid(FlexGridModel &grid, int rows)
+{
+    const std::vector<QString> &pool = rowPool();
+    grid.setRedraw(false);
+    for (int i = 0; i < rows; ++i)
+        grid.addItem(pool[size_t(i % kDistinctRows)]);
+    grid.removeItem(1);
+    const QColor credit(255, 255, 192);
+    for (int r = 1; r < grid.rows(); ++r)
+        if (grid.cellByteLength(r, 1) == 1 && grid.textMatrix(r, 1) == QLatin1String("C"))
+            grid.fillBackColor(r, 0, r, kColumns - 1, credit);
+    grid.setRedraw(true);
+}
+
+void BM_PlainStrings(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    const std::vector<QString> &pool = rowPool();
+    for (auto _ : state) {
+        std::vector<std::string> cells;
+        cells.reserve(size_t(rows) * kColumns);
+        for (int i = 0; i < rows; ++i) {
+            const QByteArray utf8 = pool[size_t(i % kDistinctRows)].toUtf8();
+            qsizetype start = 0;
+            for (;;) {
+                const qsizetype tab = utf8.indexOf('\t', start);
+                if (tab < 0) {
+                    cells.emplace_back(utf8.constData() + start, size_t(utf8.size() - start));
+                    break;
+                }
+                cells.emplace_back(utf8.constData() + start, size_t(tab - start));
+                start = tab + 1;
+            }
+        }
+        benchmark::DoNotOptimize(cells.data());
+    }
+    state.SetComplexityN(rows);
+}
+
+void BM_FlexGridFill(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    double storage = 0, growth = 0;
+    for (auto _ : state) {
+        const double before = residentMegabytes();
+        FlexGridModel grid;
+        setUpReviewGrid(grid);
+        fillReviewGrid(grid, rows);
+        growth = residentMegabytes() - before;
+        storage = double(grid.storageBytes()) / (1024.0 * 1024.0);
+        benchmark::DoNotOptimize(grid.rows());
+    }
+    state.counters["storage_MB"] = storage;
+    state.counters["rss_growth_MB"] = growth;
+    state.counters["peak_rss_MB"] = peakMegabytes();
+    state.SetComplexityN(rows);
+}
+
+void BM_FlexGridCopyText(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    FlexGridModel grid;
+    setUpReviewGrid(grid);
+    fillReviewGrid(grid, rows);
+    qsizetype length = 0;
+    for (auto _ : state) {
+        const std::optional<QString> text = flexGridCopyText(grid, false);
+        length = text ? text->size() : 0;
+        benchmark::DoNotOptimize(length);
+    }
+    state.counters["text_MB"] = double(length) * 2 / (1024.0 * 1024.0);
+    state.counters["peak_rss_MB"] = peakMegabytes();
+    state.SetComplexityN(rows);
+}
+
+void scales(benchmark::internal::Benchmark *b)
+{
+    if (smallScale())
+        b->Arg(300)->Arg(3000);
+    else
+        b->Arg(30000)->Arg(300000);
+    b->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+}
+} // namespace
+
+BENCHMARK(BM_PlainStrings)->Apply(scales);
+BENCHMARK(BM_FlexGridFill)->Apply(scales);
+BENCHMARK(BM_FlexGridCopyText)->Apply(scales);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

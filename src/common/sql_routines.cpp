@@ -1,0 +1,302 @@
+#include "common/sql_routines.h"
+
+#include "common/connection.h"
+#include "common/error_road.h"
+#include "common/globals.h"
+#include "common/sql_log.h"
+#include "platform/core/run_time_error.h"
+#include "platform/db/db_connection.h"
+#include "platform/db/sql_literal.h"
+
+namespace {
+const QString kDatabaseErrorSource = QStringLiteral("Erro banco de dados");
+bool gLastOpenFailed = false;
+
+DbConnection &conexao()
+{
+    if (!gConexao)
+        gConexao = std::make_shared<DbConnection>();
+    return *gConexao;
+}
+
+// Error 9999 with the first entry of the connection's error list, when the list holds any.
+void raiseListedErrors(const DbConnection &connection)
+{
+    if (!connection.errors().isEmpty())
+        throw RunTimeError(ERRO_DADOS_USUARIO, kDatabaseErrorSource, connection.errors().first().description);
+}
+
+// Empty, "##" and (in an INSERT) "NULL" leave a column out; the comparison is exact.
+bool leftOut(const QString &value, bool nullLeavesOut)
+{
+    return value.isEmpty() || value == QLatin1String("##") || (nullLeavesOut && value == QLatin1String("NULL"));
+}
+
+void requireValues(const QStringList &campos, const QStringList &valores)
+{
+    if (valores.size() < campos.size() || campos.isEmpty())
+        throw RunTimeError(RunTimeErrorNumber::SubscriptOutOfRange, programErrorSource(),
+                           QStringLiteral("Subscrito fora do intervalo"));
+}
+
+// A key read back as a number plus one, in decimal digits.
+QString plusOne(const QVariant &value)
+{
+    const QString text = value.toString().trimmed();
+    bool ok = false;
+    const qlonglong whole = text.toLongLong(&ok);
+    if (ok)
+        return QString::number(whole + 1);
+    const double number = text.toDouble(&ok);
+    if (!ok)
+        throw RunTimeError(RunTimeErrorNumber::TypeMismatch, programErrorSource(), QStringLiteral("Tipos incompatíveis"));
+    return QString::number(number + 1, 'g', 15);
+}
+} // namespace
+
+namespace SqlText {
+QString abreRecordset(const QString &tabelas, const QString &campos, const QString &criterio, const QString &ordem,
+                      bool somentePrimeiro)
+{
+    QString sql = somentePrimeiro ? QStringLiteral("Select top 1 ") : QStringLiteral("Select ");
+    sql += campos + QStringLiteral(" ") + QStringLiteral("From ") + tabelas;
+    if (!criterio.isEmpty())
+        sql += QStringLiteral(" Where ") + criterio;
+    if (!ordem.isEmpty())
+        sql += QStringLiteral(" Order By ") + ordem;
+    return sql;
+}
+
+QString inclui(const QString &tabela, const QStringList &campos, const QStringList &valores)
+{
+    requireValues(campos, valores);
+    QString columns = QStringLiteral("Insert Into ") + tabela + QStringLiteral("(") + campos.at(0);
+    QString values = QStringLiteral(") Values (") + valores.at(0);
+    for (int i = 1; i < campos.size(); ++i) {
+        if (leftOut(valores.at(i), true))
+            continue;
+        columns += QLatin1Char(',') + campos.at(i);
+        values += QLatin1Char(',') + valores.at(i);
+    }
+    return columns + values + QStringLiteral(")");
+}
+
+QString altera(const QString &tabela, const QStringList &campos, const QStringList &valores, const QString &criterio)
+{
+    requireValues(campos, valores);
+    QString sql = QStringLiteral("UPDATE ") + tabela + QStringLiteral(" SET ") + campos.at(0) + QStringLiteral(" = ")
+                  + valores.at(0);
+    for (int i = 1; i < campos.size(); ++i) {
+        if (leftOut(valores.at(i), false))
+            continue;
+        sql += QLatin1Char(',') + campos.at(i) + QStringLiteral(" = ") + valores.at(i);
+    }
+    if (!criterio.isEmpty())
+        sql += QStringLiteral(" Where ") + criterio;
+    return sql;
+}
+
+QString exclui(const QString &tabela, const QString &criterio)
+{
+    QString sql = QStringLiteral("DELETE FROM ") + tabela;
+    if (!criterio.isEmpty())
+        sql += QStringLiteral(" WHERE ") + criterio;
+    return sql;
+}
+
+QString buscaValorCampo(const QString &tabela, const QString &campo, const QString &criterio, bool sqlCompleto,
+                        bool bloqueiaTabela)
+{
+    const QString hint = QStringLiteral(" WITH (TABLOCKX, HOLDLOCK) ");
+    if (sqlCompleto)
+        return QStringLiteral("Select ") + tabela + (bloqueiaTabela ? hint : QString());
+    QString sql = QStringLiteral("Select ") + campo + QStringLiteral(" From ") + tabela;
+    if (!criterio.isEmpty()) {
+        if (bloqueiaTabela)
+            sql += hint;
+        sql += QStringLiteral(" Where ") + criterio;
+    }
+    return sql;
+}
+
+QString proximaChaveMaximo(const QString &tabela, const QString &campo, const QString &condicao,
+                           bool leituraSemBloqueio)
+{
+    QString sql = QStringLiteral("SELECT Max(") + campo + QStringLiteral(") as ID FROM ") + tabela;
+    if (!condicao.isEmpty())
+        sql += QStringLiteral(" WHERE ") + condicao;
+    if (leituraSemBloqueio)
+        sql = QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED ;") + sql + QStringLiteral(" ;COMMIT;");
+    return sql;
+}
+
+QString proximaChaveProcedure(const QString &tabela, const QString &condicao)
+{
+    // The condition's values, in order: the text after the first "=" of each piece between the
+    // letters AND (found also inside names, as the key procedure's callers expect).
+    const QStringList pieces = condicao.toUpper().split(QStringLiteral("AND"));
+    QString values;
+    for (const QString &raw : pieces) {
+        const QString piece = raw.trimmed().toUpper();
+        if (!piece.contains(QLatin1Char('=')))
+            continue;
+        values += piece.split(QLatin1Char('=')).at(1) + QLatin1Char(',');
+    }
+    if (values.endsWith(QLatin1Char(',')))
+        values.chop(1);
+    return QStringLiteral("EXECUTE P_GET_NEXT_KEY_TABLE ") + sqlTextLiteral(tabela) + QStringLiteral(", ") + values;
+}
+
+QString existeTabela(const QString &tabela)
+{
+    return QStringLiteral("SELECT TOP 1 1 FROM ") + tabela;
+}
+} // namespace SqlText
+
+bool lastRecordsetOpenFailed()
+{
+    return gLastOpenFailed;
+}
+
+bool AbreRecordset(Recordset &rs, const QString &tabelas, const QString &campos, const QString &criterio,
+                   const QString &ordem, bool /*reservado*/, bool semTimeout, const QString &sqlPronto,
+                   bool somentePrimeiro)
+{
+    gLastOpenFailed = false;
+    for (;;) {
+        DbConnection &connection = conexao();
+        try {
+            ConectaBanco(connection);
+            gSQL.clear();
+            if (sqlPronto.trimmed().isEmpty())
+                gSQL = SqlText::abreRecordset(tabelas, campos, criterio, ordem, somentePrimeiro);
+            else
+                gSQL = sqlPronto;
+            connection.setCommandTimeout(semTimeout ? 0 : 500);
+            GravaLog(gSQL);
+            rs.close();
+            rs = connection.openRecordset(gSQL, {}, somentePrimeiro ? 1 : 0);
+            connection.setCommandTimeout(60);
+            const bool found = !rs.eof();
+            raiseListedErrors(connection);
+            return found;
+        } catch (const RunTimeError &error) {
+            gLastOpenFailed = true;
+            if (error.number() == RunTimeErrorNumber::Fail) {
+                // The link to the server was lost: reopen it and report no row, without a message.
+                connection.close();
+                ConectaBanco(connection);
+                return false;
+            }
+            bool escolheuConexao = false;
+            if (TrataErro(error, true, false, false, escolheuConexao, false, QString()))
+                continue;
+            return false;
+        }
+    }
+}
+
+bool IncluiRegistro(const QString &tabela, const QStringList &campos, const QStringList &valores, bool manterCaixa,
+                    bool semTimeout, const QString &sqlPronto)
+{
+    DbConnection &connection = conexao();
+    ConectaBanco(connection);
+    if (!sqlPronto.isEmpty()) {
+        gSQL = sqlPronto;
+    } else {
+        gSQL = SqlText::inclui(tabela, campos, valores);
+        connection.setCommandTimeout(semTimeout ? 0 : 500);
+        if (!manterCaixa)
+            gSQL = gSQL.toUpper();
+        GravaLog(gSQL);
+    }
+    connection.execute(gSQL);
+    raiseListedErrors(connection);
+    return true;
+}
+
+bool AlteraRegistro(const QString &tabela, const QStringList &campos, const QStringList &valores,
+                    const QString &criterio, qint32 &afetados, bool semTimeout, bool manterCaixa)
+{
+    DbConnection &connection = conexao();
+    ConectaBanco(connection);
+    gSQL = SqlText::altera(tabela, campos, valores, criterio);
+    connection.setCommandTimeout(semTimeout ? 0 : 500);
+    if (!manterCaixa)
+        gSQL = gSQL.toUpper();
+    GravaLog(gSQL);
+    afetados = qint32(connection.execute(gSQL));
+    connection.setCommandTimeout(60);
+    raiseListedErrors(connection);
+    return true;
+}
+
+bool ExcluiRegistro(const QString &tabela, const QString &criterio, qint16 &retorno, bool semTimeout)
+{
+    retorno = 0;
+    DbConnection &connection = conexao();
+    ConectaBanco(connection);
+    gSQL = SqlText::exclui(tabela, criterio);
+    connection.setCommandTimeout(semTimeout ? 0 : 500);
+    connection.execute(gSQL);
+    connection.setCommandTimeout(60);
+    GravaLog(gSQL);
+    raiseListedErrors(connection);
+    return true;
+}
+
+QVariant BuscaValorCampo(const QString &tabela, const QString &campo, const QString &criterio, bool sqlCompleto,
+                         bool bloqueiaTabela)
+{
+    QVariant result;
+    for (;;) {
+        try {
+            DbConnection &connection = conexao();
+            ConectaBanco(connection);
+            gSQL = SqlText::buscaValorCampo(tabela, campo, criterio, sqlCompleto, bloqueiaTabela);
+            GravaLog(gSQL);
+            Recordset rs = connection.openRecordset(gSQL);
+            if (rs.recordCount() > 0 && rs.fieldCount() > 0 && !rs.isNull(0))
+                result = rs.value(0);
+            rs.close();
+            return result;
+        } catch (const RunTimeError &error) {
+            bool escolheuConexao = false;
+            if (TrataErro(error, true, true, false, escolheuConexao, false, QString()))
+                continue;
+            return result;
+        }
+    }
+}
+
+QString BuscaProximaChave(const QString &tabela, const QString &campo, const QString &condicao,
+                          bool leituraSemBloqueio, bool usaProcedure)
+{
+    QString result = QStringLiteral("1");
+    DbConnection &connection = conexao();
+    if (usaProcedure) {
+        Recordset rs = connection.openRecordset(SqlText::proximaChaveProcedure(tabela, condicao));
+        if (!rs.eof() && !rs.isNull(QStringLiteral("CHAVE2")))
+            result = QString::number(rs.value(QStringLiteral("CHAVE2")).toString().trimmed().toDouble(), 'g', 15);
+        rs.close();
+        return result;
+    }
+    gSQL = SqlText::proximaChaveMaximo(tabela, campo, condicao, leituraSemBloqueio);
+    Recordset rs = connection.openRecordset(gSQL.toLower());
+    if (!rs.eof() && !rs.isNull(QStringLiteral("ID")))
+        result = plusOne(rs.value(QStringLiteral("ID")));
+    rs.close();
+    return result;
+}
+
+bool ExisteTabela(const QString &tabela)
+{
+    DbConnection &connection = conexao();
+    try {
+        connection.execute(SqlText::existeTabela(tabela));
+        return true;
+    } catch (const RunTimeError &) {
+        connection.clearErrors();
+        return false;
+    }
+}

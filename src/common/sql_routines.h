@@ -1,0 +1,62 @@
+#pragma once
+// The SQL routines: the road by which windows and shared services read and change the suite
+// database on gConexao. Callers prepare the statement parts (gStrCampos, gStrTabelas,
+// gStrCriterio, gStrOrdem, gArrCampos, gArrValores) and pass them in; each routine builds its
+// statement in the SQL Server dialect, keeps it in gSQL, logs it and runs it.
+//
+// Value markers in `valores` (from the second element on): empty or "##" leaves the column out;
+// "NULL" leaves it out of an INSERT and sets it to NULL in an UPDATE.
+#include "platform/db/recordset.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// Opens `rs` on the statement built from the parts (or on `sqlPronto` when it holds anything but
+// blanks). True when a row came back; false for no row, for an error (shown through TrataErro)
+// and, silently, after a lost connection (which is reopened).
+bool AbreRecordset(Recordset &rs, const QString &tabelas, const QString &campos, const QString &criterio,
+                   const QString &ordem, bool reservado, bool semTimeout, const QString &sqlPronto,
+                   bool somentePrimeiro);
+
+// Whether the last AbreRecordset failed (error or lost connection), as opposed to finding no row.
+bool lastRecordsetOpenFailed();
+
+// INSERT; true, or raises the provider's error / error 9999.
+bool IncluiRegistro(const QString &tabela, const QStringList &campos, const QStringList &valores, bool manterCaixa,
+                    bool semTimeout, const QString &sqlPronto);
+
+// UPDATE; `afetados` receives the rows changed. True, or raises.
+bool AlteraRegistro(const QString &tabela, const QStringList &campos, const QStringList &valores,
+                    const QString &criterio, qint32 &afetados, bool semTimeout, bool manterCaixa);
+
+// DELETE; `retorno` is set to 0. True, or raises.
+bool ExcluiRegistro(const QString &tabela, const QString &criterio, qint16 &retorno, bool semTimeout);
+
+// First column of the first row, in the column's own type; an empty QVariant for no row, NULL or
+// a cancelled error.
+QVariant BuscaValorCampo(const QString &tabela, const QString &campo, const QString &criterio, bool sqlCompleto,
+                         bool bloqueiaTabela);
+
+// Next key in decimal digits ("1" when no matching row). Errors reach the caller.
+QString BuscaProximaChave(const QString &tabela, const QString &campo, const QString &condicao,
+                          bool leituraSemBloqueio, bool usaProcedure);
+
+// True when the table (a temporary one too) can be read.
+bool ExisteTabela(const QString &tabela);
+
+// The statement texts the routines build, without running them (also used by the routines).
+namespace SqlText {
+QString abreRecordset(const QString &tabelas, const QString &campos, const QString &criterio, const QString &ordem,
+                      bool somentePrimeiro);
+// Raises error 9 (subscript out of range) when `valores` is shorter than `campos`.
+QString inclui(const QString &tabela, const QStringList &campos, const QStringList &valores);
+QString altera(const QString &tabela, const QStringList &campos, const QStringList &valores, const QString &criterio);
+QString exclui(const QString &tabela, const QString &criterio);
+QString buscaValorCampo(const QString &tabela, const QString &campo, const QString &criterio, bool sqlCompleto,
+                        bool bloqueiaTabela);
+QString proximaChaveMaximo(const QString &tabela, const QString &campo, const QString &condicao,
+                           bool leituraSemBloqueio);
+QString proximaChaveProcedure(const QString &tabela, const QString &condicao);
+QString existeTabela(const QString &tabela);
+} // namespace SqlText

@@ -1,0 +1,90 @@
+#include "export/generation_statements.h"
+
+#include "export/movement_kinds.h"
+#include "export/search_statement.h"
+
+GenerationCheck ValidarFiltrosGeracao(int tickedBranches, const QString &dataInicialText, const RegionalSettings &rs)
+{
+    if (tickedBranches <= 0)
+        return GenerationCheck::NoBranch;
+    if (!RegionalFormat::parseShortDate(dataInicialText, rs).isValid())
+        return GenerationCheck::InvalidStartDate;
+    return GenerationCheck::Ok;
+}
+
+GenerationCall buildGenerationCall(qint32 cdEmp, const QList<qint32> &filiais, const QString &dataInicialText,
+                                   const QString &dataFinalText, const RegionalSettings &rs)
+{
+    GenerationCall call;
+    call.commandText = generationCommandText();
+    const QString branches = joinCodes(filiais, false);
+    const QDate inicio = RegionalFormat::parseShortDate(dataInicialText, rs);
+    const QDate fim = RegionalFormat::parseShortDate(dataFinalText, rs);
+    if (!inicio.isValid())
+        call.error = QStringLiteral("Data inicial inválida!");
+    else if (!fim.isValid())
+        call.error = QStringLiteral("Data final inválida.");
+    else if (branches.size() > GenerationBranchListSize)
+        call.error = QStringLiteral("Lista de filiais excede %1 caracteres.").arg(GenerationBranchListSize);
+    if (!call.ok())
+        return call;
+    call.parameters = {
+        {ParameterKind::Integer32, 0, QVariant(qint32(cdEmp))},
+        {ParameterKind::WideText, GenerationBranchListSize, QVariant(branches)},
+        {ParameterKind::Date, 0, QVariant(inicio)},
+        {ParameterKind::Date, 0, QVariant(fim)},
+    };
+    return call;
+}
+
+QString generatedRowsCondition(const QString &dataInicialLiteral, const QString &dataFinalLiteral,
+                               const QList<qint32> &filiais)
+{
+    return QStringLiteral("DT_MOV BETWEEN ") + dataInicialLiteral + QStringLiteral(" AND ") + dataFinalLiteral
+           + QStringLiteral("  AND CD_FILIAL_EXPORT IN ") + joinCodes(filiais, true);
+}
+
+QString stampStatement(const QString &condition)
+{
+    QString sql = QStringLiteral("UPDATE ") + stampTable() + QStringLiteral(" SET ") + stampColumns().first()
+                  + QStringLiteral(" = ") + stampValues().first();
+    if (!condition.isEmpty())
+        sql += QStringLiteral(" Where ") + condition;
+    return sql.toUpper();
+}
+
+QString kindModeCondition(bool fechamentoCaixa, bool movimentacaoFinanceira)
+{
+    QList<qint32> group;
+    if (fechamentoCaixa)
+        group = MovementKinds::cashClosingGroup();
+    else if (movimentacaoFinanceira)
+        group = MovementKinds::financialGroup();
+    else
+        return QString();
+    return QStringLiteral("  AND CD_MOVIMENTO IN ") + joinCodes(group, true);
+}
+
+QString generatedKindsQuery(const QString &condition)
+{
+    QString sql = QStringLiteral("Select DISTINCT top 32767 ") + generatedKindsTextColumn() + QLatin1Char(',')
+                  + generatedKindsCodeColumn() + QStringLiteral(" From ") + generatedKindsTable();
+    if (!condition.isEmpty())
+        sql += QStringLiteral(" Where ") + condition;
+    sql += QStringLiteral(" Order By ") + generatedKindsOrder();
+    return sql;
+}
+
+QString generationStartLabel(const QTime &start, const RegionalSettings &rs)
+{
+    return QStringLiteral("Início do processo de geração: ") + RegionalFormat::time(start, rs);
+}
+
+QString generationElapsedLabel(const QTime &start, const QTime &end, const RegionalSettings &rs)
+{
+    int seconds = start.secsTo(end);
+    if (seconds < 0)
+        seconds += 24 * 60 * 60;
+    return QStringLiteral("Tempo do processo de geração: ")
+           + RegionalFormat::time(QTime(0, 0).addSecs(seconds), rs);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The generation of the entries as values: the filter check, the call of the database's
+// generation procedure with its four arguments, the stamp of the period's rows, the query of the
+// generated kinds, and the two time labels.
+#include "export/regional_format.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
+#include <QtGlobal>
+
+// ValidarFiltrosGeracao: a ticked branch and a valid start date. Only the start date is checked
+// here; no message is shown for an invalid one.
+enum class GenerationCheck { Ok, NoBranch, InvalidStartDate };
+GenerationCheck ValidarFiltrosGeracao(int tickedBranches, const QString &dataInicialText,
+                                      const RegionalSettings &rs = Regional::current());
+inline QString msgInformeUmaFilial() { return QStringLiteral("Informe uma filial."); }
+
+// The prepared call of P_EXP_CTB_EXP_MOV_PROC_ALL: four positional input parameters.
+enum class ParameterKind { Integer32, WideText, Date };
+struct ProcedureParameter {
+    ParameterKind kind;
+    int size; // characters for text, 0 otherwise
+    QVariant value;
+};
+struct GenerationCall {
+    QString commandText;
+    QList<ProcedureParameter> parameters;
+    QString error; // not empty when an argument cannot be built; nothing may run then
+    bool ok() const { return error.isEmpty(); }
+};
+inline QString generationCommandText() { return QStringLiteral("EXEC P_EXP_CTB_EXP_MOV_PROC_ALL ?,?,?,?"); }
+constexpr int GenerationBranchListSize = 10000;
+
+// Company, the ticked branches in list order (sent as "1,2,3"), and the texts of the two date
+// boxes, which the program converts to dates itself. An end date that is no date, or a branch
+// list longer than the parameter, gives an error text instead of a call.
+GenerationCall buildGenerationCall(qint32 cdEmp, const QList<qint32> &filiais, const QString &dataInicialText,
+                                   const QString &dataFinalText, const RegionalSettings &rs = Regional::current());
+
+// The period condition shared by the stamp and the kind list:
+// DT_MOV BETWEEN <start> AND <end>  AND CD_FILIAL_EXPORT IN (1,2,3)
+QString generatedRowsCondition(const QString &dataInicialLiteral, const QString &dataFinalLiteral,
+                               const QList<qint32> &filiais);
+
+// The stamp, as handed to the update routine (table, columns, values) and the text it runs:
+// the program's name, upper-cased with the rest of the statement.
+inline QString stampTable() { return QStringLiteral("CTB_EXP_MOV"); }
+inline QStringList stampColumns() { return {QStringLiteral("NM_PROJETO")}; }
+inline QStringList stampValues() { return {QStringLiteral("'Quendral'")}; }
+QString stampStatement(const QString &condition);
+
+// The kind condition of the hidden modes, appended after the stamp ran.
+QString kindModeCondition(bool fechamentoCaixa, bool movimentacaoFinanceira);
+
+// The kinds present: distinct MOVIMENTO with CD_MOVIMENTO as item data, ordered by MOVIMENTO.
+inline QString generatedKindsTable() { return QStringLiteral("CTB_EXP_MOV"); }
+inline QString generatedKindsTextColumn() { return QStringLiteral("MOVIMENTO"); }
+inline QString generatedKindsCodeColumn() { return QStringLiteral("CD_MOVIMENTO"); }
+inline QString generatedKindsOrder() { return QStringLiteral("MOVIMENTO"); }
+QString generatedKindsQuery(const QString &condition);
+
+// "Início do processo de geração: 09:41:07" and "Tempo do processo de geração: 00:03:25"; a run
+// across midnight counts the hours past it.
+QString generationStartLabel(const QTime &start, const RegionalSettings &rs = Regional::current());
+QString generationElapsedLabel(const QTime &start, const QTime &end, const RegionalSettings &rs = Regional::current());
+inline QString generationStatusText() { return QStringLiteral("Realizando exportação"); }

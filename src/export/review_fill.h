@@ -1,0 +1,52 @@
+#pragma once
+// What a search puts into the review grid, computed without the grid: one entry row per result
+// row, a day-subtotal row closing each run of equal dates (in the order of the result), the
+// credit and debit totals and their difference as exact money, and the credit rows to colour.
+// A grid model shows the rows as they are.
+#include "export/money.h"
+#include "export/regional_format.h"
+#include "export/review_columns.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct ReviewRow {
+    ReviewRowKind kind = ReviewRowKind::Entry;
+    QStringList cells;       // the 31 cells
+    bool creditHighlight = false; // column 1 exactly "C": background RGB 255, 255, 192
+};
+
+struct ReviewTable {
+    QList<ReviewRow> rows; // below the header row
+    Money totalCredito;    // sum of the credit rows
+    Money totalDebito;     // sum of every other row
+    Money diferenca;       // |credit - debit|
+    QString totalCreditoText; // LBL_TOTAL_CRED
+    QString totalDebitoText;  // LBL_TOTAL_DEB
+    QString diferencaText;    // LBL_DIF: empty when balanced, else "Diferença: " and the amount
+};
+
+// Builds the table row by row, so the caller can feed it straight from a recordset.
+class ReviewTableBuilder {
+public:
+    explicit ReviewTableBuilder(const RegionalSettings &rs = Regional::current());
+    void addRow(const SearchRow &row);
+    // Closes the last run (its subtotal only when above 0) and fills the totals' texts.
+    ReviewTable finish();
+
+private:
+    RegionalSettings mRs;
+    ReviewTable mTable;
+    QString mPreviousDate;
+    Money mDayTotal;
+    QVariant mLastDateValue;
+    QString mLastDateText;
+    SearchRow mPreviousRow;
+    QStringList mPreviousCells;
+};
+
+ReviewTable buildReviewTable(const QList<SearchRow> &rows, const RegionalSettings &rs = Regional::current());
+
+// "Diferença: " followed by the amount when the totals differ, else empty.
+QString differenceLabelText(Money credit, Money debit, const RegionalSettings &rs = Regional::current());

@@ -1,0 +1,931 @@
+#include "platform/text/vb_format.h"
+
+#include "platform/core/run_time_error.h"
+#include "platform/text/regional.h"
+
+#include <QStringList>
+#include <QVector>
+
+#include <cmath>
+
+namespace {
+
+constexpr qint32 kOverflow = 6;
+const QDate kZeroDate(1899, 12, 30);
+
+[[noreturn]] void raiseTypeMismatch()
+{
+    throw RunTimeError(RunTimeErrorNumber::TypeMismatch, programErrorSource(), QStringLiteral("Type mismatch"));
+}
+
+[[noreturn]] void raiseOverflow()
+{
+    throw RunTimeError(kOverflow, programErrorSource(), QStringLiteral("Overflow"));
+}
+
+// ---- exact decimal numbers --------------------------------------------------------------------
+
+struct Decimal {
+    bool negative = false;
+    QString whole;     // digits before the point, without leading zeros ("" for zero)
+    QString fraction;  // digits after the point
+
+    bool isZero() const
+    {
+        for (QChar c : whole + fraction)
+            if (c != QLatin1Char('0'))
+                return false;
+        return true;
+    }
+};
+
+void dropLeadingZeros(QString &digits)
+{
+    qsizetype n = 0;
+    while (n < digits.size() && digits[n] == QLatin1Char('0'))
+        ++n;
+    digits.remove(0, n);
+}
+
+// Fifteen significant digits, as the platform keeps of a double when it shows one.
+struct Significant {
+    QString digits;  // no trailing zeros; "0" for zero
+    int exponent = 0;  // value = d.ddd * 10^exponent
+};
+
+Significant significantOf(double value)
+{
+    Significant s;
+    if (value == 0 || !std::isfinite(value)) {
+        s.digits = QStringLiteral("0");
+        return s;
+    }
+    const QString e = QString::number(std::fabs(value), 'e', 14);  // d.dddddddddddddde+XX
+    const qsizetype ePos = e.indexOf(QLatin1Char('e'));
+    s.digits = e.left(1) + e.mid(2, ePos - 2);
+    s.exponent = e.mid(ePos + 1).toInt();
+    while (s.digits.size() > 1 && s.digits.back() == QLatin1Char('0'))
+        s.digits.chop(1);
+    return s;
+}
+
+Decimal fromDouble(double value)
+{
+    Decimal d;
+    d.negative = value < 0;
+    const Significant s = significantOf(value);
+    if (s.digits == QLatin1String("0"))
+        return d;
+    const int pointAt = s.exponent + 1;  // digits before the point
+    if (pointAt <= 0) {
+        d.fraction = QString(-pointAt, QLatin1Char('0')) + s.digits;
+    } else if (pointAt >= s.digits.size()) {
+        d.whole = s.digits + QString(pointAt - s.digits.size(), QLatin1Char('0'));
+    } else {
+        d.whole = s.digits.left(pointAt);
+        d.fraction = s.digits.mid(pointAt);
+    }
+    return d;
+}
+
+// "-1234.5600", "0.5", "12" (the invariant form); false for anything else.
+bool fromInvariant(const QString &text, Decimal *out)
+{
+    Decimal d;
+    QString t = text.trimmed();
+    if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) {
+        d.negative = t.front() == QLatin1Char('-');
+        t.remove(0, 1);
+    }
+    const qsizetype point = t.indexOf(QLatin1Char('.'));
+    d.whole = point < 0 ? t : t.left(point);
+    d.fraction = point < 0 ? QString() : t.mid(point + 1);
+    if (d.whole.isEmpty() && d.fraction.isEmpty())
+        return false;
+    for (QChar c : d.whole + d.fraction)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    dropLeadingZeros(d.whole);
+    *out = d;
+    return true;
+}
+
+// Rounds to `places` decimals, halves away from zero.
+void roundTo(Decimal &d, int places)
+{
+    if (d.fraction.size() <= places)
+        return;
+    const bool up = d.fraction[places] >= QLatin1Char('5');
+    d.fraction.truncate(places);
+    if (!up)
+        return;
+    QString all = d.whole + d.fraction;
+    qsizetype i = all.size() - 1;
+    for (; i >= 0; --i) {
+        if (all[i] == QLatin1Char('9')) {
+            all[i] = QLatin1Char('0');
+        } else {
+            all[i] = QChar(all[i].unicode() + 1);
+            break;
+        }
+    }
+    if (i < 0)
+        all.prepend(QLatin1Char('1'));
+    d.whole = all.left(all.size() - places);
+    d.fraction = all.right(places);
+    dropLeadingZeros(d.whole);
+}
+
+void timesHundred(Decimal &d)
+{
+    QString f = d.fraction + QStringLiteral("00");
+    d.whole += f.left(2);
+    d.fraction = f.mid(2);
+    dropLeadingZeros(d.whole);
+}
+
+// ---- patterns ---------------------------------------------------------------------------------
+
+QStringList splitSections(const QString &pattern)
+{
+    QStringList sections;
+    QString current;
+    bool quoted = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+        } else if (c == QLatin1Char('\\') && !quoted && i + 1 < pattern.size()) {
+            current += c;
+            current += pattern[++i];
+            continue;
+        } else if (c == QLatin1Char(';') && !quoted) {
+            sections << current;
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    sections << current;
+    return sections;
+}
+
+QString namedNumberPattern(const QString &pattern)
+{
+    const QString p = pattern.trimmed().toLower();
+    if (p == QLatin1String("fixed"))
+        return QStringLiteral("0.00");
+    if (p == QLatin1String("standard"))
+        return QStringLiteral("#,##0.00");
+    if (p == QLatin1String("percent"))
+        return QStringLiteral("0.00%");
+    if (p == QLatin1String("currency"))
+        return QStringLiteral("\"R$ \"#,##0.00;\"-R$ \"#,##0.00");
+    return pattern;
+}
+
+bool isGeneralNumber(const QString &pattern)
+{
+    const QString p = pattern.trimmed().toLower();
+    return p.isEmpty() || p == QLatin1String("general number");
+}
+
+QString namedDatePattern(const QString &pattern)
+{
+    const RegionalSettings &rs = Regional::current();
+    const QString p = pattern.trimmed().toLower();
+    if (p == QLatin1String("long date"))
+        return rs.longDatePattern;
+    if (p == QLatin1String("medium date"))
+        return QStringLiteral("dd-mmm-yy");
+    if (p == QLatin1String("short date"))
+        return rs.shortDatePattern;
+    if (p == QLatin1String("long time"))
+        return rs.longTimePattern;
+    if (p == QLatin1String("medium time"))
+        return QStringLiteral("hh:mm AMPM");
+    if (p == QLatin1String("short time"))
+        return rs.shortTimePattern;
+    return pattern;
+}
+
+bool isGeneralDate(const QString &pattern)
+{
+    const QString p = pattern.trimmed().toLower();
+    return p.isEmpty() || p == QLatin1String("general date") || p == QLatin1String("c");
+}
+
+// Whether a pattern speaks of dates and times rather than numbers.
+bool isDatePattern(const QString &pattern)
+{
+    if (namedNumberPattern(pattern) != pattern)
+        return false;
+    const QString named = namedDatePattern(pattern);
+    if (named != pattern || (isGeneralDate(pattern) && !pattern.trimmed().isEmpty()))
+        return true;
+    bool quoted = false;
+    bool dateLetter = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+        } else if (quoted) {
+            continue;
+        } else if (c == QLatin1Char('\\')) {
+            ++i;
+        } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+            return false;
+        } else if (QStringLiteral("dmyhnswqt").contains(c.toLower())) {
+            dateLetter = true;
+        }
+    }
+    return dateLetter;
+}
+
+// ---- numbers ----------------------------------------------------------------------------------
+
+struct NumberToken {
+    enum Kind { Zero, Hash, Point, Group, Literal } kind;
+    QString text;
+};
+
+QString formatNumberSection(Decimal d, const QString &section, bool autoSign)
+{
+    const RegionalSettings &rs = Regional::current();
+    QVector<NumberToken> tokens;
+    bool pointSeen = false;
+    int percent = 0;
+    for (qsizetype i = 0; i < section.size(); ++i) {
+        const QChar c = section[i];
+        if (c == QLatin1Char('"')) {
+            const qsizetype close = section.indexOf(QLatin1Char('"'), i + 1);
+            const qsizetype end = close < 0 ? section.size() : close;
+            tokens.append({NumberToken::Literal, section.mid(i + 1, end - i - 1)});
+            i = end;
+        } else if (c == QLatin1Char('\\')) {
+            if (i + 1 < section.size())
+                tokens.append({NumberToken::Literal, QString(section[++i])});
+        } else if (c == QLatin1Char('0')) {
+            tokens.append({NumberToken::Zero, QString()});
+        } else if (c == QLatin1Char('#')) {
+            tokens.append({NumberToken::Hash, QString()});
+        } else if (c == QLatin1Char('.') && !pointSeen) {
+            pointSeen = true;
+            tokens.append({NumberToken::Point, QString()});
+        } else if (c == QLatin1Char(',')) {
+            if (!pointSeen)
+                tokens.append({NumberToken::Group, QString()});
+        } else if (c == QLatin1Char('%')) {
+            ++percent;
+            tokens.append({NumberToken::Literal, QStringLiteral("%")});
+        } else {
+            tokens.append({NumberToken::Literal, QString(c)});
+        }
+    }
+
+    // Split at the point; grouping is on when a "," stands between digit placeholders of the
+    // whole part.
+    QVector<NumberToken> wholeTokens, fractionTokens;
+    bool afterPoint = false;
+    bool grouping = false;
+    bool placeholderBefore = false;
+    bool pendingGroup = false;
+    for (const NumberToken &t : tokens) {
+        if (t.kind == NumberToken::Point) {
+            afterPoint = true;
+            continue;
+        }
+        if (afterPoint) {
+            fractionTokens.append(t);
+            continue;
+        }
+        if (t.kind == NumberToken::Group) {
+            pendingGroup = placeholderBefore;
+            continue;
+        }
+        if (t.kind == NumberToken::Zero || t.kind == NumberToken::Hash) {
+            grouping = grouping || pendingGroup;
+            placeholderBefore = true;
+        }
+        wholeTokens.append(t);
+    }
+
+    int fractionPlaces = 0;
+    int lastZeroPlace = -1;
+    for (const NumberToken &t : fractionTokens) {
+        if (t.kind == NumberToken::Zero)
+            lastZeroPlace = fractionPlaces;
+        if (t.kind == NumberToken::Zero || t.kind == NumberToken::Hash)
+            ++fractionPlaces;
+    }
+
+    for (int i = 0; i < percent; ++i)
+        timesHundred(d);
+    roundTo(d, fractionPlaces);
+    const bool showMinus = autoSign && d.negative && !d.isZero();
+
+    // Whole part.
+    int placeholders = 0;
+    int firstZero = -1;
+    for (const NumberToken &t : wholeTokens) {
+        if (t.kind == NumberToken::Zero && firstZero < 0)
+            firstZero = placeholders;
+        if (t.kind == NumberToken::Zero || t.kind == NumberToken::Hash)
+            ++placeholders;
+    }
+    QString digits = d.whole;
+    const int minimum = firstZero < 0 ? 0 : placeholders - firstZero;
+    if (digits.size() < minimum)
+        digits = QString(minimum - digits.size(), QLatin1Char('0')) + digits;
+
+    QString out;
+    if (showMinus)
+        out += QLatin1Char('-');
+    auto emitDigit = [&](qsizetype k) {
+        out += digits[k];
+        const qsizetype fromRight = digits.size() - 1 - k;
+        if (grouping && fromRight > 0 && fromRight % 3 == 0)
+            out += rs.groupSeparator;
+    };
+    const qsizetype extra = digits.size() - placeholders;
+    int place = 0;
+    for (const NumberToken &t : wholeTokens) {
+        if (t.kind == NumberToken::Literal) {
+            out += t.text;
+            continue;
+        }
+        if (place == 0)
+            for (qsizetype k = 0; k < extra; ++k)
+                emitDigit(k);
+        const qsizetype k = extra + place;
+        if (k >= 0)
+            emitDigit(k);
+        ++place;
+    }
+    if (placeholders == 0)
+        for (qsizetype k = 0; k < digits.size(); ++k)
+            emitDigit(k);
+
+    // Fraction part.
+    if (afterPoint) {
+        out += rs.decimalSeparator;
+        QString f = d.fraction.leftJustified(fractionPlaces, QLatin1Char('0'));
+        int keep = lastZeroPlace;
+        for (int j = 0; j < fractionPlaces; ++j)
+            if (f[j] != QLatin1Char('0'))
+                keep = qMax(keep, j);
+        int j = 0;
+        for (const NumberToken &t : fractionTokens) {
+            if (t.kind == NumberToken::Literal) {
+                out += t.text;
+            } else if (t.kind == NumberToken::Zero || t.kind == NumberToken::Hash) {
+                if (j <= keep)
+                    out += f[j];
+                ++j;
+            }
+        }
+    }
+    return out;
+}
+
+// Plain representation of a double with fifteen significant digits; exponent form beyond.
+QString plainNumber(double value, QChar point, bool zeroBeforePoint)
+{
+    const Significant s = significantOf(value);
+    if (s.digits == QLatin1String("0"))
+        return QStringLiteral("0");
+    if (s.exponent >= 15 || s.exponent < -4) {
+        QString out = s.digits.left(1);
+        if (s.digits.size() > 1)
+            out += point + s.digits.mid(1);
+        out += QString(QLatin1Char('E')) + QLatin1Char(s.exponent < 0 ? '-' : '+')
+               + QString::number(std::abs(s.exponent)).rightJustified(2, QLatin1Char('0'));
+        return out;
+    }
+    if (s.exponent < 0)
+        return (zeroBeforePoint ? QStringLiteral("0") : QString()) + point
+               + QString(-s.exponent - 1, QLatin1Char('0')) + s.digits;
+    const int wholeDigits = s.exponent + 1;
+    if (s.digits.size() <= wholeDigits)
+        return s.digits + QString(wholeDigits - s.digits.size(), QLatin1Char('0'));
+    return s.digits.left(wholeDigits) + point + s.digits.mid(wholeDigits);
+}
+
+QString formatNumber(const Decimal &d, double approx, const QString &pattern)
+{
+    if (isGeneralNumber(pattern)) {
+        Decimal t = d;
+        QString whole = t.whole.isEmpty() ? QStringLiteral("0") : t.whole;
+        QString fraction = t.fraction;
+        while (!fraction.isEmpty() && fraction.back() == QLatin1Char('0'))
+            fraction.chop(1);
+        // Beyond fifteen digits the platform shows what a double keeps.
+        if (whole.size() + fraction.size() > 15)
+            return Vb::cStr(approx);
+        QString out = (t.negative && !t.isZero()) ? QStringLiteral("-") : QString();
+        out += whole;
+        if (!fraction.isEmpty())
+            out += Regional::current().decimalSeparator + fraction;
+        return out;
+    }
+    const QStringList sections = splitSections(namedNumberPattern(pattern));
+    if (d.negative && !d.isZero() && sections.size() >= 2 && !sections[1].isEmpty()) {
+        Decimal positive = d;
+        positive.negative = false;
+        return formatNumberSection(positive, sections[1], false);
+    }
+    if (d.isZero() && sections.size() >= 3 && !sections[2].isEmpty())
+        return formatNumberSection(d, sections[2], false);
+    return formatNumberSection(d, sections[0], true);
+}
+
+// ---- dates ------------------------------------------------------------------------------------
+
+struct DateToken {
+    enum Kind { Letter, AmPm, DateSep, TimeSep, Literal } kind;
+    QChar letter;  // lower case: d m y h n s w q t c
+    int count = 0;
+    QString text;  // literal text or the AM/PM style
+};
+
+QVector<DateToken> tokenizeDate(const QString &pattern)
+{
+    QVector<DateToken> tokens;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        const QString rest = pattern.mid(i);
+        if (c == QLatin1Char('"')) {
+            const qsizetype close = pattern.indexOf(QLatin1Char('"'), i + 1);
+            const qsizetype end = close < 0 ? pattern.size() : close;
+            tokens.append({DateToken::Literal, QChar(), 0, pattern.mid(i + 1, end - i - 1)});
+            i = end;
+        } else if (c == QLatin1Char('\\')) {
+            if (i + 1 < pattern.size())
+                tokens.append({DateToken::Literal, QChar(), 0, QString(pattern[++i])});
+        } else if (rest.startsWith(QLatin1String("AM/PM"), Qt::CaseInsensitive)) {
+            tokens.append({DateToken::AmPm, QChar(), 0, rest.left(5)});
+            i += 4;
+        } else if (rest.startsWith(QLatin1String("AMPM"), Qt::CaseInsensitive)) {
+            tokens.append({DateToken::AmPm, QChar(), 0, QStringLiteral("AM/PM")});
+            i += 3;
+        } else if (rest.startsWith(QLatin1String("A/P"), Qt::CaseInsensitive)) {
+            tokens.append({DateToken::AmPm, QChar(), 0, rest.left(3)});
+            i += 2;
+        } else if (QStringLiteral("dmyhnswqtc").contains(c.toLower())) {
+            const QChar lower = c.toLower();
+            int n = 1;
+            while (i + n < pattern.size() && pattern[i + n].toLower() == lower)
+                ++n;
+            tokens.append({DateToken::Letter, lower, n, QString()});
+            i += n - 1;
+        } else if (c == QLatin1Char('/')) {
+            tokens.append({DateToken::DateSep, QChar(), 0, QString()});
+        } else if (c == QLatin1Char(':')) {
+            tokens.append({DateToken::TimeSep, QChar(), 0, QString()});
+        } else {
+            tokens.append({DateToken::Literal, QChar(), 0, QString(c)});
+        }
+    }
+    return tokens;
+}
+
+QString two(int n)
+{
+    return QString::number(n).rightJustified(2, QLatin1Char('0'));
+}
+
+QString formatDateTime(const QDateTime &value, const QString &pattern);
+
+QString generalDate(const QDateTime &value)
+{
+    const RegionalSettings &rs = Regional::current();
+    if (value.date() == kZeroDate)
+        return formatDateTime(value, rs.longTimePattern);
+    if (value.time() == QTime(0, 0))
+        return formatDateTime(value, rs.shortDatePattern);
+    return formatDateTime(value, rs.shortDatePattern) + QLatin1Char(' ') + formatDateTime(value, rs.longTimePattern);
+}
+
+QString formatDateTime(const QDateTime &value, const QString &pattern)
+{
+    if (isGeneralDate(pattern))
+        return generalDate(value);
+    const QString named = namedDatePattern(pattern);
+    if (named != pattern)
+        return formatDateTime(value, named);
+
+    const RegionalSettings &rs = Regional::current();
+    const QDate date = value.date();
+    const QTime time = value.time();
+    const QVector<DateToken> tokens = tokenizeDate(pattern);
+    bool twelveHour = false;
+    for (const DateToken &t : tokens)
+        twelveHour = twelveHour || t.kind == DateToken::AmPm;
+    const int sundayFirst = date.dayOfWeek() % 7;  // 0 = Sunday
+
+    auto neighbourLetter = [&](qsizetype from, int step) -> QChar {
+        for (qsizetype k = from + step; k >= 0 && k < tokens.size(); k += step) {
+            if (tokens[k].kind == DateToken::Letter)
+                return tokens[k].letter;
+            if (tokens[k].kind == DateToken::AmPm)
+                return QChar();
+        }
+        return QChar();
+    };
+
+    QString out;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const DateToken &t = tokens[i];
+        switch (t.kind) {
+        case DateToken::Literal:
+            out += t.text;
+            break;
+        case DateToken::DateSep:
+            out += rs.dateSeparator;
+            break;
+        case DateToken::TimeSep:
+            out += rs.timeSeparator;
+            break;
+        case DateToken::AmPm: {
+            const bool pm = time.hour() >= 12;
+            if (t.text.size() == 3) {  // A/P or a/p
+                out += pm ? t.text[2] : t.text[0];
+            } else {
+                const QString word = pm ? QStringLiteral("PM") : QStringLiteral("AM");
+                out += t.text[0].isLower() ? word.toLower() : word;
+            }
+            break;
+        }
+        case DateToken::Letter: {
+            const int n = t.count;
+            switch (t.letter.unicode()) {
+            case 'd':
+                if (n == 1)
+                    out += QString::number(date.day());
+                else if (n == 2)
+                    out += two(date.day());
+                else if (n == 3)
+                    out += rs.dayShortNames.value(sundayFirst);
+                else if (n == 4)
+                    out += rs.dayNames.value(sundayFirst);
+                else if (n == 5)
+                    out += formatDateTime(value, rs.shortDatePattern);
+                else
+                    out += formatDateTime(value, rs.longDatePattern);
+                break;
+            case 'm': {
+                const bool minute = n <= 2 && (neighbourLetter(i, -1) == QLatin1Char('h')
+                                               || neighbourLetter(i, 1) == QLatin1Char('s'));
+                if (minute)
+                    out += n == 1 ? QString::number(time.minute()) : two(time.minute());
+                else if (n == 1)
+                    out += QString::number(date.month());
+                else if (n == 2)
+                    out += two(date.month());
+                else if (n == 3)
+                    out += rs.monthShortNames.value(date.month() - 1);
+                else
+                    out += rs.monthNames.value(date.month() - 1);
+                break;
+            }
+            case 'y':
+                if (n == 1)
+                    out += QString::number(date.dayOfYear());
+                else if (n < 4)
+                    out += two(date.year() % 100);
+                else
+                    out += QString::number(date.year()).rightJustified(4, QLatin1Char('0'));
+                break;
+            case 'h': {
+                int hour = time.hour();
+                if (twelveHour) {
+                    hour %= 12;
+                    if (hour == 0)
+                        hour = 12;
+                }
+                out += n == 1 ? QString::number(hour) : two(hour);
+                break;
+            }
+            case 'n':
+                out += n == 1 ? QString::number(time.minute()) : two(time.minute());
+                break;
+            case 's':
+                out += n == 1 ? QString::number(time.second()) : two(time.second());
+                break;
+            case 'w':
+                if (n == 1) {
+                    out += QString::number(sundayFirst + 1);
+                } else {
+                    const int jan1 = QDate(date.year(), 1, 1).dayOfWeek() % 7;
+                    out += QString::number((date.dayOfYear() - 1 + jan1) / 7 + 1);
+                }
+                break;
+            case 'q':
+                out += QString::number((date.month() - 1) / 3 + 1);
+                break;
+            case 't':
+                if (n == 5)
+                    out += formatDateTime(value, rs.longTimePattern);
+                else
+                    out += QString(n, QLatin1Char('t'));
+                break;
+            case 'c':
+                out += generalDate(value);
+                break;
+            }
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+// A number read as a date: whole days from 30/12/1899 and the fraction of a day.
+QDateTime dateOfNumber(double value)
+{
+    const double days = std::trunc(value);
+    const double part = std::fabs(value - days);
+    const qint64 seconds = qint64(std::llround(part * 86400.0));
+    return QDateTime(kZeroDate.addDays(qint64(days)), QTime(0, 0)).addSecs(seconds);
+}
+
+} // namespace
+
+namespace Vb {
+
+QString format(double value, const QString &pattern)
+{
+    if (!isGeneralNumber(pattern) && isDatePattern(pattern))
+        return formatDateTime(dateOfNumber(value), pattern);
+    if (isGeneralNumber(pattern))
+        return cStr(value);
+    return formatNumber(fromDouble(value), value, pattern);
+}
+
+QString format(qint64 value, const QString &pattern)
+{
+    if (!isGeneralNumber(pattern) && isDatePattern(pattern))
+        return formatDateTime(dateOfNumber(double(value)), pattern);
+    Decimal d;
+    d.negative = value < 0;
+    d.whole = QString::number(value).remove(QLatin1Char('-'));
+    dropLeadingZeros(d.whole);
+    return formatNumber(d, double(value), pattern);
+}
+
+QString format(int value, const QString &pattern)
+{
+    return format(qint64(value), pattern);
+}
+
+QString format(const QDateTime &value, const QString &pattern)
+{
+    if (!value.isValid() && !value.date().isValid())
+        return QString();
+    return formatDateTime(value, pattern);
+}
+
+QString format(const QDate &value, const QString &pattern)
+{
+    if (!value.isValid())
+        return QString();
+    return formatDateTime(QDateTime(value, QTime(0, 0)), pattern);
+}
+
+QString format(const QTime &value, const QString &pattern)
+{
+    if (!value.isValid())
+        return QString();
+    return formatDateTime(QDateTime(kZeroDate, value), pattern);
+}
+
+QString format(const QString &text, const QString &pattern)
+{
+    bool ok = false;
+    const QString invariant = Regional::toInvariantNumber(text, &ok);
+    if (ok)
+        return formatDecimal(invariant, pattern);
+    const QDateTime date = Regional::parseDateTime(text, &ok);
+    if (ok)
+        return formatDateTime(date, pattern);
+    return text;
+}
+
+QString formatDecimal(const QString &invariantDecimal, const QString &pattern)
+{
+    Decimal d;
+    if (!fromInvariant(invariantDecimal, &d))
+        return format(invariantDecimal.toDouble(), pattern);
+    const double approx = invariantDecimal.toDouble();
+    if (!isGeneralNumber(pattern) && isDatePattern(pattern))
+        return formatDateTime(dateOfNumber(approx), pattern);
+    return formatNumber(d, approx, pattern);
+}
+
+QString formatValue(const QVariant &value, const QString &pattern)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    switch (value.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return format(value.toDouble(), pattern);
+    case QMetaType::Bool:
+        return format(qint64(value.toBool() ? -1 : 0), pattern);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return format(value.toLongLong(), pattern);
+    case QMetaType::QDate:
+        return format(value.toDate(), pattern);
+    case QMetaType::QDateTime:
+        return format(value.toDateTime(), pattern);
+    case QMetaType::QTime:
+        return format(value.toTime(), pattern);
+    default:
+        return format(value.toString(), pattern);
+    }
+}
+
+double val(const QString &text)
+{
+    QString s;
+    for (QChar c : text)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            s += c;
+    if (s.size() > 2 && s[0] == QLatin1Char('&')) {
+        const QChar kind = s[1].toUpper();
+        const int base = kind == QLatin1Char('H') ? 16 : kind == QLatin1Char('O') ? 8 : 0;
+        if (base == 0)
+            return 0;
+        qsizetype n = 2;
+        while (n < s.size() && QStringLiteral("0123456789abcdef").left(base).contains(s[n].toLower()))
+            ++n;
+        bool ok = false;
+        qint64 v = s.mid(2, n - 2).toLongLong(&ok, base);
+        if (!ok)
+            return 0;
+        // Hexadecimal and octal constants are 16- or 32-bit two's complement numbers.
+        if (v > 0x7FFF && v <= 0xFFFF)
+            v -= 0x10000;
+        else if (v > 0x7FFFFFFF && v <= 0xFFFFFFFFLL)
+            v -= 0x100000000LL;
+        return double(v);
+    }
+    QString number;
+    qsizetype i = 0;
+    if (i < s.size() && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+')))
+        number += s[i++];
+    bool digits = false;
+    while (i < s.size() && s[i].isDigit() && s[i].unicode() < 128) {
+        number += s[i++];
+        digits = true;
+    }
+    if (i < s.size() && s[i] == QLatin1Char('.')) {
+        number += s[i++];
+        while (i < s.size() && s[i].isDigit() && s[i].unicode() < 128) {
+            number += s[i++];
+            digits = true;
+        }
+    }
+    if (!digits)
+        return 0;
+    if (i < s.size() && (s[i].toUpper() == QLatin1Char('E') || s[i].toUpper() == QLatin1Char('D'))) {
+        QString exponent = QStringLiteral("e");
+        qsizetype k = i + 1;
+        if (k < s.size() && (s[k] == QLatin1Char('-') || s[k] == QLatin1Char('+')))
+            exponent += s[k++];
+        const qsizetype start = k;
+        while (k < s.size() && s[k].isDigit() && s[k].unicode() < 128)
+            exponent += s[k++];
+        if (k > start)
+            number += exponent;
+    }
+    if (number.endsWith(QLatin1Char('.')))
+        number.chop(1);
+    return number.toDouble();
+}
+
+QString str(double value)
+{
+    const QString plain = plainNumber(value, QLatin1Char('.'), false);
+    return (value < 0 ? QStringLiteral("-") : QStringLiteral(" ")) + plain;
+}
+
+QString strDecimal(const QString &invariantDecimal)
+{
+    Decimal d;
+    if (!fromInvariant(invariantDecimal, &d))
+        return str(invariantDecimal.toDouble());
+    QString fraction = d.fraction;
+    while (!fraction.isEmpty() && fraction.back() == QLatin1Char('0'))
+        fraction.chop(1);
+    const bool zero = d.isZero();
+    QString out = (d.negative && !zero) ? QStringLiteral("-") : QStringLiteral(" ");
+    if (zero)
+        return out + QLatin1Char('0');
+    out += d.whole;
+    if (!fraction.isEmpty())
+        out += QLatin1Char('.') + fraction;
+    return out;
+}
+
+QString cStr(double value)
+{
+    const QString plain = plainNumber(value, Regional::current().decimalSeparator, true);
+    return value < 0 ? QStringLiteral("-") + plain : plain;
+}
+
+QString cStr(const QDateTime &value)
+{
+    return format(value, QString());
+}
+
+bool isNumeric(const QString &text)
+{
+    bool ok = false;
+    Regional::toInvariantNumber(text, &ok);
+    return ok;
+}
+
+bool isDate(const QString &text)
+{
+    bool ok = false;
+    Regional::parseDateTime(text, &ok);
+    return ok;
+}
+
+QDateTime cDate(const QString &text)
+{
+    bool ok = false;
+    const QDateTime value = Regional::parseDateTime(text, &ok);
+    if (!ok)
+        raiseTypeMismatch();
+    return value;
+}
+
+double cDbl(const QString &text)
+{
+    bool ok = false;
+    const double value = Regional::parseNumber(text, &ok);
+    if (!ok)
+        raiseTypeMismatch();
+    return value;
+}
+
+qint16 cInt(double value)
+{
+    const double r = std::nearbyint(value);  // halves to even in the default rounding mode
+    if (!std::isfinite(r) || r < -32768.0 || r > 32767.0)
+        raiseOverflow();
+    return qint16(r);
+}
+
+qint16 cInt(const QString &text)
+{
+    return cInt(cDbl(text));
+}
+
+qint32 cLng(double value)
+{
+    const double r = std::nearbyint(value);
+    if (!std::isfinite(r) || r < -2147483648.0 || r > 2147483647.0)
+        raiseOverflow();
+    return qint32(r);
+}
+
+qint32 cLng(const QString &text)
+{
+    return cLng(cDbl(text));
+}
+
+QString trim(const QString &text)
+{
+    return lTrim(rTrim(text));
+}
+
+QString lTrim(const QString &text)
+{
+    qsizetype n = 0;
+    while (n < text.size() && text[n] == QLatin1Char(' '))
+        ++n;
+    return text.mid(n);
+}
+
+QString rTrim(const QString &text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text[n - 1] == QLatin1Char(' '))
+        --n;
+    return text.left(n);
+}
+
+} // namespace Vb

@@ -1,0 +1,182 @@
+#pragma once
+// The read-only flex grid: a text matrix whose row 0 is the fixed header, with column widths
+// (a width below 1 hides the column), per-cell back colour, text colour and bold, a 32-bit data
+// value per row and a current row and column.
+//
+// FlexGridModel holds everything and needs no display; the window's code and the shared grid
+// routines work on it. Rows are stored compactly (one UTF-8 buffer with cell offsets per row, a
+// small style index per cell only for rows that were painted), so a month-end review grid of
+// 300,000 rows by 31 columns stays small and opens at once. FlexGrid is the view over it.
+//
+// Grid row numbers are the flex grid's: 0 is the header. As a Qt model, grid row r is model row
+// r - 1 and the header row is the horizontal header.
+#include <QAbstractTableModel>
+#include <QByteArray>
+#include <QColor>
+#include <QHash>
+#include <QString>
+#include <QTableView>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class FlexGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int DefaultColWidth = 960;   // twips
+    static constexpr QRgb DefaultBackColor = 0xFFFFFFFF;
+    static constexpr QRgb DefaultForeColor = 0xFF000000;
+
+    explicit FlexGridModel(QObject *parent = nullptr);
+    ~FlexGridModel() override;
+
+    // ---- shape ----------------------------------------------------------------------------
+    int rows() const { return static_cast<int>(mRows.size()); }
+    // At least the fixed header row. New rows are empty; removed rows lose their cells.
+    void setRows(int count);
+    int cols() const { return mCols; }
+    void setCols(int count);
+    int fixedRows() const { return 1; }
+
+    // ---- text -----------------------------------------------------------------------------
+    QString textMatrix(int row, int col) const;
+    void setTextMatrix(int row, int col, const QString &text);
+    // Length in UTF-8 bytes of a cell's text; 0 for an empty cell (cheap emptiness test).
+    int cellByteLength(int row, int col) const;
+    // Appends the cell's text to `out` without a temporary string.
+    void appendCellText(QString &out, int row, int col) const;
+
+    // Appends a row (or inserts it before `index`) whose cells are the tab-separated parts of
+    // `item`; parts beyond the last column are dropped.
+    void addItem(const QString &item, int index = -1);
+    // Same, with the cells given one by one.
+    void addRow(const QStringList &cells, int index = -1);
+    void removeItem(int index);
+
+    // ---- columns --------------------------------------------------------------------------
+    // Width in twips; below 1 the column is hidden. -1 sets the default width back.
+    int colWidth(int col) const;
+    void setColWidth(int col, int width);
+    bool isColumnHidden(int col) const { return colWidth(col) < 1; }
+
+    // ---- current cell ---------------------------------------------------------------------
+    int row() const { return mRow; }
+    void setRow(int row);
+    int col() const { return mCol; }
+    void setCol(int col);
+
+    // Formatting of the current cell.
+    QColor cellBackColor() const { return backColor(mRow, mCol); }
+    void setCellBackColor(const QColor &color) { setBackColor(mRow, mCol, color); }
+    QColor cellForeColor() const { return foreColor(mRow, mCol); }
+    void setCellForeColor(const QColor &color) { setForeColor(mRow, mCol, color); }
+    bool cellFontBold() const { return fontBold(mRow, mCol); }
+    void setCellFontBold(bool bold) { setFontBold(mRow, mCol, bold); }
+
+    // Formatting of any cell; an unpainted cell reads as white background and black text.
+    QColor backColor(int row, int col) const;
+    void setBackColor(int row, int col, const QColor &color);
+    QColor foreColor(int row, int col) const;
+    void setForeColor(int row, int col, const QColor &color);
+    bool fontBold(int row, int col) const;
+    void setFontBold(int row, int col, bool bold);
+    // Paints the back colour of every cell of rows row1..row2 and columns col1..col2.
+    void fillBackColor(int row1, int col1, int row2, int col2, const QColor &color);
+
+    // ---- per-row data ---------------------------------------------------------------------
+    qint32 rowData(int row) const;
+    void setRowData(int row, qint32 value);
+
+    // ---- drawing --------------------------------------------------------------------------
+    // With redraw off the views are told nothing until it is switched on again, when they
+    // re-read the grid once (repaint for painted cells, a reset for added or removed rows):
+    // bulk fills and paintings cost no per-row notifications.
+    bool redraw() const { return mRedraw; }
+    void setRedraw(bool on);
+    // Asks the views to repaint.
+    void refresh();
+
+    // ---- Qt model -------------------------------------------------------------------------
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // Approximate heap bytes held by the cells (for the benchmark's figures).
+    qint64 storageBytes() const;
+
+Q_SIGNALS:
+    void currentCellChanged(int row, int col);
+    void columnWidthChanged(int col);
+
+private:
+    struct Style {
+        QRgb back = DefaultBackColor;
+        QRgb fore = DefaultForeColor;
+        bool bold = false;
+        bool operator==(const Style &o) const { return back == o.back && fore == o.fore && bold == o.bold; }
+    };
+    struct Row {
+        QByteArray cells;                    // [quint32 end offset x cellCount][UTF-8 text]
+        std::unique_ptr<quint16[]> styles;   // style index per column; null = all default
+        quint16 cellCount = 0;
+        quint16 styleCount = 0;
+        qint32 data = 0;
+    };
+
+    void checkCell(int row, int col) const;
+    void checkRow(int row) const;
+    const Style &styleAt(int row, int col) const;
+    void changeStyle(int row, int col, const std::function<void(Style &)> &change);
+    quint16 *ensureStyles(Row &row);
+    quint16 styleIndex(const Style &style);
+    static Row makeRow(const QList<QByteArray> &cells);
+    void insertRow(Row &&row, int index);
+    void truncateRow(Row &row, int cols);
+
+    // Notifications, suppressed (and replaced by one reset) while redraw is off.
+    bool beginStructureChange();
+    void notifyCell(int row, int col);
+    void notifyRows(int row1, int row2);
+
+    struct CellSpan {
+        const char *data = nullptr;
+        int size = 0;
+    };
+    std::vector<Row> mRows;
+    std::vector<char> mScratch;          // reused by addItem
+    std::vector<CellSpan> mCellScratch;
+    int mCols = 2;
+    std::vector<int> mWidths;
+    std::vector<Style> mStyles;          // index 0 = the unpainted cell
+    QHash<quint64, quint16> mStyleLookup;
+    int mRow = 1;
+    int mCol = 0;
+    bool mRedraw = true;
+    bool mResetOpen = false;
+    bool mDirty = false;
+};
+
+// The view of a flex grid. Row 0 shows as the column headers; hidden columns follow the widths;
+// the current cell follows the model's row and column both ways, so when the view's clicked()
+// arrives the model's row and column already name the clicked cell.
+class FlexGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit FlexGrid(QWidget *parent = nullptr);
+    FlexGridModel *grid() const { return mModel; }
+
+    static int twipsToPixels(int twips) { return twips / 15; }
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+
+private:
+    void applyColumnWidth(int col);
+    void applyAllColumns();
+    void followModelCell(int row, int col);
+
+    FlexGridModel *mModel;
+    bool mSyncing = false;
+};

@@ -1,0 +1,166 @@
+#include "platform/ui/key_preview.h"
+
+#include "platform/text/win1252.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace {
+
+// The key code a window's key-press handler sees for a key event; -1 when it types no character
+// of the code page.
+int keyAsciiOf(const QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        return 13;
+    const QString text = event->text();
+    if (text.size() != 1)
+        return -1;
+    const QChar c = text[0];
+    const int code = Win1252::codeOf(c);
+    if (code == '?' && c != QLatin1Char('?'))
+        return -1;
+    return code;
+}
+
+} // namespace
+
+KeyPreview::KeyPreview(QWidget *window, Handler handler)
+    : QObject(window), mWindow(window), mHandler(std::move(handler))
+{
+    // Watching at the application catches the window's controls, also those created later.
+    qApp->installEventFilter(this);
+}
+
+KeyPreview::~KeyPreview()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+bool KeyPreview::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || mResending || !mWindow || !mHandler)
+        return false;
+    auto *target = qobject_cast<QWidget *>(watched);
+    if (!target)
+        return false;
+    // A key ignored by a control travels on to its parents; preview it once, at the control
+    // that has the focus (or at the top-level window when no control has it).
+    QWidget *top = target->window();
+    QWidget *focus = top->focusWidget() ? top->focusWidget() : top;
+    if (target != focus)
+        return false;
+    if (target != mWindow && !mWindow->isAncestorOf(target))
+        return false;
+
+    auto *keyEvent = static_cast<QKeyEvent *>(event);
+    const int original = keyAsciiOf(keyEvent);
+    if (original < 0)
+        return false;
+    qint16 keyAscii = qint16(original);
+    mHandler(target, keyAscii);
+    if (keyAscii == original)
+        return false;
+    if (keyAscii == 0) {
+        keyEvent->accept();
+        return true;
+    }
+
+    // The control receives the changed character in place of the typed one.
+    const QChar changed = Win1252::charOf(keyAscii & 0xFF);
+    int key = keyEvent->key();
+    if (keyAscii == 13)
+        key = Qt::Key_Return;
+    else if (changed.isLetterOrNumber() && changed.unicode() < 128)
+        key = changed.toUpper().unicode();
+    QKeyEvent replacement(QEvent::KeyPress, key, keyEvent->modifiers(), keyEvent->nativeScanCode(),
+                          keyEvent->nativeVirtualKey(), keyEvent->nativeModifiers(), QString(changed),
+                          keyEvent->isAutoRepeat(), keyEvent->count());
+    mResending = true;
+    QCoreApplication::sendEvent(target, &replacement);
+    mResending = false;
+    keyEvent->setAccepted(replacement.isAccepted());
+    return true;
+}
+
+int qtKeyOfVirtualKey(int virtualKey)
+{
+    const int vk = virtualKey & 0xFFFF;
+    if ((vk >= 0x30 && vk <= 0x39) || (vk >= 0x41 && vk <= 0x5A))
+        return vk;  // digits and letters share their codes with Qt
+    if (vk >= 0x70 && vk <= 0x87)
+        return Qt::Key_F1 + (vk - 0x70);
+    if (vk >= 0x60 && vk <= 0x69)
+        return Qt::Key_0 + (vk - 0x60);  // numeric keypad digits
+    switch (vk) {
+    case 0x08: return Qt::Key_Backspace;
+    case 0x09: return Qt::Key_Tab;
+    case 0x0D: return Qt::Key_Return;
+    case 0x10: return Qt::Key_Shift;
+    case 0x11: return Qt::Key_Control;
+    case 0x12: return Qt::Key_Alt;
+    case 0x13: return Qt::Key_Pause;
+    case 0x14: return Qt::Key_CapsLock;
+    case 0x1B: return Qt::Key_Escape;
+    case 0x20: return Qt::Key_Space;
+    case 0x21: return Qt::Key_PageUp;
+    case 0x22: return Qt::Key_PageDown;
+    case 0x23: return Qt::Key_End;
+    case 0x24: return Qt::Key_Home;
+    case 0x25: return Qt::Key_Left;
+    case 0x26: return Qt::Key_Up;
+    case 0x27: return Qt::Key_Right;
+    case 0x28: return Qt::Key_Down;
+    case 0x2C: return Qt::Key_Print;
+    case 0x2D: return Qt::Key_Insert;
+    case 0x2E: return Qt::Key_Delete;
+    case 0x6A: return Qt::Key_Asterisk;
+    case 0x6B: return Qt::Key_Plus;
+    case 0x6D: return Qt::Key_Minus;
+    case 0x6E: return Qt::Key_Period;
+    case 0x6F: return Qt::Key_Slash;
+    default: return 0;
+    }
+}
+
+QString textOfVirtualKey(int virtualKey)
+{
+    const int vk = virtualKey & 0xFFFF;
+    if (vk >= 0x30 && vk <= 0x39)
+        return QString(QChar(vk));
+    if (vk >= 0x41 && vk <= 0x5A)
+        return QString(QChar(vk + 0x20));  // no Shift held: lower case
+    if (vk >= 0x60 && vk <= 0x69)
+        return QString(QChar('0' + vk - 0x60));
+    switch (vk) {
+    case 0x08: return QStringLiteral("\b");
+    case 0x09: return QStringLiteral("\t");
+    case 0x0D: return QStringLiteral("\r");
+    case 0x1B: return QStringLiteral("\x1b");
+    case 0x20: return QStringLiteral(" ");
+    case 0x6A: return QStringLiteral("*");
+    case 0x6B: return QStringLiteral("+");
+    case 0x6D: return QStringLiteral("-");
+    case 0x6F: return QStringLiteral("/");
+    default: return QString();
+    }
+}
+
+bool postVirtualKey(int virtualKey, bool press)
+{
+    const int key = qtKeyOfVirtualKey(virtualKey);
+    if (key == 0)
+        return false;
+    QWidget *target = QApplication::focusWidget();
+    if (!target) {
+        QWidget *active = QApplication::activeWindow();
+        target = active && active->focusWidget() ? active->focusWidget() : active;
+    }
+    if (!target)
+        return false;
+    QCoreApplication::postEvent(target, new QKeyEvent(press ? QEvent::KeyPress : QEvent::KeyRelease, key,
+                                                      Qt::NoModifier, textOfVirtualKey(virtualKey)));
+    return true;
+}

@@ -1,0 +1,192 @@
+#include "suite/suite_generation.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const char kFilter[] = "O.CD_EMP = {EMP} AND O.CD_FILIAL {FILIAIS} AND O.DT_MOV BETWEEN {INI} AND {FIM}";
+
+const char kDeleteCentroCusto[] =
+    "DELETE FROM CTB_EXP_MOV_CENTRO_CUSTO WHERE CD_LANC IN (SELECT CD_LANC FROM CTB_EXP_MOV"
+    " WHERE CD_EMP = {EMP} AND CD_FILIAL {FILIAIS} AND DT_MOV BETWEEN {INI} AND {FIM})";
+
+const char kDeleteMovimento[] =
+    "DELETE FROM CTB_EXP_MOV WHERE CD_EMP = {EMP} AND CD_FILIAL {FILIAIS} AND DT_MOV BETWEEN {INI} AND {FIM}";
+
+// Two rows per source entry, credit and debit, with both account pairs on both rows. Each row has
+// a CD_LANC of its own, because the program's cost-centre statements pick one row by CD_LANC and
+// would see every share twice if both sides shared it: the side the source books first gets
+// 2 * entry - 1, the other 2 * entry, so the search (ordered by CD_LANC) shows credit-first and
+// debit-first entries as the source has them. The entry's single cost centre goes on the side
+// the source names; apportioned entries carry RATEIO_CENTRO_CUSTO 1 on both rows and their cost
+// centres in CTB_EXP_MOV_CENTRO_CUSTO for both rows.
+const char kInsertMovimento[] =
+    "INSERT INTO CTB_EXP_MOV (CD_EMP, CD_FILIAL, CD_FILIAL_EXPORT, CD_FILIAL_CONTAB, CD_GRP_ECON,"
+    " FILIAL_MTZ_GRP_ECON, CD_MOVIMENTO, MOVIMENTO, CD_LANC, TP_TRANSA, OPERACAO, OPERACAO_DEBITO, CD_CNT,"
+    " CD_CNT_DEBITO, CD_CNT_RED, CD_CNT_RED_DEBITO, DT_MOV, HIST, VLR_LANC, DS_CENTRO_CUSTO, CNT_CENTRO_CUSTO,"
+    " VLR_CENTRO_CUSTO, RATEIO_CENTRO_CUSTO, CD_CENTRO_CTB_REDU, ORIG_CONTA, COD_CONTA, NM_PROCEDURE, NR_DOC, NR_DP,"
+    " ANO, CD_BC_LANC, DT_GERACAO, TIPO_LANCTO, CD_EVENTO, COD_INTERNO, LOTE)"
+    " SELECT O.CD_EMP, O.CD_FILIAL, O.CD_FILIAL, F.CD_FILIAL_CONTAB, G.CD_GRP_ECON, GE.CD_FILIAL_MTZ,"
+    " O.CD_MOVIMENTO, M.DS_MOVIMENTO,"
+    " CASE WHEN S.LADO = O.PRIMEIRO_LADO THEN 2 * O.CD_MOV_ORIGEM - 1 ELSE 2 * O.CD_MOV_ORIGEM END, S.LADO, M.DS_OPERACAO_CRED, M.DS_OPERACAO_DEB,"
+    " O.CD_CNT_CRED, O.CD_CNT_DEB, CAST(PC.CD_CNT_RED AS VARCHAR(200)), CAST(PD.CD_CNT_RED AS VARCHAR(200)),"
+    " O.DT_MOV, O.HIST, O.VLR_LANC,"
+    " CASE WHEN S.LADO = O.LADO_CENTRO_CUSTO THEN CC.DS_CENTRO_CTB END,"
+    " CASE WHEN S.LADO = O.LADO_CENTRO_CUSTO THEN CC.CNT_CENTRO_CTB END,"
+    " CASE WHEN S.LADO = O.LADO_CENTRO_CUSTO AND CC.CD_CENTRO_CTB IS NOT NULL THEN O.VLR_LANC END,"
+    " O.RATEIO,"
+    " CASE WHEN S.LADO = O.LADO_CENTRO_CUSTO THEN CC.CD_CENTRO_CTB_REDU END,"
+    " M.ORIG_CONTA, O.COD_CONTA, M.NM_PROCEDURE, O.NR_DOC, O.NR_DP, O.ANO, O.CD_BC_LANC, {GERACAO},"
+    " O.TIPO_LANCTO, O.CD_EVENTO, O.COD_INTERNO, O.LOTE"
+    " FROM CTB_MOV_ORIGEM O"
+    " INNER JOIN (SELECT 'C' AS LADO UNION ALL SELECT 'D' AS LADO) S ON 1 = 1"
+    " INNER JOIN CTB_MOVIMENTO M ON M.CD_MOVIMENTO = O.CD_MOVIMENTO"
+    " INNER JOIN PRC_FILIAL F ON F.CD_EMP = O.CD_EMP AND F.CD_FILIAL = O.CD_FILIAL"
+    " LEFT JOIN (SELECT CD_EMP, CD_FILIAL, MIN(CD_GRP_ECON) AS CD_GRP_ECON FROM PRC_GRP_ECON_PRC_FILIAL"
+    " GROUP BY CD_EMP, CD_FILIAL) G ON G.CD_EMP = O.CD_EMP AND G.CD_FILIAL = O.CD_FILIAL"
+    " LEFT JOIN PRC_GRP_ECON GE ON GE.CD_GRP_ECON = G.CD_GRP_ECON"
+    " LEFT JOIN CTB_PLANO_CONTAS PC ON PC.CD_EMP = O.CD_EMP AND PC.CD_CNT = O.CD_CNT_CRED"
+    " LEFT JOIN CTB_PLANO_CONTAS PD ON PD.CD_EMP = O.CD_EMP AND PD.CD_CNT = O.CD_CNT_DEB"
+    " LEFT JOIN CTB_CENTRO_CUSTO CC ON CC.CD_EMP = O.CD_EMP AND CC.CD_CENTRO_CTB = O.CD_CENTRO_CTB"
+    " WHERE {FILTER}"
+    " ORDER BY 9";
+
+const char kInsertCentroCusto[] =
+    "INSERT INTO CTB_EXP_MOV_CENTRO_CUSTO (CD_LANC, CD_CENTRO_CTB)"
+    " SELECT DISTINCT CASE WHEN S.LADO = X.PRIMEIRO_LADO THEN 2 * X.CD_MOV_ORIGEM - 1 ELSE 2 * X.CD_MOV_ORIGEM END,"
+    " X.CD_CENTRO_CTB FROM ("
+    " SELECT O.CD_MOV_ORIGEM, O.PRIMEIRO_LADO, R.CD_CENTRO_CTB AS CD_CENTRO_CTB FROM CTB_MOV_ORIGEM O"
+    " INNER JOIN PG_DESP_RAT_CENTRO_CUSTO R ON R.CD_PG_CRED = O.COD_INTERNO WHERE O.RATEIO = 1 AND {FILTER}"
+    " UNION ALL"
+    " SELECT O.CD_MOV_ORIGEM, O.PRIMEIRO_LADO, B.CD_CENTRO_CTB FROM CTB_MOV_ORIGEM O"
+    " INNER JOIN BC_LANC_RAT_CENTRO_CUSTO B ON B.CD_BC_LANC = O.CD_BC_LANC WHERE O.RATEIO = 1 AND {FILTER}"
+    " UNION ALL"
+    " SELECT O.CD_MOV_ORIGEM, O.PRIMEIRO_LADO, O.CD_CENTRO_CTB FROM CTB_MOV_ORIGEM O"
+    " WHERE O.CD_CENTRO_CTB IS NOT NULL AND {FILTER}"
+    ") X INNER JOIN (SELECT 'C' AS LADO UNION ALL SELECT 'D' AS LADO) S ON 1 = 1";
+
+const char kDominio[] =
+    "SELECT O.DT_MOV AS Dt_Mov, COALESCE(PD.CD_CNT_RED, 0) AS COD_CONTA_DEBITO,"
+    " COALESCE(PC.CD_CNT_RED, 0) AS COD_CONTA_CREDITO, O.VLR_LANC AS Valor,"
+    " COALESCE(M.COD_HISTORICO, 0) AS COD_HISTORICO, COALESCE(O.HIST, '') AS COMPLEMENTO_HISTORICO,"
+    " CASE WHEN ROW_NUMBER() OVER (PARTITION BY O.DT_MOV ORDER BY O.CD_MOV_ORIGEM) = 1 THEN 1 ELSE 0 END"
+    " AS INICIA_LOTE,"
+    " COALESCE(F.CD_FILIAL_CONTAB, F.CD_FILIAL) AS CODIGO_FILIAL,"
+    " CASE WHEN O.LADO_CENTRO_CUSTO = 'D' THEN COALESCE(CC.CD_CENTRO_CTB_REDU, 0) ELSE 0 END"
+    " AS CENTRO_DE_CUSTO_DEBITO,"
+    " CASE WHEN O.LADO_CENTRO_CUSTO = 'C' THEN COALESCE(CC.CD_CENTRO_CTB_REDU, 0) ELSE 0 END"
+    " AS CENTRO_DE_CUSTO_CREDITO"
+    " FROM CTB_MOV_ORIGEM O"
+    " INNER JOIN CTB_MOVIMENTO M ON M.CD_MOVIMENTO = O.CD_MOVIMENTO"
+    " INNER JOIN PRC_FILIAL F ON F.CD_EMP = O.CD_EMP AND F.CD_FILIAL = O.CD_FILIAL"
+    " LEFT JOIN CTB_PLANO_CONTAS PC ON PC.CD_EMP = O.CD_EMP AND PC.CD_CNT = O.CD_CNT_CRED"
+    " LEFT JOIN CTB_PLANO_CONTAS PD ON PD.CD_EMP = O.CD_EMP AND PD.CD_CNT = O.CD_CNT_DEB"
+    " LEFT JOIN CTB_CENTRO_CUSTO CC ON CC.CD_EMP = O.CD_EMP AND CC.CD_CENTRO_CTB = O.CD_CENTRO_CTB"
+    " WHERE O.CD_FILIAL = {FILIAL} AND O.DT_MOV BETWEEN {INI} AND {FIM} AND O.CD_MOVIMENTO = {MOV}"
+    " AND M.FLAG_DOMINIO = 1"
+    " ORDER BY O.DT_MOV, O.CD_MOV_ORIGEM";
+
+QString dateLiteral(const QDate &date)
+{
+    return QLatin1Char('\'') + date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
+}
+
+QStringList fill(const QHash<QString, QString> &values)
+{
+    QStringList out;
+    for (const char *text : {kDeleteCentroCusto, kDeleteMovimento, kInsertMovimento, kInsertCentroCusto}) {
+        QString statement = QString::fromLatin1(text);
+        statement.replace(QStringLiteral("{FILTER}"), QString::fromLatin1(kFilter));
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+            statement.replace(it.key(), it.value());
+        out << statement;
+    }
+    return out;
+}
+
+} // namespace
+
+bool parseBranchList(const QString &text, QList<int> *branches, QString *error)
+{
+    branches->clear();
+    if (text.size() > 10000) {
+        *error = QStringLiteral("Lista de filiais maior que 10000 caracteres.");
+        return false;
+    }
+    if (text.trimmed().isEmpty())
+        return true;
+    static const QRegularExpression number(QStringLiteral("^[0-9]{1,9}$"));
+    for (const QString &item : text.split(QLatin1Char(','))) {
+        const QString trimmed = item.trimmed();
+        if (!number.match(trimmed).hasMatch()) {
+            *error = QStringLiteral("Lista de filiais inválida: %1").arg(text.left(200));
+            branches->clear();
+            return false;
+        }
+        const int code = trimmed.toInt();
+        if (!branches->contains(code))
+            branches->append(code);
+    }
+    return true;
+}
+
+QStringList generationStatements(SuiteDialect dialect)
+{
+    Q_ASSERT(dialect == SuiteDialect::Postgres);
+    return fill({{QStringLiteral("{EMP}"), QStringLiteral("p_cd_emp")},
+                 {QStringLiteral("{FILIAIS}"), QStringLiteral("= ANY (v_filiais)")},
+                 {QStringLiteral("{INI}"), QStringLiteral("p_dt_ini")},
+                 {QStringLiteral("{FIM}"), QStringLiteral("p_dt_fim")},
+                 {QStringLiteral("{GERACAO}"), QStringLiteral("to_char(CURRENT_DATE, 'DD/MM/YYYY')")}});
+}
+
+QStringList generationStatements(int company, const QList<int> &branches, const QDate &start, const QDate &end,
+                                 const QDate &generationDay)
+{
+    QStringList codes;
+    for (int branch : branches)
+        codes << QString::number(branch);
+    // An empty list selects nothing, as "= ANY ('{}')" does.
+    const QString in = codes.isEmpty() ? QStringLiteral("IN (NULL)") : QStringLiteral("IN (%1)").arg(codes.join(QLatin1Char(',')));
+    return fill({{QStringLiteral("{EMP}"), QString::number(company)},
+                 {QStringLiteral("{FILIAIS}"), in},
+                 {QStringLiteral("{INI}"), dateLiteral(start)},
+                 {QStringLiteral("{FIM}"), dateLiteral(end)},
+                 {QStringLiteral("{GERACAO}"),
+                  QLatin1Char('\'') + generationDay.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char('\'')}});
+}
+
+QString dominioStatement(SuiteDialect dialect)
+{
+    Q_ASSERT(dialect == SuiteDialect::Postgres);
+    QString statement = QString::fromLatin1(kDominio);
+    statement.replace(QStringLiteral("{FILIAL}"), QStringLiteral("p_filial"));
+    statement.replace(QStringLiteral("{INI}"), QStringLiteral("p_dt_ini"));
+    statement.replace(QStringLiteral("{FIM}"), QStringLiteral("p_dt_fim"));
+    statement.replace(QStringLiteral("{MOV}"), QStringLiteral("p_movimento"));
+    return statement;
+}
+
+QString dominioStatement(int branch, const QDate &start, const QDate &end, int kind)
+{
+    QString statement = QString::fromLatin1(kDominio);
+    statement.replace(QStringLiteral("{FILIAL}"), QString::number(branch));
+    statement.replace(QStringLiteral("{INI}"), dateLiteral(start));
+    statement.replace(QStringLiteral("{FIM}"), dateLiteral(end));
+    statement.replace(QStringLiteral("{MOV}"), QString::number(kind));
+    return statement;
+}
+
+QStringList dominioColumns()
+{
+    return {QStringLiteral("Dt_Mov"),
+            QStringLiteral("COD_CONTA_DEBITO"),
+            QStringLiteral("COD_CONTA_CREDITO"),
+            QStringLiteral("Valor"),
+            QStringLiteral("COD_HISTORICO"),
+            QStringLiteral("COMPLEMENTO_HISTORICO"),
+            QStringLiteral("INICIA_LOTE"),
+            QStringLiteral("CODIGO_FILIAL"),
+            QStringLiteral("CENTRO_DE_CUSTO_DEBITO"),
+            QStringLiteral("CENTRO_DE_CUSTO_CREDITO")};
+}

@@ -1,0 +1,173 @@
+#include "suite/suite_procedures.h"
+
+#include "platform/core/run_time_error.h"
+#include "suite/suite_generation.h"
+#include "suite/suite_sqlite_functions.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+const QString kGeracao = QStringLiteral("P_EXP_CTB_EXP_MOV_PROC_ALL");
+const QString kDominio = QStringLiteral("P_GERA_MOV_VENDAS_DOMINIO");
+const QString kChave = QStringLiteral("P_GET_NEXT_KEY_TABLE");
+
+[[noreturn]] void fail(const QString &procedure, const QString &text)
+{
+    throw RunTimeError(RunTimeErrorNumber::Fail, procedure, text);
+}
+
+QDate dateArgument(const QString &procedure, const QVariant &value, int position)
+{
+    QDate date;
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        date = value.toDate();
+        break;
+    case QMetaType::QDateTime:
+        date = value.toDateTime().date();
+        break;
+    default: {
+        const QString text = value.toString().trimmed();
+        for (const QString &format : {QStringLiteral("yyyy-MM-dd"), QStringLiteral("dd/MM/yyyy"),
+                                      QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-ddTHH:mm:ss")}) {
+            date = QDate::fromString(text.left(format.size()), format);
+            if (date.isValid())
+                break;
+        }
+    }
+    }
+    if (!date.isValid())
+        fail(procedure, QStringLiteral("O parâmetro %1 não é uma data válida.").arg(position));
+    return date;
+}
+
+int intArgument(const QString &procedure, const QVariant &value, int position)
+{
+    bool ok = false;
+    const int number = value.toString().trimmed().toInt(&ok);
+    if (!ok)
+        fail(procedure, QStringLiteral("O parâmetro %1 não é um número inteiro.").arg(position));
+    return number;
+}
+
+void requireArguments(const QString &procedure, const QVariantList &arguments, int count)
+{
+    if (arguments.size() != count)
+        fail(procedure, QStringLiteral("O procedimento espera %1 parâmetros e recebeu %2.").arg(count).arg(arguments.size()));
+}
+
+// Runs the statements as one unit: a savepoint works inside and outside a caller's transaction.
+qint64 runAtomically(QSqlDatabase &db, const QString &procedure, const QStringList &statements)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SAVEPOINT quendral_procedimento")))
+        fail(procedure, query.lastError().text());
+    qint64 affected = 0;
+    for (const QString &statement : statements) {
+        if (!query.exec(statement)) {
+            const QString text = query.lastError().text();
+            QSqlQuery undo(db);
+            undo.exec(QStringLiteral("ROLLBACK TO SAVEPOINT quendral_procedimento"));
+            undo.exec(QStringLiteral("RELEASE SAVEPOINT quendral_procedimento"));
+            fail(procedure, text);
+        }
+        if (statement.startsWith(QLatin1String("INSERT INTO CTB_EXP_MOV ")))
+            affected = query.numRowsAffected();
+    }
+    if (!query.exec(QStringLiteral("RELEASE SAVEPOINT quendral_procedimento")))
+        fail(procedure, query.lastError().text());
+    return affected;
+}
+
+} // namespace
+
+ProcedureResult runExpCtbExpMovProcAll(QSqlDatabase &db, int company, const QString &branches, const QDate &start,
+                                       const QDate &end)
+{
+    QList<int> codes;
+    QString error;
+    if (!parseBranchList(branches, &codes, &error))
+        fail(kGeracao, error);
+    ProcedureResult result;
+    result.rowsAffected = runAtomically(
+        db, kGeracao, generationStatements(company, codes, start, end, QDate::currentDate()));
+    return result;
+}
+
+ProcedureResult runGeraMovVendasDominio(QSqlDatabase &db, int branch, const QDate &start, const QDate &end, int kind)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(dominioStatement(branch, start, end, kind)))
+        fail(kDominio, query.lastError().text());
+    ProcedureResult result;
+    result.columns = dominioColumns();
+    while (query.next()) {
+        QVariantList row;
+        for (int i = 0; i < result.columns.size(); ++i) {
+            QVariant value = query.value(i);
+            if (i == 0)
+                value = QDate::fromString(value.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+            else if (i != 3 && i != 5)
+                value = value.toInt();
+            row << value;
+        }
+        result.rows << row;
+    }
+    return result;
+}
+
+ProcedureResult runGetNextKeyTable(QSqlDatabase &db, const QString &table, const QStringList &values)
+{
+    QStringList trimmed;
+    for (const QString &value : values)
+        trimmed << value.trimmed();
+    // Bound as an empty text, never as NULL, when there are no values.
+    const QString key = trimmed.isEmpty() ? QStringLiteral("") : trimmed.join(QLatin1Char(','));
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("INSERT INTO GLB_CHAVE_TABELA (NM_TABELA, VALORES, ULT_CHAVE) VALUES (?, ?, 1)"
+                                 " ON CONFLICT (NM_TABELA, VALORES) DO UPDATE SET ULT_CHAVE = ULT_CHAVE + 1"));
+    query.addBindValue(table.trimmed());
+    query.addBindValue(key);
+    if (!query.exec())
+        fail(kChave, query.lastError().text());
+    query.prepare(QStringLiteral("SELECT ULT_CHAVE FROM GLB_CHAVE_TABELA WHERE NM_TABELA = ? AND VALORES = ?"));
+    query.addBindValue(table.trimmed());
+    query.addBindValue(key);
+    if (!query.exec() || !query.next())
+        fail(kChave, query.lastError().text());
+    ProcedureResult result;
+    result.columns = QStringList{QStringLiteral("CHAVE2")};
+    result.rows << QVariantList{query.value(0).toInt()};
+    return result;
+}
+
+void registerSuiteProcedures()
+{
+    installSuiteSqliteExtension();
+    registerProcedureStandIn(kGeracao, [](QSqlDatabase &db, const QVariantList &arguments) {
+        requireArguments(kGeracao, arguments, 4);
+        return runExpCtbExpMovProcAll(db, intArgument(kGeracao, arguments.at(0), 1), arguments.at(1).toString(),
+                                      dateArgument(kGeracao, arguments.at(2), 3),
+                                      dateArgument(kGeracao, arguments.at(3), 4));
+    });
+    registerProcedureStandIn(kDominio, [](QSqlDatabase &db, const QVariantList &arguments) {
+        requireArguments(kDominio, arguments, 4);
+        return runGeraMovVendasDominio(db, intArgument(kDominio, arguments.at(0), 1),
+                                       dateArgument(kDominio, arguments.at(1), 2),
+                                       dateArgument(kDominio, arguments.at(2), 3),
+                                       intArgument(kDominio, arguments.at(3), 4));
+    });
+    registerProcedureStandIn(kChave, [](QSqlDatabase &db, const QVariantList &arguments) {
+        if (arguments.isEmpty())
+            fail(kChave, QStringLiteral("Informe a tabela."));
+        QStringList values;
+        for (int i = 1; i < arguments.size(); ++i)
+            values << arguments.at(i).toString();
+        return runGetNextKeyTable(db, arguments.at(0).toString(), values);
+    });
+}

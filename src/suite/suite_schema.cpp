@@ -1,0 +1,501 @@
+#include "suite/suite_schema.h"
+
+#include "suite/suite_generation.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+// One table a line: "NAME: COLUMN type[!], ...; pk COL,COL". "!" marks NOT NULL.
+const char *const kTableText[] = {
+    // Company, branches, groups and users (branch lists, settings, rights).
+    "PRC_EMP: CD_EMP int!, RZ_EMP text(100), NM_FANT text(100), CGC text(20), TP_CTR_PERC_DESC int; pk CD_EMP",
+    "PRC_FILIAL: CD_EMP int!, CD_FILIAL int!, RZ_FILIAL text(100), NM_FANT text(60), NM_FILIAL_LISTA text(60),"
+    " ORDEM_LST_FILIAL int, TEL text(20), END_FILILAL text(100), CGC text(20), STS_FILIAL int, ESPECIE_FILIAL int,"
+    " FLAG_OPERADOR_LOG int, FLAG_ANALISE_DRE int, FILIAL_MTZ int, FILIAL_MTZ_GRP_ECON int, DT_INI_SISTEMA date,"
+    " CD_FILIAL_CONTAB int; pk CD_EMP,CD_FILIAL",
+    "PRC_GRP_ECON: CD_GRP_ECON int!, NM_GRP_ECON text(60), STS_GRP_ECON int, CD_EMP int, CD_FILIAL_MTZ int; pk CD_GRP_ECON",
+    "PRC_GRP_ECON_PRC_FILIAL: CD_EMP int!, CD_FILIAL int!, CD_GRP_ECON int!; pk CD_EMP,CD_FILIAL,CD_GRP_ECON",
+    "GLB_USU: CD_USU int!, NM_USU text(60), STS_USU int; pk CD_USU",
+    "GLB_USU_PRC_GRP_ECON: CD_USU int!, CD_GRP_ECON int!; pk CD_USU,CD_GRP_ECON",
+    "GLB_USU_FILIAL: CD_EMP int!, CD_FILIAL int!, CD_USU int!; pk CD_EMP,CD_FILIAL,CD_USU",
+    "PRC_BANDEIRA_PRC_FILIAL: CD_EMP int!, CD_FILIAL int!, CD_BANDEIRA int!; pk CD_EMP,CD_FILIAL,CD_BANDEIRA",
+    "TELE_PRC_FILIAL: CD_EMP int!, CD_FILIAL int!, FILIAL_POLO int; pk CD_EMP,CD_FILIAL",
+    "PRC_REGIAO_FISCAL_PRC_FILIAL: CD_EMP int!, CD_FILIAL int!, CD_REGIAO_FISCAL int!; pk CD_EMP,CD_FILIAL,CD_REGIAO_FISCAL",
+    "PRC_REGIAO_FILIAL_PRC_FILIAL: CD_EMP int!, CD_FILIAL int!, CD_REGIAO_FILIAL int!; pk CD_EMP,CD_FILIAL,CD_REGIAO_FILIAL",
+    "PRC_CTR_DEPO: CD_EMP int!, CD_CTR_DEPO int!, CD_FILIAL_DEPO int!, DS_CTR_DEPO text(60); pk CD_EMP,CD_CTR_DEPO",
+    "PRC_CTR_DEPO_PRC_FILIAL: CD_EMP int!, CD_CTR_DEPO int!, CD_FILIAL int!; pk CD_EMP,CD_CTR_DEPO,CD_FILIAL",
+    "PRC_FILIAL_GRP_EST_PED_ELETR_ENVIO_CPL: CD_EMP int!, CD_FILIAL int!, CD_CTR int!; pk CD_EMP,CD_FILIAL,CD_CTR",
+    "EST_PRECIFICACAO_GRP_PRECO_FILIAL: CD_EMP int!, CD_FILIAL int!, CD_GRUPO int!; pk CD_EMP,CD_FILIAL,CD_GRUPO",
+    // Settings and the form registry.
+    "PRC_EMP_CONFIG: CD_EMP int!, CD_CHAVE ci(100)!, VALOR text(255); pk CD_EMP,CD_CHAVE",
+    "PRC_FILIAL_CONFIG: CD_EMP int!, CD_FILIAL int!, CD_CHAVE ci(100)!, VALOR text(255); pk CD_EMP,CD_FILIAL,CD_CHAVE",
+    "GLB_FRMS: CD_FRM int!, NM_FRM ci(100)!, DS_CAPTION ci(200), TP_FRM int, QT_ACESSOS int, DT_ULT_ALT date; pk CD_FRM",
+    "GLB_CHAVE_FRM: CD_FRM int!, CD_CHAVE ci(100)!, TIPO_PARAMETRO int; pk CD_FRM,CD_CHAVE",
+    "GLB_QUIVRA_SETTING: CD_USU int!, NM_FRM ci(100)!, NM_CTRL ci(100)!, VALOR ci(255); pk CD_USU,NM_FRM,NM_CTRL",
+    "GLB_CHAVE_TABELA: NM_TABELA ci(100)!, VALORES ci(400)!, ULT_CHAVE int!; pk NM_TABELA,VALORES",
+    // Rights and audit.
+    "GLB_GRP_USU: CD_GRP int!, DS_GRP text(60), TD_PRIV int, STS_GRP int; pk CD_GRP",
+    "GLB_USU_GRP: CD_USU int!, CD_GRP int!; pk CD_USU,CD_GRP",
+    "GLB_PROCD: CD_GRP int!, CD_FRM int!, PROCD int!, STS_PROCD int; pk CD_GRP,CD_FRM,PROCD",
+    "GLB_PROCD_OUTR: CD_OUTR_PROCD int!, DS_OUTR_PROCD ci(200); pk CD_OUTR_PROCD",
+    "GLB_PROCD_OUTR_GLB_FRMS: CD_FRM int!, CD_OUTR_PROCD int!; pk CD_FRM,CD_OUTR_PROCD",
+    "GLB_GRP_USU_AUTR: CD_GRP int!, CD_PROCD int!, TP_PROCD int!; pk CD_GRP,CD_PROCD,TP_PROCD",
+    "GLB_USU_AUDITORIA: CD_USU int, ACAO_FRM text(300), MAQUINA text(255), SISTEMA text(100), VERSAO text(50),"
+    " CD_FILIAL int, DT_AUDITORIA datetime=now",
+    "FP_FUNC: CD_FUN int!, NM_FUN text(60), PERC_DESC num(9,4); pk CD_FUN",
+    "EST_PROD: CD_PROD int!, DS_PROD text(100); pk CD_PROD",
+    "EST_PROD_TBL_DESC_PADRAO: CD_EMP int!, CD_FILIAL int!, CD_PROD int!, PERC_DESC num(9,4); pk CD_EMP,CD_FILIAL,CD_PROD",
+    // Period locks and the checks behind the date validation.
+    "CTB_EXP_CTR: CD_EMP int!, CD_FILIAL int!, DT_EXP date!, TP_EXP int!, DT_CAD date, CD_USU int, LIBERADO text(1),"
+    " CD_USU_LIBERACAO int, DT_CAD_LIBERACAO date",
+    "CTB_CONTROLE_EXPORTACAO: CD_EMP int!, CD_FILIAL int!, DT_EXPORT date!, LIBERADO text(1), CD_USU_FECHAMENTO int,"
+    " DT_FECHAMENTO date, CD_USU_LIBERACAO int, DT_LIBERACAO date",
+    "PRC_FILIAL_EST_FECHA: CD_EMP int!, CD_FILIAL int!, ANO_FECHA int!, MES_FECHA int!; pk CD_EMP,CD_FILIAL,ANO_FECHA,MES_FECHA",
+    "EST_PROD_BALAN: CD_BALAN int!, CD_EMP int!, CD_FILIAL int!, DT_CAD date, STS_BALAN int; pk CD_BALAN",
+    "EST_PROD_INVENTARIO: DT_REF date!, CD_EMP int!, CD_FILIAL int!",
+    "BC_LANC_DT_CONC_BLQ: DT_LANCTO date!",
+    "PG_CRED_VENCTO_BLQ: DT_VENCTO date!",
+    // Accounting: chart of accounts, cost centres, expense items, movement kinds.
+    "CTB_PLANO_CONTAS: CD_EMP int!, CD_CNT text(30)!, CD_CNT_RED int, DS_CNT text(100); pk CD_EMP,CD_CNT",
+    "CTB_CENTRO_CUSTO: CD_EMP int!, CD_CENTRO_CTB int!, CD_CENTRO_CTB_REDU int, DS_CENTRO_CTB text(200),"
+    " CNT_CENTRO_CTB text(20); pk CD_EMP,CD_CENTRO_CTB",
+    "FN_DESP_REC: CD_EMP int!, CD_DESP_REC int!, DS_DESP_REC text(100), CD_CNT_CTB_RED int; pk CD_EMP,CD_DESP_REC",
+    "CTB_MOVIMENTO: CD_MOVIMENTO int!, DS_MOVIMENTO text(200)!, NM_PROCEDURE text(80), ORIG_CONTA text(100),"
+    " DS_OPERACAO_CRED text(200), DS_OPERACAO_DEB text(200), COD_HISTORICO int, FLAG_DOMINIO int; pk CD_MOVIMENTO",
+    // Payables, bank movement and their cost-centre apportionment.
+    "PG_CRED: CD_PG_CRED int!, CD_EMP int!, CD_FILIAL int!, NR_DP int!, ANO int!, PARC int!, DT_CAD date, NR_NF int,"
+    " CD_FORN int, DT_VENCTO date, VLR_PARC money; pk CD_PG_CRED",
+    "PG_DESP_RAT_PG_CRED: CD_EMP int!, CD_FILIAL int!, NR_DP int!, ANO int!, CD_DESP_REC int!, VLR_RAT_DESP money;"
+    " pk CD_EMP,CD_FILIAL,NR_DP,ANO,CD_DESP_REC",
+    "PG_DESP_RAT_CENTRO_CUSTO: CD_PG_CRED int!, CD_DESP_REC int!, CD_CENTRO_CTB int!, VLR_RAT_CENTRO_CUSTO money;"
+    " pk CD_PG_CRED,CD_DESP_REC,CD_CENTRO_CTB",
+    "BC_LANC: CD_BC_LANC int!, CD_EMP int!, CD_FILIAL int!, DT_LANCTO date, VLR_LANC money, HIST text(300); pk CD_BC_LANC",
+    "BC_LANC_RAT_CENTRO_CUSTO: CD_BC_LANC int!, CD_DESP_REC int!, CD_CENTRO_CTB int!, VLR_DESP money;"
+    " pk CD_BC_LANC,CD_DESP_REC,CD_CENTRO_CTB",
+    // Fiscal notes behind the sales-return check.
+    "GLB_MOV_OP: CD_MOV_OP int!, DS_MOV_OP text(100), TP_MOV_OP_TRANSA int, TP_MOV int; pk CD_MOV_OP",
+    "EST_NF_ENT: CD_NF int!, CD_EMP int!, CD_FILIAL int!, NR_NF int, DT_ENT date, DT_CONTABILIZAR date, VLR_NF money,"
+    " STS_NF int, CD_NT_MOV int; pk CD_NF",
+    "EST_NF_SAI: CD_NF int!, CD_EMP int!, CD_FILIAL int!, NR_NF int, DT_EMI date, VLR_NF money, VLR_LIQ money; pk CD_NF",
+    "EST_NF_SAI_NF_ENT: CD_EMP int!, CD_FILIAL int!, CD_NF_ENT int!, CD_NF_SAI int!; pk CD_EMP,CD_FILIAL,CD_NF_ENT,CD_NF_SAI",
+    // The suite's source movement, from which the generation builds the work table.
+    "CTB_MOV_ORIGEM: CD_MOV_ORIGEM int!, CD_EMP int!, CD_FILIAL int!, DT_MOV date!, CD_MOVIMENTO int!,"
+    " CD_CNT_CRED text(30), CD_CNT_DEB text(30), HIST text(300), VLR_LANC money!, NR_DOC text(30), NR_DP digits(30),"
+    " ANO int, CD_BC_LANC int, COD_CONTA int, COD_INTERNO int, LOTE int, TIPO_LANCTO text(1), CD_EVENTO int,"
+    " CD_CENTRO_CTB int, LADO_CENTRO_CUSTO text(1), RATEIO int, PRIMEIRO_LADO text(1)!; pk CD_MOV_ORIGEM",
+    // The work table and its cost centres.
+    "CTB_EXP_MOV: CD_EMP int, CD_FILIAL int, CD_FILIAL_EXPORT int, CD_FILIAL_CONTAB int, CD_GRP_ECON int,"
+    " FILIAL_MTZ_GRP_ECON int, CD_MOVIMENTO int, MOVIMENTO text(200), CD_LANC int!, TP_TRANSA text(1)!,"
+    " OPERACAO text(200), OPERACAO_DEBITO text(200), CD_CNT text(200), CD_CNT_DEBITO text(100), CD_CNT_RED text(200),"
+    " CD_CNT_RED_DEBITO text(200), DT_MOV date, HIST text(300), VLR_LANC money, DS_CENTRO_CUSTO text(200),"
+    " CNT_CENTRO_CUSTO text(20), VLR_CENTRO_CUSTO money, RATEIO_CENTRO_CUSTO int, CD_CENTRO_CTB_REDU int,"
+    " ORIG_CONTA text(100), COD_CONTA int, NM_PROCEDURE text(80), NR_DOC text(30), NR_DP digits(30), ANO int,"
+    " CD_BC_LANC int, DT_GERACAO text(13), TIPO_LANCTO text(1), CD_EVENTO int, COD_INTERNO int, LOTE int,"
+    " NM_PROJETO text(100); pk CD_LANC",
+    "CTB_EXP_MOV_CENTRO_CUSTO: CD_LANC int!, CD_CENTRO_CTB int!; pk CD_LANC,CD_CENTRO_CTB",
+};
+
+const char *const kIndexText[] = {
+    "CREATE INDEX IX_CTB_MOV_ORIGEM_FILIAL ON CTB_MOV_ORIGEM (CD_EMP, CD_FILIAL, DT_MOV)",
+    "CREATE INDEX IX_CTB_EXP_MOV_FILIAL ON CTB_EXP_MOV (CD_EMP, CD_FILIAL, DT_MOV)",
+    "CREATE INDEX IX_CTB_EXP_MOV_EXPORT ON CTB_EXP_MOV (CD_FILIAL_EXPORT, DT_MOV)",
+    "CREATE INDEX IX_CTB_EXP_MOV_MOVIMENTO ON CTB_EXP_MOV (CD_MOVIMENTO, CD_LANC)",
+    "CREATE INDEX IX_CTB_CONTROLE_EXPORTACAO ON CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT)",
+    "CREATE INDEX IX_CTB_EXP_CTR ON CTB_EXP_CTR (CD_EMP, CD_FILIAL, DT_EXP)",
+    "CREATE INDEX IX_PG_CRED_TITULO ON PG_CRED (CD_EMP, CD_FILIAL, NR_DP, ANO)",
+    "CREATE UNIQUE INDEX IX_GLB_FRMS_NOME ON GLB_FRMS (NM_FRM)",
+};
+
+struct ViewText {
+    const char *name;
+    const char *select;
+};
+
+const ViewText kViews[] = {
+    {"V_PRC_FILIAL_DEPOSITO",
+     "SELECT F.CD_EMP, F.CD_FILIAL, D.CD_FILIAL_DEPO, D.CD_CTR_DEPO"
+     " FROM PRC_CTR_DEPO_PRC_FILIAL F INNER JOIN PRC_CTR_DEPO D"
+     " ON D.CD_EMP = F.CD_EMP AND D.CD_CTR_DEPO = F.CD_CTR_DEPO"},
+    {"V_PG_CRED_NR_PARC",
+     "SELECT CD_EMP, CD_FILIAL, NR_DP, ANO, COUNT(*) AS QT_PARC FROM PG_CRED GROUP BY CD_EMP, CD_FILIAL, NR_DP, ANO"},
+    {"V_PG_DESP_RAT_CONTAS_PAGAR_CONTABIL",
+     "SELECT R.CD_EMP, R.CD_FILIAL, T.DT_CAD, R.CD_DESP_REC, T.NR_NF, T.CD_FORN, R.NR_DP, R.ANO,"
+     " R.VLR_RAT_DESP, D.CD_CNT_CTB_RED"
+     " FROM PG_DESP_RAT_PG_CRED R"
+     " INNER JOIN PG_CRED T ON T.CD_EMP = R.CD_EMP AND T.CD_FILIAL = R.CD_FILIAL AND T.NR_DP = R.NR_DP"
+     " AND T.ANO = R.ANO AND T.PARC = 1"
+     " INNER JOIN FN_DESP_REC D ON D.CD_EMP = R.CD_EMP AND D.CD_DESP_REC = R.CD_DESP_REC"},
+    {"V_PG_DESP_RAT_CONTAS_CENTRO_CUSTO_PAGAR_CONTABIL",
+     "SELECT T.CD_EMP, T.CD_FILIAL, T.DT_CAD, R.CD_DESP_REC, T.NR_NF, T.CD_FORN, T.NR_DP, T.ANO, T.CD_PG_CRED,"
+     " T.PARC, R.CD_CENTRO_CTB, C.CD_CENTRO_CTB_REDU, C.DS_CENTRO_CTB, C.CNT_CENTRO_CTB,"
+     " R.VLR_RAT_CENTRO_CUSTO, D.CD_CNT_CTB_RED"
+     " FROM PG_DESP_RAT_CENTRO_CUSTO R"
+     " INNER JOIN PG_CRED T ON T.CD_PG_CRED = R.CD_PG_CRED"
+     " INNER JOIN CTB_CENTRO_CUSTO C ON C.CD_EMP = T.CD_EMP AND C.CD_CENTRO_CTB = R.CD_CENTRO_CTB"
+     " INNER JOIN FN_DESP_REC D ON D.CD_EMP = T.CD_EMP AND D.CD_DESP_REC = R.CD_DESP_REC"},
+    {"V_PG_DESP_RAT_CONTAS_CENTRO_CUSTO_BANCARIO_CONTABIL",
+     "SELECT B.CD_BC_LANC, B.CD_CENTRO_CTB, C.CD_CENTRO_CTB_REDU, B.CD_DESP_REC, C.DS_CENTRO_CTB,"
+     " C.CNT_CENTRO_CTB, B.VLR_DESP, D.CD_CNT_CTB_RED"
+     " FROM BC_LANC_RAT_CENTRO_CUSTO B"
+     " INNER JOIN BC_LANC L ON L.CD_BC_LANC = B.CD_BC_LANC"
+     " INNER JOIN CTB_CENTRO_CUSTO C ON C.CD_EMP = L.CD_EMP AND C.CD_CENTRO_CTB = B.CD_CENTRO_CTB"
+     " INNER JOIN FN_DESP_REC D ON D.CD_EMP = L.CD_EMP AND D.CD_DESP_REC = B.CD_DESP_REC"},
+    {"V_EST_NF_ENT_EXPORT_CONTABIL",
+     "SELECT E.CD_EMP, E.CD_FILIAL, E.NR_NF, E.DT_ENT, E.DT_CONTABILIZAR, E.DT_ENT AS DT_DEVO, E.VLR_NF,"
+     " S.VLR_LIQ AS VLR_LIQ_VD"
+     " FROM EST_NF_ENT E"
+     " INNER JOIN EST_NF_SAI_NF_ENT L ON L.CD_EMP = E.CD_EMP AND L.CD_FILIAL = E.CD_FILIAL AND L.CD_NF_ENT = E.CD_NF"
+     " INNER JOIN EST_NF_SAI S ON S.CD_NF = L.CD_NF_SAI"
+     " WHERE E.STS_NF = 0"},
+};
+
+QList<SuiteTableInfo> parseTables()
+{
+    QList<SuiteTableInfo> tables;
+    for (const char *line : kTableText) {
+        const QString text = QString::fromUtf8(line);
+        SuiteTableInfo table;
+        const int colon = text.indexOf(QLatin1Char(':'));
+        table.name = text.left(colon).trimmed();
+        QString body = text.mid(colon + 1);
+        const int pk = body.indexOf(QStringLiteral("; pk "));
+        if (pk >= 0) {
+            table.primaryKey = body.mid(pk + 5).trimmed().split(QLatin1Char(','));
+            body = body.left(pk);
+        }
+        // Split at commas outside parentheses (num(9,4)).
+        QStringList parts;
+        int depth = 0;
+        QString current;
+        for (QChar c : body) {
+            if (c == QLatin1Char('('))
+                ++depth;
+            else if (c == QLatin1Char(')'))
+                --depth;
+            if (c == QLatin1Char(',') && depth == 0) {
+                parts << current;
+                current.clear();
+            } else {
+                current += c;
+            }
+        }
+        parts << current;
+        for (const QString &part : parts) {
+            const QStringList words = part.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            SuiteColumnInfo column;
+            column.name = words.value(0);
+            column.type = words.value(1);
+            if (column.type.endsWith(QLatin1Char('!'))) {
+                column.notNull = true;
+                column.type.chop(1);
+            }
+            table.columns << column;
+        }
+        tables << table;
+    }
+    return tables;
+}
+
+QString sqlType(const QString &neutral, SuiteDialect dialect, QString *suffix)
+{
+    static const QRegularExpression sized(QStringLiteral("^(\\w+)\\(([\\d,]+)\\)$"));
+    QString base = neutral;
+    QString size;
+    const auto match = sized.match(neutral);
+    if (match.hasMatch()) {
+        base = match.captured(1);
+        size = match.captured(2);
+    }
+    suffix->clear();
+    QString defaultValue;
+    if (base.endsWith(QStringLiteral("=now"))) {
+        base.chop(4);
+        defaultValue = QStringLiteral(" DEFAULT CURRENT_TIMESTAMP");
+    }
+    const bool pg = dialect == SuiteDialect::Postgres;
+    QString type;
+    if (base == QLatin1String("int")) {
+        type = QStringLiteral("INTEGER");
+    } else if (base == QLatin1String("text")) {
+        type = QStringLiteral("VARCHAR(%1)").arg(size);
+    } else if (base == QLatin1String("ci")) {
+        type = QStringLiteral("VARCHAR(%1)").arg(size);
+        *suffix = pg ? QStringLiteral(" COLLATE ci") : QStringLiteral(" COLLATE NOCASE");
+    } else if (base == QLatin1String("digits")) {
+        type = QStringLiteral("VARCHAR(%1)").arg(size);
+        if (!pg)
+            *suffix = QStringLiteral(" COLLATE DIGITS");
+    } else if (base == QLatin1String("date")) {
+        type = QStringLiteral("DATE");
+    } else if (base == QLatin1String("datetime")) {
+        type = pg ? QStringLiteral("TIMESTAMP(0)") : QStringLiteral("DATETIME");
+    } else if (base == QLatin1String("money")) {
+        type = QStringLiteral("NUMERIC(19,4)");
+    } else if (base == QLatin1String("num")) {
+        type = QStringLiteral("NUMERIC(%1)").arg(size);
+    } else {
+        qFatal("suite schema: unknown column type %s", qPrintable(neutral));
+    }
+    *suffix += defaultValue;
+    return type;
+}
+
+QString createTableStatement(const SuiteTableInfo &table, SuiteDialect dialect)
+{
+    QStringList lines;
+    for (const SuiteColumnInfo &column : table.columns) {
+        QString suffix;
+        const QString type = sqlType(column.type, dialect, &suffix);
+        lines << QStringLiteral("%1 %2%3%4").arg(column.name, type, suffix,
+                                                 column.notNull ? QStringLiteral(" NOT NULL") : QString());
+    }
+    if (!table.primaryKey.isEmpty())
+        lines << QStringLiteral("PRIMARY KEY (%1)").arg(table.primaryKey.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(table.name, lines.join(QStringLiteral(", ")));
+}
+
+// PostgreSQL: SQL Server compares a text with a number by converting the text; these operators
+// give the same between texts and whole or decimal numbers (a text that is not a number compares
+// as unknown instead of failing the statement).
+QStringList textNumberOperators()
+{
+    QStringList out;
+    out << QStringLiteral(
+        "CREATE FUNCTION quendral_texto_numero(t text) RETURNS numeric LANGUAGE sql IMMUTABLE AS $$"
+        " SELECT CASE WHEN t ~ '^\\s*[-+]?[0-9]+(\\.[0-9]*)?\\s*$' THEN btrim(t)::numeric END $$");
+    const struct {
+        const char *op;
+        const char *name;
+    } ops[] = {{"=", "eq"}, {"<>", "ne"}, {"<", "lt"}, {">", "gt"}, {"<=", "le"}, {">=", "ge"}};
+    const char *numberTypes[] = {"integer", "bigint", "numeric"};
+    for (const auto &op : ops) {
+        for (const char *number : numberTypes) {
+            const QString n = QString::fromLatin1(number);
+            const QString o = QString::fromLatin1(op.op);
+            const QString fnTextLeft = QStringLiteral("quendral_%1_texto_%2").arg(QString::fromLatin1(op.name), n);
+            const QString fnTextRight = QStringLiteral("quendral_%1_%2_texto").arg(QString::fromLatin1(op.name), n);
+            out << QStringLiteral("CREATE FUNCTION %1(a text, b %2) RETURNS boolean LANGUAGE sql IMMUTABLE AS $$"
+                                  " SELECT quendral_texto_numero(a) %3 b $$")
+                       .arg(fnTextLeft, n, o);
+            out << QStringLiteral("CREATE OPERATOR %1 (LEFTARG = text, RIGHTARG = %2, FUNCTION = %3)")
+                       .arg(o, n, fnTextLeft);
+            out << QStringLiteral("CREATE FUNCTION %1(a %2, b text) RETURNS boolean LANGUAGE sql IMMUTABLE AS $$"
+                                  " SELECT a %3 quendral_texto_numero(b) $$")
+                       .arg(fnTextRight, n, o);
+            out << QStringLiteral("CREATE OPERATOR %1 (LEFTARG = %2, RIGHTARG = text, FUNCTION = %3)")
+                       .arg(o, n, fnTextRight);
+        }
+    }
+    return out;
+}
+
+QStringList postgresRoutines()
+{
+    QStringList out;
+    // The generation: the same statements as the SQLite stand-in, on the parsed branch list.
+    QString body;
+    for (const QString &statement : generationStatements(SuiteDialect::Postgres))
+        body += QStringLiteral("  ") + statement + QStringLiteral(";\n");
+    out << QStringLiteral(
+               "CREATE PROCEDURE P_EXP_CTB_EXP_MOV_PROC_ALL(p_cd_emp integer, p_filiais varchar, p_dt_ini date,"
+               " p_dt_fim date)\nLANGUAGE plpgsql AS $$\n"
+               "DECLARE\n  v_filiais integer[] := '{}';\n  v_item text;\n"
+               "BEGIN\n"
+               "  IF p_filiais IS NOT NULL AND btrim(p_filiais) <> '' THEN\n"
+               "    IF length(p_filiais) > 10000 THEN\n"
+               "      RAISE EXCEPTION 'Lista de filiais maior que 10000 caracteres';\n"
+               "    END IF;\n"
+               "    FOREACH v_item IN ARRAY string_to_array(p_filiais, ',') LOOP\n"
+               "      IF btrim(v_item) !~ '^[0-9]{1,9}$' THEN\n"
+               "        RAISE EXCEPTION 'Lista de filiais inválida: %', p_filiais;\n"
+               "      END IF;\n"
+               "      v_filiais := v_filiais || btrim(v_item)::integer;\n"
+               "    END LOOP;\n"
+               "  END IF;\n"
+               "%1"
+               "END $$")
+               .arg(body);
+    out << QStringLiteral(
+               "CREATE FUNCTION P_GERA_MOV_VENDAS_DOMINIO(p_filial integer, p_dt_ini date, p_dt_fim date,"
+               " p_movimento integer)\n"
+               "RETURNS TABLE (Dt_Mov date, COD_CONTA_DEBITO integer, COD_CONTA_CREDITO integer, Valor numeric,"
+               " COD_HISTORICO integer, COMPLEMENTO_HISTORICO varchar, INICIA_LOTE integer, CODIGO_FILIAL integer,"
+               " CENTRO_DE_CUSTO_DEBITO integer, CENTRO_DE_CUSTO_CREDITO integer)\n"
+               "LANGUAGE sql STABLE AS $$\n%1\n$$")
+               .arg(dominioStatement(SuiteDialect::Postgres));
+    // The next key of a table for the values of a condition: a counter per table and values.
+    out << QStringLiteral(
+        "CREATE FUNCTION quendral_proxima_chave(p_tabela text, p_valores text) RETURNS TABLE (CHAVE2 integer)"
+        " LANGUAGE sql AS $$"
+        " INSERT INTO GLB_CHAVE_TABELA (NM_TABELA, VALORES, ULT_CHAVE) VALUES (p_tabela, p_valores, 1)"
+        " ON CONFLICT (NM_TABELA, VALORES) DO UPDATE SET ULT_CHAVE = GLB_CHAVE_TABELA.ULT_CHAVE + 1"
+        " RETURNING ULT_CHAVE $$");
+    for (int count = 0; count <= 4; ++count) {
+        for (const char *type : {"numeric", "text"}) {
+            if (count == 0 && QLatin1String(type) == QLatin1String("text"))
+                continue;
+            QStringList params{QStringLiteral("p_tabela text")};
+            QStringList values;
+            for (int i = 1; i <= count; ++i) {
+                params << QStringLiteral("p_v%1 %2").arg(i).arg(QString::fromLatin1(type));
+                values << QStringLiteral("btrim(p_v%1::text)").arg(i);
+            }
+            const QString joined = values.isEmpty() ? QStringLiteral("''")
+                                                    : QStringLiteral("concat_ws(',', %1)").arg(values.join(QStringLiteral(", ")));
+            out << QStringLiteral("CREATE FUNCTION P_GET_NEXT_KEY_TABLE(%1) RETURNS TABLE (CHAVE2 integer)"
+                                  " LANGUAGE sql AS $$ SELECT * FROM quendral_proxima_chave(p_tabela, %2) $$")
+                       .arg(params.join(QStringLiteral(", ")), joined);
+        }
+    }
+    return out;
+}
+
+// F_PAD_STRING and UFD_BUSCA_EST_PROD_TBL_DESC_PADRAO, created with `prefix` ("dbo." or none).
+QStringList postgresSuiteFunctions(const QString &prefix, bool replace)
+{
+    const QString create = replace ? QStringLiteral("CREATE OR REPLACE FUNCTION ") : QStringLiteral("CREATE FUNCTION ");
+    return {
+        // Pads `texto` with `caractere` up to `tamanho` characters: on the left for direction 0,
+        // on the right otherwise. A longer text comes back whole.
+        create + prefix
+            + QStringLiteral("F_PAD_STRING(texto text, caractere text, tamanho integer,"
+                             " direcao integer) RETURNS text LANGUAGE sql IMMUTABLE AS $$"
+                             " SELECT CASE WHEN texto IS NULL THEN NULL"
+                             " WHEN length(texto) >= tamanho OR coalesce(caractere, '') = '' THEN texto"
+                             " WHEN direcao = 0 THEN repeat(left(caractere, 1), tamanho - length(texto)) || texto"
+                             " ELSE texto || repeat(left(caractere, 1), tamanho - length(texto)) END $$"),
+        // The default discount of a product in a branch, else the company-wide one (branch 0).
+        create + prefix
+            + QStringLiteral("UFD_BUSCA_EST_PROD_TBL_DESC_PADRAO(p_cd_emp integer,"
+                             " p_cd_filial integer, p_cd_prod integer, p_valor numeric, p_qtde integer)"
+                             " RETURNS TABLE (PERC_DESC numeric) LANGUAGE sql STABLE AS $$"
+                             " SELECT T.PERC_DESC FROM EST_PROD_TBL_DESC_PADRAO T"
+                             " WHERE T.CD_EMP = p_cd_emp AND T.CD_PROD = p_cd_prod AND T.CD_FILIAL IN (p_cd_filial, 0)"
+                             " ORDER BY CASE WHEN T.CD_FILIAL = p_cd_filial THEN 0 ELSE 1 END LIMIT 1 $$"),
+    };
+}
+
+// Functions of the schema "dbo": shared by every schema of the database, so created or replaced.
+// They name the suite's tables unqualified: the caller's search_path finds them.
+QStringList postgresDboFunctions()
+{
+    return QStringList{QStringLiteral("CREATE SCHEMA IF NOT EXISTS dbo")}
+           + postgresSuiteFunctions(QStringLiteral("dbo."), true);
+}
+
+} // namespace
+
+const QList<SuiteTableInfo> &suiteTables()
+{
+    static const QList<SuiteTableInfo> tables = parseTables();
+    return tables;
+}
+
+QStringList suiteViewNames()
+{
+    QStringList names;
+    for (const ViewText &view : kViews)
+        names << QString::fromLatin1(view.name);
+    return names;
+}
+
+QStringList suiteSchemaStatements(SuiteDialect dialect)
+{
+    QStringList out;
+    if (dialect == SuiteDialect::Postgres) {
+        out << QStringLiteral("CREATE COLLATION ci (provider = icu, locale = 'und-u-ks-level2', deterministic = false)");
+        out << textNumberOperators();
+    }
+    for (const SuiteTableInfo &table : suiteTables())
+        out << createTableStatement(table, dialect);
+    for (const char *index : kIndexText)
+        out << QString::fromLatin1(index);
+    for (const ViewText &view : kViews)
+        out << QStringLiteral("CREATE VIEW %1 AS %2").arg(QString::fromLatin1(view.name), QString::fromLatin1(view.select));
+    if (dialect == SuiteDialect::Postgres) {
+        out << postgresRoutines();
+        // The same functions unqualified, for statements whose "dbo." the dialect layer dropped.
+        out << postgresSuiteFunctions(QString(), false);
+    }
+    return out;
+}
+
+QStringList suiteDropStatements()
+{
+    QStringList out;
+    out << QStringLiteral("DROP PROCEDURE IF EXISTS P_EXP_CTB_EXP_MOV_PROC_ALL(integer, varchar, date, date)");
+    out << QStringLiteral("DROP FUNCTION IF EXISTS P_GERA_MOV_VENDAS_DOMINIO(integer, date, date, integer)");
+    out << QStringLiteral("DROP FUNCTION IF EXISTS quendral_proxima_chave(text, text) CASCADE");
+    for (int i = suiteViewNames().size() - 1; i >= 0; --i)
+        out << QStringLiteral("DROP VIEW IF EXISTS %1 CASCADE").arg(suiteViewNames().at(i));
+    for (const SuiteTableInfo &table : suiteTables())
+        out << QStringLiteral("DROP TABLE IF EXISTS %1 CASCADE").arg(table.name);
+    // The key functions have overloads; the text-number operators go with their base function.
+    out << QStringLiteral("DO $$ DECLARE r record; BEGIN"
+                          " FOR r IN SELECT p.oid::regprocedure AS sig FROM pg_proc p"
+                          " WHERE p.pronamespace = current_schema()::regnamespace"
+                          " AND (lower(p.proname) IN ('p_get_next_key_table', 'f_pad_string',"
+                          " 'ufd_busca_est_prod_tbl_desc_padrao') OR p.proname LIKE 'quendral\\_%')"
+                          " LOOP EXECUTE 'DROP FUNCTION IF EXISTS ' || r.sig || ' CASCADE'; END LOOP; END $$");
+    out << QStringLiteral("DROP COLLATION IF EXISTS ci");
+    return out;
+}
+
+SuiteDialect suiteDialectOf(const QSqlDatabase &db)
+{
+    if (db.driverName() == QLatin1String("QSQLITE"))
+        return SuiteDialect::Sqlite;
+    return SuiteDialect::Postgres;
+}
+
+bool createSuiteSchema(QSqlDatabase &db, SuiteDialect dialect, QString *error)
+{
+    QSqlQuery query(db);
+    auto run = [&](const QString &statement) {
+        if (query.exec(statement))
+            return true;
+        if (error)
+            *error = QStringLiteral("%1\n%2").arg(query.lastError().text(), statement.left(400));
+        return false;
+    };
+    if (dialect == SuiteDialect::Postgres) {
+        // The dbo functions are shared by every schema of the database: build them one builder
+        // at a time.
+        if (!db.transaction()) {
+            if (error)
+                *error = db.lastError().text();
+            return false;
+        }
+        // Their bodies name the suite's tables, which the schema may not hold yet.
+        bool ok = run(QStringLiteral("SELECT pg_advisory_xact_lock(7312026)"))
+                  && run(QStringLiteral("SET LOCAL check_function_bodies = false"));
+        for (const QString &statement : postgresDboFunctions()) {
+            if (!ok)
+                break;
+            ok = run(statement);
+        }
+        if (!ok) {
+            db.rollback();
+            return false;
+        }
+        db.commit();
+    }
+    const bool useTransaction = db.transaction();
+    for (const QString &statement : suiteSchemaStatements(dialect)) {
+        if (!run(statement)) {
+            if (useTransaction)
+                db.rollback();
+            return false;
+        }
+    }
+    if (useTransaction && !db.commit()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,777 @@
+#include "common/connection.h"
+#include "common/connection_dialogs.h"
+#include "common/error_road.h"
+#include "common/globals.h"
+#include "common/hourglass.h"
+#include "platform/db/provider.h"
+#include "platform/system/paths.h"
+#include "platform/text/win1252.h"
+#include "test_support.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace {
+
+const QString kSecao = QStringLiteral("Banco de Dados");
+const QString X = QString(QChar(0x00D7));   // the list separator "×"
+
+const QString kTipoIncompativel = QStringLiteral("Tipo de Banco de Dados n?o compat?vel!");
+const QString kErrosConfiguracao = QStringLiteral(
+    "Alguns erros de configuração foram encontrados no arquivos de configuração do sistema. Favor contate o "
+    "suporte técnico. O sistema irá fechar.");
+
+void writeFile(const QString &path, const QStringList &lines)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(Win1252::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A small suite database: the tables the connection routine reads after the open.
+void createSuiteDatabase(const QString &path)
+{
+    const QString name = QStringLiteral("suite-setup");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        for (const char *sql : {"CREATE TABLE PRC_EMP (CD_EMP INTEGER, NM_FANT TEXT)",
+                                "CREATE TABLE PRC_EMP_CONFIG (CD_EMP INTEGER, CD_CHAVE TEXT, VALOR TEXT)",
+                                "CREATE TABLE GLB_FRMS (CD_FRM INTEGER, NM_FRM TEXT)",
+                                "CREATE TABLE GLB_CHAVE_FRM (CD_FRM INTEGER, CD_CHAVE TEXT, TIPO_PARAMETRO INTEGER)",
+                                "INSERT INTO PRC_EMP VALUES (1, 'Loja Central Sul')"})
+            ASSERT_TRUE(q.exec(QString::fromLatin1(sql))) << sql;
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// Answers the error dialog from a queue ("CANCELAR" when empty) and keeps what it was shown.
+class ErrorDialogScript {
+public:
+    ErrorDialogScript()
+    {
+        mPrevious = setErrorDialogRunner([this](const ErrorDialogContent &content) {
+            shown.push_back(content);
+            if (!answers.empty()) {
+                gAcaoErro = answers.front();
+                answers.pop_front();
+            }
+        });
+    }
+    ~ErrorDialogScript() { setErrorDialogRunner(std::move(mPrevious)); }
+    std::deque<QString> answers;
+    std::vector<ErrorDialogContent> shown;
+
+private:
+    ErrorDialogRunner mPrevious;
+};
+
+class ConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        suitePath = env.root() + QStringLiteral("/suite.sqlite");
+        createSuiteDatabase(suitePath);
+        gConexao = std::make_shared<DbConnection>();
+        gCdEmp = 1;
+        gCdFilial = 1;
+        gCdUsuario = 1;
+        mPreviousChooser = setDatabaseChooserHandler([this](const QList<DatabaseChooserRow> &rows) {
+            chooserRows << rows;
+            ++chooserCalls;
+            return choice;
+        });
+        mPreviousParameters = setConnectionParametersHandler([this] {
+            ++parametersCalls;
+            hourglassDuringParameters = hourglassShown();
+            if (onParameters)
+                onParameters();
+        });
+    }
+    void TearDown() override
+    {
+        setDatabaseChooserHandler(std::move(mPreviousChooser));
+        setConnectionParametersHandler(std::move(mPreviousParameters));
+        gConexao.reset();
+        RetiraAmpulheta();
+    }
+
+    // The program starting again: nothing loaded, a new connection.
+    void restart()
+    {
+        resetGlobals();
+        gConexao = std::make_shared<DbConnection>();
+        gCdEmp = 1;
+        gCdFilial = 1;
+        gCdUsuario = 1;
+    }
+
+    // A company setting of the suite database.
+    void setSetting(const QString &chave, const QString &valor)
+    {
+        const QString name = QStringLiteral("suite-settings");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(suitePath);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, ?, ?)"));
+            q.addBindValue(chave);
+            q.addBindValue(valor);
+            ASSERT_TRUE(q.exec());
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    void writeOneEntry(const QString &ambiente)
+    {
+        writeIni({QStringLiteral("Nome=SQLITE"), QStringLiteral("Servidor=localhost"),
+                  QStringLiteral("Arquivo Dados=") + suitePath, QStringLiteral("Ambiente=") + ambiente,
+                  QStringLiteral("User Name=quendral"), QStringLiteral("Password=velha"), QStringLiteral("Conexao=0"),
+                  QStringLiteral("Autentica Windows=0"), QStringLiteral("Security=0")});
+    }
+
+    void expectEntry(const QString &servidor, const QString &banco, const QString &usuario, const QString &senha)
+    {
+        EXPECT_EQ(key(QStringLiteral("Servidor")), Criptografa(servidor));
+        EXPECT_EQ(key(QStringLiteral("Arquivo Dados")), Criptografa(banco));
+        EXPECT_EQ(key(QStringLiteral("User Name")), Criptografa(usuario));
+        EXPECT_EQ(key(QStringLiteral("Password")), Criptografa(senha));
+        EXPECT_EQ(key(QStringLiteral("Security")), QStringLiteral("1"));
+    }
+
+    QString key(const QString &name) const { return LeIni(kSecao, name, env.iniPath()); }
+    void writeIni(const QStringList &bancoDeDados)
+    {
+        writeFile(env.iniPath(), QStringList{QStringLiteral("[Banco de Dados]")} + bancoDeDados);
+    }
+
+    TestEnvironment env;
+    ScriptedMessageBoxes boxes;
+    ProgramEndCatcher ending;
+    ErrorDialogScript errors;
+    QString suitePath;
+    qint32 choice = -1;
+    int chooserCalls = 0;
+    QList<DatabaseChooserRow> chooserRows;
+    int parametersCalls = 0;
+    bool hourglassDuringParameters = false;
+    std::function<void()> onParameters;
+
+private:
+    DatabaseChooserHandler mPreviousChooser;
+    ConnectionParametersHandler mPreviousParameters;
+};
+
+// ---- one entry ---------------------------------------------------------------------------------
+
+TEST_F(ConnectionTest, OneEntryInClearIsScrambledOnFirstStartAndReconnectsTheSameWay)
+{
+    // The shape of the file the program writes on a fresh machine: no password at all.
+    writeIni({QStringLiteral("Nome=sqlite"), QStringLiteral("Servidor=localhost"),
+              QStringLiteral("Arquivo Dados=\"  ") + suitePath + QStringLiteral("  \""),
+              QStringLiteral("Ambiente=LOJA"), QStringLiteral("User Name=quendral"), QStringLiteral("Password="),
+              QStringLiteral("Conexao=0"), QStringLiteral("Autentica Windows=0"), QStringLiteral("Security=0")});
+
+    ASSERT_TRUE(ConectaBanco(*gConexao));
+    EXPECT_TRUE(gConexao->isOpen());
+    EXPECT_TRUE(errors.shown.empty());
+    EXPECT_TRUE(boxes.texts().isEmpty());
+    EXPECT_EQ(gBancoSelecionado, 1);
+    EXPECT_EQ(gServidor, QStringLiteral("localhost"));
+    EXPECT_EQ(gBancoDados, suitePath);   // blanks around it removed in a one-entry file
+    EXPECT_EQ(gUsuarioBanco, QStringLiteral("quendral"));
+    EXPECT_EQ(gSenhaBanco, QString());
+    EXPECT_EQ(gStringConexao, QStringLiteral("Provider=SQLITE;Data Source=") + suitePath);
+    EXPECT_EQ(gDelimitadorData, QStringLiteral("'"));
+    EXPECT_EQ(gDelimitadorHora, QStringLiteral("'"));
+    EXPECT_EQ(gFormatoData, QStringLiteral("yyyy-mm-dd"));
+    EXPECT_EQ(gConexao->cursorLocation(), DbConnection::CursorLocation::Client);
+
+    // The file now holds the credentials scrambled and marked.
+    EXPECT_EQ(key(QStringLiteral("Security")), QStringLiteral("1"));
+    EXPECT_NE(key(QStringLiteral("Servidor")), QStringLiteral("localhost"));
+    EXPECT_EQ(Descriptografa(key(QStringLiteral("Servidor"))), QStringLiteral("localhost"));
+    EXPECT_EQ(Descriptografa(key(QStringLiteral("Arquivo Dados"))), suitePath);
+    EXPECT_NE(key(QStringLiteral("User Name")), QStringLiteral("quendral"));
+    EXPECT_EQ(Descriptografa(key(QStringLiteral("User Name"))), QStringLiteral("quendral"));
+    EXPECT_EQ(key(QStringLiteral("Ambiente")), QStringLiteral("LOJA"));
+    const QByteArray scrambled = fileBytes(env.iniPath());
+
+    // With the connection open a call changes nothing and ends at once.
+    ASSERT_TRUE(ConectaBanco(*gConexao));
+    EXPECT_EQ(fileBytes(env.iniPath()), scrambled);
+
+    // Next start: the scrambled entry connects the same way and the file stays as it is.
+    restart();
+    ASSERT_TRUE(ConectaBanco(*gConexao));
+    EXPECT_TRUE(gConexao->isOpen());
+    EXPECT_EQ(gServidor, QStringLiteral("localhost"));
+    EXPECT_EQ(gBancoDados, suitePath);
+    EXPECT_EQ(gUsuarioBanco, QStringLiteral("quendral"));
+    EXPECT_EQ(gStringConexao, QStringLiteral("Provider=SQLITE;Data Source=") + suitePath);
+    EXPECT_EQ(fileBytes(env.iniPath()), scrambled);
+    EXPECT_EQ(chooserCalls, 0);
+}
+
+TEST_F(ConnectionTest, ClosedConnectionReopensWithTheValuesLoadedAtStart)
+{
+    writeIni({QStringLiteral("Nome=SQLITE"), QStringLiteral("Servidor=localhost"),
+              QStringLiteral("Arquivo Dados=") + suitePath, QStringLiteral("Ambiente=LOJA"),
+              QStringLiteral("Security=0")});
+    ASSERT_TRUE(ConectaBanco(*gConexao));
+    // The file names another database now; the run keeps the entry it loaded.
+    GravaIni(kSecao, QStringLiteral("Arquivo Dados"), Criptografa(env.root() + QStringLiteral("/other.sqlite")),
+             env.iniPath());
+    gConexao->close();
+    ASSERT_TRUE(ConectaBanco(*gConexao));
+    EXPECT_TRUE(gConexao->isOpen());
+    EXPECT_EQ(gConexao->target().database, suitePath);
+}
+
+// ---- several entries ---------------------------------------------------------------------------
+
+TEST_F(ConnectionTest, SeveralEntriesOnlyTheChosenOneIsScrambledAndTheChooserSeesNoPassword)
+{
+    const QString third = Criptografa(QStringLiteral("srv3"));
+    writeIni({QStringLiteral("Nome=SQLITE"),
+              QStringLiteral("Servidor=srv1") + X + QStringLiteral("srv2") + X + third,
+              QStringLiteral("Arquivo Dados=base1") + X + suitePath + X + Criptografa(QStringLiteral("base3")),
+              QStringLiteral("Ambiente=A") + X + QStringLiteral("B") + X + QStringLiteral("C"),
+              QStringLiteral("User Name=u1") + X + QStringLiteral("u2") + X + Criptografa(QStringLiteral("u3")),
+              QStringLiteral("Password=p1") + X + QStringLiteral("p2") + X + Criptografa(QStringLiteral("p3")),
+              QStringLiteral("Conexao=0") + X + QStringLiteral("0") + X + QStringLiteral("0"),
+              QStringLiteral("Autentica Windows=0") + X + QStringLiteral("0") + X + QStringLiteral("0"),
+              QStringLiteral("Security=0") + X + QStringLiteral("0") + X + QStringLiteral("1")});
+    const QStringList before = {key(QStringLiteral("Servidor")), key(QStringLiteral("Arquivo Dados")),
+                                key(QStringLiteral("User Name")), key(QStringLiteral("Password"))};
+    choice = 2;
+
+    ASSERT_TRUE(ConectaBanco(*gConexao));
+    EXPECT_TRUE(gConexao->isOpen());
+    ASSERT_EQ(chooserRows.size(), 3);
+    // Server and database in clear where stored scrambled, the user as stored.
+    EXPECT_EQ(chooserRows[0].servidor, QStringLiteral("srv1"));
+    EXPECT_EQ(chooserRows[2].servidor, QStringLiteral("srv3"));
+    EXPECT_EQ(chooserRows[2].bancoDados, QStringLiteral("base3"));
+    EXPECT_EQ(chooserRows[2].usuario, Criptografa(QStringLiteral("u3")));
+    EXPECT_EQ(chooserRows[1].security, QStringLiteral("0"));
+    EXPECT_EQ(gBancoSelecionado, 2);
+    EXPECT_EQ(gServidor, QStringLiteral("srv2"));
+    EXPECT_EQ(gSenhaBanco, QStringLiteral("p2"));
+
+    const QStringList keys = {QStringLiteral("Servidor"), QStringLiteral("Arquivo Dados"),
+                              QStringLiteral("User Name"), QStringLiteral("Password")};
+    const QStringList clear = {QStringLiteral("srv2"), suitePath, QStringLiteral("u2"), QStringLiteral("p2")};
+    for (int k = 0; k < keys.size(); ++k) {
+        const QStringList now = key(keys[k]).split(X);
+        const QStringList old = before[k].split(X);
+        ASSERT_EQ(now.size(), 3) << qPrintable(keys[k]);
+        EXPECT_EQ(now[0], old[0]) << qPrintable(keys[k]);
+        EXPECT_EQ(now[1], Criptografa(clear[k])) << qPrintable(keys[k]);
+        EXPECT_EQ(now[2], old[2]) << qPrintable(keys[k]);
+    }
+    EXPECT_EQ(key(QStringLiteral("Security")), QStringLiteral("0") + X + QStringLiteral("1") + X + QStringLiteral("1"));
+}
+
+TEST_F(ConnectionTest, MismatchedListCountsEndTheProgramBeforeAnyChooser)
+{
+    writeIni({QStringLiteral("Nome=SQLITE"), QStringLiteral("Servidor=srv1") + X + QStringLiteral("srv2"),
+              QStringLiteral("Arquivo Dados=a") + X + QStringLiteral("b"),
+              QStringLiteral("User Name=u1") + X + QStringLiteral("u2"), QStringLiteral("Password=p1"),
+              QStringLiteral("Conexao=0") + X + QStringLiteral("0"),
+              QStringLiteral("Autentica Windows=0") + X + QStringLiteral("0"),
+              QStringLiteral("Security=0") + X + QStringLiteral("0")});
+    const QByteArray before = fileBytes(env.iniPath());
+    choice = 1;
+    EXPECT_THROW(ConectaBanco(*gConexao), ProgramEnded);
+    EXPECT_EQ(chooserCalls, 0);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, kErrosConfiguracao);
+    EXPECT_EQ(boxes.shown()[0].icon, MessageBoxIcon::Warning);
+    EXPECT_EQ(fileBytes(env.iniPath()), before);
+}
+
+TEST_F(ConnectionTest, ValuesBeyond255CharactersAreCutAndCanDropEntries)
+{
+    const QString longValue = QString(300, QLatin1Char('s'));
+    GravaIni(QStringLiteral("Teste"), QStringLiteral("Longo"), longValue, env.iniPath());
+    EXPECT_EQ(LeIni(QStringLiteral("Teste"), QStringLiteral("Longo"), env.iniPath()), longValue.left(255));
+
+    // Three servers of 100 characters: the third is cut off, so the lists no longer match.
+    const QString server = QString(100, QLatin1Char('s'));
+    writeIni({QStringLiteral("Nome=SQLITE"), QStringLiteral("Servidor=") + QStringList(3, server).join(X),
+              QStringLiteral("Arquivo Dados=a") + X + QStringLiteral("b") + X + QStringLiteral("c"),
+              QStringLiteral("User Name=") + X + X, QStringLiteral("Password=") + X + X,
+              QStringLiteral("Conexao=0") + X + QStringLiteral("0") + X + QStringLiteral("0"),
+              QStringLiteral("Autentica Windows=") + X + X, QStringLiteral("Security=") + X + X});
+    EXPECT_EQ(key(QStringLiteral("Servidor")).split(X).size(), 3);
+    EXPECT_EQ(key(QStringLiteral("Servidor")).size(), 255);
+    EXPECT_EQ(key(QStringLiteral("Servidor")).split(X).last().size(), 53);
+    // 255 characters still hold three entries, the last one shortened: counts match, the chooser opens.
+    choice = -1;
+    EXPECT_THROW(ConectaBanco(*gConexao), ProgramEnded);
+    EXPECT_EQ(chooserCalls, 1);
+    EXPECT_EQ(chooserRows.last().servidor.size(), 53);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Nenhum banco foi selecionado. O sistema irá fechar.")});
+
+    // Longer servers make the cut drop the third entry: the lists no longer match.
+    restart();
+    boxes.clear();
+    GravaIni(kSecao, QStringLiteral("Servidor"), QStringList(3, QString(130, QLatin1Char('s'))).join(X),
+             env.iniPath());
+    EXPECT_EQ(key(QStringLiteral("Servidor")).split(X).size(), 2);
+    EXPECT_THROW(ConectaBanco(*gConexao), ProgramEnded);
+    EXPECT_EQ(chooserCalls, 1);
+    EXPECT_EQ(boxes.texts(), QStringList{kErrosConfiguracao});
+}
+
+// ---- settings read after the open ---------------------------------------------------------------
+
+TEST_F(ConnectionTest, AccessSettingsThatDifferRewriteTheEntryForTheNextStartOnly)
+{
+    writeOneEntry(QStringLiteral("LOJA"));
+    setSetting(QStringLiteral("ACESSO_USUARIO_BANCO_DE_DADOS"), QStringLiteral(" novo "));
+    setSetting(QStringLiteral("ACESSO_SENHA_BANCO_DE_DADOS"), Criptografa(QStringLiteral(" nova ")));
+    setSetting(QStringLiteral("ACESSO_SERVIDOR_BANCO_DE_DADOS"), QStringLiteral("srvnovo"));
+    setSetting(QStringLiteral("ACESSO_NOME_BANCO_DE_DADOS"), QStringLiteral("outra.sqlite"));
+    ASSERT_TRUE(ConectaBanco(*gConexao));
+    // The run goes on with the connection opened from the old values.
+    EXPECT_TRUE(gConexao->isOpen());
+    EXPECT_EQ(gConexao->target().database, suitePath);
+    EXPECT_EQ(gUsuarioBanco, QStringLiteral("quendral"));
+    // The file holds the settings: trimmed, except the password's blanks.
+    expectEntry(QStringLiteral("srvnovo"), QStringLiteral("outra.sqlite"), QStringLiteral("novo"),
+                QStringLiteral(" nova "));
+    EXPECT_TRUE(errors.shown.empty());
+}
+
+TEST_F(ConnectionTest, AccessSettingsDifferingOnlyByBlanksChangeNothing)
+{
+    writeOneEntry(QStringLiteral("LOJA"));
+    setSetting(QStringLiteral("ACESSO_USUARIO_BANCO_DE_DADOS"), QStringLiteral(" quendral"));
+    setSetting(QStringLiteral("ACESSO_SENHA_BANCO_DE_DADOS"), Criptografa(QStringLiteral("velha  ")));
+    setSetting(QStringLiteral("ACESSO_SERVIDOR_BANCO_DE_DADOS"), QStringLiteral("localhost "));
+    setSetting(QStringLiteral("ACESSO_NOME_BANCO_DE_DADOS"), QStringLiteral("  ") + suitePath);
+    ASSERT_TRUE(ConectaBanco(*gConexao));
+    expectEntry(QStringLiteral("localhost"), suitePath, QStringLiteral("quendral"), QStringLiteral("velha"));
+}
+
+TEST_F(ConnectionTest, AccessSettingsWithoutPasswordChangeNothing)
+{
+    writeOneEntry(QStringLiteral("LOJA"));
+    setSetting(QStringLiteral("ACESSO_USUARIO_BANCO_DE_DADOS"), QStringLiteral("outro"));
+    setSetting(QStringLiteral("ACESSO_SENHA_BANCO_DE_DADOS"), QString());
+    setSetting(QStringLiteral("ACESSO_SERVIDOR_BANCO_DE_DADOS"), QStringLiteral("outro"));
+    ASSERT_TRUE(ConectaBanco(*gConexao));
+    expectEntry(QStringLiteral("localhost"), suitePath, QStringLiteral("quendral"), QStringLiteral("velha"));
+}
+
+TEST_F(ConnectionTest, EmptyEnvironmentKeyReceivesTheTradeNameWithoutBlanks)
+{
+    writeOneEntry(QString());
+    ASSERT_TRUE(ConectaBanco(*gConexao));
+    EXPECT_EQ(key(QStringLiteral("Ambiente")), QStringLiteral("LojaCentralSul"));
+}
+
+// ---- kinds -------------------------------------------------------------------------------------
+
+TEST_F(ConnectionTest, UnknownKindShowsItsMessageOnEveryCall)
+{
+    writeIni({QStringLiteral("Nome=INFORMIX"), QStringLiteral("Servidor=localhost"),
+              QStringLiteral("Arquivo Dados=") + suitePath, QStringLiteral("Security=0")});
+    EXPECT_FALSE(ConectaBanco(*gConexao));
+    EXPECT_FALSE(ConectaBanco(*gConexao));
+    EXPECT_EQ(boxes.texts(), QStringList(2, kTipoIncompativel));
+    EXPECT_EQ(boxes.shown()[0].icon, MessageBoxIcon::Critical);
+    EXPECT_FALSE(gConexao->isOpen());
+
+    // "Nome" empty: the entry is loaded again on every call, and the message comes each time.
+    restart();
+    boxes.clear();
+    GravaIni(kSecao, QStringLiteral("Nome"), QString(), env.iniPath());
+    EXPECT_FALSE(ConectaBanco(*gConexao));
+    EXPECT_FALSE(ConectaBanco(*gConexao));
+    EXPECT_EQ(boxes.texts(), QStringList(2, kTipoIncompativel));
+    EXPECT_EQ(Descriptografa(key(QStringLiteral("Servidor"))), QStringLiteral("localhost"));
+}
+
+TEST_F(ConnectionTest, MissingFileOpensTheConnectionParametersUnderTheHourglass)
+{
+    onParameters = [this] {
+        ConnectionEntries entries;
+        entries.nome = QStringLiteral("SQLITE");
+        entries.entries << ConnectionEntry{QStringLiteral("localhost"), suitePath, QStringLiteral("LOJA"),
+                                           QStringLiteral("u"), QStringLiteral("s;1"), QStringLiteral("0"),
+                                           QStringLiteral("0")};
+        ASSERT_TRUE(entries.save(gArquivoIni));
+    };
+    ASSERT_TRUE(ConectaBanco(*gConexao));
+    EXPECT_EQ(parametersCalls, 1);
+    EXPECT_TRUE(hourglassDuringParameters);
+    EXPECT_FALSE(hourglassShown());
+    EXPECT_TRUE(gConexao->isOpen());
+    EXPECT_EQ(gSenhaBanco, QStringLiteral("s;1"));
+    // Written by the parameters window: credentials scrambled, owner-only file.
+    EXPECT_EQ(key(QStringLiteral("Security")), QStringLiteral("1"));
+    EXPECT_EQ(QFile::permissions(env.iniPath()) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+}
+
+TEST_F(ConnectionTest, MissingFileWithoutAnAnswerHasNoEntryToScramble)
+{
+    // The window is shown on every call while the file is missing; with no entry at all the
+    // scrambling of the entry fails through the error dialog.
+    EXPECT_FALSE(ConectaBanco(*gConexao));
+    EXPECT_FALSE(ConectaBanco(*gConexao));
+    EXPECT_EQ(parametersCalls, 2);
+    ASSERT_EQ(errors.shown.size(), 2u);
+    EXPECT_EQ(errors.shown[0].number, RunTimeErrorNumber::SubscriptOutOfRange);
+    EXPECT_TRUE(boxes.texts().isEmpty());
+    EXPECT_FALSE(QFile::exists(env.iniPath()));
+}
+
+// ---- the error road ----------------------------------------------------------------------------
+
+TEST_F(ConnectionTest, FailedOpenGoesThroughTheErrorDialogWithItsFlags)
+{
+    // Access has no provider here: the open fails.
+    writeIni({QStringLiteral("Nome=ACCESS2000"), QStringLiteral("Servidor=x"),
+              QStringLiteral("Arquivo Dados=C:\\dados\\loja.mdb"), QStringLiteral("Security=0")});
+    errors.answers = {AcaoErro::repetir(), AcaoErro::cancelar()};
+    EXPECT_FALSE(ConectaBanco(*gConexao));
+    ASSERT_EQ(errors.shown.size(), 2u);   // the open was tried again once
+    const ErrorDialogContent &content = errors.shown[0];
+    EXPECT_TRUE(content.cancelEnabled);
+    EXPECT_TRUE(content.repeatEnabled);
+    EXPECT_TRUE(content.connectionEnabled);
+    EXPECT_TRUE(content.screenName.isEmpty());
+    EXPECT_EQ(content.number, RunTimeErrorNumber::Fail);
+    EXPECT_EQ(gDelimitadorData, QStringLiteral("#"));
+    EXPECT_EQ(gStringConexao, QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;"
+                                             "Data Source=C:\\dados\\loja.mdb"));
+
+    // The connection parameters: shown, then true without a connection.
+    errors.answers = {AcaoErro::conexao()};
+    EXPECT_TRUE(ConectaBanco(*gConexao));
+    EXPECT_EQ(parametersCalls, 1);
+    EXPECT_FALSE(gConexao->isOpen());
+}
+
+TEST_F(ConnectionTest, NonNumericConexaoIsATypeMismatchAndSeveralEntriesNeedAValue)
+{
+    writeIni({QStringLiteral("Nome=SQLITE"), QStringLiteral("Servidor=localhost"),
+              QStringLiteral("Arquivo Dados=") + suitePath, QStringLiteral("Conexao=sim"), QStringLiteral("Security=0")});
+    EXPECT_FALSE(ConectaBanco(*gConexao));
+    ASSERT_EQ(errors.shown.size(), 1u);
+    EXPECT_EQ(errors.shown[0].number, RunTimeErrorNumber::TypeMismatch);
+
+    restart();
+    errors.shown.clear();
+    writeIni({QStringLiteral("Nome=SQLITE"), QStringLiteral("Servidor=a") + X + QStringLiteral("b"),
+              QStringLiteral("Arquivo Dados=x") + X + suitePath, QStringLiteral("Ambiente=A") + X + QStringLiteral("B"),
+              QStringLiteral("User Name=") + X, QStringLiteral("Password=") + X, QStringLiteral("Conexao=0") + X,
+              QStringLiteral("Autentica Windows=") + X, QStringLiteral("Security=") + X});
+    choice = 2;
+    EXPECT_FALSE(ConectaBanco(*gConexao));
+    ASSERT_EQ(errors.shown.size(), 1u);
+    EXPECT_EQ(errors.shown[0].number, RunTimeErrorNumber::TypeMismatch);
+}
+
+TEST_F(ConnectionTest, PostgresServerWrittenAsAHostNameDoesNotAnswerAndTheProgramEnds)
+{
+    for (const QString &server : {QStringLiteral("servidor-banco"), QStringLiteral("10.0.1")}) {
+        restart();
+        boxes.clear();
+        writeIni({QStringLiteral("Nome=POSTGRESQL"), QStringLiteral("Servidor=") + server,
+                  QStringLiteral("Arquivo Dados=QuendralNenhum"), QStringLiteral("User Name=u"),
+                  QStringLiteral("Conexao=1"), QStringLiteral("Security=0")});
+        EXPECT_THROW(ConectaBanco(*gConexao), ProgramEnded) << qPrintable(server);
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Servidor nao responde."));
+        EXPECT_EQ(boxes.shown()[0].icon, MessageBoxIcon::Information);
+        EXPECT_FALSE(gConexao->isOpen());
+    }
+}
+
+TEST_F(ConnectionTest, PostgresAddressWithFiveDotsGoesToTheErrorDialog)
+{
+    writeIni({QStringLiteral("Nome=POSTGRESQL"), QStringLiteral("Servidor=127.0.0.1.5"),
+              QStringLiteral("Arquivo Dados=QuendralNenhum"), QStringLiteral("Security=0")});
+    EXPECT_FALSE(ConectaBanco(*gConexao));
+    ASSERT_EQ(errors.shown.size(), 1u);
+    EXPECT_EQ(errors.shown[0].number, RunTimeErrorNumber::SubscriptOutOfRange);
+    EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+// ---- connection strings ------------------------------------------------------------------------
+
+struct PlanCase {
+    const char *name;
+    const char *kind;
+    qint16 conexao;
+    qint16 autentica;
+    const char *senha;
+    const char *text;
+    DbProvider provider;
+    const char *delimiter;
+    const char *pattern;
+};
+
+class ConnectionStrings : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(ConnectionStrings, FollowTheKindAndTheEntry)
+{
+    const PlanCase &c = GetParam();
+    const auto plan = planConnection(QString::fromUtf8(c.kind), QStringLiteral("srv"), QStringLiteral("db"),
+                                     QStringLiteral("usr"), QString::fromUtf8(c.senha), c.conexao, c.autentica);
+    ASSERT_TRUE(plan.has_value());
+    QString expected = QString::fromUtf8(c.text);
+    expected.replace(QStringLiteral("<app>"), Paths::executableBaseName());
+    EXPECT_EQ(plan->stringConexao, expected);
+    EXPECT_EQ(plan->target.provider, c.provider);
+    EXPECT_EQ(plan->delimitadorData, QString::fromUtf8(c.delimiter));
+    EXPECT_EQ(plan->formatoData, QString::fromUtf8(c.pattern));
+    EXPECT_EQ(plan->target.kind, QString::fromUtf8(c.kind).toUpper());
+}
+
+constexpr auto kOleDb = DbProvider::SqlOleDb;
+constexpr auto kOdbc = DbProvider::MsDaSql;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConnectionStrings,
+    ::testing::Values(
+        PlanCase{"Db2UsesNoEntryValue", "DB2", 1, 1, "pwd",
+                 "Provider=MSDASQL.1;Persist Security Info=False;User ID=db2;Data Source=Quivra_db2", kOdbc, "'",
+                 "yyyy-mm-dd"},
+        PlanCase{"MsdeDataSource", "MSDE", 1, 0, "pwd",
+                 "Provider=MSDASQL.1;Password=pwd;Persist Security Info=True;User ID=usr;Data Source=db", kOdbc, "'",
+                 "dd/mm/yyyy"},
+        PlanCase{"MsdeNative", "MSDE", 0, 1, "pwd",
+                 "Provider=SQLOLEDB.1;Persist Security Info=False;Initial Catalog=db;User ID=usr;PWD=pwd;"
+                 "Data Source=srv",
+                 kOleDb, "'", "dd/mm/yyyy"},
+        PlanCase{"SqlServerDataSourceWindows", "SQL SERVER", 1, 1, "pwd",
+                 "Provider=MSDASQL.1;Persist Security Info=False;Data Source=db", kOdbc, "'", "mm/dd/yyyy"},
+        PlanCase{"SqlServerDataSourcePassword", "SQL SERVER", 2, 0, "pwd",
+                 "Provider=MSDASQL.1;Password=pwd;Persist Security Info=True;User ID=usr;Data Source=db", kOdbc, "'",
+                 "mm/dd/yyyy"},
+        PlanCase{"SqlServerNativeWindows", "SQL SERVER", 0, -1, "pwd",
+                 "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=db;"
+                 "Data Source=srv",
+                 kOleDb, "'", "mm/dd/yyyy"},
+        PlanCase{"SqlServerNativePassword", "SQL SERVER", 0, 0, "pwd",
+                 "Provider=SQLOLEDB.1;Persist Security Info=False;Initial Catalog=db;User ID=usr; ConnectionTimeout =0 "
+                 "; Network Library=DBMSSOCN;PWD=pwd;Data Source=srv;Application Name=<app>",
+                 kOleDb, "'", "mm/dd/yyyy"},
+        PlanCase{"SqlServerLowerCase", "sql server", 0, 0, "pwd",
+                 "Provider=SQLOLEDB.1;Persist Security Info=False;Initial Catalog=db;User ID=usr; ConnectionTimeout =0 "
+                 "; Network Library=DBMSSOCN;PWD=pwd;Data Source=srv;Application Name=<app>",
+                 kOleDb, "'", "mm/dd/yyyy"},
+        PlanCase{"Access97", "ACCESS97", 1, 1, "pwd",
+                 "Provider=Microsoft.Jet.OLEDB.3.51;Persist Security Info=False;Data Source=db", DbProvider::Jet, "#",
+                 "mm/dd/yyyy"},
+        PlanCase{"Access2000Password", "ACCESS2000", 0, 0, "pwd",
+                 "Provider=Microsoft.Jet.OLEDB.4.0;Password=pwd;Data Source=db;Persist Security Info=True",
+                 DbProvider::Jet, "#", "mm/dd/yyyy"},
+        PlanCase{"Access2000NoPassword", "Access2000", 0, 0, "",
+                 "Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data Source=db", DbProvider::Jet, "#",
+                 "mm/dd/yyyy"},
+        PlanCase{"OracleDataSource", "ORACLE", 1, 0, "pwd",
+                 "Provider=MSDASQL.1;Password=pwd;Persist Security Info=True;User ID=usr;Data Source=db", kOdbc, "'",
+                 "dd/mm/yyyy"},
+        PlanCase{"OracleNative", "oracle", 0, 0, "pwd",
+                 "Provider=OraOLEDB.Oracle.1;Persist Security Info=False;Data Source=db;User ID=usr;Password=pwd;"
+                 "PLSQLRSet=1;",
+                 DbProvider::OraOleDb, "'", "dd/mm/yyyy"},
+        PlanCase{"PostgresCarriesNoPassword", "PostgreSQL", 0, 0, "pwd",
+                 "Provider=MSDASQL.1;Persist Security Info=False;User ID=usr;Data Source=db", kOdbc, "'",
+                 "yyyy-mm-dd"},
+        PlanCase{"Sqlite", "sqlite", 0, 0, "pwd", "Provider=SQLITE;Data Source=db", DbProvider::Sqlite, "'",
+                 "yyyy-mm-dd"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ConnectionTargets, ValuesCannotAddAttributesToAnOdbcString)
+{
+    // A ";" in a password must not become a new attribute: the native road receives the value itself
+    // and the provider quotes it in the ODBC form; the shown string keeps the system's own text.
+    const QString senha = QStringLiteral("a;Trusted_Connection=Yes");
+    const auto native = planConnection(QStringLiteral("SQL SERVER"), QStringLiteral("srv"), QStringLiteral("db"),
+                                       QStringLiteral("usr"), senha, 0, 0);
+    ASSERT_TRUE(native);
+    EXPECT_EQ(native->target.server, QStringLiteral("srv"));
+    EXPECT_EQ(native->target.database, QStringLiteral("db"));
+    EXPECT_EQ(native->target.user, QStringLiteral("usr"));
+    EXPECT_EQ(native->target.password, senha);
+    EXPECT_FALSE(native->target.integratedSecurity);
+    EXPECT_EQ(odbcConnectionValue(senha), QStringLiteral("{a;Trusted_Connection=Yes}"));
+
+    const auto windows = planConnection(QStringLiteral("SQL SERVER"), QStringLiteral("srv"), QStringLiteral("db"),
+                                        QStringLiteral("usr"), senha, 0, 1);
+    EXPECT_TRUE(windows->target.integratedSecurity);
+    EXPECT_TRUE(windows->target.password.isEmpty());
+
+    // The data-source road hands its values to the ODBC driver's string itself: they arrive quoted.
+    const auto odbc = planConnection(QStringLiteral("MSDE"), QStringLiteral("srv"), QStringLiteral("db"),
+                                     QStringLiteral("usr"), senha, 1, 0);
+    EXPECT_EQ(odbc->target.provider, DbProvider::MsDaSql);
+    EXPECT_EQ(odbc->target.password, QStringLiteral("{a;Trusted_Connection=Yes}"));
+    EXPECT_EQ(odbc->target.user, QStringLiteral("usr"));
+    EXPECT_EQ(odbc->stringConexao, QStringLiteral("Provider=MSDASQL.1;Password=a;Trusted_Connection=Yes;"
+                                                  "Persist Security Info=True;User ID=usr;Data Source=db"));
+
+    const auto postgres = planConnection(QStringLiteral("POSTGRESQL"), QStringLiteral("127.0.0.1"),
+                                         QStringLiteral("dsn"), QStringLiteral("usr"), senha, 1, 0);
+    EXPECT_EQ(postgres->target.database, QStringLiteral("dsn"));
+    EXPECT_EQ(postgres->target.user, QStringLiteral("usr"));
+    EXPECT_TRUE(postgres->target.password.isEmpty());
+
+    const auto db2 = planConnection(QStringLiteral("DB2"), QStringLiteral("srv"), QStringLiteral("db"),
+                                    QStringLiteral("usr"), senha, 0, 0);
+    EXPECT_EQ(db2->target.database, QStringLiteral("Quivra_db2"));
+    EXPECT_EQ(db2->target.user, QStringLiteral("db2"));
+
+    EXPECT_FALSE(planConnection(QStringLiteral("INFORMIX"), {}, {}, {}, {}, 0, 0).has_value());
+    EXPECT_FALSE(planConnection(QString(), {}, {}, {}, {}, 0, 0).has_value());
+}
+
+// ---- scrambler ---------------------------------------------------------------------------------
+
+TEST(CredentialScrambler, RoundTripsAndKeepsTheFileFormatSafe)
+{
+    qunsetenv("QUENDRAL_CREDENTIAL_SHIFTS");
+    for (const QString &text : {QStringLiteral("s3nh@;Forte=1"), QStringLiteral("C:\\dados\\loja.sqlite"),
+                                QStringLiteral("ação ÇÃO"), QString(), QStringLiteral(" a b ")}) {
+        EXPECT_EQ(Criptografa(text).size(), text.size()) << qPrintable(text);
+        EXPECT_NE(Criptografa(text), text.isEmpty() ? QStringLiteral("x") : text) << qPrintable(text);
+        EXPECT_EQ(Descriptografa(Criptografa(text)), text) << qPrintable(text);
+    }
+    // Printable ASCII, at every position of the cycle, never turns into what the file's format
+    // reads specially: blanks, quotes, line breaks or the list separator.
+    QString ascii;
+    for (int code = 32; code <= 126; ++code)
+        ascii += QString(6, QChar(code));   // six copies: each character at each step of the cycle
+    for (int shift = 0; shift < 6; ++shift) {
+        const QString scrambled = Criptografa(QString(shift, QLatin1Char('a')) + ascii);
+        for (QChar c : scrambled) {
+            EXPECT_FALSE(c == QLatin1Char(' ') || c == QLatin1Char('"') || c == QLatin1Char('\'')
+                         || c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0x00D7))
+                << int(c.unicode());
+        }
+    }
+    // Characters whose code would leave the range are dropped; the text gets shorter.
+    EXPECT_EQ(Criptografa(QStringLiteral("ÿÿÿÿÿÿ")), QString());
+    EXPECT_EQ(Descriptografa(QString(6, QChar(1))), QString());
+}
+
+TEST(CredentialScrambler, ItsTableIsASetting)
+{
+    const QString text = QStringLiteral("senha123");
+    qunsetenv("QUENDRAL_CREDENTIAL_SHIFTS");
+    const QString byDefault = Criptografa(text);
+    qputenv("QUENDRAL_CREDENTIAL_SHIFTS", "10,6,10,5,9,4,4");
+    EXPECT_EQ(Criptografa(text), byDefault);
+    qputenv("QUENDRAL_CREDENTIAL_SHIFTS", "0 -1 -2 -3 -4 -5 1");   // shift plus step number: 1 at every step
+    EXPECT_EQ(Criptografa(QStringLiteral("aaaaaa")), QStringLiteral("bbbbbb"));
+    EXPECT_EQ(Descriptografa(QStringLiteral("bbbbbb")), QStringLiteral("aaaaaa"));
+    qputenv("QUENDRAL_CREDENTIAL_SHIFTS", "1,2,3,4,5,6");
+    EXPECT_NE(Criptografa(text), byDefault);
+    EXPECT_EQ(Descriptografa(Criptografa(text)), text);
+    qputenv("QUENDRAL_CREDENTIAL_SHIFTS", "1,2,x");   // not a table: the default applies
+    EXPECT_EQ(Criptografa(text), byDefault);
+    qunsetenv("QUENDRAL_CREDENTIAL_SHIFTS");
+}
+
+// ---- the two windows -------------------------------------------------------------------------
+
+TEST(DatabaseChooserDialogTest, ChoosesTheRowNumberAndHasNoPasswordColumn)
+{
+    QList<DatabaseChooserRow> rows = {{QStringLiteral("srv1"), QStringLiteral("db1"), QStringLiteral("u1"),
+                                       QStringLiteral("0"), QStringLiteral("1")},
+                                      {QStringLiteral("srv2"), QStringLiteral("db2"), QStringLiteral("u2"),
+                                       QStringLiteral("1"), QStringLiteral("0")}};
+    DatabaseChooserDialog dialog(rows);
+    ASSERT_EQ(dialog.Grid_Bancos->objectName(), QStringLiteral("Grid_Bancos"));
+    EXPECT_EQ(dialog.Grid_Bancos->rowCount(), 2);
+    for (int c = 0; c < dialog.Grid_Bancos->columnCount(); ++c)
+        EXPECT_FALSE(dialog.Grid_Bancos->horizontalHeaderItem(c)->text().contains(QStringLiteral("Senha"),
+                                                                                   Qt::CaseInsensitive));
+    dialog.Grid_Bancos->selectRow(1);
+    dialog.findChild<QPushButton *>(QStringLiteral("CMD_OK"))->click();
+    EXPECT_EQ(dialog.chosenEntry(), 2);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+
+    DatabaseChooserDialog cancelled(rows);
+    cancelled.findChild<QPushButton *>(QStringLiteral("CMD_CANCELAR"))->click();
+    EXPECT_EQ(cancelled.chosenEntry(), -1);
+}
+
+TEST(ConnectionParametersDialogTest, EditsTheEntriesInTheFileFormatWithoutShowingPasswords)
+{
+    TestEnvironment env;
+    ScriptedMessageBoxes boxes;
+    writeFile(env.iniPath(),
+              {QStringLiteral("[Outros Parametros]"), QStringLiteral("Gerar Log Consulta=1"),
+               QStringLiteral("[Banco de Dados]"), QStringLiteral("Nome=SQL SERVER"),
+               QStringLiteral("Servidor=") + Criptografa(QStringLiteral("srv1")) + X + QStringLiteral("srv2"),
+               QStringLiteral("Arquivo Dados=") + Criptografa(QStringLiteral("db1")) + X + QStringLiteral("db2"),
+               QStringLiteral("Ambiente=A") + X + QStringLiteral("B"),
+               QStringLiteral("User Name=") + Criptografa(QStringLiteral("u1")) + X + QStringLiteral("u2"),
+               QStringLiteral("Password=") + Criptografa(QStringLiteral("segredo1")) + X + QStringLiteral("segredo2"),
+               QStringLiteral("Conexao=0") + X + QStringLiteral("1"),
+               QStringLiteral("Autentica Windows=0") + X + QStringLiteral("0"),
+               QStringLiteral("Security=1") + X + QStringLiteral("0")});
+    ConnectionParametersDialog dialog(env.iniPath());
+    QTableWidget *grid = dialog.GRD_ENTRADAS;
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("srv1"));
+    EXPECT_EQ(grid->item(1, 3)->text(), QStringLiteral("u2"));
+    // No widget holds a password.
+    for (QLineEdit *edit : dialog.findChildren<QLineEdit *>())
+        EXPECT_FALSE(edit->text().contains(QStringLiteral("segredo")));
+    for (int r = 0; r < grid->rowCount(); ++r)
+        for (int c = 0; c < grid->columnCount(); ++c)
+            EXPECT_FALSE(grid->item(r, c)->text().contains(QStringLiteral("segredo")));
+    EXPECT_EQ(dialog.TXT_SENHA->echoMode(), QLineEdit::Password);
+
+    // A new password for the second row, a changed server for the first.
+    grid->item(0, 0)->setText(QStringLiteral("srv9"));
+    grid->setCurrentCell(1, 0);
+    QTest::keyClicks(dialog.TXT_SENHA, QStringLiteral("nova;senha"));
+    dialog.findChild<QPushButton *>(QStringLiteral("CMD_OK"))->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+
+    auto key = [&env](const QString &name) { return LeIni(QStringLiteral("Banco de Dados"), name, env.iniPath()); };
+    EXPECT_EQ(key(QStringLiteral("Servidor")),
+              Criptografa(QStringLiteral("srv9")) + X + Criptografa(QStringLiteral("srv2")));
+    EXPECT_EQ(key(QStringLiteral("Password")),
+              Criptografa(QStringLiteral("segredo1")) + X + Criptografa(QStringLiteral("nova;senha")));
+    EXPECT_EQ(key(QStringLiteral("Security")), QStringLiteral("1") + X + QStringLiteral("1"));
+    EXPECT_EQ(key(QStringLiteral("Conexao")), QStringLiteral("0") + X + QStringLiteral("1"));
+    EXPECT_EQ(key(QStringLiteral("Ambiente")), QStringLiteral("A") + X + QStringLiteral("B"));
+    EXPECT_EQ(LeIni(QStringLiteral("Outros Parametros"), QStringLiteral("Gerar Log Consulta"), env.iniPath()),
+              QStringLiteral("1"));
+
+    // Lists that the file could not hold whole are refused.
+    ConnectionParametersDialog tooLong(env.iniPath());
+    tooLong.GRD_ENTRADAS->item(0, 1)->setText(QString(300, QLatin1Char('d')));
+    EXPECT_FALSE(tooLong.save());
+    EXPECT_EQ(boxes.shown().size(), 1);
+}
+
+} // namespace

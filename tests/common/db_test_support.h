@@ -1,0 +1,95 @@
+#pragma once
+// Databases for the data-layer tests: a fresh SQLite file, or the PostgreSQL test server reached
+// through ODBC with a schema of this process's own (dropped at the end), so that tests running in
+// parallel on the same database never meet.
+#include "platform/db/db_connection.h"
+#include "platform/db/recordset.h"
+#include "test_support.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace dbtest {
+
+inline ConnectionTarget sqliteTarget(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists() && file.open(QIODevice::WriteOnly))
+        file.close();  // an empty file is an empty SQLite database
+    ConnectionTarget target;
+    target.provider = DbProvider::Sqlite;
+    target.kind = QStringLiteral("SQLITE");
+    target.database = path;
+    return target;
+}
+
+inline ConnectionTarget postgresTarget()
+{
+    ConnectionTarget target;
+    target.provider = DbProvider::MsDaSql;
+    target.kind = QStringLiteral("POSTGRESQL");
+    target.database = PostgresTestServer::registerDataSource();
+    target.user = PostgresTestServer::user();
+    return target;
+}
+
+// The schema of this process on the PostgreSQL test database.
+inline QString postgresSchema()
+{
+    return QStringLiteral("h3_data_%1").arg(QCoreApplication::applicationPid());
+}
+
+// Creates (afresh) this process's schema and puts it first on the search path.
+inline void enterOwnSchema(DbConnection &connection)
+{
+    connection.execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(postgresSchema()));
+    connection.execute(QStringLiteral("CREATE SCHEMA %1").arg(postgresSchema()));
+    connection.execute(QStringLiteral("SET search_path TO %1, public").arg(postgresSchema()));
+}
+
+inline void useOwnSchema(DbConnection &connection)
+{
+    connection.execute(QStringLiteral("SET search_path TO %1, public").arg(postgresSchema()));
+}
+
+inline void dropOwnSchema(DbConnection &connection)
+{
+    if (connection.isOpen())
+        connection.execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(postgresSchema()));
+}
+
+// A value as the tests compare it: NULL, dates in ISO form, everything else as its text.
+inline QString show(const QVariant &v)
+{
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    default:
+        return v.toString();
+    }
+}
+
+// Rows joined with ";" and fields with "|".
+inline QString rows(Recordset &rs)
+{
+    QStringList out;
+    for (int r = 0; r < rs.recordCount(); ++r) {
+        QStringList fields;
+        for (int c = 0; c < rs.fieldCount(); ++c)
+            fields << show(rs.valueAt(r, c));
+        out << fields.join(QLatin1Char('|'));
+    }
+    return out.join(QLatin1Char(';'));
+}
+
+} // namespace dbtest

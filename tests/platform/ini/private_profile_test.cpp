@@ -1,0 +1,197 @@
+#include "platform/ini/private_profile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// The permission bits of owner, group and others (Qt adds the "user" bits of the caller).
+QFileDevice::Permissions ownerGroupOther(const QString &path)
+{
+    return QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+}
+
+class PrivateProfileFile : public ::testing::Test {
+protected:
+    QString path() const { return mDir.filePath(QStringLiteral("VELMO2.INI")); }
+    QTemporaryDir mDir;
+};
+
+// ---- reading ----------------------------------------------------------------------------------
+
+const QByteArray kFixture =
+    "; configuration of the suite\r\n"
+    "[Banco de Dados]\r\n"
+    "Nome=SQL SERVER\r\n"
+    "  Servidor  =  srv1\xd7srv2   \r\n"
+    "Arquivo Dados=\"  quoted value  \"\r\n"
+    "User Name='sa'\r\n"
+    "Password=\"unbalanced\r\n"
+    "Ambiente=\"\"\r\n"
+    "Bare\r\n"
+    "Empty=\r\n"
+    "\r\n"
+    "[Outros Parametros]\r\n"
+    "Gerar Log Consulta=1\r\n"
+    "Nome=other section\r\n"
+    "[banco de dados]\r\n"
+    "Security=second section of the same name is not searched\r\n";
+
+struct ReadCase {
+    const char *name;
+    const char *section;
+    const char *key;
+    const char *defaultValue;
+    QString expected;
+};
+
+class PrivateProfileRead : public PrivateProfileFile, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(PrivateProfileRead, FindsValueAsWindowsDoes)
+{
+    writeBytes(path(), kFixture);
+    const ReadCase &c = GetParam();
+    EXPECT_EQ(PrivateProfile::readString(QString::fromUtf8(c.section), QString::fromUtf8(c.key),
+                                         QString::fromUtf8(c.defaultValue), path()),
+              c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PrivateProfileRead,
+    ::testing::Values(
+        ReadCase{"Plain", "Banco de Dados", "Nome", "", QStringLiteral("SQL SERVER")},
+        ReadCase{"SectionAndKeyIgnoreCase", "BANCO DE DADOS", "nome", "", QStringLiteral("SQL SERVER")},
+        ReadCase{"BlanksAroundKeyAndValueTrimmed", "Banco de Dados", "servidor", "", QStringLiteral("srv1×srv2")},
+        ReadCase{"DoubleQuotesRemovedInsideKept", "Banco de Dados", "Arquivo Dados", "",
+                 QStringLiteral("  quoted value  ")},
+        ReadCase{"SingleQuotesRemoved", "Banco de Dados", "User Name", "", QStringLiteral("sa")},
+        ReadCase{"UnbalancedQuoteKept", "Banco de Dados", "Password", "", QStringLiteral("\"unbalanced")},
+        ReadCase{"EmptyQuotes", "Banco de Dados", "Ambiente", "x", QString()},
+        ReadCase{"KeyWithoutEquals", "Banco de Dados", "Bare", "x", QString()},
+        ReadCase{"EmptyValueIsNotDefault", "Banco de Dados", "Empty", "x", QString()},
+        ReadCase{"KeyOfOtherSection", "Outros Parametros", "Nome", "", QStringLiteral("other section")},
+        ReadCase{"MissingKeyGivesDefault", "Banco de Dados", "Conexao", "0", QStringLiteral("0")},
+        ReadCase{"DefaultLosesTrailingBlanks", "Banco de Dados", "Conexao", " d  ", QStringLiteral(" d")},
+        ReadCase{"MissingSectionGivesDefault", "Nada", "Nome", "", QString()},
+        ReadCase{"OnlyFirstSectionOfSameName", "Banco de Dados", "Security", "", QString()},
+        ReadCase{"CommentIsNoKey", "Banco de Dados", "; configuration of the suite", "", QString()}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(PrivateProfileFile, MissingFileGivesDefault)
+{
+    EXPECT_EQ(PrivateProfile::readString("A", "B", "def", path()), QStringLiteral("def"));
+    EXPECT_EQ(PrivateProfile::readString("A", "B", "", path()), QString());
+}
+
+TEST_F(PrivateProfileFile, ReadIsCutAtBufferSizeLessOne)
+{
+    const QByteArray longValue(300, 'x');
+    writeBytes(path(), "[S]\nK=" + longValue + "\nQ=\"" + QByteArray(300, 'y') + "\"\nR=\"abc\"\n");
+    EXPECT_EQ(PrivateProfile::readString("S", "K", "", path()), QString(255, QLatin1Char('x')));
+    EXPECT_EQ(PrivateProfile::readString("S", "K", "", path(), 10), QString(9, QLatin1Char('x')));
+    // A quoted value that does not fit loses its opening quote and is cut; the closing one is
+    // beyond the cut.
+    EXPECT_EQ(PrivateProfile::readString("S", "Q", "", path()), QString(255, QLatin1Char('y')));
+    // Exactly fitting quoted value: both quotes go.
+    EXPECT_EQ(PrivateProfile::readString("S", "R", "", path(), 4), QStringLiteral("abc"));
+    EXPECT_EQ(PrivateProfile::readString("S", "R", "", path(), 3), QStringLiteral("ab"));
+}
+
+TEST_F(PrivateProfileFile, ListSeparatorRoundTripsAsOneByte)
+{
+    const QString list = QStringLiteral("Açaí×São Paulo×€");
+    ASSERT_TRUE(PrivateProfile::writeString("Banco de Dados", "Servidor", list, path()));
+    EXPECT_EQ(readBytes(path()), QByteArray("[Banco de Dados]\r\nServidor=A\xe7" "a\xed\xd7S\xe3o Paulo\xd7\x80\r\n"));
+    EXPECT_EQ(PrivateProfile::readString("banco de dados", "SERVIDOR", "", path()), list);
+}
+
+// ---- writing ----------------------------------------------------------------------------------
+
+struct WriteCase {
+    const char *name;
+    QByteArray before;
+    const char *section;
+    const char *key;
+    const char *value;
+    QByteArray after;
+};
+
+class PrivateProfileWrite : public PrivateProfileFile, public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(PrivateProfileWrite, ChangesOnlyWhatItMust)
+{
+    const WriteCase &c = GetParam();
+    writeBytes(path(), c.before);
+    ASSERT_TRUE(PrivateProfile::writeString(QString::fromUtf8(c.section), QString::fromUtf8(c.key),
+                                            QString::fromUtf8(c.value), path()));
+    EXPECT_EQ(readBytes(path()), c.after);
+}
+
+const QByteArray kCrLf = "; keep me\r\n[A]\r\nx = 1\r\n; inner comment\r\ny=2\r\n\r\n[B]\r\nz=3\r\n";
+const QByteArray kLf = "; keep me\n[A]\nx = 1\n\n[B]\nz=3";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PrivateProfileWrite,
+    ::testing::Values(
+        WriteCase{"ReplaceKeepsKeySpellingAndOtherLines", kCrLf, "a", "X", "new",
+                  "; keep me\r\n[A]\r\nx=new\r\n; inner comment\r\ny=2\r\n\r\n[B]\r\nz=3\r\n"},
+        WriteCase{"NewKeyAfterLastLineOfSection", kCrLf, "A", "w", "4",
+                  "; keep me\r\n[A]\r\nx = 1\r\n; inner comment\r\ny=2\r\nw=4\r\n\r\n[B]\r\nz=3\r\n"},
+        WriteCase{"NewKeyInLastSectionWithoutFinalBreak", kLf, "b", "n", "5",
+                  "; keep me\n[A]\nx = 1\n\n[B]\nz=3\nn=5\n"},
+        WriteCase{"NewSectionAppendedWithFileEndings", kLf, "C", "k", "v",
+                  "; keep me\n[A]\nx = 1\n\n[B]\nz=3\n[C]\nk=v\n"},
+        WriteCase{"ReplaceInLfFile", kLf, "B", "Z", "",
+                  "; keep me\n[A]\nx = 1\n\n[B]\nz="},
+        WriteCase{"EmptySectionGetsKey", "[A]\r\n[B]\r\n", "A", "k", "v", "[A]\r\nk=v\r\n[B]\r\n"},
+        WriteCase{"ValueWrittenUnchanged", "[A]\r\n", "A", "k", "  \"q\" ", "[A]\r\nk=  \"q\" \r\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(PrivateProfileFile, WriteCreatesFileOwnerOnlyWithCrLf)
+{
+    ASSERT_TRUE(PrivateProfile::writeString("Banco de Dados", "Nome", "SQLITE", path()));
+    ASSERT_TRUE(PrivateProfile::writeString("Banco de Dados", "Security", "0", path()));
+    EXPECT_EQ(readBytes(path()), QByteArray("[Banco de Dados]\r\nNome=SQLITE\r\nSecurity=0\r\n"));
+    EXPECT_EQ(ownerGroupOther(path()), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+TEST_F(PrivateProfileFile, RewriteKeepsPermissionsOfExistingFile)
+{
+    writeBytes(path(), "[A]\r\nk=1\r\n");
+    const auto perms = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                       | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(path(), perms));
+    ASSERT_TRUE(PrivateProfile::writeString("A", "k", "2", path()));
+    EXPECT_EQ(ownerGroupOther(path()), perms);
+}
+
+TEST_F(PrivateProfileFile, LineBreaksInValueOrNameAreRefused)
+{
+    writeBytes(path(), "[A]\r\nk=1\r\n");
+    EXPECT_FALSE(PrivateProfile::writeString("A", "k", "2\r\nSecurity=0", path()));
+    EXPECT_FALSE(PrivateProfile::writeString("A", "k\n", "2", path()));
+    EXPECT_FALSE(PrivateProfile::writeString("A]\n[B", "k", "2", path()));
+    EXPECT_EQ(readBytes(path()), QByteArray("[A]\r\nk=1\r\n"));
+}
+
+TEST_F(PrivateProfileFile, WriteIntoMissingFolderFails)
+{
+    EXPECT_FALSE(PrivateProfile::writeString("A", "k", "1", mDir.filePath("nope/VELMO2.INI")));
+}
+
+} // namespace

@@ -1,0 +1,180 @@
+#include "platform/ui/key_preview.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct Seen {
+    QWidget *target;
+    int key;
+};
+
+class KeyPreviewWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(window.get());
+        first = new QLineEdit(window.get());
+        second = new QLineEdit(window.get());
+        button = new QPushButton(QStringLiteral("OK"), window.get());
+        layout->addWidget(first);
+        layout->addWidget(second);
+        layout->addWidget(button);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    // Records each previewed key; 'a' becomes 'b', '#' is dropped, Enter posts a Tab.
+    void install()
+    {
+        new KeyPreview(window.get(), [this](QWidget *target, qint16 &key) {
+            seen.push_back({target, key});
+            if (key == 'a')
+                key = 'b';
+            else if (key == '#')
+                key = 0;
+            else if (key == 13) {
+                postVirtualKey(9, true);
+                key = 0;
+            }
+        });
+    }
+
+    std::unique_ptr<QWidget> window;
+    QLineEdit *first = nullptr;
+    QLineEdit *second = nullptr;
+    QPushButton *button = nullptr;
+    std::vector<Seen> seen;
+};
+
+TEST_F(KeyPreviewWindow, HandlerChangesOrDropsTypedCharacters)
+{
+    install();
+    first->setFocus();
+    QTest::keyClicks(first, QStringLiteral("a#c"));
+    EXPECT_EQ(first->text(), QStringLiteral("bc"));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].target, first);
+    EXPECT_EQ(seen[0].key, 'a');
+    EXPECT_EQ(seen[1].key, '#');
+}
+
+TEST_F(KeyPreviewWindow, CharactersArriveAsWindows1252Codes)
+{
+    install();
+    first->setFocus();
+    QTest::sendKeyEvent(QTest::Click, first, Qt::Key_Ccedilla, QStringLiteral("ç"), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Click, first, Qt::Key_unknown, QStringLiteral("€"), Qt::NoModifier);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].key, 0xE7);
+    EXPECT_EQ(seen[1].key, 0x80);
+    EXPECT_EQ(first->text(), QStringLiteral("ç€"));
+}
+
+TEST_F(KeyPreviewWindow, KeysWithoutCharacterOrCodeAreNotPreviewed)
+{
+    install();
+    first->setFocus();
+    first->setText(QStringLiteral("xy"));
+    QTest::keyClick(first, Qt::Key_Left);
+    QTest::keyClick(first, Qt::Key_F5);
+    QTest::sendKeyEvent(QTest::Click, first, Qt::Key_unknown, QStringLiteral("Ω"), Qt::NoModifier);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(first->text(), QStringLiteral("xΩy"));
+}
+
+TEST_F(KeyPreviewWindow, EnterMovesFocusThroughPostedTab)
+{
+    install();
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), first);  // the Tab is posted, not sent
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), second);
+    EXPECT_EQ(first->text(), QString());
+}
+
+TEST_F(KeyPreviewWindow, KeyTravellingToParentsIsPreviewedOnce)
+{
+    install();
+    button->setFocus();
+    QTest::keyClick(button, 'z');  // the button ignores it and it travels up to the window
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].target, button);
+}
+
+TEST_F(KeyPreviewWindow, ControlsCreatedLaterArePreviewedToo)
+{
+    install();
+    auto *later = new QLineEdit(window.get());
+    window->layout()->addWidget(later);
+    later->show();
+    later->setFocus();
+    QTest::keyClicks(later, QStringLiteral("aa"));
+    EXPECT_EQ(later->text(), QStringLiteral("bb"));
+}
+
+TEST_F(KeyPreviewWindow, OtherWindowsAreNotPreviewed)
+{
+    install();
+    QWidget other;
+    auto *edit = new QLineEdit(&other);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("aa"));
+    EXPECT_EQ(edit->text(), QStringLiteral("aa"));
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(KeyPreviewWindow, PreviewEndsWithItsWindow)
+{
+    install();
+    window.reset();
+    QWidget other;
+    auto *edit = new QLineEdit(&other);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("a"));
+    EXPECT_EQ(edit->text(), QStringLiteral("a"));
+}
+
+TEST_F(KeyPreviewWindow, PostedVirtualKeysReachTheFocusedControl)
+{
+    second->setFocus();
+    EXPECT_TRUE(postVirtualKey(0x41, true));  // "A" without Shift types "a"
+    EXPECT_TRUE(postVirtualKey(0x37, true));
+    EXPECT_TRUE(postVirtualKey(0x41, false));  // a release types nothing
+    QCoreApplication::processEvents();
+    EXPECT_EQ(second->text(), QStringLiteral("a7"));
+    EXPECT_FALSE(postVirtualKey(0xFF, true));
+}
+
+TEST(VirtualKeys, MapToQtKeys)
+{
+    EXPECT_EQ(qtKeyOfVirtualKey(9), Qt::Key_Tab);
+    EXPECT_EQ(qtKeyOfVirtualKey(13), Qt::Key_Return);
+    EXPECT_EQ(qtKeyOfVirtualKey(0x10009), Qt::Key_Tab);  // only the low 16 bits count
+    EXPECT_EQ(qtKeyOfVirtualKey(0x5A), Qt::Key_Z);
+    EXPECT_EQ(qtKeyOfVirtualKey(0x70), Qt::Key_F1);
+    EXPECT_EQ(qtKeyOfVirtualKey(0x28), Qt::Key_Down);
+    EXPECT_EQ(qtKeyOfVirtualKey(0x07), 0);
+    EXPECT_EQ(textOfVirtualKey(9), QStringLiteral("\t"));
+    EXPECT_EQ(textOfVirtualKey(0x5A), QStringLiteral("z"));
+    EXPECT_EQ(textOfVirtualKey(0x25), QString());
+}
+
+} // namespace
