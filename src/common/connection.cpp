@@ -25,7 +25,7 @@
 namespace {
 
 const QString kSecaoBanco = QStringLiteral("Banco de Dados");
-const QChar kSeparador(0x00D7);   // "×", byte 0xD7 in the file
+const QChar kSeparador(0x00D7); // "×", byte 0xD7 in the file
 
 // ---- credential scrambler ---------------------------------------------------------------------
 //
@@ -201,16 +201,16 @@ Passo executa(const std::function<void()> &passo)
     return Passo::RetornaFalso;
 }
 
-#define QUENDRAL_PASSO(...)                                                                      \
-    do {                                                                                           \
-        const Passo resultado_ = executa([&] { __VA_ARGS__; });                                        \
-        if (resultado_ != Passo::Segue)                                                            \
-            return resultado_ == Passo::RetornaVerdadeiro;                                         \
+#define QUENDRAL_PASSO(...)                                                                                            \
+    do {                                                                                                               \
+        const Passo resultado_ = executa([&] { __VA_ARGS__; });                                                        \
+        if (resultado_ != Passo::Segue)                                                                                \
+            return resultado_ == Passo::RetornaVerdadeiro;                                                             \
     } while (false)
 
 // ---- loading the entry (first call) ---------------------------------------------------------
 
-// Step 4.2: several entries. Ends the program on mismatched lists or when none is chosen.
+// Several entries: the user chooses one. Ends the program on mismatched lists or when none is chosen.
 void escolheEntrada(const Listas &l)
 {
     const qsizetype total = l.entradas();
@@ -226,8 +226,8 @@ void escolheEntrada(const Listas &l)
     for (qsizetype i = 0; i < total; ++i) {
         const bool embaralhado = numberOf(l.security[i]) == 1;
         rows << DatabaseChooserRow{embaralhado ? Descriptografa(l.servidor[i]) : l.servidor[i],
-                                   embaralhado ? Descriptografa(l.arquivoDados[i]) : l.arquivoDados[i],
-                                   l.usuario[i], l.conexao[i], l.security[i]};
+                                   embaralhado ? Descriptografa(l.arquivoDados[i]) : l.arquivoDados[i], l.usuario[i],
+                                   l.conexao[i], l.security[i]};
     }
     gBancoSelecionado = showDatabaseChooser(rows);
     if (gBancoSelecionado == -1) {
@@ -267,8 +267,8 @@ QString Descriptografa(const QString &texto)
 }
 
 std::optional<ConnectionPlan> planConnection(const QString &tipoBanco, const QString &servidor,
-                                             const QString &bancoDados, const QString &usuario,
-                                             const QString &senha, qint16 tipoConexao, qint16 autenticaWindows)
+                                             const QString &bancoDados, const QString &usuario, const QString &senha,
+                                             qint16 tipoConexao, qint16 autenticaWindows)
 {
     const QString kind = tipoBanco.toUpper();
     ConnectionPlan plan;
@@ -288,19 +288,20 @@ std::optional<ConnectionPlan> planConnection(const QString &tipoBanco, const QSt
     };
 
     if (kind == QLatin1String("DB2")) {
-        plan.stringConexao = QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;User ID=db2;Data Source=Quivra_db2");
+        plan.stringConexao =
+            QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;User ID=db2;Data Source=Quivra_db2");
         dataSource(QStringLiteral("Quivra_db2"), QStringLiteral("db2"), QString());
         plan.formatoData = QStringLiteral("yyyy-mm-dd");
     } else if (kind == QLatin1String("MSDE")) {
         if (tipoConexao != 0) {
-            plan.stringConexao = QStringLiteral("Provider=MSDASQL.1;Password=") + senha
-                                 + QStringLiteral(";Persist Security Info=True;User ID=") + usuario
-                                 + QStringLiteral(";Data Source=") + bancoDados;
+            plan.stringConexao = QStringLiteral("Provider=MSDASQL.1;Password=") + senha +
+                                 QStringLiteral(";Persist Security Info=True;User ID=") + usuario +
+                                 QStringLiteral(";Data Source=") + bancoDados;
             dataSource(bancoDados, usuario, senha);
         } else {
-            plan.stringConexao = QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=False;Initial Catalog=")
-                                 + bancoDados + QStringLiteral(";User ID=") + usuario + QStringLiteral(";PWD=") + senha
-                                 + QStringLiteral(";Data Source=") + servidor;
+            plan.stringConexao = QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=False;Initial Catalog=") +
+                                 bancoDados + QStringLiteral(";User ID=") + usuario + QStringLiteral(";PWD=") + senha +
+                                 QStringLiteral(";Data Source=") + servidor;
             t.provider = DbProvider::SqlOleDb;
             t.server = servidor;
             t.database = bancoDados;
@@ -310,28 +311,30 @@ std::optional<ConnectionPlan> planConnection(const QString &tipoBanco, const QSt
         plan.formatoData = QStringLiteral("dd/mm/yyyy");
     } else if (kind == QLatin1String("SQL SERVER")) {
         if (tipoConexao != 0 && autenticaWindows != 0) {
-            plan.stringConexao = QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=") + bancoDados;
+            plan.stringConexao =
+                QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=") + bancoDados;
             dataSource(bancoDados, QString(), QString());
         } else if (tipoConexao != 0) {
-            plan.stringConexao = QStringLiteral("Provider=MSDASQL.1;Password=") + senha
-                                 + QStringLiteral(";Persist Security Info=True;User ID=") + usuario
-                                 + QStringLiteral(";Data Source=") + bancoDados;
+            plan.stringConexao = QStringLiteral("Provider=MSDASQL.1;Password=") + senha +
+                                 QStringLiteral(";Persist Security Info=True;User ID=") + usuario +
+                                 QStringLiteral(";Data Source=") + bancoDados;
             dataSource(bancoDados, usuario, senha);
         } else if (autenticaWindows != 0) {
             plan.stringConexao =
-                QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=")
-                + bancoDados + QStringLiteral(";Data Source=") + servidor;
+                QStringLiteral(
+                    "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=") +
+                bancoDados + QStringLiteral(";Data Source=") + servidor;
             t.provider = DbProvider::SqlOleDb;
             t.server = servidor;
             t.database = bancoDados;
             t.integratedSecurity = true;
         } else {
             const QString application = Paths::executableBaseName();
-            plan.stringConexao = QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=False;Initial Catalog=")
-                                 + bancoDados + QStringLiteral(";User ID=") + usuario
-                                 + QStringLiteral("; ConnectionTimeout =0 ; Network Library=DBMSSOCN;PWD=") + senha
-                                 + QStringLiteral(";Data Source=") + servidor + QStringLiteral(";Application Name=")
-                                 + application;
+            plan.stringConexao = QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=False;Initial Catalog=") +
+                                 bancoDados + QStringLiteral(";User ID=") + usuario +
+                                 QStringLiteral("; ConnectionTimeout =0 ; Network Library=DBMSSOCN;PWD=") + senha +
+                                 QStringLiteral(";Data Source=") + servidor + QStringLiteral(";Application Name=") +
+                                 application;
             t.provider = DbProvider::SqlOleDb;
             t.server = servidor;
             t.database = bancoDados;
@@ -341,20 +344,21 @@ std::optional<ConnectionPlan> planConnection(const QString &tipoBanco, const QSt
         }
         plan.formatoData = QStringLiteral("mm/dd/yyyy");
     } else if (kind == QLatin1String("ACCESS97")) {
-        plan.stringConexao = QStringLiteral("Provider=Microsoft.Jet.OLEDB.3.51;Persist Security Info=False;Data Source=")
-                             + bancoDados;
+        plan.stringConexao =
+            QStringLiteral("Provider=Microsoft.Jet.OLEDB.3.51;Persist Security Info=False;Data Source=") + bancoDados;
         t.provider = DbProvider::Jet;
         t.database = bancoDados;
         plan.delimitadorData = QStringLiteral("#");
         plan.formatoData = QStringLiteral("mm/dd/yyyy");
     } else if (kind == QLatin1String("ACCESS2000")) {
         if (!senha.isEmpty())
-            plan.stringConexao = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Password=") + senha
-                                 + QStringLiteral(";Data Source=") + bancoDados
-                                 + QStringLiteral(";Persist Security Info=True");
+            plan.stringConexao = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Password=") + senha +
+                                 QStringLiteral(";Data Source=") + bancoDados +
+                                 QStringLiteral(";Persist Security Info=True");
         else
-            plan.stringConexao = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data Source=")
-                                 + bancoDados;
+            plan.stringConexao =
+                QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data Source=") +
+                bancoDados;
         t.provider = DbProvider::Jet;
         t.database = bancoDados;
         t.password = senha;
@@ -362,14 +366,14 @@ std::optional<ConnectionPlan> planConnection(const QString &tipoBanco, const QSt
         plan.formatoData = QStringLiteral("mm/dd/yyyy");
     } else if (kind == QLatin1String("ORACLE")) {
         if (tipoConexao != 0) {
-            plan.stringConexao = QStringLiteral("Provider=MSDASQL.1;Password=") + senha
-                                 + QStringLiteral(";Persist Security Info=True;User ID=") + usuario
-                                 + QStringLiteral(";Data Source=") + bancoDados;
+            plan.stringConexao = QStringLiteral("Provider=MSDASQL.1;Password=") + senha +
+                                 QStringLiteral(";Persist Security Info=True;User ID=") + usuario +
+                                 QStringLiteral(";Data Source=") + bancoDados;
             dataSource(bancoDados, usuario, senha);
         } else {
-            plan.stringConexao = QStringLiteral("Provider=OraOLEDB.Oracle.1;Persist Security Info=False;Data Source=")
-                                 + bancoDados + QStringLiteral(";User ID=") + usuario + QStringLiteral(";Password=")
-                                 + senha + QStringLiteral(";PLSQLRSet=1;");
+            plan.stringConexao = QStringLiteral("Provider=OraOLEDB.Oracle.1;Persist Security Info=False;Data Source=") +
+                                 bancoDados + QStringLiteral(";User ID=") + usuario + QStringLiteral(";Password=") +
+                                 senha + QStringLiteral(";PLSQLRSet=1;");
             t.provider = DbProvider::OraOleDb;
             t.database = bancoDados;
             t.user = usuario;
@@ -378,8 +382,8 @@ std::optional<ConnectionPlan> planConnection(const QString &tipoBanco, const QSt
         plan.formatoData = QStringLiteral("dd/mm/yyyy");
     } else if (kind == QLatin1String("POSTGRESQL")) {
         // The string carries no password: the data source holds it.
-        plan.stringConexao = QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;User ID=") + usuario
-                             + QStringLiteral(";Data Source=") + bancoDados;
+        plan.stringConexao = QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;User ID=") + usuario +
+                             QStringLiteral(";Data Source=") + bancoDados;
         dataSource(bancoDados, usuario, QString());
         plan.formatoData = QStringLiteral("yyyy-mm-dd");
     } else if (kind == QLatin1String("SQLITE")) {
@@ -396,39 +400,42 @@ std::optional<ConnectionPlan> planConnection(const QString &tipoBanco, const QSt
 
 namespace {
 
-// Step 8: after the open, the local date format of SQL Server, the entry number, the access
+// After the open: the local date format of SQL Server, the entry number, the access
 // settings check and the environment default.
 bool depoisDeAbrir(const Listas &l)
 {
     if (gTipoBanco.toUpper() == QLatin1String("SQL SERVER")) {
-        QUENDRAL_PASSO(gFormatoDataBaseLocal = BuscaValorCampo(QStringLiteral("PRC_EMP_CONFIG"), QStringLiteral("VALOR"),
-                                                               QStringLiteral("CD_CHAVE='FORMATO_DATA_BASE_LOCAL'"), false, false)
-                                                   .toString());
+        QUENDRAL_PASSO(gFormatoDataBaseLocal =
+                           BuscaValorCampo(QStringLiteral("PRC_EMP_CONFIG"), QStringLiteral("VALOR"),
+                                           QStringLiteral("CD_CHAVE='FORMATO_DATA_BASE_LOCAL'"), false, false)
+                               .toString());
     }
     if (l.entradas() == 1)
         gBancoSelecionado = 1;
     QUENDRAL_PASSO({
         const QString janela = QStringLiteral("MDI_MENU");
         qint32 filial = 0;
-        const QString usuarioConfig = BuscaParametro(janela, QStringLiteral("ACESSO_USUARIO_BANCO_DE_DADOS"), NivelEmpresa, filial);
+        const QString usuarioConfig =
+            BuscaParametro(janela, QStringLiteral("ACESSO_USUARIO_BANCO_DE_DADOS"), NivelEmpresa, filial);
         filial = 0;
-        const QString senhaConfig = Descriptografa(
-            BuscaParametro(janela, QStringLiteral("ACESSO_SENHA_BANCO_DE_DADOS"), NivelEmpresa, filial));
+        const QString senhaConfig =
+            Descriptografa(BuscaParametro(janela, QStringLiteral("ACESSO_SENHA_BANCO_DE_DADOS"), NivelEmpresa, filial));
         filial = 0;
         const QString servidorConfig =
             BuscaParametro(janela, QStringLiteral("ACESSO_SERVIDOR_BANCO_DE_DADOS"), NivelEmpresa, filial);
         filial = 0;
-        const QString bancoConfig = BuscaParametro(janela, QStringLiteral("ACESSO_NOME_BANCO_DE_DADOS"), NivelEmpresa, filial);
+        const QString bancoConfig =
+            BuscaParametro(janela, QStringLiteral("ACESSO_NOME_BANCO_DE_DADOS"), NivelEmpresa, filial);
 
         const qsizetype i = gBancoSelecionado - 1;
         const QString servidorArquivo = Descriptografa(at(l.servidor, i));
         const QString bancoArquivo = Descriptografa(at(l.arquivoDados, i));
         const QString usuarioArquivo = Descriptografa(at(l.usuario, i));
         const QString senhaArquivo = Descriptografa(at(l.senha, i));
-        if (!senhaConfig.trimmed().isEmpty()
-            && (senhaConfig.trimmed() != senhaArquivo.trimmed() || usuarioConfig.trimmed() != usuarioArquivo.trimmed()
-                || servidorConfig.trimmed() != servidorArquivo.trimmed()
-                || bancoConfig.trimmed() != bancoArquivo.trimmed())) {
+        if (!senhaConfig.trimmed().isEmpty() &&
+            (senhaConfig.trimmed() != senhaArquivo.trimmed() || usuarioConfig.trimmed() != usuarioArquivo.trimmed() ||
+             servidorConfig.trimmed() != servidorArquivo.trimmed() ||
+             bancoConfig.trimmed() != bancoArquivo.trimmed())) {
             Listas novas = l;
             setAt(novas.servidor, i, Criptografa(servidorConfig.trimmed()));
             setAt(novas.arquivoDados, i, Criptografa(bancoConfig.trimmed()));
@@ -440,9 +447,10 @@ bool depoisDeAbrir(const Listas &l)
     });
     if (l.ambiente.isEmpty()) {
         QUENDRAL_PASSO({
-            const QString ambiente = BuscaValorCampo(QStringLiteral("PRC_EMP"), QStringLiteral(" REPLACE(NM_FANT,' ','')"),
-                                                     QStringLiteral("CD_EMP=") + QString::number(gCdEmp), false, false)
-                                         .toString();
+            const QString ambiente =
+                BuscaValorCampo(QStringLiteral("PRC_EMP"), QStringLiteral(" REPLACE(NM_FANT,' ','')"),
+                                QStringLiteral("CD_EMP=") + QString::number(gCdEmp), false, false)
+                    .toString();
             GravaIni(kSecaoBanco, QStringLiteral("Ambiente"), ambiente, gArquivoIni);
         });
     }
@@ -453,21 +461,21 @@ bool depoisDeAbrir(const Listas &l)
 
 bool ConectaBanco(DbConnection &conexao)
 {
-    // 1. Where the file is.
+    // Where the file is.
     if (gArquivoIni.trimmed().isEmpty())
         gArquivoIni = BuscaDiretorioWindows() + QStringLiteral("\\VELMO2.INI");
 
-    // 2. No file: the connection-parameters window.
+    // No file: the connection-parameters window.
     if (!QFileInfo::exists(Paths::localPath(gArquivoIni))) {
         MostraAmpulheta();
         showConnectionParameters();
         RetiraAmpulheta();
     }
 
-    // 3. The eight lists.
+    // The eight lists.
     Listas l = leListas(gArquivoIni);
 
-    // 4. Load the entry once.
+    // Load the entry once (the kind stays empty until an entry is loaded).
     if (gTipoBanco.isEmpty()) {
         gBancoSelecionado = -1;
         gTipoBanco = LeIni(kSecaoBanco, QStringLiteral("Nome"), gArquivoIni);
@@ -522,14 +530,14 @@ bool ConectaBanco(DbConnection &conexao)
         }
     }
 
-    // 5. Open already.
+    // Open already: nothing else to do.
     if (conexao.isOpen())
         return true;
 
-    // 6. The connection string and the dialect of the kind.
+    // The connection string and the dialect of the kind.
     conexao.setCommandTimeout(0);
-    const std::optional<ConnectionPlan> plan = planConnection(gTipoBanco, gServidor, gBancoDados, gUsuarioBanco,
-                                                              gSenhaBanco, gTipoConexao, gAutenticaWindows);
+    const std::optional<ConnectionPlan> plan =
+        planConnection(gTipoBanco, gServidor, gBancoDados, gUsuarioBanco, gSenhaBanco, gTipoConexao, gAutenticaWindows);
     if (!plan) {
         MsgInconsistencia(QStringLiteral("Tipo de Banco de Dados n?o compat?vel!"));
         return false;
@@ -539,7 +547,7 @@ bool ConectaBanco(DbConnection &conexao)
     gDelimitadorHora = plan->delimitadorData;
     gFormatoData = plan->formatoData;
 
-    // 7. Open, after the ping of a PostgreSQL server.
+    // Open, after the ping of a PostgreSQL server.
     if (!conexao.isOpen()) {
         if (plan->target.kind == QLatin1String("POSTGRESQL")) {
             bool responde = false;
@@ -553,6 +561,6 @@ bool ConectaBanco(DbConnection &conexao)
         QUENDRAL_PASSO(conexao.open(plan->target));
     }
 
-    // 8. Settings read after the open.
+    // Settings read after the open.
     return depoisDeAbrir(l);
 }

@@ -54,9 +54,9 @@ int valorNumerico(const QString &texto)
     return t.left(fim).toInt();
 }
 
-const QStringList kColunas = {QStringLiteral("Servidor"),  QStringLiteral("Arquivo Dados"),
-                              QStringLiteral("Ambiente"),  QStringLiteral("User Name"),
-                              QStringLiteral("Conexao"),   QStringLiteral("Autentica Windows")};
+const QStringList kColunas = {QStringLiteral("Servidor"), QStringLiteral("Arquivo Dados"),
+                              QStringLiteral("Ambiente"), QStringLiteral("User Name"),
+                              QStringLiteral("Conexao"),  QStringLiteral("Autentica Windows")};
 } // namespace
 
 qint32 showDatabaseChooser(const QList<DatabaseChooserRow> &rows)
@@ -81,7 +81,9 @@ void showConnectionParameters()
         parametersHandler()();
         return;
     }
-    ConnectionParametersDialog dialog(gArquivoIni);
+    const QString arquivo =
+        gArquivoIni.trimmed().isEmpty() ? BuscaDiretorioWindows() + QStringLiteral("\\VELMO2.INI") : gArquivoIni;
+    ConnectionParametersDialog dialog(arquivo);
     dialog.exec();
 }
 
@@ -104,8 +106,8 @@ ConnectionEntries ConnectionEntries::load(const QString &filePath)
     const QStringList conexoes = lista(filePath, QStringLiteral("Conexao"));
     const QStringList autenticacoes = lista(filePath, QStringLiteral("Autentica Windows"));
     const QStringList seguras = lista(filePath, QStringLiteral("Security"));
-    const int total = std::max({servidores.size(), bancos.size(), usuarios.size(), senhas.size(),
-                                conexoes.size(), autenticacoes.size(), seguras.size()});
+    const int total = std::max({servidores.size(), bancos.size(), usuarios.size(), senhas.size(), conexoes.size(),
+                                autenticacoes.size(), seguras.size()});
     for (int i = 0; i < total; ++i) {
         const bool embaralhado = valorNumerico(item(seguras, i)) != 0;
         auto claro = [embaralhado](const QString &valor) { return embaralhado ? Descriptografa(valor) : valor; };
@@ -153,8 +155,8 @@ int ConnectionEntries::longestList() const
 {
     const Listas l = listasDe(entries);
     int longest = nome.size();
-    for (const QStringList *valores : {&l.servidor, &l.arquivoDados, &l.ambiente, &l.usuario, &l.senha,
-                                       &l.conexao, &l.autentica, &l.security})
+    for (const QStringList *valores :
+         {&l.servidor, &l.arquivoDados, &l.ambiente, &l.usuario, &l.senha, &l.conexao, &l.autentica, &l.security})
         longest = std::max<int>(longest, valores->join(kSeparador).size());
     return longest;
 }
@@ -180,8 +182,7 @@ bool ConnectionEntries::save(const QString &filePath) const
     return true;
 }
 
-DatabaseChooserDialog::DatabaseChooserDialog(const QList<DatabaseChooserRow> &rows, QWidget *parent)
-    : QDialog(parent)
+DatabaseChooserDialog::DatabaseChooserDialog(const QList<DatabaseChooserRow> &rows, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FRM_BANCOS"));
     setWindowTitle(QStringLiteral("Selecione o banco de dados"));

@@ -283,7 +283,10 @@ QString FormataHoraSQL(const QVariant &hora, qint16 soHora, qint16 dataHora)
                     : QStringLiteral("SELECT TO_CHAR(CURRENT_TIMESTAMP, 'yyyy-mm-dd hh24:mi:ss') AS Data"));
             if (!v.isValid())
                 return QString();
-            return QStringLiteral("'") + v.toString() + QStringLiteral("'");
+            const QString text = v.typeId() == QMetaType::QDateTime
+                                     ? v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                     : v.toString();
+            return QStringLiteral("'") + text + QStringLiteral("'");
         }
         return d + formatDatePattern(readDateTime(hora), QStringLiteral("yyyy-mm-dd hh:mm:ss")) + d;
     }

@@ -33,6 +33,9 @@ QString gSQL;
 QString gAcaoErro;
 QString gVersaoBanco;
 
+bool gAutorizacaoDesconto = false;
+bool gAutorizacaoProcedimento = false;
+
 void resetGlobals()
 {
     gCdEmp = 0;
@@ -62,4 +65,6 @@ void resetGlobals()
     gSQL.clear();
     gAcaoErro.clear();
     gVersaoBanco.clear();
+    gAutorizacaoDesconto = false;
+    gAutorizacaoProcedimento = false;
 }

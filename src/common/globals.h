@@ -48,4 +48,8 @@ extern QString gAcaoErro;
 // Database version text shown by the error dialog (nothing fills it).
 extern QString gVersaoBanco;
 
+// Answers left by the discount- and procedure-authorisation dialogs (true: authorised).
+extern bool gAutorizacaoDesconto;
+extern bool gAutorizacaoProcedimento;
+
 void resetGlobals();

@@ -9,7 +9,7 @@
 namespace {
 constexpr int kTentativas = 3;
 constexpr int kTempoLimiteMs = 200;
-constexpr quint16 kVersaoSockets = 0x0101;   // 1.1
+constexpr quint16 kVersaoSockets = 0x0101; // 1.1
 constexpr int kMinimoSockets = 1;
 
 // The ping's own boxes are plain ones, in English, captioned with the program's title.
@@ -30,8 +30,7 @@ qint64 parteComoNumero(const QString &parte)
     bool ok = false;
     const qint64 valor = parte.trimmed().toLongLong(&ok);
     if (!ok)
-        throw RunTimeError(RunTimeErrorNumber::TypeMismatch, programErrorSource(),
-                           QStringLiteral("Type mismatch"));
+        throw RunTimeError(RunTimeErrorNumber::TypeMismatch, programErrorSource(), QStringLiteral("Type mismatch"));
     return valor;
 }
 } // namespace
@@ -77,21 +76,22 @@ bool IniciaWinsock()
 {
     const SocketsLayerStartup inicio = startSocketsLayer(kVersaoSockets);
     if (inicio.result != 0) {
-        caixaSimples(MessageBoxIcon::None, QStringLiteral("Windows Sockets for 32 bit Windows ")
-                                               + QStringLiteral("environments is not successfully responding."));
+        caixaSimples(MessageBoxIcon::None, QStringLiteral("Windows Sockets for 32 bit Windows ") +
+                                               QStringLiteral("environments is not successfully responding."));
         return false;
     }
     const qint32 alto = ByteAlto(qint16(inicio.version));
     const qint32 baixo = ByteBaixo(qint16(inicio.version));
     if (baixo < 1 || (baixo == 1 && alto < 1)) {
         caixaSimples(MessageBoxIcon::Warning,
-                     QStringLiteral("Windows Sockets Version %1.%2 is not supported by Windows ").arg(baixo).arg(alto)
-                         + QStringLiteral("Sockets for 32 bit Windows environments."));
+                     QStringLiteral("Windows Sockets Version %1.%2 is not supported by Windows ").arg(baixo).arg(alto) +
+                         QStringLiteral("Sockets for 32 bit Windows environments."));
         return false;
     }
     if (inicio.maxSockets < kMinimoSockets) {
-        caixaSimples(MessageBoxIcon::Warning, QStringLiteral("This application requires a minimum of %1 supported sockets.")
-                                                  .arg(kMinimoSockets));
+        caixaSimples(
+            MessageBoxIcon::Warning,
+            QStringLiteral("This application requires a minimum of %1 supported sockets.").arg(kMinimoSockets));
         return false;
     }
     return true;

@@ -181,15 +181,17 @@ bool AbreRecordset(Recordset &rs, const QString &tabelas, const QString &campos,
             raiseListedErrors(connection);
             return found;
         } catch (const RunTimeError &error) {
-            gLastOpenFailed = true;
             if (error.number() == RunTimeErrorNumber::Fail) {
                 // The link to the server was lost: reopen it and report no row, without a message.
                 connection.close();
                 ConectaBanco(connection);
+                gLastOpenFailed = true;  // after the reopen, whose own reads run through here
                 return false;
             }
             bool escolheuConexao = false;
-            if (TrataErro(error, true, false, false, escolheuConexao, false, QString()))
+            const bool repeat = TrataErro(error, true, false, false, escolheuConexao, false, QString());
+            gLastOpenFailed = true;
+            if (repeat)
                 continue;
             return false;
         }

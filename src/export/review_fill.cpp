@@ -2,19 +2,30 @@
 
 ReviewTableBuilder::ReviewTableBuilder(const RegionalSettings &rs) : mRs(rs) {}
 
+ReviewTableBuilder::ReviewTableBuilder(RowSink sink, const RegionalSettings &rs) : mRs(rs), mSink(std::move(sink)) {}
+
+void ReviewTableBuilder::emitRow(ReviewRow &&row)
+{
+    if (mSink)
+        mSink(std::move(row));
+    else
+        mTable.rows.append(std::move(row));
+}
+
 void ReviewTableBuilder::addRow(const SearchRow &row)
 {
     // The date text of the row; consecutive rows mostly share their date, so the last one's
     // text is kept.
     const QVariant dateValue = row.value(SearchField::DT_MOV);
-    if (dateValue != mLastDateValue || mTable.rows.isEmpty()) {
+    if (!mHasDate || dateValue != mLastDateValue) {
+        mHasDate = true;
         mLastDateValue = dateValue;
         mLastDateText = RegionalFormat::dateCell(dateValue, mRs);
     }
     const QString dateText = mLastDateText;
 
     if (!mPreviousDate.isEmpty() && mPreviousDate != dateText) {
-        mTable.rows.append({ReviewRowKind::DaySubtotal, daySubtotalCells(mPreviousDate, mDayTotal, mRs), false});
+        emitRow({ReviewRowKind::DaySubtotal, daySubtotalCells(mPreviousDate, mDayTotal, mRs), false});
         mDayTotal = Money();
     }
 
@@ -32,20 +43,21 @@ void ReviewTableBuilder::addRow(const SearchRow &row)
     } else {
         mTable.totalDebito += value;
     }
-    mTable.rows.append(std::move(entry));
+    emitRow(std::move(entry));
     mPreviousDate = dateText;
 }
 
 ReviewTable ReviewTableBuilder::finish()
 {
     if (mDayTotal.isPositive())
-        mTable.rows.append({ReviewRowKind::DaySubtotal, daySubtotalCells(mPreviousDate, mDayTotal, mRs), false});
+        emitRow({ReviewRowKind::DaySubtotal, daySubtotalCells(mPreviousDate, mDayTotal, mRs), false});
     mDayTotal = Money();
     mPreviousDate.clear();
     mPreviousRow.clear();
     mPreviousCells.clear();
     mLastDateValue = QVariant();
     mLastDateText.clear();
+    mHasDate = false;
     mTable.diferenca = (mTable.totalCredito - mTable.totalDebito).abs();
     mTable.totalCreditoText = RegionalFormat::groupedTwoDecimals(mTable.totalCredito, mRs);
     mTable.totalDebitoText = RegionalFormat::groupedTwoDecimals(mTable.totalDebito, mRs);

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 struct ReviewRow {
     ReviewRowKind kind = ReviewRowKind::Entry;
@@ -30,14 +31,23 @@ struct ReviewTable {
 // Builds the table row by row, so the caller can feed it straight from a recordset.
 class ReviewTableBuilder {
 public:
+    // Receives each finished row in order; with a sink the table keeps no rows of its own (a
+    // month-end search goes straight into the grid without a second copy of its cells).
+    using RowSink = std::function<void(ReviewRow &&row)>;
+
     explicit ReviewTableBuilder(const RegionalSettings &rs = Regional::current());
+    explicit ReviewTableBuilder(RowSink sink, const RegionalSettings &rs = Regional::current());
     void addRow(const SearchRow &row);
     // Closes the last run (its subtotal only when above 0) and fills the totals' texts.
     ReviewTable finish();
 
 private:
+    void emitRow(ReviewRow &&row);
+
     RegionalSettings mRs;
+    RowSink mSink;
     ReviewTable mTable;
+    bool mHasDate = false;
     QString mPreviousDate;
     Money mDayTotal;
     QVariant mLastDateValue;

@@ -92,6 +92,11 @@ ProcedureResult runExpCtbExpMovProcAll(QSqlDatabase &db, int company, const QStr
     QString error;
     if (!parseBranchList(branches, &codes, &error))
         fail(kGeracao, error);
+    // A month is hundreds of thousands of rows: a page cache and sort space in memory keep the
+    // work linear instead of spilling to the disk (settings of this connection only).
+    QSqlQuery settings(db);
+    settings.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
+    settings.exec(QStringLiteral("PRAGMA cache_size = -131072"));
     ProcedureResult result;
     result.rowsAffected = runAtomically(
         db, kGeracao, generationStatements(company, codes, start, end, QDate::currentDate()));

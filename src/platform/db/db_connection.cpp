@@ -142,16 +142,51 @@ QString decimalOfDouble(double value)
     return normalDecimal(text);
 }
 
+// ISO date and time text ("yyyy-mm-dd", optionally " hh:mm[:ss[.fff]]" or with "T"), read by
+// hand: rows are many and QDateTime::fromString is slow.
 QDateTime parseDateTimeText(const QString &text)
 {
-    static const char *forms[] = {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss",
-                                  "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"};
-    for (const char *form : forms) {
-        QDateTime dt = QDateTime::fromString(text, QLatin1String(form));
-        if (dt.isValid())
-            return dt;
+    const qsizetype n = text.size();
+    auto digits = [&](qsizetype from, qsizetype count, int &value) {
+        if (from + count > n)
+            return false;
+        value = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const ushort c = text.at(i).unicode();
+            if (c < '0' || c > '9')
+                return false;
+            value = value * 10 + (c - '0');
+        }
+        return true;
+    };
+    int y = 0, mo = 0, d = 0;
+    if (n < 10 || !digits(0, 4, y) || text.at(4) != QLatin1Char('-') || !digits(5, 2, mo) || text.at(7) != QLatin1Char('-')
+        || !digits(8, 2, d))
+        return {};
+    const QDate date(y, mo, d);
+    if (!date.isValid())
+        return {};
+    if (n == 10)
+        return QDateTime(date, QTime(0, 0));
+    int h = 0, mi = 0, sec = 0, ms = 0;
+    if ((text.at(10) != QLatin1Char(' ') && text.at(10) != QLatin1Char('T')) || !digits(11, 2, h)
+        || n < 16 || text.at(13) != QLatin1Char(':') || !digits(14, 2, mi))
+        return {};
+    if (n > 16) {
+        if (text.at(16) != QLatin1Char(':') || !digits(17, 2, sec))
+            return {};
+        if (n > 19) {
+            if (text.at(19) != QLatin1Char('.'))
+                return {};
+            int fraction = 0;
+            const qsizetype count = qMin<qsizetype>(3, n - 20);
+            if (count <= 0 || !digits(20, count, fraction))
+                return {};
+            ms = count == 1 ? fraction * 100 : count == 2 ? fraction * 10 : fraction;
+        }
     }
-    return {};
+    const QTime time(h, mi, sec, ms);
+    return time.isValid() ? QDateTime(date, time) : QDateTime();
 }
 
 // A value in the program's form for its column kind; a value that does not read as the kind is
@@ -219,7 +254,7 @@ DbType typeOfValue(const QVariant &raw)
         static const QRegularExpression date(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
         static const QRegularExpression dateTime(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}[ T]\\d{2}:\\d{2}:\\d{2}(\\.\\d+)?$"));
         const QString text = raw.toString();
-        if (date.match(text).hasMatch() && QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid())
+        if (date.match(text).hasMatch() && parseDateTimeText(text).isValid())
             return DbType::Date;
         if (dateTime.match(text).hasMatch() && parseDateTimeText(text).isValid())
             return DbType::DateTime;

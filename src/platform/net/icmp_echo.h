@@ -21,18 +21,18 @@ constexpr quint32 GeneralFailure = 11050;
 
 // The reply record of one echo, filled by every send (all fields are overwritten).
 struct IcmpEchoReply {
-    static constexpr int DataRoom = 250;   // room for the echoed data
+    static constexpr int DataRoom = 250; // room for the echoed data
 
-    quint32 address = 0;          // responding address, network byte order
-    quint32 status = 0;           // IcmpStatus
-    quint32 roundTripTime = 0;    // milliseconds
+    quint32 address = 0;       // responding address, network byte order
+    quint32 status = 0;        // IcmpStatus
+    quint32 roundTripTime = 0; // milliseconds
     quint16 dataSize = 0;
     quint16 reserved = 0;
     quint8 ttl = 0;
     quint8 tos = 0;
     quint8 flags = 0;
     quint8 optionsSize = 0;
-    QByteArray data;              // the echoed data, at most DataRoom bytes
+    QByteArray data; // the echoed data, at most DataRoom bytes
 };
 
 // Sends one echo request with `data` to `address` (network byte order: the first part of the
@@ -43,21 +43,22 @@ int sendIcmpEcho(quint32 address, const QByteArray &data, IcmpEchoReply &reply, 
 // True when this process may open an ICMP socket of either kind.
 bool icmpEchoAvailable();
 
-using IcmpEchoHandler = std::function<int(quint32 address, const QByteArray &data, IcmpEchoReply &reply, int timeoutMs)>;
+using IcmpEchoHandler =
+    std::function<int(quint32 address, const QByteArray &data, IcmpEchoReply &reply, int timeoutMs)>;
 // Installs a handler that answers every echo in place of the network; an empty handler restores
 // the real echo. Returns the previous handler.
 IcmpEchoHandler setIcmpEchoHandler(IcmpEchoHandler handler);
 
 // The sockets layer: what its start reports, and its stop.
 struct SocketsLayerStartup {
-    int result = 0;               // 0 = started
-    quint16 version = 0x0101;     // granted version: low byte major, high byte minor
+    int result = 0;           // 0 = started
+    quint16 version = 0x0101; // granted version: low byte major, high byte minor
     int maxSockets = 32767;
 };
 
 struct SocketsLayerHandler {
     std::function<SocketsLayerStartup(quint16 requestedVersion)> start;
-    std::function<int()> cleanup;   // 0 = stopped
+    std::function<int()> cleanup; // 0 = stopped
 };
 
 SocketsLayerStartup startSocketsLayer(quint16 requestedVersion);

@@ -6,6 +6,9 @@
 #include "suite_test_helpers.h"
 #include "test_support.h"
 
+#include "platform/db/db_connection.h"
+#include "platform/db/recordset.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -93,22 +96,22 @@ TEST_F(SuitePostgres, GenerationGivesTheSameRowsAsSqlite)
         const QStringList skip{QStringLiteral("DT_GERACAO")};
         const QStringList expected = dump(lite, neutralSelect(QStringLiteral("CTB_EXP_MOV"), skip), order);
         ASSERT_GT(expected.size(), 200);
-        EXPECT_EQ(dump(mDb, neutralSelect(QStringLiteral("CTB_EXP_MOV"), skip), order), expected);
+        EXPECT_EQ(dump(mDb, neutralSelect(QStringLiteral("CTB_EXP_MOV"), skip), order).join(QLatin1Char('\n')).toStdString(),
+                  expected.join(QLatin1Char('\n')).toStdString());
         EXPECT_EQ(dump(mDb, QStringLiteral("SELECT CD_LANC, CD_CENTRO_CTB FROM CTB_EXP_MOV_CENTRO_CUSTO"), QStringLiteral("1, 2")),
                   dump(lite, QStringLiteral("SELECT CD_LANC, CD_CENTRO_CTB FROM CTB_EXP_MOV_CENTRO_CUSTO"), QStringLiteral("1, 2")));
         // The simplified layout's procedure too.
-        const QStringList dominio = dump(lite, dominioStatement(2, kStart, kEnd, 4));
-        ASSERT_FALSE(dominio.isEmpty());
-        QStringList fromPostgres = dump(mDb, QStringLiteral("SELECT * FROM P_GERA_MOV_VENDAS_DOMINIO(2, '2026-03-01', '2026-03-31', 4)"));
-        for (QString &row : fromPostgres)
-            row.replace(QStringLiteral(".0000|"), QStringLiteral("|"));   // numeric(19,4) against SQLite's REAL
-        QStringList fromSqlite = dominio;
-        for (QString &row : fromSqlite) {
-            QStringList fields = row.split(QLatin1Char('|'));
-            fields[3] = QString::number(fields[3].toDouble(), 'f', 4).remove(QRegularExpression(QStringLiteral("\\.0000$")));
-            row = fields.join(QLatin1Char('|'));
-        }
-        EXPECT_EQ(fromPostgres, fromSqlite);
+        const QString neutral = QStringLiteral(
+            "SELECT CAST(Dt_Mov AS VARCHAR(10)), COD_CONTA_DEBITO, COD_CONTA_CREDITO, CAST(ROUND(Valor * 100) AS BIGINT),"
+            " COD_HISTORICO, COMPLEMENTO_HISTORICO, INICIA_LOTE, CODIGO_FILIAL, CENTRO_DE_CUSTO_DEBITO,"
+            " CENTRO_DE_CUSTO_CREDITO FROM %1");
+        const QStringList fromSqlite =
+            dump(lite, neutral.arg(QStringLiteral("(") + dominioStatement(2, kStart, kEnd, 2) + QStringLiteral(") X")));
+        ASSERT_GT(fromSqlite.size(), 3);
+        EXPECT_EQ(dump(mDb, neutral.arg(QStringLiteral("P_GERA_MOV_VENDAS_DOMINIO(2, '2026-03-01', '2026-03-31', 2)")))
+                      .join(QLatin1Char('\n'))
+                      .toStdString(),
+                  fromSqlite.join(QLatin1Char('\n')).toStdString());
     }
     QSqlDatabase::removeDatabase(liteName);
 }
@@ -204,6 +207,47 @@ TEST_F(SuitePostgres, TextsCompareAsTheProgramExpects)
               0);
     // A text that is not a number compares as unknown instead of failing the statement.
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE HIST = 5")), 0);
+}
+
+// The program's own statements through the data layer and the ODBC data source, as the export
+// window and the branch list send them.
+TEST_F(SuitePostgres, ProgramStatementsThroughOdbc)
+{
+    ConnectionTarget target;
+    target.provider = DbProvider::MsDaSql;
+    target.kind = QStringLiteral("POSTGRESQL");
+    target.database = PostgresTestServer::registerDataSource();
+    target.user = PostgresTestServer::user();
+    DbConnection connection;
+    ASSERT_NO_THROW(connection.open(target));
+    connection.execute(QStringLiteral("SET search_path TO %1").arg(mSchema));
+    ASSERT_NO_THROW(connection.execute(QStringLiteral("EXEC P_EXP_CTB_EXP_MOV_PROC_ALL ?,?,?,?"),
+                                       {1, QStringLiteral("1,2,3"), QDate(2026, 3, 1), QDate(2026, 3, 31)}));
+    const qint64 rows = count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV"));
+    EXPECT_GT(rows, 100);
+    EXPECT_ANY_THROW(connection.execute(QStringLiteral("EXEC P_EXP_CTB_EXP_MOV_PROC_ALL ?,?,?,?"),
+                                        {1, QStringLiteral("1);DROP TABLE CTB_EXP_MOV;--"), QDate(2026, 3, 1),
+                                         QDate(2026, 3, 31)}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV")), rows);
+
+    Recordset dominio = connection.openRecordset(QStringLiteral("EXEC P_GERA_MOV_VENDAS_DOMINIO 2,'2026-03-01','2026-03-31',2"));
+    ASSERT_FALSE(dominio.eof());
+    EXPECT_TRUE(dominio.hasField(QStringLiteral("Dt_Mov")));
+    EXPECT_TRUE(dominio.hasField(QStringLiteral("CENTRO_DE_CUSTO_CREDITO")));
+    Recordset key = connection.openRecordset(QStringLiteral("EXECUTE P_GET_NEXT_KEY_TABLE 'GLB_TESTE',  1,2"));
+    ASSERT_FALSE(key.eof());
+    EXPECT_EQ(key.field(QStringLiteral("CHAVE2")).value().toInt(), 1);
+    Recordset branches = connection.openRecordset(QStringLiteral(
+        "Select DISTINCT top 32767 ISNULL((DBO.F_PAD_STRING(convert(varchar,PRC_FILIAL.CD_FILIAL,10),'0',4,0)+ ' / ' +"
+        " PRC_FILIAL.CGC),NM_FANT) NM_FANT,PRC_FILIAL.CD_FILIAL  From PRC_FILIAL Where PRC_FILIAL.CD_FILIAL IN (7, 8)"));
+    QStringList texts;
+    for (; !branches.eof(); branches.moveNext())
+        texts << branches.field(0).value().toString();
+    texts.sort();
+    EXPECT_EQ(texts.join(QLatin1Char(',')).toStdString(), "0007 / 12345678000765,QUENDRAL PELOTAS");
+    Recordset discount = connection.openRecordset(QStringLiteral("Select PERC_DESC From  dbo.UFD_BUSCA_EST_PROD_TBL_DESC_PADRAO (1,1,1, 0,0)"));
+    ASSERT_FALSE(discount.eof());
+    EXPECT_DOUBLE_EQ(discount.field(QStringLiteral("PERC_DESC")).value().toDouble(), 7.5);
 }
 
 } // namespace

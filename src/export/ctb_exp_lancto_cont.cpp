@@ -1,0 +1,1077 @@
+#include "export/ctb_exp_lancto_cont.h"
+
+#include "common/connection.h"
+#include "common/date_literals.h"
+#include "common/form_registry.h"
+#include "common/globals.h"
+#include "common/grid_routines.h"
+#include "common/hourglass.h"
+#include "common/lists.h"
+#include "common/message_boxes.h"
+#include "common/permissions.h"
+#include "common/settings.h"
+#include "common/sql_routines.h"
+#include "common/text_routines.h"
+#include "export/generation_statements.h"
+#include "export/movement_kinds.h"
+#include "export/regional_format.h"
+#include "export/review_grid.h"
+#include "export/search_statement.h"
+#include "platform/core/run_time_error.h"
+#include "platform/system/paths.h"
+#include "platform/ui/flex_grid.h"
+#include "platform/ui/key_preview.h"
+#include "platform/ui/list_box.h"
+#include "shell/export_window_placeholder.h"
+#include "shell/mdi_menu.h"
+#include "shell/toolbar_modes.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+
+namespace {
+
+const QString kFormName = QStringLiteral("CTB_EXP_LANCTO_CONT");
+const QString kCaption = QStringLiteral("Contabilidade - Exportar movimento contábil - Zembravel");
+
+QPointer<CTB_EXP_LANCTO_CONT> sInstance;
+
+// Runs one event handler; an error that reaches it is shown in the inconsistency box instead of
+// leaving the event loop.
+template <typename F>
+void guarded(F &&f)
+{
+    try {
+        f();
+    } catch (const RunTimeError &error) {
+        RetiraAmpulheta();
+        MsgInconsistencia(error.description());
+    }
+}
+
+// Counts the window's own changes of list ticks, so that only the user's ticks run the lists'
+// click handling through their item changes.
+class CodeChange {
+public:
+    explicit CodeChange(int &counter) : mCounter(counter) { ++mCounter; }
+    ~CodeChange() { --mCounter; }
+
+private:
+    int &mCounter;
+};
+
+QList<QStringList> kindRows(const QList<MovementKind> &kinds)
+{
+    QList<QStringList> rows;
+    for (const MovementKind &kind : kinds)
+        rows << QStringList{kind.text, QString::number(kind.code)};
+    return rows;
+}
+
+// The database server's clock, as the generation's time labels read it; the workstation's clock
+// when the server gives no time.
+QTime serverTime()
+{
+    static const QRegularExpression timePattern(QStringLiteral("(\\d{1,2}):(\\d{2}):(\\d{2})"));
+    try {
+        const QString text = FormataHoraSQL(QVariant(), 1, 0);
+        const QRegularExpressionMatch m = timePattern.match(text);
+        if (m.hasMatch()) {
+            const QTime t(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+            if (t.isValid())
+                return t;
+        }
+    } catch (const RunTimeError &) {
+    }
+    return QTime::currentTime();
+}
+
+QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+QCheckBox *makeCheck(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *box = new QCheckBox(text, parent);
+    box->setObjectName(name);
+    return box;
+}
+
+QLineEdit *makeEdit(QWidget *parent, const QString &name)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    return edit;
+}
+
+QPushButton *makeButton(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+ListBox *makeList(QWidget *parent, const QString &name)
+{
+    auto *list = new ListBox(parent, ListBox::Style::CheckBox);
+    list->setObjectName(name);
+    return list;
+}
+
+} // namespace
+
+// ---- construction ------------------------------------------------------------------------------
+
+CTB_EXP_LANCTO_CONT::CTB_EXP_LANCTO_CONT(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(kFormName);
+    setWindowTitle(kCaption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildControls();
+    connectHandlers();
+    sInstance = this;
+}
+
+CTB_EXP_LANCTO_CONT::~CTB_EXP_LANCTO_CONT() = default;
+
+CTB_EXP_LANCTO_CONT *CTB_EXP_LANCTO_CONT::current()
+{
+    return sInstance.data();
+}
+
+FlexGridModel &CTB_EXP_LANCTO_CONT::reviewGrid() const
+{
+    return *Flex_Mov_Geral->grid();
+}
+
+void CTB_EXP_LANCTO_CONT::buildControls()
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+
+    Frame1 = new QFrame(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(Frame1);
+    auto *main = new QVBoxLayout(Frame1);
+    main->setContentsMargins(0, 0, 0, 0);
+
+    // Top: the three lists on the left, options, dates, buttons and filter on the right.
+    auto *top = new QHBoxLayout;
+    main->addLayout(top);
+
+    auto *groups = new QVBoxLayout;
+    LblGrpEco = makeLabel(Frame1, QStringLiteral("LblGrpEco"), QStringLiteral("Grupos econômicos cadastrados"));
+    LST_GRP_ECO = makeList(Frame1, QStringLiteral("LST_GRP_ECO"));
+    LST_GRP_ECO->setToolTip(QStringLiteral("Grupos econômicos cadastrados"));
+    groups->addWidget(LblGrpEco);
+    groups->addWidget(LST_GRP_ECO);
+    top->addLayout(groups, 2);
+
+    auto *branches = new QVBoxLayout;
+    CHK_TODAS = makeCheck(Frame1, QStringLiteral("CHK_TODAS"), QStringLiteral("Marcar todas as filiais"));
+    LST_FILIAL = makeList(Frame1, QStringLiteral("LST_FILIAL"));
+    branches->addWidget(CHK_TODAS);
+    branches->addWidget(LST_FILIAL);
+    top->addLayout(branches, 2);
+
+    auto *kinds = new QVBoxLayout;
+    ChkTodosMovimentos = makeCheck(Frame1, QStringLiteral("ChkTodosMovimentos"),
+                                   QStringLiteral("Marcar todos os movimentos para pesquisa"));
+    LstMovimento = makeList(Frame1, QStringLiteral("LstMovimento"));
+    kinds->addWidget(ChkTodosMovimentos);
+    kinds->addWidget(LstMovimento);
+    top->addLayout(kinds, 3);
+
+    auto *right = new QVBoxLayout;
+    top->addLayout(right, 3);
+    CHK_CARREGA_MOV = makeCheck(Frame1, QStringLiteral("CHK_CARREGA_MOV"), QStringLiteral("Carregar todas as movimentações"));
+    CHK_CNT_REDUZIDA = makeCheck(Frame1, QStringLiteral("CHK_CNT_REDUZIDA"),
+                                 QStringLiteral("Gerar arquivo com Conta Reduzida, ignorar Conta Contábil"));
+    CHK_CNT_REDUZIDA->setStyleSheet(QStringLiteral("color: blue"));
+    CHK_LAYOUT_SIMPL = makeCheck(Frame1, QStringLiteral("CHK_LAYOUT_SIMPL"), QStringLiteral("Layout Simplificado"));
+    CHK_MOV_FINAN = makeCheck(Frame1, QStringLiteral("CHK_MOV_FINAN"), QStringLiteral("Somente Movimentação Financeira"));
+    CHK_FECH_CX = makeCheck(Frame1, QStringLiteral("CHK_FECH_CX"), QStringLiteral("Somente Fechamento de Caixa"));
+    CHK_GRUPOS_ECON = makeCheck(Frame1, QStringLiteral("CHK_GRUPOS_ECON"),
+                                QStringLiteral("Permitir marcar mais de um grupo econômico"));
+    CHK_TIPO_PESQ_DT = makeCheck(Frame1, QStringLiteral("CHK_TIPO_PESQ_DT"), QStringLiteral("Pesquisar por data de Geração"));
+    CHK_BLOQUEAR_DATAS = makeCheck(Frame1, QStringLiteral("CHK_BLOQUEAR_DATAS"),
+                                   QStringLiteral("Bloquear movimentos para a(s) data(s) gerada(s)"));
+    CHK_BLOQUEAR_DATAS->setStyleSheet(QStringLiteral("color: red"));
+    CHK_MSG = makeCheck(Frame1, QStringLiteral("CHK_MSG"),
+                        QStringLiteral("Não mostrar mensagens das contas sem código cadastrado"));
+    for (QCheckBox *box : {CHK_CARREGA_MOV, CHK_CNT_REDUZIDA, CHK_LAYOUT_SIMPL, CHK_MOV_FINAN, CHK_FECH_CX,
+                           CHK_GRUPOS_ECON, CHK_TIPO_PESQ_DT, CHK_BLOQUEAR_DATAS, CHK_MSG})
+        right->addWidget(box);
+    // Modes that cannot be entered: nothing ever shows these boxes.
+    for (QCheckBox *box : {CHK_MOV_FINAN, CHK_FECH_CX, CHK_GRUPOS_ECON, CHK_TIPO_PESQ_DT, CHK_BLOQUEAR_DATAS})
+        box->setVisible(false);
+
+    auto *dates = new QGridLayout;
+    right->addLayout(dates);
+    MskDtInicial = makeEdit(Frame1, QStringLiteral("MskDtInicial"));
+    MskFim = makeEdit(Frame1, QStringLiteral("MskFim"));
+    for (QLineEdit *edit : {MskDtInicial, MskFim}) {
+        edit->setInputMask(QStringLiteral("99/99/9999;_"));
+        edit->setMaximumWidth(110);
+    }
+    dates->addWidget(makeLabel(Frame1, QStringLiteral("LblDtInicial"), QStringLiteral("Data Inicial")), 0, 0);
+    dates->addWidget(makeLabel(Frame1, QStringLiteral("LblDtFinal"), QStringLiteral("Data Final")), 0, 1);
+    dates->addWidget(MskDtInicial, 1, 0);
+    dates->addWidget(MskFim, 1, 1);
+    CMD_GERAR = makeButton(Frame1, QStringLiteral("CMD_GERAR"), QStringLiteral("Gerar"));
+    dates->addWidget(CMD_GERAR, 1, 2);
+
+    auto *buttons = new QHBoxLayout;
+    right->addLayout(buttons);
+    CmdRealizarPesquisa = makeButton(Frame1, QStringLiteral("CmdRealizarPesquisa"), QStringLiteral("Pes&quisar"));
+    CmdRealizarPesquisa->setToolTip(
+        QStringLiteral("Selecione pelo menos uma  movimentação para Habilitar pesquisa"));
+    CMD_IMPRIMIR = makeButton(Frame1, QStringLiteral("CMD_IMPRIMIR"), QStringLiteral("Imprimir"));
+    CMDEXPORTAR = makeButton(Frame1, QStringLiteral("CMDEXPORTAR"), QStringLiteral("Gerar arquivo de exportação"));
+    CmdCopiar = makeButton(Frame1, QStringLiteral("CmdCopiar"), QStringLiteral("Co&piar"));
+    for (QPushButton *button : {CmdRealizarPesquisa, CMD_IMPRIMIR, CMDEXPORTAR, CmdCopiar})
+        buttons->addWidget(button);
+
+    // Filter frame.
+    auto *filter = new QGroupBox(Frame1);
+    filter->setObjectName(QStringLiteral("FrameFiltro"));
+    right->addWidget(filter);
+    auto *filterGrid = new QGridLayout(filter);
+    CboTipoPesq = new QComboBox(filter);
+    CboTipoPesq->setObjectName(QStringLiteral("CboTipoPesq"));
+    TxtVlrIni = makeEdit(filter, QStringLiteral("TxtVlrIni"));
+    TxtVlrFim = makeEdit(filter, QStringLiteral("TxtVlrFim"));
+    TxtCtrDupl = makeEdit(filter, QStringLiteral("TxtCtrDupl"));
+    TxtCtrDupl->setToolTip(
+        QStringLiteral("Somente para contas a pagar e receber -  numero de controle do título"));
+    TxtDocto = makeEdit(filter, QStringLiteral("TxtDocto"));
+    filterGrid->addWidget(makeLabel(filter, QStringLiteral("LblTipoPesq"), QStringLiteral("Tipo pesquisa")), 0, 0);
+    filterGrid->addWidget(makeLabel(filter, QStringLiteral("LblVlrIni"), QStringLiteral("Vlr Lanc. Inicial")), 0, 1);
+    filterGrid->addWidget(makeLabel(filter, QStringLiteral("LblVlrFim"), QStringLiteral("Vlr Lanc Final")), 0, 2);
+    filterGrid->addWidget(CboTipoPesq, 1, 0);
+    filterGrid->addWidget(TxtVlrIni, 1, 1);
+    filterGrid->addWidget(TxtVlrFim, 1, 2);
+    filterGrid->addWidget(makeLabel(filter, QStringLiteral("LblCtrDupl"), QStringLiteral("Controle Duplicata")), 2, 0);
+    filterGrid->addWidget(makeLabel(filter, QStringLiteral("LblDocto"), QStringLiteral("Documento")), 2, 1);
+    filterGrid->addWidget(TxtCtrDupl, 3, 0);
+    filterGrid->addWidget(TxtDocto, 3, 1);
+
+    auto *company = new QHBoxLayout;
+    right->addLayout(company);
+    Label1 = makeLabel(Frame1, QStringLiteral("Label1"), QStringLiteral("Código ou Nome da Empresa no Contabil"));
+    TXT_EMPRESA = makeEdit(Frame1, QStringLiteral("TXT_EMPRESA"));
+    LBL_LOTE_EBS = makeLabel(Frame1, QStringLiteral("LBL_LOTE_EBS"), QStringLiteral("Número Lote"));
+    TXT_LOTE_EBS = makeEdit(Frame1, QStringLiteral("TXT_LOTE_EBS"));
+    company->addWidget(Label1);
+    company->addWidget(TXT_EMPRESA);
+    company->addWidget(LBL_LOTE_EBS);
+    company->addWidget(TXT_LOTE_EBS);
+    right->addStretch(1);
+
+    // The export path.
+    auto *path = new QHBoxLayout;
+    main->addLayout(path);
+    path->addWidget(makeLabel(Frame1, QStringLiteral("LblCaminho"), QStringLiteral("Caminho do arquivo gerado")));
+    LBL_CAMINHO = makeLabel(Frame1, QStringLiteral("LBL_CAMINHO"), QStringLiteral("C:\\ExportacaoContabil\\"));
+    path->addWidget(LBL_CAMINHO, 1);
+
+    // The two review grids share their place; only Flex_Mov_Geral is ever shown.
+    Flex_Mov_Geral = new FlexGrid(Frame1);
+    Flex_Mov_Geral->setObjectName(QStringLiteral("Flex_Mov_Geral"));
+    Flex_Mov_Dominio = new FlexGrid(Frame1);
+    Flex_Mov_Dominio->setObjectName(QStringLiteral("Flex_Mov_Dominio"));
+    Flex_Mov_Dominio->setVisible(false);
+    setUpReviewGrid(*Flex_Mov_Geral->grid());
+    setUpDominioGrid(*Flex_Mov_Dominio->grid());
+    Flex_Mov_Geral->setMinimumHeight(260);
+    main->addWidget(Flex_Mov_Geral, 1);
+    main->addWidget(Flex_Mov_Dominio, 1);
+
+    Label7 = makeLabel(Frame1, QStringLiteral("Label7"),
+                       QStringLiteral("Para visualizar os valores de Centro de Custo, clique com o Botão direiro do "
+                                      "mouse sobre o lançamento"));
+    main->addWidget(Label7);
+
+    auto *totals = new QHBoxLayout;
+    main->addLayout(totals);
+    LblTotCred = makeLabel(Frame1, QStringLiteral("LblTotCred"), QStringLiteral("Total Créditos"));
+    LBL_TOTAL_CRED = makeLabel(Frame1, QStringLiteral("LBL_TOTAL_CRED"), QString());
+    LblTotDeb = makeLabel(Frame1, QStringLiteral("LblTotDeb"), QStringLiteral("Total Débitos"));
+    LBL_TOTAL_DEB = makeLabel(Frame1, QStringLiteral("LBL_TOTAL_DEB"), QString());
+    LBL_DIF = makeLabel(Frame1, QStringLiteral("LBL_DIF"), QString());
+    for (QLabel *value : {LBL_TOTAL_CRED, LBL_TOTAL_DEB})
+        value->setMinimumWidth(120);
+    totals->addWidget(LblTotCred);
+    totals->addWidget(LBL_TOTAL_CRED);
+    totals->addWidget(LblTotDeb);
+    totals->addWidget(LBL_TOTAL_DEB);
+    totals->addWidget(LBL_DIF);
+    totals->addStretch(1);
+
+    auto *status = new QHBoxLayout;
+    main->addLayout(status);
+    LBL_TEMP = makeLabel(Frame1, QStringLiteral("LBL_TEMP"), QString());
+    LBL_STATUS = makeLabel(Frame1, QStringLiteral("LBL_STATUS"), QString());
+    ProgressBar1 = new QProgressBar(Frame1);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setValue(0);
+    status->addWidget(LBL_TEMP, 1);
+    status->addWidget(LBL_STATUS, 2);
+    status->addWidget(ProgressBar1, 1);
+
+    // The two floating panels, hidden until their own operations show them.
+    PF_RateioCentroCusto = new QFrame(this);
+    PF_RateioCentroCusto->setObjectName(QStringLiteral("PF_RateioCentroCusto"));
+    PF_RateioCentroCusto->setFrameShape(QFrame::Panel);
+    auto *rateio = new QVBoxLayout(PF_RateioCentroCusto);
+    rateio->addWidget(makeLabel(PF_RateioCentroCusto, QStringLiteral("LblRateio"), QStringLiteral("Rateio de centro de custos")));
+    LBL_TOT_C_CUSTO = makeLabel(PF_RateioCentroCusto, QStringLiteral("LBL_TOT_C_CUSTO"), QStringLiteral("0,00"));
+    rateio->addWidget(LBL_TOT_C_CUSTO);
+    PF_RateioCentroCusto->setVisible(false);
+    PFormImprimir = new QFrame(this);
+    PFormImprimir->setObjectName(QStringLiteral("PFormImprimir"));
+    PFormImprimir->setFrameShape(QFrame::Panel);
+    auto *print = new QVBoxLayout(PFormImprimir);
+    print->addWidget(makeLabel(PFormImprimir, QStringLiteral("LblImprimir"), QStringLiteral("Movimento - Impressão")));
+    PFormImprimir->setVisible(false);
+
+    // Buttons whose work needs a search or a generation start disabled.
+    for (QPushButton *button : {CmdRealizarPesquisa, CMD_IMPRIMIR, CMDEXPORTAR, CmdCopiar})
+        button->setEnabled(false);
+    for (QLineEdit *edit : {TxtVlrIni, TxtVlrFim, TxtCtrDupl, TxtDocto})
+        edit->setEnabled(false);
+}
+
+void CTB_EXP_LANCTO_CONT::connectHandlers()
+{
+    auto onUserTick = [this](ListBox *list, void (CTB_EXP_LANCTO_CONT::*handler)()) {
+        connect(list, &ListBox::listClicked, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
+        // A tick changed by the user arrives as an item change after the click has already
+        // moved the current item; the window's own tick changes do not count.
+        connect(list, &QListWidget::itemChanged, this, [this, handler](QListWidgetItem *) {
+            if (mListChangesFromCode == 0)
+                guarded([&] { (this->*handler)(); });
+        });
+    };
+    onUserTick(LST_GRP_ECO, &CTB_EXP_LANCTO_CONT::LST_GRP_ECO_Click);
+    onUserTick(LstMovimento, &CTB_EXP_LANCTO_CONT::LstMovimento_Click);
+
+    // A check box runs its click handling whenever its value changes, by the user or by code.
+    auto onToggle = [this](QCheckBox *box, void (CTB_EXP_LANCTO_CONT::*handler)()) {
+        connect(box, &QCheckBox::toggled, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
+    };
+    onToggle(CHK_TODAS, &CTB_EXP_LANCTO_CONT::CHK_TODAS_Click);
+    onToggle(ChkTodosMovimentos, &CTB_EXP_LANCTO_CONT::ChkTodosMovimentos_Click);
+    onToggle(CHK_CNT_REDUZIDA, &CTB_EXP_LANCTO_CONT::CHK_CNT_REDUZIDA_Click);
+    onToggle(CHK_CARREGA_MOV, &CTB_EXP_LANCTO_CONT::CHK_CARREGA_MOV_Click);
+    onToggle(CHK_LAYOUT_SIMPL, &CTB_EXP_LANCTO_CONT::CHK_LAYOUT_SIMPL_Click);
+    onToggle(CHK_FECH_CX, &CTB_EXP_LANCTO_CONT::CHK_FECH_CX_Click);
+    onToggle(CHK_MOV_FINAN, &CTB_EXP_LANCTO_CONT::CHK_MOV_FINAN_Click);
+
+    connect(CboTipoPesq, &QComboBox::currentIndexChanged, this, [this] { guarded([&] { CboTipoPesq_Click(); }); });
+    connect(CMD_GERAR, &QPushButton::clicked, this, [this] { guarded([&] { CMD_GERAR_Click(); }); });
+    connect(CmdRealizarPesquisa, &QPushButton::clicked, this,
+            [this] { guarded([&] { CmdRealizarPesquisa_Click(); }); });
+    connect(Flex_Mov_Geral, &QAbstractItemView::clicked, this, [this] { guarded([&] { Flex_Mov_Geral_Click(); }); });
+    connect(Flex_Mov_Dominio, &QAbstractItemView::clicked, this,
+            [this] { guarded([&] { Flex_Mov_Dominio_Click(); }); });
+
+    for (QLineEdit *edit : {MskDtInicial, MskFim, TxtCtrDupl, TxtDocto, TxtVlrIni, TxtVlrFim})
+        edit->installEventFilter(this);
+
+    // Key preview: typed letters become upper case and Enter moves on (Form_KeyPress); the
+    // value and title boxes then take only digits, comma, point and backspace.
+    mKeyPreview = new KeyPreview(this, [this](QWidget *target, qint16 &keyAscii) {
+        TrataTeclaPressionada(keyAscii, 0);
+        if (keyAscii != 0 && (target == TxtCtrDupl || target == TxtVlrIni || target == TxtVlrFim))
+            ValidaTeclaNumerica(keyAscii, 0);
+    });
+}
+
+bool CTB_EXP_LANCTO_CONT::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == MskFim)
+            guarded([&] { MskFim_GotFocus(); });
+        else if (auto *edit = qobject_cast<QLineEdit *>(watched))
+            SelecionaTexto(edit);
+    } else if (event->type() == QEvent::FocusOut && watched == MskDtInicial) {
+        guarded([&] { MskDtInicial_LostFocus(); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CTB_EXP_LANCTO_CONT::closeEvent(QCloseEvent *event)
+{
+    // Form_Unload: the instance goes with the window, so the next opening builds a new one.
+    if (sInstance == this)
+        sInstance = nullptr;
+    event->accept();
+}
+
+// ---- opening, loading and reset ------------------------------------------------------------
+
+CTB_EXP_LANCTO_CONT *CTB_EXP_LANCTO_CONT::showWindow()
+{
+    if (!sInstance) {
+        auto *window = new CTB_EXP_LANCTO_CONT;
+        QMdiSubWindow *sub = MDI_MENU::instance().addChildWindow(window);
+        // A fixed-size child window without minimise and maximise boxes.
+        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                            | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+        sub->adjustSize();
+        sub->setFixedSize(sub->size());
+        QPointer<CTB_EXP_LANCTO_CONT> guard(window);
+        QObject::connect(sub->mdiArea(), &QMdiArea::subWindowActivated, window, [window, sub](QMdiSubWindow *active) {
+            if (active == sub)
+                window->Form_Activate();
+        });
+        guarded([&] { window->Form_Load(); });
+        if (!guard || sInstance != window)
+            return nullptr;
+    }
+    CTB_EXP_LANCTO_CONT *window = sInstance.data();
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget())) {
+        sub->show();
+        sub->mdiArea()->setActiveSubWindow(sub);
+    }
+    window->show();
+    return window;
+}
+
+void CTB_EXP_LANCTO_CONT::Form_Load()
+{
+    // 1. Top-left corner of the main frame.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->move(0, 0);
+    else
+        move(0, 0);
+    // 2. The connection; its result is not tested.
+    if (gConexao)
+        ConectaBanco(*gConexao);
+    // 3. The form registry.
+    RegistraFormulario(this, QString(), false);
+    // 4.
+    LST_FILIAL->clearList();
+    LBL_TOTAL_CRED->clear();
+    LBL_TOTAL_DEB->clear();
+    // 5. The user's active economic groups, none ticked.
+    {
+        CodeChange change(mListChangesFromCode);
+        CarregaGruposEconomicos(*LST_GRP_ECO, gCdUsuario, false, QString(), false);
+    }
+    // 6.
+    Limpar();
+    // 7. The right to open the window.
+    if (!VerificaPermissaoUsuario(gCdUsuario, AcaoPermissao::Abrir, kFormName)) {
+        MsgAdvertencia(QStringLiteral("Usuário não autorizado!"));
+        Fechar();
+    }
+}
+
+void CTB_EXP_LANCTO_CONT::Form_Activate()
+{
+    HabilitaBarraFerramentas(mModoAcao);
+}
+
+void CTB_EXP_LANCTO_CONT::Fechar()
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
+        if (sInstance == this)
+            sInstance = nullptr;
+        sub->close();
+        return;
+    }
+    close();
+}
+
+void CTB_EXP_LANCTO_CONT::Limpar()
+{
+    // 1.
+    TXT_EMPRESA->setEnabled(false);
+    Label1->setEnabled(false);
+    LBL_LOTE_EBS->setVisible(false);
+    TXT_LOTE_EBS->setVisible(false);
+    // 2. Technical columns hidden in both grids.
+    for (int c : hiddenReviewColumns())
+        Flex_Mov_Geral->grid()->setColWidth(c, 0);
+    for (int c : hiddenDominioColumns())
+        Flex_Mov_Dominio->grid()->setColWidth(c, 0);
+    CmdCopiar->setEnabled(false);
+    // 3.
+    CHK_BLOQUEAR_DATAS->setChecked(true);
+    CMDEXPORTAR->setEnabled(false);
+    CMD_IMPRIMIR->setEnabled(false);
+    CmdRealizarPesquisa->setEnabled(false);
+    ChkTodosMovimentos->setChecked(false);
+    {
+        CodeChange change(mListChangesFromCode);
+        LstMovimento->clearList();
+    }
+    // 4. The comparisons, "<Não definido>" chosen.
+    {
+        const QSignalBlocker block(CboTipoPesq);
+        CboTipoPesq->clear();
+        CboTipoPesq->addItems(comparisonItems());
+        CboTipoPesq->setCurrentIndex(TipoPesquisaValor::NaoDefinido);
+    }
+    // 5.
+    TxtVlrFim->clear();
+    TxtVlrIni->clear();
+    TxtCtrDupl->clear();
+    TxtDocto->clear();
+    CboTipoPesq_Click();
+    // 6.
+    LBL_STATUS->clear();
+    LBL_TEMP->clear();
+    LBL_DIF->clear();
+    LBL_TOT_C_CUSTO->setText(QStringLiteral("0,00"));
+    CHK_TIPO_PESQ_DT->setChecked(false);
+    // 7. The export folder, created when missing.
+    mCaminhoExportacao = QStringLiteral("c:\\ExportacaoContabil");
+    const QString folder = Paths::localPath(mCaminhoExportacao);
+    if (!QDir(folder).exists())
+        QDir().mkpath(folder);
+    // 8.
+    LBL_CAMINHO->setText(QStringLiteral("C:\\ExportacaoContabil\\"));
+    Flex_Mov_Geral->setVisible(true);
+    Flex_Mov_Dominio->setVisible(false);
+    // 9.
+    setWindowTitle(kCaption);
+    // 10.
+    {
+        CodeChange change(mListChangesFromCode);
+        MarcaTodosLista(*LST_FILIAL, false);
+    }
+    // 11. The user's saved choice of the reduced account; setting it runs its click handling.
+    const QString saved = BuscaConfiguracaoUsuario(gCdUsuario, kFormName, QStringLiteral("CHK_CNT_REDUZIDA"));
+    bool numeric = false;
+    const double value = Regional::parseNumber(saved, &numeric);
+    CHK_CNT_REDUZIDA->setChecked(numeric && value != 0);
+    // 12. The fixed table of kinds.
+    CarregarListaMovimentos();
+    // 13.
+    ProgressBar1->setValue(0);
+}
+
+// ---- selection -----------------------------------------------------------------------------
+
+QList<qint32> CTB_EXP_LANCTO_CONT::tickedCodes(const ListBox &list) const
+{
+    QList<qint32> codes;
+    for (int i = 0; i < list.listCount(); ++i)
+        if (list.selected(i))
+            codes << list.itemData(i);
+    return codes;
+}
+
+int CTB_EXP_LANCTO_CONT::tickedCount(const ListBox &list) const
+{
+    int count = 0;
+    for (int i = 0; i < list.listCount(); ++i)
+        if (list.selected(i))
+            ++count;
+    return count;
+}
+
+void CTB_EXP_LANCTO_CONT::clearGridsAndTotals()
+{
+    LimpaGrid(*Flex_Mov_Geral, 0);
+    LimpaGrid(*Flex_Mov_Dominio, 0);
+    LBL_TOTAL_CRED->clear();
+    LBL_TOTAL_DEB->clear();
+}
+
+void CTB_EXP_LANCTO_CONT::LST_GRP_ECO_Click()
+{
+    if (mBusy)
+        return;
+    CodeChange change(mListChangesFromCode);
+    if (!CHK_GRUPOS_ECON->isChecked()) {
+        // 1. A single choice: other ticked groups are unticked.
+        const int current = LST_GRP_ECO->listIndex();
+        if (current >= 0)
+            DesmarcaOutrosItensLista(*LST_GRP_ECO, current);
+    }
+    // 2. Every click empties the grids and the totals.
+    clearGridsAndTotals();
+    const QString codes = MontaListaSelecionados(*LST_GRP_ECO, true);
+    if (CHK_GRUPOS_ECON->isChecked()) {
+        if (codes.isEmpty()) {
+            LST_FILIAL->clearList();
+            CHK_TODAS->setChecked(false);
+            return;
+        }
+        FiltrosListaFiliais filtros;
+        filtros.selecionado = true;
+        filtros.listaGrpEcon = codes;
+        CarregaListaFiliais(*LST_FILIAL, filtros);
+        CHK_TODAS->setChecked(true);
+        return;
+    }
+    // 3. The chosen code; 0 when no group is ticked.
+    const qint32 code = codes.isEmpty() ? 0 : codes.toInt();
+    if (code == mCdGrpEcon)
+        return;
+    // 4.
+    mCdGrpEcon = code;
+    if (mCdGrpEcon <= 0) {
+        LST_FILIAL->clearList();
+        CHK_TODAS->setChecked(false);
+        return;
+    }
+    // 5. The group's branches the user may see, all ticked.
+    CarregaListaFiliais(*LST_FILIAL, qint16(mCdGrpEcon), true);
+    CHK_TODAS->setChecked(true);
+}
+
+void CTB_EXP_LANCTO_CONT::LstMovimento_Click()
+{
+    if (mBusy)
+        return;
+    CmdRealizarPesquisa->setEnabled(LstMovimento->listCount() > 0);
+}
+
+void CTB_EXP_LANCTO_CONT::CHK_TODAS_Click()
+{
+    CodeChange change(mListChangesFromCode);
+    try {
+        MarcaTodosLista(*LST_FILIAL, CHK_TODAS->isChecked());
+    } catch (const RunTimeError &) {
+        // Errors of the select-all are ignored.
+    }
+}
+
+void CTB_EXP_LANCTO_CONT::ChkTodosMovimentos_Click()
+{
+    CodeChange change(mListChangesFromCode);
+    try {
+        MarcaTodosLista(*LstMovimento, ChkTodosMovimentos->isChecked());
+    } catch (const RunTimeError &) {
+        // Errors of the select-all are ignored.
+    }
+}
+
+void CTB_EXP_LANCTO_CONT::CHK_CNT_REDUZIDA_Click()
+{
+    GravaConfiguracaoUsuario(gCdUsuario, kFormName, QStringLiteral("CHK_CNT_REDUZIDA"),
+                             CHK_CNT_REDUZIDA->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void CTB_EXP_LANCTO_CONT::CHK_CARREGA_MOV_Click()
+{
+    if (CHK_CARREGA_MOV->isChecked()) {
+        CarregarListaMovimentos();
+        CHK_FECH_CX->setChecked(false);
+        CHK_MOV_FINAN->setChecked(false);
+        return;
+    }
+    if (RegionalFormat::parseShortDate(MskDtInicial->text()).isValid())
+        CarregarMovimentosGerados();
+}
+
+void CTB_EXP_LANCTO_CONT::CHK_LAYOUT_SIMPL_Click()
+{
+    const QList<QCheckBox *> boxes{CHK_CARREGA_MOV, CHK_CNT_REDUZIDA, CHK_MOV_FINAN, CHK_FECH_CX};
+    if (CHK_LAYOUT_SIMPL->isChecked()) {
+        for (QCheckBox *box : boxes)
+            box->setChecked(false);
+        for (QCheckBox *box : boxes)
+            box->setEnabled(false);
+    } else {
+        for (QCheckBox *box : boxes)
+            box->setEnabled(true);
+    }
+}
+
+void CTB_EXP_LANCTO_CONT::CHK_FECH_CX_Click()
+{
+    if (CHK_FECH_CX->isChecked()) {
+        CHK_MOV_FINAN->setChecked(false);
+        CHK_CARREGA_MOV->setChecked(false);
+        ChkTodosMovimentos->setChecked(false);
+        CodeChange change(mListChangesFromCode);
+        CarregaListaArray(*LstMovimento, kindRows(MovementKinds::cashClosingList()), false);
+        return;
+    }
+    CarregarListaMovimentos();
+}
+
+void CTB_EXP_LANCTO_CONT::CHK_MOV_FINAN_Click()
+{
+    if (CHK_MOV_FINAN->isChecked()) {
+        CHK_FECH_CX->setChecked(false);
+        CHK_CARREGA_MOV->setChecked(false);
+        ChkTodosMovimentos->setChecked(false);
+        CodeChange change(mListChangesFromCode);
+        CarregaListaArray(*LstMovimento, kindRows(MovementKinds::financialList()), false);
+        return;
+    }
+    CarregarListaMovimentos();
+}
+
+void CTB_EXP_LANCTO_CONT::CarregarListaMovimentos()
+{
+    CodeChange change(mListChangesFromCode);
+    CarregaListaArray(*LstMovimento, kindRows(MovementKinds::fixedTable()), false);
+}
+
+void CTB_EXP_LANCTO_CONT::MskDtInicial_LostFocus()
+{
+    const QDate date = RegionalFormat::parseShortDate(MskDtInicial->text());
+    if (date.isValid())
+        MskDtInicial->setText(RegionalFormat::shortDate(date));
+}
+
+void CTB_EXP_LANCTO_CONT::MskFim_GotFocus()
+{
+    SelecionaTexto(MskFim);
+    if (RegionalFormat::parseShortDate(MskDtInicial->text()).isValid())
+        MskFim->setText(MskDtInicial->text());
+}
+
+void CTB_EXP_LANCTO_CONT::CboTipoPesq_Click()
+{
+    const FilterBoxesEnabled enabled = enabledBoxes(CboTipoPesq->currentIndex());
+    TxtVlrIni->setEnabled(enabled.vlrIni);
+    TxtVlrFim->setEnabled(enabled.vlrFim);
+    TxtCtrDupl->setEnabled(enabled.ctrDupl);
+    TxtDocto->setEnabled(enabled.docto);
+}
+
+FilterBoxes CTB_EXP_LANCTO_CONT::filterBoxes() const
+{
+    FilterBoxes boxes;
+    boxes.comparison = CboTipoPesq->currentIndex();
+    boxes.vlrIni = TxtVlrIni->text();
+    boxes.vlrFim = TxtVlrFim->text();
+    boxes.ctrDupl = TxtCtrDupl->text();
+    boxes.docto = TxtDocto->text();
+    return boxes;
+}
+
+bool CTB_EXP_LANCTO_CONT::MontarFiltroValores(qint16 aspasNrDp)
+{
+    mFiltroValores.clear();
+    const FilterCondition condition = ::MontarFiltroValores(filterBoxes(), aspasNrDp);
+    if (!condition.ok()) {
+        MsgAdvertencia(filterProblemMessage(condition.problem));
+        return false;
+    }
+    mFiltroValores = condition.text;
+    return true;
+}
+
+// ---- generation ----------------------------------------------------------------------------
+
+void CTB_EXP_LANCTO_CONT::setWorking(bool working)
+{
+    mBusy = working;
+    Frame1->setEnabled(!working);
+    setEnabled(!working);
+}
+
+void CTB_EXP_LANCTO_CONT::CMD_GERAR_Click()
+{
+    GerarRegistros();
+}
+
+bool CTB_EXP_LANCTO_CONT::ValidarFiltrosGeracao()
+{
+    const GenerationCheck check = ::ValidarFiltrosGeracao(tickedCount(*LST_FILIAL), MskDtInicial->text());
+    if (check == GenerationCheck::NoBranch) {
+        MsgInformacao(msgInformeUmaFilial());
+        {
+            CodeChange change(mListChangesFromCode);
+            MarcaTodosLista(*LST_FILIAL, false);
+        }
+        SetaFoco(LST_FILIAL);
+        return false;
+    }
+    return check == GenerationCheck::Ok;
+}
+
+void CTB_EXP_LANCTO_CONT::GerarRegistros()
+{
+    if (mBusy)
+        return;
+    // 1.
+    TXT_EMPRESA->clear();
+    TXT_LOTE_EBS->clear();
+    CMDEXPORTAR->setEnabled(false);
+    LBL_DIF->clear();
+    // 2.
+    bool mayRun = false;
+    try {
+        mayRun = ValidarFiltrosGeracao();
+    } catch (const RunTimeError &) {
+        mayRun = false;
+    }
+    if (!mayRun)
+        return;
+    // 3. Nothing else may be clicked until the generation has ended.
+    MostraAmpulheta();
+    setWorking(true);
+    QString failure;
+    bool generated = false;
+    // 4.
+    const QTime start = serverTime();
+    try {
+        // 5.
+        clearGridsAndTotals();
+        CHK_CARREGA_MOV->setChecked(false);
+    } catch (const RunTimeError &error) {
+        failure = error.description();
+    }
+    // 6.
+    LBL_TEMP->setText(generationStartLabel(start));
+    QCoreApplication::processEvents();
+    LBL_STATUS->setText(generationStatusText());
+    // 7. The procedure, prepared, with its four arguments, without a time-out.
+    const GenerationCall call = buildGenerationCall(gCdEmp, tickedCodes(*LST_FILIAL), MskDtInicial->text(), MskFim->text());
+    if (!call.ok()) {
+        failure = call.error;
+    } else if (!gConexao) {
+        failure = QStringLiteral("Conexão com o banco de dados não disponível.");
+    } else {
+        QVariantList arguments;
+        for (const ProcedureParameter &parameter : call.parameters)
+            arguments << parameter.value;
+        try {
+            gConexao->setCommandTimeout(0);
+            gConexao->execute(call.commandText, arguments);
+            generated = true;
+        } catch (const RunTimeError &error) {
+            failure = error.description();
+        }
+        gConexao->setCommandTimeout(60);
+    }
+    // 8. The kinds the period now holds; after a failed call the list is emptied rather than
+    // showing what an earlier generation left.
+    if (generated) {
+        try {
+            CarregarMovimentosGerados();
+        } catch (const RunTimeError &error) {
+            failure = error.description();
+        }
+    }
+    if (!failure.isEmpty()) {
+        CodeChange change(mListChangesFromCode);
+        LstMovimento->clearList();
+    }
+    CmdRealizarPesquisa->setEnabled(LstMovimento->listCount() > 0);
+    // 9.
+    const QTime end = serverTime();
+    LBL_TEMP->setText(generationElapsedLabel(start, end));
+    LBL_STATUS->clear();
+    // 10.
+    mModoAcao = 6;
+    // 11.
+    setWorking(false);
+    RetiraAmpulheta();
+    SetaFoco(LST_FILIAL);
+    if (!failure.isEmpty())
+        MsgInconsistencia(QStringLiteral("Não foi possível gerar o movimento contábil.\n\n") + failure);
+}
+
+void CTB_EXP_LANCTO_CONT::CarregarMovimentosGerados()
+{
+    // 1.
+    {
+        CodeChange change(mListChangesFromCode);
+        LstMovimento->clearList();
+    }
+    // 2. The period and the ticked branches.
+    const QList<qint32> filiais = tickedCodes(*LST_FILIAL);
+    QString condition = generatedRowsCondition(FormataDataSQL(MskDtInicial->text()), FormataDataSQL(MskFim->text()),
+                                               filiais);
+    // 3. The stamp with the program's name.
+    gStrTabelas = stampTable();
+    gStrCriterio = condition;
+    gArrCampos = stampColumns();
+    gArrValores = stampValues();
+    qint32 afetados = 0;
+    AlteraRegistro(stampTable(), gArrCampos, gArrValores, condition, afetados, false, false);
+    // 4. The hidden modes' kind groups.
+    condition += kindModeCondition(CHK_FECH_CX->isChecked(), CHK_MOV_FINAN->isChecked());
+    // 5. The kinds present.
+    gStrTabelas = generatedKindsTable();
+    gStrCriterio = condition;
+    gStrOrdem = generatedKindsOrder();
+    {
+        CodeChange change(mListChangesFromCode);
+        CarregaListaSQL(*LstMovimento, generatedKindsTable(), generatedKindsTextColumn(), generatedKindsCodeColumn(),
+                        condition, generatedKindsOrder(), false, false, false);
+    }
+    // 6.
+    ChkTodosMovimentos->setChecked(false);
+    CmdRealizarPesquisa->setEnabled(LstMovimento->listCount() > 0);
+}
+
+// ---- search --------------------------------------------------------------------------------
+
+void CTB_EXP_LANCTO_CONT::CmdRealizarPesquisa_Click()
+{
+    if (mBusy)
+        return;
+    MostraAmpulheta();
+    setWorking(true);
+    QString failure;
+    try {
+        PesquisarLancamentos();
+    } catch (const RunTimeError &error) {
+        failure = error.description();
+    }
+    setWorking(false);
+    RetiraAmpulheta();
+    if (!failure.isEmpty())
+        MsgInconsistencia(failure);
+}
+
+void CTB_EXP_LANCTO_CONT::PesquisarLancamentos()
+{
+    // 1. A new, empty recordset; the buttons that need a result are disabled.
+    mRsMovimento = std::make_unique<Recordset>();
+    mLastSearch = ExportSearchSelection();
+    mLastTotals = ReviewTable();
+    CmdCopiar->setEnabled(false);
+    CMD_IMPRIMIR->setEnabled(false);
+    CMDEXPORTAR->setEnabled(false);
+    // 2.
+    clearGridsAndTotals();
+    LBL_DIF->clear();
+    QCoreApplication::processEvents();
+    // 3. A branch and a kind must be ticked.
+    SearchSelection selection;
+    selection.filiais = tickedCodes(*LST_FILIAL);
+    selection.movimentos = tickedCodes(*LstMovimento);
+    const QString message = searchSelectionMessage(selection);
+    if (!message.isEmpty()) {
+        MsgAdvertencia(message);
+        setWorking(false);
+        SetaFoco(LstMovimento);
+        return;
+    }
+    // 4.
+    MarcarMovimentosVinculados();
+    selection.movimentos = tickedCodes(*LstMovimento);
+    // 5. The statement, its branch-to-group join kept to the chosen group.
+    selection.dataInicialLiteral = FormataDataSQL(MskDtInicial->text());
+    selection.dataFinalLiteral = FormataDataSQL(MskFim->text());
+    selection.cdGrpEcon = mCdGrpEcon;
+    const FilterBoxes boxes = filterBoxes();
+    const SearchStatement statement = buildSearchStatement(selection, boxes);
+    if (!statement.ok()) {
+        MsgAdvertencia(filterProblemMessage(statement.problem));
+        setWorking(false);
+        switch (statement.problem) {
+        case FilterProblem::VlrIni:
+            SetaFoco(TxtVlrIni);
+            break;
+        case FilterProblem::VlrFim:
+            SetaFoco(TxtVlrFim);
+            break;
+        case FilterProblem::CtrDupl:
+            SetaFoco(TxtCtrDupl);
+            break;
+        case FilterProblem::None:
+            break;
+        }
+        return;
+    }
+    mSql = statement.text;
+    mLastSearch.done = true;
+    mLastSearch.dataInicial = MskDtInicial->text();
+    mLastSearch.dataFinal = MskFim->text();
+    mLastSearch.dataInicialLiteral = selection.dataInicialLiteral;
+    mLastSearch.dataFinalLiteral = selection.dataFinalLiteral;
+    mLastSearch.cdGrpEcon = mCdGrpEcon;
+    mLastSearch.filiais = selection.filiais;
+    mLastSearch.movimentos = selection.movimentos;
+    mLastSearch.filtro = boxes;
+    mLastSearch.sql = statement.text;
+
+    const bool found = AbreRecordset(*mRsMovimento, QString(), QString(), QString(), QString(), false, true,
+                                     statement.text, false);
+    // 6.
+    if (!found || !mRsMovimento->isOpen() || mRsMovimento->recordCount() == 0) {
+        MsgRegistroNaoLocalizado();
+        return;
+    }
+    // 7. The grid: entry rows, day subtotals, credit rows painted through the model.
+    mLastTotals = fillReviewGrid(*Flex_Mov_Geral->grid(), *mRsMovimento);
+    mRsMovimento->moveLast();
+    mRsMovimento->moveNext();
+    // 8.
+    CMD_IMPRIMIR->setEnabled(true);
+    CMDEXPORTAR->setEnabled(true);
+    CmdCopiar->setEnabled(true);
+    // 9. Exact totals and their difference.
+    LBL_TOTAL_CRED->setText(mLastTotals.totalCreditoText);
+    LBL_TOTAL_DEB->setText(mLastTotals.totalDebitoText);
+    LBL_DIF->setText(mLastTotals.diferencaText);
+}
+
+void CTB_EXP_LANCTO_CONT::MarcarMovimentosVinculados()
+{
+    if (ChkTodosMovimentos->isChecked() || LstMovimento->listCount() == 0)
+        return;
+    QList<qint32> codes;
+    QList<bool> ticked;
+    for (int i = 0; i < LstMovimento->listCount(); ++i) {
+        codes << LstMovimento->itemData(i);
+        ticked << LstMovimento->selected(i);
+    }
+    const QList<bool> withLinked = MovementKinds::withLinkedKinds(codes, ticked, false);
+    CodeChange change(mListChangesFromCode);
+    for (int i = 0; i < withLinked.size(); ++i)
+        if (withLinked.at(i) && !ticked.at(i))
+            LstMovimento->setSelected(i, true);
+}
+
+void CTB_EXP_LANCTO_CONT::DestacarLancamentosCredito()
+{
+    ::DestacarLancamentosCredito(*Flex_Mov_Geral->grid());
+}
+
+void CTB_EXP_LANCTO_CONT::Flex_Mov_Geral_Click()
+{
+    const FlexGridModel &grid = *Flex_Mov_Geral->grid();
+    if (grid.row() >= 0 && grid.row() < grid.rows())
+        LBL_STATUS->setText(grid.textMatrix(grid.row(), ReviewCol::Historico));
+}
+
+void CTB_EXP_LANCTO_CONT::Flex_Mov_Dominio_Click()
+{
+    const FlexGridModel &grid = *Flex_Mov_Dominio->grid();
+    if (grid.row() >= 0 && grid.row() < grid.rows() && grid.cols() > 7)
+        LBL_STATUS->setText(grid.textMatrix(grid.row(), 7));
+}
+
+// ---- start window --------------------------------------------------------------------------
+
+void installExportWindow()
+{
+    setExportWindowOpener([] { CTB_EXP_LANCTO_CONT::showWindow(); });
+}

@@ -1,0 +1,111 @@
+#include "export/review_grid.h"
+
+#include "platform/db/recordset.h"
+
+int reviewColumnWidthTwips(int characters)
+{
+    // The grid's font shows about seven pixels a character; a pixel is 15 twips.
+    return qMax(1, characters) * 7 * 15 + 8 * 15;
+}
+
+void setUpReviewGrid(FlexGridModel &grid)
+{
+    const bool redraw = grid.redraw();
+    grid.setRedraw(false);
+    grid.setCols(ReviewCol::Count);
+    if (grid.rows() < 2)
+        grid.setRows(2);
+    const QStringList headers = reviewHeaderTexts();
+    for (int c = 0; c < ReviewCol::Count; ++c) {
+        grid.setTextMatrix(0, c, headers.at(c));
+        grid.setColWidth(c, reviewColumnWidthTwips(int(headers.at(c).size())));
+    }
+    for (int c : hiddenReviewColumns())
+        grid.setColWidth(c, 0);
+    grid.setRedraw(redraw);
+}
+
+void setUpDominioGrid(FlexGridModel &grid)
+{
+    const bool redraw = grid.redraw();
+    grid.setRedraw(false);
+    const QStringList &captions = dominioGridCaptions();
+    grid.setCols(int(captions.size()));
+    if (grid.rows() < 2)
+        grid.setRows(2);
+    for (int c = 0; c < captions.size(); ++c) {
+        grid.setTextMatrix(0, c, captions.at(c));
+        grid.setColWidth(c, reviewColumnWidthTwips(int(captions.at(c).size())));
+    }
+    for (int c : hiddenDominioColumns())
+        grid.setColWidth(c, 0);
+    grid.setRedraw(redraw);
+}
+
+SearchRow searchRowAt(const Recordset &rs, int row)
+{
+    SearchRow values;
+    const int count = qMin(rs.fieldCount(), int(SearchField::Count));
+    values.reserve(SearchField::Count);
+    for (int f = 0; f < count; ++f)
+        values.append(rs.valueAt(row, f));
+    while (values.size() < SearchField::Count)
+        values.append(QVariant());
+    return values;
+}
+
+ReviewTable fillReviewGrid(FlexGridModel &grid, const Recordset &rs, const RegionalSettings &regional)
+{
+    grid.setRedraw(false);
+    // The header and one blank row, as the emptying leaves them.
+    if (grid.rows() != 2) {
+        grid.setRows(1);
+        grid.setRows(2);
+    }
+    QList<int> creditRows;
+    ReviewTableBuilder builder(
+        [&grid, &creditRows](ReviewRow &&row) {
+            grid.addRow(row.cells);
+            if (row.creditHighlight)
+                creditRows.append(grid.rows() - 2); // row 1 (the blank row) goes away below
+        },
+        regional);
+    const int rows = rs.recordCount();
+    for (int r = 0; r < rows; ++r)
+        builder.addRow(searchRowAt(rs, r));
+    ReviewTable table = builder.finish();
+    if (grid.rows() > 2)
+        grid.removeItem(1);
+    // Credit rows, painted through the model: every cell of the row takes the credit colour.
+    const QColor credit = creditRowColor();
+    const int lastCol = grid.cols() - 1;
+    for (int r : creditRows)
+        grid.fillBackColor(r, 0, r, lastCol, credit);
+    if (!creditRows.isEmpty()) {
+        grid.setRow(creditRows.last());
+        grid.setCol(lastCol);
+    }
+    grid.setRedraw(true);
+    return table;
+}
+
+void DestacarLancamentosCredito(FlexGridModel &grid)
+{
+    const bool redraw = grid.redraw();
+    grid.setRedraw(false);
+    const QColor credit = creditRowColor();
+    const int rows = grid.rows();
+    const int lastCol = grid.cols() - 1;
+    int lastCredit = -1;
+    for (int r = 0; r < rows; ++r) {
+        if (grid.cellByteLength(r, ReviewCol::Transa) != 1 || grid.textMatrix(r, ReviewCol::Transa) != QLatin1String("C"))
+            continue;
+        grid.fillBackColor(r, 0, r, lastCol, credit);
+        lastCredit = r;
+    }
+    if (lastCredit >= 0) {
+        grid.setRow(lastCredit);
+        grid.setCol(lastCol);
+    }
+    grid.setRedraw(redraw);
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The review grid of the export window as a grid model: its 31 headed columns with the
+// technical ones hidden, the second (never filled) grid, and the fill of a search result with
+// its day subtotals, exact totals and credit rows painted. Works on the model only, so the fill
+// runs and is measured without a display.
+#include "export/review_fill.h"
+#include "platform/ui/flex_grid.h"
+
+class Recordset;
+
+// Width in twips the grid gives a column whose header text has `characters` characters.
+int reviewColumnWidthTwips(int characters);
+
+// Columns, header texts and widths of Flex_Mov_Geral; the hidden technical columns get width 0.
+void setUpReviewGrid(FlexGridModel &grid);
+// The same for the hidden grid Flex_Mov_Dominio (28 columns).
+void setUpDominioGrid(FlexGridModel &grid);
+
+// The forty fields of the result's row `row` (0-based), in field order.
+SearchRow searchRowAt(const Recordset &rs, int row);
+
+// Fills the grid from every row of the search result: the grid holds its header and the blank
+// row the emptying left; redraw stays off while rows are appended and credit rows painted, the
+// blank row 1 is removed at the end. Gives the totals and their label texts (no rows in
+// ReviewTable::rows).
+ReviewTable fillReviewGrid(FlexGridModel &grid, const Recordset &rs, const RegionalSettings &regional = Regional::current());
+
+// Paints every row whose column 1 is exactly "C" with the credit colour (through the model, with
+// redraw off), leaving the current cell on the last column of the last credit row.
+void DestacarLancamentosCredito(FlexGridModel &grid);
+
+inline QColor creditRowColor() { return QColor(CreditRowRed, CreditRowGreen, CreditRowBlue); }

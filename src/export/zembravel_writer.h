@@ -1,0 +1,71 @@
+#pragma once
+// The Zembravel layout: one line of quoted, comma-separated fields per entry row of the review
+// grid, or one line per cost-centre share when the entry is apportioned; the zero-account
+// warnings; the file written whole or not at all (Windows-1252, CR LF after every line); then
+// the export lock of the branches written to the file and the closing message.
+#include "export/export_dispatch.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+// One cost-centre share of an apportioned entry, as the share statements return it.
+struct ZembravelShare {
+    Money valor;         // VLR_RAT
+    QString centroCusto; // CD_CENTRO_CTB_REDU, as read
+    QString conta;       // CD_CNT_CTB_RED
+};
+
+// Runs one share statement and gives its rows; no rows when the statement found none or failed
+// (the failure having taken the error road).
+using ZembravelShareReader = std::function<QList<ZembravelShare>(const QString &statement)>;
+// Through AbreRecordset, as a complete statement without a time-out.
+QList<ZembravelShare> readZembravelShares(const QString &statement);
+
+// The share statement of the entry row `row`: the instalment-title statement when column 30 is
+// not 0, else the union of the payable and bank selections. Cells enter it only as checked
+// numbers (a cell that is no whole number becomes NULL, which matches nothing) or, for the title
+// number that is not made of digits, as a quoted literal.
+QString zembravelSharesStatement(const ReviewGridCells &grid, int row, const RegionalSettings &rs = Regional::current());
+
+struct ZembravelOptions {
+    QString caminho;                   // LBL_CAMINHO: the file, a Windows path
+    QString dataFinal;                 // end of the last search's period: the lock date
+    bool contaReduzida = false;        // CHK_CNT_REDUZIDA
+    bool semAvisoContaZerada = false;  // CHK_MSG
+    bool ignorarCentroCusto = false;   // IGNORAR_CENTRO_CUSTO_EXP_CONTABIL not 0
+    RegionalSettings regional = Regional::current();
+};
+
+struct ZembravelOutcome {
+    bool written = false;      // the file is complete on disk
+    bool inconsistent = false; // a row had a zero or empty reduced account
+    qint64 lines = 0;
+    QStringList datas;         // dates written to this file, "dd/mm/yyyy", each once
+    QStringList filiais;       // branches written to this file, each once
+};
+
+// Steps 2 to 5 of the writer: opens the file, writes every entry row (zero-account warnings
+// included), commits the file. Records dates and branches both in the outcome and in the
+// window's collections. On a file that cannot be opened or written: its message, no file.
+ZembravelOutcome writeZembravelFile(const ReviewGridCells &grid, const ZembravelOptions &options, ExportedItems &exportados,
+                                    const ExportProgress &progress = {},
+                                    const ZembravelShareReader &shares = readZembravelShares);
+
+// The company setting IGNORAR_CENTRO_CUSTO_EXP_CONTABIL: true when its numeric value is not 0.
+bool ignorarCentroCustoExportacao();
+
+// ExportarLayoutZembravel: reads the setting (options.ignorarCentroCusto is replaced by it), writes
+// the file, locks the branches written to it at options.dataFinal and shows the closing message.
+// A lock failure raises (see GravarBloqueioMovimento) after the file is complete.
+void ExportarLayoutZembravel(const ReviewGridCells &grid, ZembravelOptions options, ExportedItems &exportados,
+                             const ExportProgress &progress = {},
+                             const ZembravelShareReader &shares = readZembravelShares);
+
+// The closing messages and the zero-account texts.
+inline QString msgErroAbrirArquivoZembravel() { return QStringLiteral("Erro ao abrir o arquivo para exportação."); }
+inline QString msgErroGravarArquivo() { return QStringLiteral("Erro ao gravar o arquivo para exportação."); }
+inline QString msgContinuarContasZeradas() { return QStringLiteral("Deseja continuar informando sobre contas zeradas?"); }
+QString zeroAccountWarning(const QString &filialCell, const QString &historico, const QString &valorCampo,
+                           const RegionalSettings &rs = Regional::current());
+QString zembravelClosingMessage(bool inconsistent);

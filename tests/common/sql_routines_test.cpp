@@ -1,0 +1,46 @@
+// Statement texts of the SQL routines, and their behaviour on SQLite (the same behaviour tests
+// run on PostgreSQL in the postgres test program).
+#include "routines_fixture.h"
+
+namespace {
+INSTANTIATE_TEST_SUITE_P(OnSqlite, RoutinesOnDatabase, ::testing::Values(Backend::Sqlite), backendName);
+
+struct TextCase {
+    const char *name;
+    QString built;
+    QString expected;
+};
+
+TEST(SqlRoutineTexts, AreBuiltAsTheSystemWritesThem)
+{
+    const QStringList abc{"A", "B", "C"};
+    const TextCase cases[] = {
+        {"select", SqlText::abreRecordset("T", "A, B", "A = 1", "B", false), "Select A, B From T Where A = 1 Order By B"},
+        {"selectFirst", SqlText::abreRecordset("T", "A", "", "", true), "Select top 1 A From T"},
+        {"selectBlankCondition", SqlText::abreRecordset("T", "A", "  ", "", false), "Select A From T Where   "},
+        {"insertSkipsHashes", SqlText::inclui("T", abc, {"1", "##", "'x'"}), "Insert Into T(A,C) Values (1,'x')"},
+        {"insertSkipsEmptyAndNull", SqlText::inclui("T", abc, {"1", "", "NULL"}), "Insert Into T(A) Values (1)"},
+        {"insertLowerNullIsAValue", SqlText::inclui("T", abc, {"1", "null", "##"}), "Insert Into T(A,B) Values (1,null)"},
+        {"insertFirstAlwaysWritten", SqlText::inclui("T", abc, {"", "2", "##"}), "Insert Into T(A,B) Values (,2)"},
+        {"updateNullWritten", SqlText::altera("T", abc, {"1", "NULL", "##"}, "A = 1"), "UPDATE T SET A = 1,B = NULL Where A = 1"},
+        {"updateEverything", SqlText::altera("T", abc, {"1", "", "'z'"}, ""), "UPDATE T SET A = 1,C = 'z'"},
+        {"delete", SqlText::exclui("T", "A = 1"), "DELETE FROM T WHERE A = 1"},
+        {"deleteAll", SqlText::exclui("T", ""), "DELETE FROM T"},
+        {"value", SqlText::buscaValorCampo("T", "CD", "A = 1", false, false), "Select CD From T Where A = 1"},
+        {"valueLocked", SqlText::buscaValorCampo("T", "CD", "A = 1", false, true),
+         "Select CD From T WITH (TABLOCKX, HOLDLOCK)  Where A = 1"},
+        {"valueLockedNoCondition", SqlText::buscaValorCampo("T", "CD", "", false, true), "Select CD From T"},
+        {"valueComplete", SqlText::buscaValorCampo("CD From T", "x", "ignored", true, true),
+         "Select CD From T WITH (TABLOCKX, HOLDLOCK) "},
+        {"nextKey", SqlText::proximaChaveMaximo("GLB_FRMS", "CD_FRM", "", false), "SELECT Max(CD_FRM) as ID FROM GLB_FRMS"},
+        {"nextKeyUncommitted", SqlText::proximaChaveMaximo("T", "CD", "A = 'x'", true),
+         "SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED ;SELECT Max(CD) as ID FROM T WHERE A = 'x' ;COMMIT;"},
+        {"nextKeyProcedure", SqlText::proximaChaveProcedure("PRC_X", "cd_emp = 1 AND CD_BANDEIRA = 3"),
+         "EXECUTE P_GET_NEXT_KEY_TABLE 'PRC_X',  1, 3"},
+        {"tableExists", SqlText::existeTabela("#MOV"), "SELECT TOP 1 1 FROM #MOV"},
+    };
+    for (const TextCase &c : cases)
+        EXPECT_EQ(c.built.toStdString(), c.expected.toStdString()) << c.name;
+    EXPECT_THROW(SqlText::inclui("T", abc, {"1", "2"}), RunTimeError);
+}
+} // namespace
