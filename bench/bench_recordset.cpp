@@ -1,6 +1,6 @@
 // Fetch of the month-end work-table size (300,000 rows) through AbreRecordset against a bare
 // QSqlQuery walk of the same statement, on SQLite and (when the environment names a server) on
-// PostgreSQL through ODBC. Counters: rows, and the resident memory the recordset holds (MB).
+// PostgreSQL through ODBC. Counters: rows, and the heap the open recordset holds (MB).
 // QUENDRAL_BENCH_SCALE=small runs 2,000 rows for the CI smoke run.
 #include "common/connection.h"
 #include "common/globals.h"
@@ -15,7 +15,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <unistd.h>
+#include <malloc.h>
 
 namespace {
 int rowCount()
@@ -25,13 +25,11 @@ int rowCount()
 
 const QString kStatement = QStringLiteral("SELECT CD, DS, VLR, DT, N FROM W_BENCH ORDER BY CD");
 
-double residentMegabytes()
+// Heap in use (bytes held by malloc, small blocks and mapped ones), in MB.
+double heapInUseMegabytes()
 {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 bool postgresNamed()
@@ -129,10 +127,10 @@ void fetchThroughAbreRecordset(benchmark::State &state, bool pg)
     }
     double heldMb = 0;
     for (auto _ : state) {
-        const double before = residentMegabytes();
+        const double before = heapInUseMegabytes();
         Recordset rs;
         AbreRecordset(rs, QString(), QString(), QString(), QString(), false, true, kStatement, false);
-        heldMb = residentMegabytes() - before;
+        heldMb = heapInUseMegabytes() - before;
         qint64 sum = 0;
         for (rs.moveFirst(); !rs.eof(); rs.moveNext())
             sum += rs.value(4).toLongLong();

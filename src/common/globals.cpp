@@ -5,6 +5,7 @@ qint16 gCdFilial = 0;
 qint32 gCdUsuario = 0;
 
 std::shared_ptr<DbConnection> gConexao;
+std::shared_ptr<DbConnection> gConexaoPDV;
 
 QString gArquivoIni;
 QString gTipoBanco;
@@ -42,6 +43,7 @@ void resetGlobals()
     gCdFilial = 0;
     gCdUsuario = 0;
     gConexao.reset();
+    gConexaoPDV.reset();
     gArquivoIni.clear();
     gTipoBanco.clear();
     gServidor.clear();

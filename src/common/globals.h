@@ -15,6 +15,8 @@ extern qint32 gCdUsuario;
 
 // Main connection of the run.
 extern std::shared_ptr<DbConnection> gConexao;
+// Link to a store's point-of-sale database, created on first use and kept for the run.
+extern std::shared_ptr<DbConnection> gConexaoPDV;
 
 // Configuration file and the chosen database entry (kept in clear in memory).
 extern QString gArquivoIni;

@@ -365,13 +365,26 @@ void CTB_EXP_LANCTO_CONT::buildControls()
 
 void CTB_EXP_LANCTO_CONT::connectHandlers()
 {
+    // The lists' click: the list reports it when the current item changes and when the current
+    // item is clicked again. A tick set by the user's mouse or space bar arrives as an item change
+    // (which does not move the current item): it makes that item current and runs the same
+    // handling. The window's own tick changes do not count.
     auto onUserTick = [this](ListBox *list, void (CTB_EXP_LANCTO_CONT::*handler)()) {
-        connect(list, &ListBox::listClicked, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
-        // A tick changed by the user arrives as an item change after the click has already
-        // moved the current item; the window's own tick changes do not count.
-        connect(list, &QListWidget::itemChanged, this, [this, handler](QListWidgetItem *) {
-            if (mListChangesFromCode == 0)
+        connect(list, &ListBox::listClicked, this, [this, handler] {
+            if (!mMovingCurrent)
                 guarded([&] { (this->*handler)(); });
+        });
+        connect(list, &QListWidget::itemChanged, this, [this, list, handler](QListWidgetItem *item) {
+            if (mListChangesFromCode != 0)
+                return;
+            const int row = list->row(item);
+            if (row >= 0 && row != list->listIndex()) {
+                CodeChange change(mListChangesFromCode);
+                mMovingCurrent = true;
+                list->setListIndex(row);
+                mMovingCurrent = false;
+            }
+            guarded([&] { (this->*handler)(); });
         });
     };
     onUserTick(LST_GRP_ECO, &CTB_EXP_LANCTO_CONT::LST_GRP_ECO_Click);

@@ -1,8 +1,10 @@
 #include "shell/glb_err_sist.h"
 
+#include "common/error_report.h"
 #include "common/globals.h"
 #include "common/hourglass.h"
 #include "platform/ui/program_end.h"
+#include "shell/glb_email_enviar.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -116,7 +118,7 @@ GLB_ERR_SIST::GLB_ERR_SIST(QWidget *parent)
     connect(btnAbortar, &QPushButton::clicked, this, &GLB_ERR_SIST::btnAbortar_Click);
     connect(btnDetalhes, &QPushButton::clicked, this, &GLB_ERR_SIST::btnDetalhes_Click);
     connect(btnParamConexao, &QPushButton::clicked, this, &GLB_ERR_SIST::btnParamConexao_Click);
-    // btnEnviarEmail mails the error report; until that mail exists the button does nothing.
+    connect(btnEnviarEmail, &QPushButton::clicked, this, &GLB_ERR_SIST::btnEnviarEmail_Click);
     connect(Timer1, &QTimer::timeout, this, &GLB_ERR_SIST::Timer1_Timer);
 
     setDialogHeight(ErrorDialogSize::CollapsedHeight);
@@ -198,6 +200,16 @@ void GLB_ERR_SIST::btnAbortar_Click()
 {
     gAcaoErro = AcaoErro::abortar();
     endProgram(0);
+}
+
+void GLB_ERR_SIST::btnEnviarEmail_Click()
+{
+    // The report holds what the dialog shows at the moment of the click.
+    const QString texto = TextoRelatorioErro(LblNmTelaProcedimento->text(), txtErro->toPlainText());
+    const ConfiguracaoEmail email = LerConfiguracaoEmail();
+    GLB_EMAIL_ENVIAR janela(this);
+    janela.EnviarEmail(email.servidorEnvio(), email.usuario, email.senha, email.remetente, email.destinatario,
+                       TituloEmailErro(), texto, QString());
 }
 
 void GLB_ERR_SIST::Timer1_Timer()

@@ -48,6 +48,8 @@ public:
     void btnCancelar_Click();
     void btnParamConexao_Click();
     void btnAbortar_Click();
+    // Mails the error report to support through the mail window; the dialog stays open.
+    void btnEnviarEmail_Click();
     void Timer1_Timer();
     void txtErro_DblClick();
     // Unload: stops the blinking and restores the normal pointer.

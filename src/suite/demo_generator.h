@@ -26,7 +26,8 @@ struct DemoOptions {
     // Any day of the month of movement.
     QDate month = QDate(2026, 3, 1);
 
-    // Options for the environment's scale: QUENDRAL_BENCH_SCALE=small keeps it tiny.
+    // The small, fixed chain of the tests (March 2026); the demo database uses the month before
+    // the current one.
     static DemoOptions forTests() { return DemoOptions{20260301, 2000, QDate(2026, 3, 1)}; }
 };
 

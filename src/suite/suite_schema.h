@@ -16,9 +16,12 @@
 //   operators between texts and numbers.
 // - PostgreSQL: P_EXP_CTB_EXP_MOV_PROC_ALL is a procedure (CALL); the objects that return rows
 //   (P_GERA_MOV_VENDAS_DOMINIO, P_GET_NEXT_KEY_TABLE) are set-returning functions
-//   (SELECT * FROM name(args)); DBO.F_PAD_STRING and dbo.UFD_BUSCA_EST_PROD_TBL_DESC_PADRAO live
-//   in the schema "dbo". SQLite: stand-ins and user functions registered by
-//   registerSuiteProcedures() (suite_procedures.h); "dbo." must be dropped by the dialect.
+//   (SELECT * FROM name(args)); F_PAD_STRING and UFD_BUSCA_EST_PROD_TBL_DESC_PADRAO exist in the
+//   schema "dbo" and in the suite's schema, so they answer with or without the "dbo." the dialect
+//   layer drops. SQLite: stand-ins and user functions registered by registerSuiteProcedures()
+//   (suite_procedures.h); "dbo." must be dropped by the dialect.
+// - CTB_EXP_MOV: each side of an entry has its own CD_LANC (2n - 1 for the side booked first,
+//   2n for the other), so statements that pick a row by CD_LANC see each cost-centre share once.
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>

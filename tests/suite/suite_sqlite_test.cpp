@@ -5,6 +5,7 @@
 #include "suite/suite_procedures.h"
 #include "suite/suite_schema.h"
 #include "suite_test_helpers.h"
+#include "test_support.h"
 
 #include "platform/core/run_time_error.h"
 #include "platform/db/procedure_registry.h"
@@ -439,6 +440,19 @@ TEST(SuiteDemo, DemoDatabaseIsCreatedWhole)
         EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM GLB_USU_FILIAL WHERE CD_USU = 1 AND CD_EMP = 1")), 10);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("suite-demo-file"));
+}
+
+TEST(SuiteDemo, PrepareDemoWritesTheConfigurationAndTheDatabaseOnce)
+{
+    TestEnvironment environment;
+    QString error;
+    ASSERT_TRUE(prepareDemo(&error)) << qPrintable(error);
+    const QString database = demoDatabasePath();
+    ASSERT_TRUE(QFileInfo::exists(database));
+    ASSERT_TRUE(QFileInfo::exists(environment.iniPath()));
+    const QDateTime built = QFileInfo(database).lastModified();
+    ASSERT_TRUE(prepareDemo(&error)) << qPrintable(error);
+    EXPECT_EQ(QFileInfo(database).lastModified(), built);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 
+#include <cmath>
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlite3.h>
@@ -25,7 +26,7 @@ struct DbConnection::Outcome {
     qint64 rowsAffected = -1;
     bool hasRows = false;
     QList<DbColumn> columns;
-    std::vector<QVariant> values;
+    RecordsetValues values;
 };
 
 namespace {
@@ -133,9 +134,42 @@ QString normalDecimal(QString text)
     return text;
 }
 
-// A double as the decimal it stands for: 15 significant digits, as SQLite writes it.
+// A double as the decimal it stands for: 15 significant digits, as SQLite writes it. Amounts of up
+// to four decimals (money) are written by hand, which is much faster than the general form.
 QString decimalOfDouble(double value)
 {
+    if (std::isfinite(value) && std::fabs(value) < 1e14) {
+        const double scaled = value * 10000.0;
+        const qint64 units = qint64(std::llround(scaled));
+        if (std::fabs(double(units) - scaled) < 1e-6) {
+            const bool negative = units < 0;
+            quint64 magnitude = quint64(negative ? -units : units);
+            char buffer[32];
+            char *end = buffer + sizeof buffer;
+            char *p = end;
+            int fractionDigits = 4;
+            quint64 fraction = magnitude % 10000;
+            while (fractionDigits > 0 && fraction % 10 == 0 && fraction != 0) {
+                fraction /= 10;
+                --fractionDigits;
+            }
+            if (fraction != 0) {
+                for (int i = 0; i < fractionDigits; ++i) {
+                    *--p = char('0' + fraction % 10);
+                    fraction /= 10;
+                }
+                *--p = '.';
+            }
+            quint64 whole = magnitude / 10000;
+            do {
+                *--p = char('0' + whole % 10);
+                whole /= 10;
+            } while (whole != 0);
+            if (negative && magnitude != 0)
+                *--p = '-';
+            return QString::fromLatin1(p, end - p);
+        }
+    }
     QString text = QString::number(value, 'g', 15);
     if (text.contains(QLatin1Char('e')))
         text = QString::number(value, 'f', 10);
@@ -606,7 +640,11 @@ void DbConnection::runOne(QSqlQuery &query, const SqlStatement &statement, const
         }
         columns << column;
     }
-    std::vector<QVariant> values;
+    RecordsetValues values;
+    // Dates that come as text (SQLite) repeat a lot (a month of movement): each distinct text is
+    // read once per column.
+    std::vector<QHash<QString, QVariant>> dateTexts;
+    dateTexts.resize(size_t(columnCount));
     int rows = 0;
     while ((maxRows <= 0 || rows < maxRows) && query.next()) {
         for (int i = 0; i < columnCount; ++i) {
@@ -614,7 +652,25 @@ void DbConnection::runOne(QSqlQuery &query, const SqlStatement &statement, const
             DbColumn &column = columns[i];
             if (column.type == DbType::Unknown && !raw.isNull())
                 column.type = typeOfValue(raw);
-            values.push_back(convertValue(raw, column.type));
+            if ((column.type == DbType::Date || column.type == DbType::DateTime) && raw.typeId() == QMetaType::QString) {
+                QHash<QString, QVariant> &cache = dateTexts[size_t(i)];
+                const QString text = raw.toString();
+                auto hit = cache.constFind(text);
+                if (hit != cache.constEnd()) {
+                    values.push(QVariant(hit.value()));
+                    continue;
+                }
+                QVariant converted = convertValue(raw, column.type);
+                if (cache.size() < 4096)
+                    cache.insert(text, converted);
+                values.push(std::move(converted));
+                continue;
+            }
+            if (column.type == DbType::Integer && raw.typeId() == QMetaType::LongLong) {
+                values.push(std::move(raw));
+                continue;
+            }
+            values.push(convertValue(raw, column.type));
         }
         ++rows;
     }
@@ -681,13 +737,13 @@ void DbConnection::runProcedure(const SqlStatement &statement, const QVariantLis
             QList<DbColumn> columns;
             for (const QString &name : result.columns)
                 columns << DbColumn{name, DbType::Unknown};
-            std::vector<QVariant> rowValues;
+            RecordsetValues rowValues;
             for (const QVariantList &row : result.rows) {
                 for (int i = 0; i < columns.size(); ++i) {
                     const QVariant raw = i < row.size() ? row.at(i) : QVariant();
                     if (columns[i].type == DbType::Unknown && !raw.isNull() && raw.isValid())
                         columns[i].type = typeOfValue(raw);
-                    rowValues.push_back(convertValue(raw, columns[i].type));
+                    rowValues.push(convertValue(raw, columns[i].type));
                 }
             }
             outcome.hasRows = true;

@@ -48,7 +48,7 @@ QString Field::textOrEmpty() const
     }
 }
 
-Recordset::Recordset(QList<DbColumn> columns, std::vector<QVariant> values)
+Recordset::Recordset(QList<DbColumn> columns, RecordsetValues values)
     : mOpen(true), mColumns(std::move(columns)), mValues(std::move(values))
 {
     mRowCount = mColumns.isEmpty() ? 0 : int(mValues.size() / size_t(mColumns.size()));
@@ -59,8 +59,7 @@ void Recordset::close()
 {
     mOpen = false;
     mColumns.clear();
-    mValues.clear();
-    mValues.shrink_to_fit();
+    mValues = RecordsetValues();
     mRowCount = 0;
     mPosition = 0;
 }
@@ -162,7 +161,7 @@ int Recordset::rowOffset() const
 const QVariant &Recordset::value(int index) const
 {
     const int column = checkedIndex(index);
-    return mValues[size_t(rowOffset() + column)];
+    return mValues.at(size_t(rowOffset() + column));
 }
 
 const QVariant &Recordset::value(const QString &name) const
@@ -196,5 +195,5 @@ const QVariant &Recordset::valueAt(int row, int column) const
         raise(DbErrorNumber::NoCurrentRecord,
               QStringLiteral("BOF ou EOF é True ou o registro atual foi excluído. "
                              "A operação solicitada requer um registro atual."));
-    return mValues[size_t(row) * size_t(mColumns.size()) + size_t(column)];
+    return mValues.at(size_t(row) * size_t(mColumns.size()) + size_t(column));
 }

@@ -10,6 +10,28 @@
 
 class Recordset;
 
+// The values of a recordset, row after row, kept in chunks so that a large fetch never copies
+// what it already holds.
+class RecordsetValues {
+public:
+    static constexpr size_t ChunkSize = 16384;
+    void push(QVariant &&value)
+    {
+        if (mChunks.empty() || mChunks.back().size() == ChunkSize) {
+            mChunks.emplace_back();
+            mChunks.back().reserve(ChunkSize);
+        }
+        mChunks.back().push_back(std::move(value));
+        ++mCount;
+    }
+    size_t size() const { return mCount; }
+    const QVariant &at(size_t index) const { return mChunks[index / ChunkSize][index % ChunkSize]; }
+
+private:
+    std::vector<std::vector<QVariant>> mChunks;
+    size_t mCount = 0;
+};
+
 // The value of one field of the current row.
 class Field {
 public:
@@ -35,7 +57,7 @@ private:
 class Recordset {
 public:
     Recordset() = default;
-    Recordset(QList<DbColumn> columns, std::vector<QVariant> values);
+    Recordset(QList<DbColumn> columns, RecordsetValues values);
     Recordset(Recordset &&) noexcept = default;
     Recordset &operator=(Recordset &&) noexcept = default;
     Recordset(const Recordset &) = delete;
@@ -79,7 +101,7 @@ private:
 
     bool mOpen = false;
     QList<DbColumn> mColumns;
-    std::vector<QVariant> mValues;  // row-major
+    RecordsetValues mValues;  // row-major
     int mRowCount = 0;
     int mPosition = 0;  // 0-based; -1 = BOF, mRowCount = EOF
 };

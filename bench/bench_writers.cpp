@@ -1,0 +1,258 @@
+// The export writers at month-end scale: the Zembravel file of a 300,000-row review grid (entry
+// rows without apportionment, so no share statement runs; a day-subtotal row every 50 rows), read
+// through the window's grid model (FlexGridCells) and through a plain row table
+// (ReviewTableCells), and the simplified file of 300,000 procedure rows. Each is set against
+// writing the same bytes with one buffered write (BM_*OneWrite): the ratio is the writers' own
+// cost. Counters: lines per second. QUENDRAL_BENCH_SCALE=small runs 3,000 rows.
+#include "export/simplified_writer.h"
+#include "export/zembravel_writer.h"
+#include "platform/db/recordset.h"
+#include "platform/system/paths.h"
+#include "platform/ui/flex_grid.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+bool smallScale()
+{
+    return qEnvironmentVariable("QUENDRAL_BENCH_SCALE") == QLatin1String("small");
+}
+
+int monthRows()
+{
+    return smallScale() ? 3000 : 300000;
+}
+
+// A drive C of the benchmark's own, holding the export folder.
+QString driveC()
+{
+    static QTemporaryDir dir;
+    static const bool once = [] {
+        qputenv("QUENDRAL_DRIVE_C", dir.path().toLocal8Bit());
+        QDir().mkpath(Paths::localPath(exportFolder()));
+        return true;
+    }();
+    Q_UNUSED(once);
+    return dir.path();
+}
+
+const QString kZembravel = QStringLiteral("C:\\ExportacaoContabil\\ZembravelBench.txt");
+const QString kSimplified = QStringLiteral("C:\\ExportacaoContabil\\Mov_bench.txt");
+
+QList<ReviewRow> reviewRows(int count)
+{
+    QList<ReviewRow> rows;
+    rows.reserve(count + count / 50);
+    const RegionalSettings br = RegionalSettings::brazilian();
+    for (int i = 0; i < count; ++i) {
+        ReviewRow r;
+        QStringList &c = r.cells;
+        c.reserve(ReviewCol::Count);
+        const int day = i * 28 / count + 1;
+        c << QStringLiteral("%1").arg(i % 40 + 1, 3, 10, QLatin1Char('0')) << (i % 2 ? QStringLiteral("D") : QStringLiteral("C"))
+          << QStringLiteral("VENDA A VISTA CARTAO") << QStringLiteral("%1/03/2026").arg(day, 2, 10, QLatin1Char('0'))
+          << QStringLiteral("1.1.01.02.%1").arg(i % 500, 4, 10, QLatin1Char('0')) << QString::number(10000 + i % 900)
+          << QStringLiteral("VLR REF VENDA CARTÃO CRÉDITO LOJA %1 NF %2/2026").arg(i % 40).arg(100000 + i)
+          << RegionalFormat::groupedTwoDecimals(Money::fromCents(123450 + i * 325), br) << QString::number(500000 + i / 2)
+          << QStringLiteral("VENDAS CARTAO") << QStringLiteral("P_EXP_CTB_VENDA_CARTAO") << QString::number(i % 90)
+          << QStringLiteral("3.01.%1").arg(i % 60) << QStringLiteral("CENTRO DE CUSTO LOJA")
+          << (i % 3 ? QStringLiteral("617,25") : QString()) << QString::number(i % 40 + 1) << QString::number(i % 12)
+          << QStringLiteral("1") << QStringLiteral("1") << QStringLiteral("NF%1").arg(100000 + i) << QStringLiteral("0")
+          << (i % 5 ? QString() : QStringLiteral("DP%1").arg(i)) << QStringLiteral("2026") << QStringLiteral("0")
+          << QStringLiteral("Não") << QStringLiteral("01/04/2026") << QString::number(1000 + i % 50)
+          << QString::number(i % 28 + 1) << QString::number(i) << QString::number(i % 3) << QStringLiteral("0");
+        r.creditHighlight = c[1] == QLatin1String("C");
+        rows << r;
+        if (i % 50 == 49) {
+            ReviewRow s;
+            s.kind = ReviewRowKind::DaySubtotal;
+            s.cells = QStringList(ReviewCol::Count, QString());
+            s.cells[6] = QStringLiteral(" Valor total do dia: ") + c[3];
+            s.cells[7] = QStringLiteral("1.000,00");
+            rows << s;
+        }
+    }
+    return rows;
+}
+
+const QList<ReviewRow> &month()
+{
+    static const QList<ReviewRow> rows = reviewRows(monthRows());
+    return rows;
+}
+
+FlexGridModel &monthGrid()
+{
+    static std::unique_ptr<FlexGridModel> grid = [] {
+        auto g = std::make_unique<FlexGridModel>();
+        g->setCols(ReviewCol::Count);
+        g->setRows(1);
+        g->setRedraw(false);
+        for (const ReviewRow &r : month())
+            g->addRow(r.cells);
+        return g;
+    }();
+    return *grid;
+}
+
+QList<ZembravelShare> noShares(const QString &) { return {}; }
+
+ZembravelOptions zembravelOptions()
+{
+    ZembravelOptions o;
+    o.caminho = kZembravel;
+    o.dataFinal = QStringLiteral("31/03/2026");
+    o.contaReduzida = true;
+    o.regional = RegionalSettings::brazilian();
+    return o;
+}
+
+qint64 runZembravel(const ReviewGridCells &cells)
+{
+    ExportedItems items;
+    const ZembravelOutcome out = writeZembravelFile(cells, zembravelOptions(), items, [](int, int) {}, noShares);
+    return out.written ? out.lines : -1;
+}
+
+void BM_ZembravelFromGrid(benchmark::State &state)
+{
+    driveC();
+    const FlexGridCells cells(monthGrid());
+    qint64 lines = 0;
+    for (auto _ : state)
+        lines = runZembravel(cells);
+    state.counters["lines"] = double(lines);
+    state.counters["lines_per_s"] = benchmark::Counter(double(lines), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_ZembravelFromTable(benchmark::State &state)
+{
+    driveC();
+    const ReviewTableCells cells(month());
+    qint64 lines = 0;
+    for (auto _ : state)
+        lines = runZembravel(cells);
+    state.counters["lines"] = double(lines);
+    state.counters["lines_per_s"] = benchmark::Counter(double(lines), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The same bytes with one buffered write.
+void oneWrite(benchmark::State &state, const QString &windowsPath, const QByteArray &bytes)
+{
+    const QString path = Paths::localPath(windowsPath) + QStringLiteral(".copy");
+    for (auto _ : state) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            state.SkipWithError("write failed");
+        f.close();
+    }
+    state.counters["bytes"] = double(bytes.size());
+}
+
+QByteArray fileBytes(const QString &windowsPath)
+{
+    QFile f(Paths::localPath(windowsPath));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void BM_ZembravelOneWrite(benchmark::State &state)
+{
+    driveC();
+    runZembravel(ReviewTableCells(month()));
+    oneWrite(state, kZembravel, fileBytes(kZembravel));
+}
+
+// Procedure rows as the suite's procedure returns them, in recordsets of one kind and branch.
+const std::vector<std::unique_ptr<Recordset>> &procedureRows()
+{
+    static const std::vector<std::unique_ptr<Recordset>> sets = [] {
+        std::vector<std::unique_ptr<Recordset>> out;
+        const QList<DbColumn> columns{{"Dt_Mov", DbType::Date},
+                                      {"COD_CONTA_DEBITO", DbType::Integer},
+                                      {"COD_CONTA_CREDITO", DbType::Integer},
+                                      {"Valor", DbType::Decimal},
+                                      {"COD_HISTORICO", DbType::Integer},
+                                      {"COMPLEMENTO_HISTORICO", DbType::Text},
+                                      {"INICIA_LOTE", DbType::Integer},
+                                      {"CODIGO_FILIAL", DbType::Integer},
+                                      {"CENTRO_DE_CUSTO_DEBITO", DbType::Integer},
+                                      {"CENTRO_DE_CUSTO_CREDITO", DbType::Integer}};
+        const int total = monthRows();
+        const int perSet = 10000;
+        for (int start = 0; start < total; start += perSet) {
+            RecordsetValues values;
+            for (int i = start; i < std::min(total, start + perSet); ++i) {
+                values.push(QVariant(QDate(2026, 3, i * 28 / total + 1)));
+                values.push(QVariant(qint64(1000 + i % 900)));
+                values.push(QVariant(qint64(2000 + i % 700)));
+                values.push(QVariant(Money::fromCents(123450 + i * 325).toInvariantText()));
+                values.push(QVariant(qint64(i % 30)));
+                values.push(QVariant(QStringLiteral("VENDA CARTÃO LOJA %1 NF %2").arg(i % 40).arg(100000 + i)));
+                values.push(QVariant(qint64(i % 50 == 0)));
+                values.push(QVariant(qint64(i % 40 + 1)));
+                values.push(QVariant(qint64(i % 60)));
+                values.push(QVariant(qint64(0)));
+            }
+            out.push_back(std::make_unique<Recordset>(columns, std::move(values)));
+        }
+        return out;
+    }();
+    return sets;
+}
+
+qint64 runSimplified()
+{
+    ExportFile file(kSimplified);
+    if (!file.open())
+        return -1;
+    const RegionalSettings br = RegionalSettings::brazilian();
+    for (const auto &rs : procedureRows())
+        appendSimplifiedLines(file, *rs, br);
+    const qint64 lines = file.lines();
+    return file.commit() ? lines : -1;
+}
+
+void BM_SimplifiedLines(benchmark::State &state)
+{
+    driveC();
+    procedureRows();
+    qint64 lines = 0;
+    for (auto _ : state)
+        lines = runSimplified();
+    state.counters["lines"] = double(lines);
+    state.counters["lines_per_s"] = benchmark::Counter(double(lines), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_SimplifiedOneWrite(benchmark::State &state)
+{
+    driveC();
+    runSimplified();
+    oneWrite(state, kSimplified, fileBytes(kSimplified));
+}
+
+BENCHMARK(BM_ZembravelFromGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZembravelFromTable)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZembravelOneWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SimplifiedLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SimplifiedOneWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Regional::setCurrent(RegionalSettings::brazilian());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,273 @@
+#include "platform/mail/smtp_client.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <curl/curl.h>
+
+#include <cstring>
+
+namespace {
+
+// Header values travel on one line: line breaks typed into a field must not start new headers.
+QString oneLine(const QString &text)
+{
+    QString result = text;
+    result.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    result.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return result.trimmed();
+}
+
+bool isAscii(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() > 127)
+            return false;
+    return true;
+}
+
+QByteArray headerText(const QString &text)
+{
+    const QString line = oneLine(text);
+    if (isAscii(line))
+        return line.toLatin1();
+    return "=?UTF-8?B?" + line.toUtf8().toBase64() + "?=";
+}
+
+QByteArray wrappedBase64(const QByteArray &data)
+{
+    const QByteArray encoded = data.toBase64();
+    QByteArray result;
+    for (qsizetype i = 0; i < encoded.size(); i += 76)
+        result += encoded.mid(i, 76) + "\r\n";
+    return result;
+}
+
+// Lines of a text with CR LF endings, whatever endings it came with.
+QByteArray crlfText(const QString &text)
+{
+    QString normalized = text;
+    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    normalized.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return normalized.toUtf8();
+}
+
+// A body part: plain ASCII with short lines as it is, anything else as UTF-8 in base64.
+QByteArray textPart(const QString &body)
+{
+    const QByteArray bytes = crlfText(body);
+    bool plain = isAscii(body);
+    for (const QByteArray &line : bytes.split('\n'))
+        if (line.size() > 900)
+            plain = false;
+    if (plain)
+        return "Content-Type: text/plain; charset=US-ASCII\r\nContent-Transfer-Encoding: 7bit\r\n\r\n" + bytes +
+               "\r\n";
+    return "Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+           wrappedBase64(bytes);
+}
+
+QStringList addresses(const SmtpMessage &message)
+{
+    QStringList result;
+    for (const QString &part : message.recipients.split(message.delimiter)) {
+        const QString address = oneLine(part);
+        if (!address.isEmpty())
+            result << address;
+    }
+    return result;
+}
+
+QString rfc2822Date()
+{
+    return QDateTime::currentDateTime().toString(Qt::RFC2822Date);
+}
+
+struct Upload {
+    QByteArray payload;
+    qsizetype sent = 0;
+};
+
+size_t readPayload(char *buffer, size_t size, size_t count, void *userData)
+{
+    auto *upload = static_cast<Upload *>(userData);
+    const size_t room = size * count;
+    const size_t left = static_cast<size_t>(upload->payload.size() - upload->sent);
+    const size_t n = left < room ? left : room;
+    std::memcpy(buffer, upload->payload.constData() + upload->sent, n);
+    upload->sent += static_cast<qsizetype>(n);
+    return n;
+}
+
+struct Reporter {
+    SmtpClient *client = nullptr;
+    int lastPercent = -1;
+};
+
+// Commands shown in the status lines; everything else the client says (the authentication and
+// its credentials, the message itself) stays out of them.
+bool showableCommand(const QByteArray &line)
+{
+    static const char *const commands[] = {"EHLO", "HELO", "STARTTLS", "MAIL", "RCPT", "DATA", "QUIT", "RSET"};
+    const QByteArray word = line.left(line.indexOf(' ')).trimmed().toUpper();
+    for (const char *command : commands)
+        if (word == command)
+            return true;
+    return false;
+}
+
+int debugLines(CURL *, curl_infotype type, char *data, size_t size, void *userData)
+{
+    auto *reporter = static_cast<Reporter *>(userData);
+    if (!reporter->client->onStatus || (type != CURLINFO_HEADER_IN && type != CURLINFO_HEADER_OUT))
+        return 0;
+    const QByteArray text(data, static_cast<qsizetype>(size));
+    for (const QByteArray &raw : text.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (type == CURLINFO_HEADER_OUT && !showableCommand(line))
+            continue;
+        reporter->client->onStatus(QString::fromUtf8(line));
+    }
+    return 0;
+}
+
+int progress(void *userData, curl_off_t, curl_off_t, curl_off_t upTotal, curl_off_t upNow)
+{
+    auto *reporter = static_cast<Reporter *>(userData);
+    if (upTotal <= 0 || !reporter->client->onProgress)
+        return 0;
+    const int percent = static_cast<int>(upNow * 100 / upTotal);
+    if (percent != reporter->lastPercent) {
+        reporter->lastPercent = percent;
+        reporter->client->onProgress(percent);
+    }
+    return 0;
+}
+
+QByteArray angleAddress(const QString &address)
+{
+    const QString a = oneLine(address);
+    if (a.startsWith(QLatin1Char('<')))
+        return a.toUtf8();
+    return "<" + a.toUtf8() + ">";
+}
+
+} // namespace
+
+QByteArray SmtpClient::composeMessage(const SmtpMessage &message, QString *error)
+{
+    QByteArray headers;
+    headers += "Date: " + rfc2822Date().toLatin1() + "\r\n";
+    headers += "From: " + oneLine(message.from).toUtf8() + "\r\n";
+    headers += "To: " + addresses(message).join(QStringLiteral(", ")).toUtf8() + "\r\n";
+    headers += "Subject: " + headerText(message.subject) + "\r\n";
+    headers += "MIME-Version: 1.0\r\n";
+
+    const QString attachment = message.attachment.trimmed();
+    if (attachment.isEmpty())
+        return headers + textPart(message.body);
+
+    QFile file(attachment);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Não foi possível ler o anexo %1: %2").arg(attachment, file.errorString());
+        return {};
+    }
+    const QByteArray boundary =
+        "=_quendral_" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    QByteArray result = headers + "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
+    result += "--" + boundary + "\r\n" + textPart(message.body);
+    const QByteArray name = headerText(QFileInfo(attachment).fileName()).replace('"', '_');
+    result += "--" + boundary + "\r\n";
+    result += "Content-Type: application/octet-stream; name=\"" + name + "\"\r\n";
+    result += "Content-Transfer-Encoding: base64\r\n";
+    result += "Content-Disposition: attachment; filename=\"" + name + "\"\r\n\r\n";
+    result += wrappedBase64(file.readAll());
+    result += "--" + boundary + "--\r\n";
+    return result;
+}
+
+bool SmtpClient::send(const SmtpMessage &message)
+{
+    auto fail = [this](const QString &explanation) {
+        if (onFailure)
+            onFailure(explanation);
+        return false;
+    };
+
+    const QStringList to = addresses(message);
+    QString host = message.server.trimmed();
+    if (host.isEmpty())
+        return fail(QStringLiteral("Servidor de email não informado."));
+    if (to.isEmpty())
+        return fail(QStringLiteral("Destinatário não informado."));
+    if (!host.contains(QLatin1Char(':')))
+        host += QStringLiteral(":25");
+
+    QString composeError;
+    Upload upload;
+    upload.payload = composeMessage(message, &composeError);
+    if (upload.payload.isEmpty())
+        return fail(composeError);
+
+    CURL *curl = curl_easy_init();
+    if (!curl)
+        return fail(QStringLiteral("O componente de envio de email não pôde ser criado."));
+
+    Reporter reporter;
+    reporter.client = this;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    const QByteArray url = "smtp://" + host.toUtf8();
+    const QByteArray from = angleAddress(message.from);
+    const QByteArray user = message.user.trimmed().toUtf8();
+    const QByteArray password = message.password.toUtf8();
+    curl_slist *recipients = nullptr;
+    for (const QString &address : to)
+        recipients = curl_slist_append(recipients, angleAddress(address).constData());
+
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(mTimeoutSeconds));
+    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.constData());
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
+    if (!user.isEmpty()) {
+        // An account: authenticate, and protect the exchange with TLS when the server offers it.
+        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+        curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    }
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, readPayload);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
+    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(upload.payload.size()));
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &reporter);
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, debugLines);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &reporter);
+
+    const CURLcode code = curl_easy_perform(curl);
+    curl_slist_free_all(recipients);
+    curl_easy_cleanup(curl);
+
+    if (code != CURLE_OK) {
+        QString explanation = QString::fromUtf8(curl_easy_strerror(code));
+        const QString detail = QString::fromUtf8(errorBuffer).trimmed();
+        if (!detail.isEmpty() && detail != explanation)
+            explanation += QStringLiteral(" (") + detail + QStringLiteral(")");
+        return fail(explanation);
+    }
+    if (onProgress && reporter.lastPercent != 100)
+        onProgress(100);
+    if (onSuccess)
+        onSuccess();
+    return true;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Sends one plain-text message through an SMTP server (libcurl). The sending runs in the caller's
+// thread and reports as it goes: status lines of the SMTP dialogue, the percentage sent, and then
+// either success or failure with an explanation. Credentials never reach a status line.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+struct SmtpMessage {
+    QString server;       // "host" or "host:port"; port 25 when none is given
+    QString user;         // account; blank: no authentication
+    QString password;     // the account's password, used only for authentication
+    QString from;         // sender address
+    QString recipients;   // one or more addresses separated by `delimiter`
+    QString subject;
+    QString body;         // lines joined by CR LF
+    QString attachment;   // path of a file to attach; blank for none
+    QChar delimiter = QLatin1Char(';');
+};
+
+class SmtpClient {
+public:
+    std::function<void(int percent)> onProgress;
+    std::function<void(const QString &explanation)> onFailure;
+    std::function<void()> onSuccess;
+    std::function<void(const QString &line)> onStatus;
+
+    // Time allowed for the whole exchange, in seconds.
+    void setTimeout(int seconds) { mTimeoutSeconds = seconds; }
+
+    // Sends the message once; returns after it was handed over (true) or failed (false, after
+    // onFailure). With an account, authenticates and uses TLS when the server offers it.
+    bool send(const SmtpMessage &message);
+
+    // The message as it travels: headers, a blank line and the body (a multipart message when a
+    // file is attached). Lines end in CR LF. Texts outside ASCII are sent as UTF-8 in base64.
+    static QByteArray composeMessage(const SmtpMessage &message, QString *error = nullptr);
+
+private:
+    int mTimeoutSeconds = 120;
+};

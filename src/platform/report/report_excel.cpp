@@ -1,0 +1,105 @@
+#include "platform/report/report_excel.h"
+
+#include "platform/text/regional.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <map>
+#include <vector>
+#include <xlsxwriter.h>
+
+namespace {
+
+bool isRule(const QString &text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c == QLatin1Char('-'); });
+}
+
+} // namespace
+
+namespace ReportExcel {
+
+bool writeWorkbook(const ReportDocument &document, const QString &fileName)
+{
+    // Columns: every distinct left edge of a text (right-aligned texts by their right edge).
+    std::map<int, int> columnOf;
+    auto anchor = [](const ReportDrawOp &op) {
+        return (op.flags & ReportDrawOp::AlignRight) ? op.x + op.w : op.x;
+    };
+    for (int p = 0; p < document.pageCount(); ++p)
+        for (const ReportDrawOp &op : document.page(p).ops)
+            if (op.kind == ReportDrawOp::Text || op.kind == ReportDrawOp::PageCount)
+                columnOf.emplace(anchor(op), 0);
+    int next = 0;
+    for (auto &entry : columnOf)
+        entry.second = next++;
+
+    const QFileInfo target(fileName);
+    QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".report-XXXXXX.xlsx")));
+    if (!temp.open())
+        return false;
+    const QString tempName = temp.fileName();
+    temp.close();
+
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    const QByteArray nativeName = QFile::encodeName(tempName);
+    lxw_workbook *workbook = workbook_new_opt(nativeName.constData(), &options);
+    if (!workbook)
+        return false;
+    lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
+    lxw_format *money = workbook_add_format(workbook);
+    format_set_num_format(money, "#,##0.00");
+    lxw_format *bold = workbook_add_format(workbook);
+    format_set_bold(bold);
+    lxw_format *boldMoney = workbook_add_format(workbook);
+    format_set_bold(boldMoney);
+    format_set_num_format(boldMoney, "#,##0.00");
+
+    lxw_row_t row = 0;
+    for (int p = 0; p < document.pageCount() && row < LXW_ROW_MAX; ++p) {
+        std::vector<const ReportDrawOp *> texts;
+        for (const ReportDrawOp &op : document.page(p).ops)
+            if ((op.kind == ReportDrawOp::Text || op.kind == ReportDrawOp::PageCount) && !isRule(op.text))
+                texts.push_back(&op);
+        std::stable_sort(texts.begin(), texts.end(), [&](const ReportDrawOp *a, const ReportDrawOp *b) {
+            return a->y != b->y ? a->y < b->y : anchor(*a) < anchor(*b);
+        });
+        int lineY = -1;
+        bool first = true;
+        for (const ReportDrawOp *op : texts) {
+            if (!first && op->y != lineY)
+                ++row;
+            first = false;
+            lineY = op->y;
+            const lxw_col_t col = static_cast<lxw_col_t>(columnOf[anchor(*op)]);
+            const QString text = document.textOf(*op);
+            bool ok = false;
+            double number = 0;
+            // Amounts (with decimals) become numbers; codes such as "01" stay texts.
+            if ((op->flags & ReportDrawOp::Numeric) && text.contains(Regional::current().decimalSeparator))
+                number = Regional::parseNumber(text, &ok);
+            if (ok) {
+                worksheet_write_number(sheet, row, col, number, op->bold() ? boldMoney : money);
+            } else {
+                const QByteArray utf8 = text.toUtf8();
+                worksheet_write_string(sheet, row, col, utf8.constData(), op->bold() ? bold : nullptr);
+            }
+        }
+        if (!texts.empty())
+            ++row;
+    }
+    if (workbook_close(workbook) != LXW_NO_ERROR)
+        return false;
+    if (QFile::exists(fileName) && !QFile::remove(fileName))
+        return false;
+    if (!QFile::rename(tempName, fileName))
+        return false;
+    temp.setAutoRemove(false);
+    return true;
+}
+
+} // namespace ReportExcel

@@ -1,0 +1,169 @@
+#include "platform/report/report_painter.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <QDir>
+#include <map>
+#include <memory>
+
+namespace {
+
+struct FontEntry {
+    QFont font;
+    std::unique_ptr<QFontMetrics> metrics;
+};
+
+// Fonts are DejaVu Sans (always present here), sized in twips (one point is 20 twips), so they scale with the painter.
+class FontCache {
+public:
+    FontEntry &get(const ReportDrawOp &op)
+    {
+        const int key = op.halfPoints * 2 + (op.bold() ? 1 : 0);
+        auto it = mFonts.find(key);
+        if (it != mFonts.end())
+            return it->second;
+        FontEntry &e = mFonts[key];
+        e.font = QFont(QStringLiteral("DejaVu Sans"));
+        e.font.setPixelSize(op.halfPoints * 10);
+        e.font.setBold(op.bold());
+        e.font.setHintingPreference(QFont::PreferNoHinting);
+        // Condensed, about as wide as the fonts the layouts were drawn for.
+        e.font.setStretch(QFont::Condensed);
+        // No shaping: no ligatures, so "fi" stays two letters and exported text reads and
+        // searches as typed.
+        e.font.setStyleStrategy(QFont::PreferNoShaping);
+        e.metrics = std::make_unique<QFontMetrics>(e.font);
+        return e;
+    }
+
+private:
+    std::map<int, FontEntry> mFonts;
+};
+
+QString fitted(const QString &text, const QFontMetrics &fm, int width)
+{
+    if (fm.horizontalAdvance(text) <= width)
+        return text;
+    // Cut what does not fit, as a fixed-width box does; no ellipsis.
+    int lo = 0, hi = text.size();
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (fm.horizontalAdvance(text.left(mid)) <= width)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return text.left(lo);
+}
+
+void paintOps(QPainter &painter, const ReportDocument &document, const ReportPage &page, FontCache &fonts)
+{
+    // Fills first, so that text drawn on a band stays readable whatever the order of the items.
+    for (const ReportDrawOp &op : page.ops)
+        if (op.kind == ReportDrawOp::Fill)
+            painter.fillRect(QRect(op.x, op.y, op.w, op.h), QColor::fromRgba(op.color));
+    for (const ReportDrawOp &op : page.ops) {
+        switch (op.kind) {
+        case ReportDrawOp::Fill:
+            break;
+        case ReportDrawOp::Line: {
+            QPen pen(QColor::fromRgba(op.color));
+            pen.setWidth(15);
+            painter.setPen(pen);
+            painter.drawLine(op.x, op.y, op.x + op.w, op.y + op.h);
+            break;
+        }
+        case ReportDrawOp::Text:
+        case ReportDrawOp::PageCount: {
+            FontEntry &f = fonts.get(op);
+            painter.setFont(f.font);
+            painter.setPen(Qt::black);
+            const QString text = fitted(document.textOf(op), *f.metrics, op.w);
+            int flags = Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
+            if (op.flags & ReportDrawOp::AlignRight)
+                flags |= Qt::AlignRight;
+            else if (op.flags & ReportDrawOp::AlignCenter)
+                flags |= Qt::AlignHCenter;
+            else
+                flags |= Qt::AlignLeft;
+            painter.drawText(QRect(op.x, op.y, op.w, qMax(op.h, f.metrics->height())), flags, text);
+            break;
+        }
+        }
+    }
+}
+
+} // namespace
+
+namespace ReportPainter {
+
+void paintPage(QPainter &painter, const ReportDocument &document, int pageIndex)
+{
+    if (pageIndex < 0 || pageIndex >= document.pageCount())
+        return;
+    FontCache fonts;
+    paintOps(painter, document, document.page(pageIndex), fonts);
+}
+
+bool writePdf(const ReportDocument &document, const QString &fileName, const QString &title)
+{
+    const QFileInfo target(fileName);
+    QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".report-XXXXXX.pdf")));
+    if (!temp.open())
+        return false;
+    const QString tempName = temp.fileName();
+    temp.close();
+    {
+        QPdfWriter writer(tempName);
+        writer.setResolution(1440);
+        writer.setPageLayout(document.pageLayout());
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("Quendral"));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return false;
+        FontCache fonts;
+        for (int i = 0; i < document.pageCount(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            paintOps(painter, document, document.page(i), fonts);
+        }
+        painter.end();
+    }
+    if (QFile::exists(fileName) && !QFile::remove(fileName))
+        return false;
+    if (!QFile::rename(tempName, fileName))
+        return false;
+    temp.setAutoRemove(false);
+    return true;
+}
+
+bool print(const ReportDocument &document, QPrinter &printer, int fromPage, int toPage)
+{
+    printer.setFullPage(true);
+    printer.setPageLayout(document.pageLayout());
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const double scale = printer.resolution() / 1440.0;
+    painter.scale(scale, scale);
+    FontCache fonts;
+    const int first = fromPage > 0 ? fromPage - 1 : 0;
+    const int last = toPage > 0 ? qMin(toPage, document.pageCount()) - 1 : document.pageCount() - 1;
+    for (int i = first; i <= last; ++i) {
+        if (i > first)
+            printer.newPage();
+        paintOps(painter, document, document.page(i), fonts);
+    }
+    painter.end();
+    return true;
+}
+
+} // namespace ReportPainter

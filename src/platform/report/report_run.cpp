@@ -1,0 +1,272 @@
+#include "platform/report/report_run.h"
+
+#include "platform/report/report_value.h"
+
+#include <QPageSize>
+#include <algorithm>
+
+QPageLayout ReportDocument::pageLayout() const
+{
+    return QPageLayout(QPageSize(QPageSize::A4), mOrientation, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+}
+
+QString ReportDocument::textOf(const ReportDrawOp &op) const
+{
+    if (op.kind == ReportDrawOp::PageCount)
+        return op.text.isEmpty() ? QString::number(pageCount())
+                                 : ReportValue::format(QVariant(pageCount()), op.text);
+    return op.text;
+}
+
+ReportRun::ReportRun(Report &report) : mReport(report)
+{
+    mDocument.setPaper(report.pageWidthTwips(), report.pageHeightTwips(), report.orientation());
+    const ReportRows &rows = report.rows();
+    for (int level = 0; level < report.groupCount(); ++level) {
+        mLevels.insert(&report.groupHeader(level), level);
+        mLevels.insert(&report.groupFooter(level), level);
+        mGroupColumns.push_back(rows.columnIndex(report.groupHeader(level).groupColumn()));
+    }
+    for (ReportSection *s : report.sections())
+        for (const auto &it : s->items())
+            if (it->summary == ReportSummary::GroupSum || it->summary == ReportSummary::ReportSum) {
+                const int c = rows.columnIndex(it->column);
+                if (c >= 0 && std::find(mSumColumns.begin(), mSumColumns.end(), c) == mSumColumns.end())
+                    mSumColumns.push_back(c);
+            }
+    mSums.assign(static_cast<size_t>(report.groupCount() + 1), std::vector<qint64>(mSumColumns.size(), 0));
+}
+
+ReportRun::~ReportRun() = default;
+
+int ReportRun::groupLevelOf(const ReportSection &section) const
+{
+    return mLevels.value(&section, -1);
+}
+
+void ReportRun::expandRow(int row)
+{
+    const ReportRows &rows = mReport.rows();
+    const int n = mReport.groupCount();
+    int breakLevel = 0;
+    if (row > 0) {
+        breakLevel = n;
+        for (int level = 0; level < n; ++level) {
+            const int c = mGroupColumns[static_cast<size_t>(level)];
+            if (c >= 0 && rows.value(row, c) != rows.value(row - 1, c)) {
+                breakLevel = level;
+                break;
+            }
+        }
+        for (int level = n - 1; level >= breakLevel; --level)
+            mQueue.push_back({&mReport.groupFooter(level), row - 1});
+    }
+    for (int level = breakLevel; level < n; ++level)
+        mQueue.push_back({&mReport.groupHeader(level), row});
+    mQueue.push_back({&mReport.detail(), row});
+}
+
+bool ReportRun::nextBand(Band &band)
+{
+    if (mQueue.empty()) {
+        const int count = mReport.rows().rowCount();
+        if (mNextRow < count) {
+            expandRow(mNextRow++);
+        } else if (!mTail) {
+            mTail = true;
+            if (count > 0)
+                for (int level = mReport.groupCount() - 1; level >= 0; --level)
+                    mQueue.push_back({&mReport.groupFooter(level), count - 1});
+            mQueue.push_back({&mReport.reportFooter(), count - 1});
+        } else {
+            return false;
+        }
+    }
+    band = mQueue.front();
+    mQueue.pop_front();
+    return true;
+}
+
+void ReportRun::resetSums(int level)
+{
+    std::fill(mSums[static_cast<size_t>(level)].begin(), mSums[static_cast<size_t>(level)].end(), 0);
+}
+
+void ReportRun::accumulate(int row)
+{
+    const ReportRows &rows = mReport.rows();
+    for (size_t i = 0; i < mSumColumns.size(); ++i) {
+        qint64 units = 0;
+        if (!ReportValue::toUnits(rows.value(row, mSumColumns[i]), &units))
+            continue;
+        for (auto &level : mSums)
+            level[i] += units;
+    }
+}
+
+QString ReportRun::summaryText(const ReportItem &item, const ReportSection &section) const
+{
+    const int c = mReport.rows().columnIndex(item.column);
+    const auto found = std::find(mSumColumns.begin(), mSumColumns.end(), c);
+    qint64 units = 0;
+    if (found != mSumColumns.end()) {
+        int level = mReport.groupCount();
+        if (item.summary == ReportSummary::GroupSum && groupLevelOf(section) >= 0)
+            level = groupLevelOf(section);
+        units = mSums[static_cast<size_t>(level)][static_cast<size_t>(found - mSumColumns.begin())];
+    }
+    return ReportValue::format(ReportValue::unitsToText(units), item.format);
+}
+
+void ReportRun::place(ReportSection &section, int row, ReportPage &page, int top)
+{
+    const int left = mReport.marginTwips();
+    for (const auto &ptr : section.items()) {
+        const ReportItem &it = *ptr;
+        if (!it.visible)
+            continue;
+        ReportDrawOp op;
+        op.x = left + it.left;
+        op.y = top + it.top;
+        op.w = it.width;
+        op.h = it.height;
+        op.halfPoints = static_cast<quint8>(qBound(2, qRound(it.fontSize * 2), 255));
+        if (it.bold)
+            op.flags |= ReportDrawOp::Bold;
+        if (it.align == ReportAlign::Center)
+            op.flags |= ReportDrawOp::AlignCenter;
+        else if (it.align == ReportAlign::Right)
+            op.flags |= ReportDrawOp::AlignRight;
+        switch (it.kind) {
+        case ReportItemKind::Shape:
+            op.kind = ReportDrawOp::Fill;
+            op.color = it.fillColor.rgba();
+            break;
+        case ReportItemKind::Line:
+            op.kind = ReportDrawOp::Line;
+            op.color = (it.fillColor.isValid() ? it.fillColor : QColor(Qt::black)).rgba();
+            break;
+        case ReportItemKind::Label:
+            op.text = it.text;
+            break;
+        case ReportItemKind::Field:
+            switch (it.summary) {
+            case ReportSummary::None: {
+                const QVariant &v = mReport.rows().value(row, it.column);
+                op.text = ReportValue::format(v, it.format);
+                if (ReportValue::isNumber(v))
+                    op.flags |= ReportDrawOp::Numeric;
+                break;
+            }
+            case ReportSummary::GroupSum:
+            case ReportSummary::ReportSum:
+                op.text = summaryText(it, section);
+                op.flags |= ReportDrawOp::Numeric;
+                break;
+            case ReportSummary::PageNumber:
+                op.text = ReportValue::format(QVariant(mPageNumber), it.format);
+                break;
+            case ReportSummary::PageCount:
+                op.kind = ReportDrawOp::PageCount;
+                op.text = it.format;
+                break;
+            }
+            break;
+        }
+        if ((op.kind == ReportDrawOp::Text) && op.text.isEmpty())
+            continue;
+        page.ops.push_back(std::move(op));
+    }
+}
+
+void ReportRun::startPage()
+{
+    mPage = &mDocument.addPage();
+    ++mPageNumber;
+    mY = mReport.marginTwips();
+    mPageHasBody = false;
+    const ReportSection &footer = mReport.pageFooter();
+    mBodyBottom = mReport.pageHeightTwips() - mReport.marginTwips() - (footer.isVisible() ? footer.height() : 0);
+    if (mPageNumber == 1) {
+        ReportSection &header = mReport.reportHeader();
+        ReportFormatContext ctx(mReport, header, 0, mPageNumber);
+        if (header.formatHandler())
+            header.formatHandler()(ctx);
+        if (header.isVisible() && header.height() > 0) {
+            place(header, 0, *mPage, mY);
+            mY += header.height();
+        }
+    }
+    ReportSection &header = mReport.pageHeader();
+    const int row = mLastRow >= 0 ? mLastRow : 0;
+    ReportFormatContext ctx(mReport, header, row, mPageNumber);
+    if (header.formatHandler())
+        header.formatHandler()(ctx);
+    if (header.isVisible() && header.height() > 0) {
+        place(header, row, *mPage, mY);
+        mY += header.height();
+    }
+}
+
+void ReportRun::finishPage()
+{
+    ReportSection &footer = mReport.pageFooter();
+    const int row = mLastRow >= 0 ? mLastRow : 0;
+    ReportFormatContext ctx(mReport, footer, row, mPageNumber);
+    if (footer.formatHandler())
+        footer.formatHandler()(ctx);
+    if (footer.isVisible() && footer.height() > 0)
+        place(footer, row, *mPage, mReport.pageHeightTwips() - mReport.marginTwips() - footer.height());
+    mPage = nullptr;
+}
+
+bool ReportRun::step()
+{
+    if (mFinished || mStopped)
+        return false;
+    if (!mStarted) {
+        mStarted = true;
+        mReport.saveDesign();
+    }
+    startPage();
+    for (;;) {
+        Band band;
+        if (mPendingBand) {
+            band = mPending;
+            mPendingBand = false;
+        } else {
+            if (!nextBand(band)) {
+                mFinished = true;
+                break;
+            }
+            ReportSection &s = *band.section;
+            if (s.kind() == ReportSectionKind::GroupHeader)
+                resetSums(groupLevelOf(s));
+            else if (s.kind() == ReportSectionKind::Detail)
+                accumulate(band.row);
+            mLastRow = band.row;
+            ReportFormatContext ctx(mReport, s, band.row, mPageNumber);
+            if (s.formatHandler())
+                s.formatHandler()(ctx);
+        }
+        ReportSection &s = *band.section;
+        if (!s.isVisible() || s.height() <= 0)
+            continue;
+        if (mPageHasBody && mY + s.height() > mBodyBottom) {
+            mPending = band;
+            mPendingBand = true;
+            break;
+        }
+        place(s, band.row, *mPage, mY);
+        mY += s.height();
+        mPageHasBody = true;
+    }
+    finishPage();
+    return true;
+}
+
+void ReportRun::runToEnd()
+{
+    while (step()) {
+    }
+}

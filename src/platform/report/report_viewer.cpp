@@ -1,0 +1,246 @@
+#include "platform/report/report_viewer.h"
+
+#include "platform/report/report_painter.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+class ReportPageWidget : public QWidget {
+public:
+    explicit ReportPageWidget(ReportViewer *viewer) : QWidget(nullptr), mViewer(viewer)
+    {
+        setAutoFillBackground(false);
+    }
+    double scale() const { return mViewer->zoom() / 100.0 * logicalDpiX() / 1440.0; }
+    void updateSize()
+    {
+        const ReportDocument &doc = mViewer->pages();
+        resize(qRound(doc.pageWidthTwips() * scale()), qRound(doc.pageHeightTwips() * scale()));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        const double s = scale();
+        painter.scale(s, s);
+        ReportPainter::paintPage(painter, mViewer->pages(), mViewer->currentPage());
+    }
+
+private:
+    ReportViewer *mViewer;
+};
+
+namespace {
+const ReportDocument &emptyDocument()
+{
+    static const ReportDocument doc;
+    return doc;
+}
+} // namespace
+
+ReportViewer::ReportViewer(QWidget *parent)
+    : QWidget(parent), mToolbar(new QToolBar(this)), mScroll(new QScrollArea(this)),
+      mPage(new ReportPageWidget(this)), mTimer(new QTimer(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(mToolbar);
+    layout->addWidget(mScroll, 1);
+    mScroll->setBackgroundRole(QPalette::Dark);
+    mScroll->setWidget(mPage);
+    mScroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    mToolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+
+    // The viewer's own tools, in their order; the holder inserts its own among them.
+    addOwnTool(QStringLiteral("Conteúdo"));
+    addOwnTool(QStringLiteral("Imprimir"), &ReportViewer::printReport);
+    addOwnTool(QString(), nullptr, true);
+    addOwnTool(QStringLiteral("Copiar"));
+    addOwnTool(QString(), nullptr, true);
+    addOwnTool(QStringLiteral("Localizar"));
+    addOwnTool(QString(), nullptr, true);
+    addOwnTool(QStringLiteral("Página única"));
+    addOwnTool(QStringLiteral("Várias páginas"));
+    addOwnTool(QString(), nullptr, true);
+    addOwnTool(QStringLiteral("+"), &ReportViewer::zoomIn);
+    addOwnTool(QStringLiteral("-"), &ReportViewer::zoomOut);
+    addOwnTool(QStringLiteral("100%"));
+    addOwnTool(QString(), nullptr, true);
+    addOwnTool(QStringLiteral("<<"));
+    addOwnTool(QStringLiteral(">>"));
+    addOwnTool(QString());
+    mPageNumberTool = mTools.last();
+    addOwnTool(QString(), nullptr, true);
+    addOwnTool(QStringLiteral("<"), &ReportViewer::previousPage);
+    addOwnTool(QStringLiteral(">"), &ReportViewer::nextPage);
+    // Tools without an effect of their own here are shown for their place only.
+    for (QAction *a : std::as_const(mTools))
+        if (!a->isSeparator() && a->property("ownHandler").toBool() == false)
+            a->setEnabled(false);
+    rebuildToolbar();
+
+    connect(mTimer, &QTimer::timeout, this, &ReportViewer::runSomePages);
+    refresh();
+}
+
+ReportViewer::~ReportViewer() = default;
+
+void ReportViewer::addOwnTool(const QString &caption, void (ReportViewer::*handler)(), bool separator)
+{
+    auto *action = new QAction(caption, this);
+    action->setSeparator(separator);
+    action->setProperty("ownHandler", handler != nullptr);
+    connect(action, &QAction::triggered, this, [this, action, handler] {
+        if (handler)
+            (this->*handler)();
+        Q_EMIT toolbarClick(action);
+    });
+    mTools.append(action);
+}
+
+QAction *ReportViewer::tool(int position) const
+{
+    return position >= 0 && position < mTools.size() ? mTools.at(position) : nullptr;
+}
+
+QAction *ReportViewer::insertTool(int position, const QString &caption)
+{
+    auto *action = new QAction(caption, this);
+    connect(action, &QAction::triggered, this, [this, action] { Q_EMIT toolbarClick(action); });
+    mTools.insert(qBound(0, position, int(mTools.size())), action);
+    rebuildToolbar();
+    return action;
+}
+
+void ReportViewer::rebuildToolbar()
+{
+    for (QAction *a : mToolbar->actions())
+        mToolbar->removeAction(a);
+    mToolbar->addActions(mTools);
+}
+
+const ReportDocument &ReportViewer::pages() const
+{
+    return mRun ? mRun->document() : emptyDocument();
+}
+
+void ReportViewer::setReportSource(Report *report)
+{
+    mTimer->stop();
+    mRun.reset();
+    mReport = report;
+    mCurrentPage = 0;
+    if (mReport) {
+        mRun = std::make_unique<ReportRun>(*mReport);
+        mRun->step();  // the first page at once
+        if (!mRun->isFinished())
+            mTimer->start(0);
+    }
+    refresh();
+}
+
+void ReportViewer::stopReport()
+{
+    if (!mRun)
+        return;
+    mRun->stop();
+    mTimer->stop();
+    refresh();
+}
+
+bool ReportViewer::isRunning() const
+{
+    return mRun && !mRun->isFinished();
+}
+
+void ReportViewer::completeLayout()
+{
+    if (!mRun)
+        return;
+    mTimer->stop();
+    try {
+        mRun->runToEnd();
+    } catch (...) {
+        mRun->stop();
+    }
+    refresh();
+    Q_EMIT layoutFinished();
+}
+
+void ReportViewer::runSomePages()
+{
+    if (!mRun) {
+        mTimer->stop();
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        while (clock.elapsed() < 40 && mRun->step()) {
+        }
+    } catch (...) {
+        // A formatting handler failed: the report ends with the pages it has (an exception
+        // must not leave a timer slot).
+        mRun->stop();
+    }
+    if (mRun->isFinished()) {
+        mTimer->stop();
+        Q_EMIT layoutFinished();
+    }
+    refresh();
+}
+
+void ReportViewer::setZoom(int percent)
+{
+    mZoom = qBound(10, percent, 800);
+    refresh();
+}
+
+void ReportViewer::setCurrentPage(int index)
+{
+    const int count = pages().pageCount();
+    mCurrentPage = count == 0 ? 0 : qBound(0, index, count - 1);
+    refresh();
+}
+
+void ReportViewer::refresh()
+{
+    const int count = pages().pageCount();
+    if (mPageNumberTool)
+        mPageNumberTool->setText(count == 0 ? QStringLiteral("0 / 0")
+                                            : QStringLiteral("%1 / %2").arg(mCurrentPage + 1).arg(count));
+    mPage->updateSize();
+    Q_EMIT pagesChanged();
+}
+
+void ReportViewer::printReport()
+{
+    if (!mRun)
+        return;
+    completeLayout();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(pages().pageLayout());
+    QPrintDialog dialog(&printer, this);
+    dialog.setMinMax(1, qMax(1, pages().pageCount()));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    int from = 0, to = 0;
+    if (printer.printRange() == QPrinter::PageRange) {
+        from = printer.fromPage();
+        to = printer.toPage();
+    }
+    ReportPainter::print(pages(), printer, from, to);
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The report viewer: a toolbar of tools addressed by position, and the pages of its report
+// source, laid out a few at a time in the background so the first page shows at once. Tools
+// inserted by the window that holds the viewer are reported through toolbarClick; the viewer
+// handles its own tools (print, zoom, page moves) itself.
+#include "platform/report/report.h"
+#include "platform/report/report_run.h"
+
+#include <QList>
+#include <QWidget>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QScrollArea;
+class QTimer;
+class QToolBar;
+
+class ReportPageWidget;
+
+class ReportViewer : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReportViewer(QWidget *parent = nullptr);
+    ~ReportViewer() override;
+
+    // The report shown; nullptr stops and drops the one shown. Setting a report starts laying
+    // it out from its first page.
+    void setReportSource(Report *report);
+    Report *reportSource() const { return mReport; }
+    // Stops laying out the report source; the pages laid out so far stay.
+    void stopReport();
+    bool isRunning() const;
+    // Lays out what remains (unless the run was stopped).
+    void completeLayout();
+    // The rendered pages (empty without a report source).
+    const ReportDocument &pages() const;
+
+    int zoom() const { return mZoom; }
+    void setZoom(int percent);
+    int currentPage() const { return mCurrentPage; }  // 0-based
+    void setCurrentPage(int index);
+
+    // Tools, by position from 0.
+    int toolCount() const { return mTools.size(); }
+    QAction *tool(int position) const;
+    // Inserts a tool with a caption; a position beyond the end appends it.
+    QAction *insertTool(int position, const QString &caption);
+
+    // Prints through the platform's print dialog.
+    void printReport();
+
+Q_SIGNALS:
+    void toolbarClick(QAction *tool);
+    void layoutFinished();
+    void pagesChanged();
+
+private:
+    void addOwnTool(const QString &caption, void (ReportViewer::*handler)() = nullptr, bool separator = false);
+    void rebuildToolbar();
+    void runSomePages();
+    void refresh();
+    void nextPage() { setCurrentPage(mCurrentPage + 1); }
+    void previousPage() { setCurrentPage(mCurrentPage - 1); }
+    void zoomIn() { setZoom(mZoom + 25); }
+    void zoomOut() { setZoom(mZoom - 25); }
+
+    QToolBar *mToolbar;
+    QList<QAction *> mTools;
+    QScrollArea *mScroll;
+    ReportPageWidget *mPage;
+    QAction *mPageNumberTool = nullptr;
+    QTimer *mTimer;
+    Report *mReport = nullptr;
+    std::unique_ptr<ReportRun> mRun;
+    int mZoom = 100;
+    int mCurrentPage = 0;
+};

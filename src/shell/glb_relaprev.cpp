@@ -1,0 +1,200 @@
+#include "shell/glb_relaprev.h"
+
+#include "common/text_routines.h"
+#include "platform/report/report_excel.h"
+#include "platform/report/report_painter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+
+SaveFileChooser &saveChooser()
+{
+    static SaveFileChooser chooser;
+    return chooser;
+}
+
+FileViewerOpener &viewerOpener()
+{
+    static FileViewerOpener opener;
+    return opener;
+}
+
+QString chooseSaveFile(QWidget *parent, const SaveFileRequest &request)
+{
+    if (saveChooser())
+        return saveChooser()(parent, request);
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(request.filter);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    dialog.selectFile(request.proposedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+bool openWithViewer(const QUrl &url)
+{
+    if (viewerOpener())
+        return viewerOpener()(url);
+    return QDesktopServices::openUrl(url);
+}
+
+} // namespace
+
+SaveFileChooser setSaveFileChooser(SaveFileChooser chooser)
+{
+    SaveFileChooser previous = std::move(saveChooser());
+    saveChooser() = std::move(chooser);
+    return previous;
+}
+
+FileViewerOpener setFileViewerOpener(FileViewerOpener opener)
+{
+    FileViewerOpener previous = std::move(viewerOpener());
+    viewerOpener() = std::move(opener);
+    return previous;
+}
+
+GLB_RELAPREV::GLB_RELAPREV(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("GLB_RELAPREV"));
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Arv = new ReportViewer(this);
+    Arv->setObjectName(QStringLiteral("Arv"));
+    layout->addWidget(Arv);
+    connect(Arv, &ReportViewer::toolbarClick, this, &GLB_RELAPREV::Arv_ToolbarClick);
+    // The tool pictures come from the program's own resources (the style's standard pictures);
+    // nothing is written to disk for them.
+    Picture1 = style()->standardIcon(QStyle::SP_DialogSaveButton);
+    Picture2 = style()->standardIcon(QStyle::SP_BrowserStop);
+    Picture3 = style()->standardIcon(QStyle::SP_FileIcon);
+    // Loading: set up the tools, open maximised, no icon.
+    ConfiguraForm();
+    setWindowIcon(QIcon());
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+GLB_RELAPREV::~GLB_RELAPREV() = default;
+
+void GLB_RELAPREV::ConfiguraForm()
+{
+    Arv->insertTool(1, QStringLiteral("Exportar"));
+    Arv->insertTool(22, QStringLiteral("Parar"));
+    Arv->insertTool(2, QStringLiteral("Exportar PDF"));
+
+    Arv->tool(3)->setText(QStringLiteral("Imprimir"));
+    Arv->tool(20)->setText(QStringLiteral("Voltar"));
+    Arv->tool(21)->setText(QStringLiteral("Avançar"));
+
+    const std::pair<int, const char *> tips[] = {
+        {0, "Conteúdo"},
+        {1, "Exportar para excel"},
+        {2, "Exportar para PDF"},
+        {3, "Imprimir"},
+        {5, "Copiar"},
+        {7, "Localizar"},
+        {9, "Visualizar única página"},
+        {10, "Visualizar varias páginas"},
+        {12, "Aumentar Zoom"},
+        {13, "Diminuir Zoom"},
+        {16, "Voltar"},
+        {17, "Avançar"},
+        {18, "Número da página"},
+        {20, "Voltar página"},
+        {21, "Avançar para proxima página"},
+        {22, "Parar Visualização"},
+    };
+    for (const auto &[position, tip] : tips)
+        if (QAction *tool = Arv->tool(position))
+            tool->setToolTip(QString::fromUtf8(tip));
+
+    Arv->tool(1)->setIcon(Picture1);
+    Arv->tool(22)->setIcon(Picture2);
+    Arv->tool(2)->setIcon(Picture3);
+    Arv->setZoom(100);
+    update();
+}
+
+void GLB_RELAPREV::exportTo(bool pdf)
+{
+    SaveFileRequest request;
+    if (pdf) {
+        request.filter = QStringLiteral("PDF (*.pdf);;Todos os arquivos (*.*)");
+        request.defaultSuffix = QStringLiteral("pdf");
+    } else {
+        request.filter = QStringLiteral("Pasta de trabalho do Excel (*.xlsx);;Todos os arquivos (*.*)");
+        request.defaultSuffix = QStringLiteral("xlsx");
+    }
+    request.proposedName = RetiraCaracteresEspeciais(windowTitle());
+    mFileName = chooseSaveFile(this, request);
+    if (mFileName.trimmed().isEmpty()) {
+        mFileName.clear();
+        return;
+    }
+    if (QFileInfo(mFileName).suffix().isEmpty())
+        mFileName += QLatin1Char('.') + request.defaultSuffix;
+    // The export takes every page: what is still being laid out is finished first (a stopped
+    // report exports the pages it has).
+    Arv->completeLayout();
+    const bool written = pdf ? ReportPainter::writePdf(Arv->pages(), mFileName, windowTitle())
+                             : ReportExcel::writeWorkbook(Arv->pages(), mFileName);
+    // Open the new file once with the desktop's viewer for its type; never run it.
+    if (written)
+        openWithViewer(QUrl::fromLocalFile(QFileInfo(mFileName).absoluteFilePath()));
+}
+
+void GLB_RELAPREV::Arv_ToolbarClick(QAction *tool)
+{
+    if (!tool)
+        return;
+    const QString caption = tool->text();
+    if (caption == QLatin1String("Exportar")) {
+        exportTo(false);
+    } else if (caption == QLatin1String("Exportar PDF")) {
+        exportTo(true);
+    } else if (caption == QLatin1String("Parar")) {
+        if (Arv->reportSource()) {
+            unsetCursor();
+            Arv->stopReport();
+        }
+    }
+}
+
+void VisualizaRelatorio(Report &report, const QString &titulo, qint16 modo)
+{
+    auto owned = std::make_unique<GLB_RELAPREV>(QApplication::activeWindow());
+    GLB_RELAPREV *preview = owned.get();
+    report.beforePreview();
+    preview->Arv->setReportSource(nullptr);
+    preview->Arv->setReportSource(&report);
+    preview->Arv->setZoom(100);
+    preview->setWindowTitle(titulo);
+    if (modo == 1) {
+        preview->setModal(true);
+        preview->exec();
+        preview->Arv->setReportSource(nullptr);
+        owned.reset();
+        report.afterPreview();
+    } else {
+        // A modeless preview keeps the report until it closes; the report is put back then.
+        preview->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(preview, &QDialog::finished, preview, [preview, &report] {
+            preview->Arv->setReportSource(nullptr);
+            report.afterPreview();
+        });
+        preview->show();
+        owned.release();
+    }
+    QApplication::processEvents();
+}

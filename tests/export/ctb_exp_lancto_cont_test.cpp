@@ -1,0 +1,249 @@
+// The export window headless on the embedded demo suite: its state after loading, the group
+// click and its branches, "Layout Simplificado" and the saved reduced-account choice, the
+// filter boxes of each comparison, the key filters, the end date taking the start date; then the
+// main road (export_road_cases.h) on SQLite.
+#include "common/settings.h"
+#include "export_road_cases.h"
+#include "platform/system/paths.h"
+#include "shell/export_window_placeholder.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTest>
+
+namespace {
+
+const QString kForm = QStringLiteral("CTB_EXP_LANCTO_CONT");
+const QString kReduced = QStringLiteral("CHK_CNT_REDUZIDA");
+
+using ExportWindow = ExportWindowOnDatabase;
+
+TEST_P(ExportWindow, LoadsWithTheFixedKindsAndTheUsersGroups)
+{
+    CTB_EXP_LANCTO_CONT *w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Contabilidade - Exportar movimento contábil - Zembravel"));
+    EXPECT_EQ(CTB_EXP_LANCTO_CONT::current(), w);
+
+    // The 28 kinds in table order, none ticked; "Pesquisar" waits for a click on a kind.
+    ASSERT_EQ(w->LstMovimento->listCount(), 28);
+    for (int i = 0; i < 28; ++i)
+        EXPECT_EQ(w->LstMovimento->itemData(i), i + 1);
+    EXPECT_EQ(w->LstMovimento->entryText(1), QStringLiteral("MOVIMENTO DE VENDAS"));
+    EXPECT_TRUE(ticked(w->LstMovimento).isEmpty());
+    EXPECT_FALSE(w->CmdRealizarPesquisa->isEnabled());
+    w->LstMovimento->setListIndex(3);
+    EXPECT_TRUE(w->CmdRealizarPesquisa->isEnabled());
+
+    // The user's active groups, none ticked; no branch yet.
+    QStringList groups;
+    for (int i = 0; i < w->LST_GRP_ECO->listCount(); ++i)
+        groups << w->LST_GRP_ECO->entryText(i);
+    EXPECT_TRUE(groups.contains(QStringLiteral("GRUPO SUL")));
+    EXPECT_FALSE(groups.contains(QStringLiteral("GRUPO EXTINTO")));
+    EXPECT_TRUE(ticked(w->LST_GRP_ECO).isEmpty());
+    EXPECT_EQ(w->LST_FILIAL->listCount(), 0);
+    EXPECT_EQ(w->mCdGrpEcon, 0);
+
+    EXPECT_EQ(w->CboTipoPesq->count(), 6);
+    EXPECT_EQ(w->CboTipoPesq->currentText(), QStringLiteral("<Não definido>"));
+    for (QWidget *box : {static_cast<QWidget *>(w->TxtVlrIni), static_cast<QWidget *>(w->TxtVlrFim),
+                         static_cast<QWidget *>(w->TxtCtrDupl), static_cast<QWidget *>(w->TxtDocto),
+                         static_cast<QWidget *>(w->CMD_IMPRIMIR), static_cast<QWidget *>(w->CMDEXPORTAR),
+                         static_cast<QWidget *>(w->CmdCopiar), static_cast<QWidget *>(w->TXT_EMPRESA)})
+        EXPECT_FALSE(box->isEnabled()) << qPrintable(box->objectName());
+    EXPECT_TRUE(w->CMD_GERAR->isEnabled());
+    EXPECT_EQ(w->LBL_CAMINHO->text(), QStringLiteral("C:\\ExportacaoContabil\\"));
+    EXPECT_TRUE(QDir(Paths::localPath(QStringLiteral("c:\\ExportacaoContabil"))).exists());
+    for (QCheckBox *hidden : {w->CHK_MOV_FINAN, w->CHK_FECH_CX, w->CHK_GRUPOS_ECON, w->CHK_TIPO_PESQ_DT,
+                              w->CHK_BLOQUEAR_DATAS})
+        EXPECT_TRUE(hidden->isHidden()) << qPrintable(hidden->objectName());
+    EXPECT_TRUE(w->CHK_BLOQUEAR_DATAS->isChecked());
+    EXPECT_FALSE(w->TXT_LOTE_EBS->isVisibleTo(w));
+    EXPECT_TRUE(w->Flex_Mov_Geral->isVisibleTo(w));
+    EXPECT_FALSE(w->Flex_Mov_Dominio->isVisibleTo(w));
+    // Technical columns hidden, the others shown.
+    EXPECT_TRUE(w->reviewGrid().isColumnHidden(ReviewCol::CdLanc));
+    EXPECT_FALSE(w->reviewGrid().isColumnHidden(ReviewCol::Historico));
+    EXPECT_EQ(w->reviewGrid().cols(), 31);
+    EXPECT_EQ(w->mModoAcao, 0);
+    EXPECT_FALSE(w->mRsMovimento);
+
+    // A second opening activates the same window.
+    EXPECT_EQ(CTB_EXP_LANCTO_CONT::showWindow(), w);
+}
+
+TEST_P(ExportWindow, GroupClickLoadsAndTicksItsBranches)
+{
+    CTB_EXP_LANCTO_CONT *w = open();
+    ASSERT_NE(w, nullptr);
+    // A mouse click on the group's check box: the list moves its current item on the press and
+    // ticks on the release; the branches follow the tick.
+    int south = -1;
+    for (int i = 0; i < w->LST_GRP_ECO->listCount(); ++i)
+        if (w->LST_GRP_ECO->entryText(i) == QLatin1String("GRUPO SUL"))
+            south = i;
+    ASSERT_GE(south, 0);
+    const QRect rect = w->LST_GRP_ECO->visualItemRect(w->LST_GRP_ECO->item(south));
+    QStyleOptionViewItem option;
+    option.initFrom(w->LST_GRP_ECO);
+    option.rect = rect;
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect check = static_cast<QWidget *>(w->LST_GRP_ECO)->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option,
+                                                                w->LST_GRP_ECO);
+    QTest::mouseClick(w->LST_GRP_ECO->viewport(), Qt::LeftButton, {}, check.center());
+    EXPECT_TRUE(w->LST_GRP_ECO->selected(south));
+    EXPECT_EQ(w->LST_GRP_ECO->listIndex(), south);
+    EXPECT_EQ(w->mCdGrpEcon, 1);
+    EXPECT_EQ(items(w->LST_FILIAL), (QList<qint32>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(ticked(w->LST_FILIAL), (QList<qint32>{1, 2, 3, 4, 5}));
+    EXPECT_TRUE(w->CHK_TODAS->isChecked());
+
+    // "Marcar todas as filiais" unticks and ticks every branch.
+    w->CHK_TODAS->setChecked(false);
+    EXPECT_TRUE(ticked(w->LST_FILIAL).isEmpty());
+    w->CHK_TODAS->setChecked(true);
+    EXPECT_EQ(ticked(w->LST_FILIAL).size(), 5);
+
+    // Clicking the chosen group again empties the grid and totals but keeps the branches.
+    w->LST_FILIAL->setSelected(0, false);
+    w->reviewGrid().setTextMatrix(1, 0, QStringLiteral("001"));
+    w->LBL_TOTAL_CRED->setText(QStringLiteral("1,00"));
+    w->LST_GRP_ECO->setListIndex(w->LST_GRP_ECO->listIndex());
+    EXPECT_TRUE(w->reviewGrid().textMatrix(1, 0).isEmpty());
+    EXPECT_TRUE(w->LBL_TOTAL_CRED->text().isEmpty());
+    EXPECT_EQ(ticked(w->LST_FILIAL), (QList<qint32>{2, 3, 4, 5}));
+
+    // Another group replaces the first: a single choice.
+    chooseGroup(w, QStringLiteral("GRUPO NORTE"));
+    EXPECT_EQ(w->mCdGrpEcon, 2);
+    EXPECT_EQ(ticked(w->LST_GRP_ECO), QList<qint32>{2});
+    EXPECT_EQ(ticked(w->LST_FILIAL), (QList<qint32>{5, 6, 7, 8}));
+
+    // Unticking the only group empties the branches and unticks "Marcar todas".
+    chooseGroup(w, QStringLiteral("GRUPO NORTE"), false);
+    EXPECT_EQ(w->mCdGrpEcon, 0);
+    EXPECT_EQ(w->LST_FILIAL->listCount(), 0);
+    EXPECT_FALSE(w->CHK_TODAS->isChecked());
+}
+
+TEST_P(ExportWindow, SimplifiedLayoutUnticksTheReducedAccountAndStoresIt)
+{
+    ASSERT_TRUE(GravaConfiguracaoUsuario(1, kForm, kReduced, QStringLiteral("1")));
+    CTB_EXP_LANCTO_CONT *w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->CHK_CNT_REDUZIDA->isChecked());
+    w->CHK_CARREGA_MOV->setChecked(true);
+
+    w->CHK_LAYOUT_SIMPL->setChecked(true);
+    for (QCheckBox *box : {w->CHK_CARREGA_MOV, w->CHK_CNT_REDUZIDA, w->CHK_MOV_FINAN, w->CHK_FECH_CX}) {
+        EXPECT_FALSE(box->isChecked()) << qPrintable(box->objectName());
+        EXPECT_FALSE(box->isEnabled()) << qPrintable(box->objectName());
+    }
+    EXPECT_EQ(BuscaConfiguracaoUsuario(1, kForm, kReduced), QStringLiteral("0"));
+
+    w->CHK_LAYOUT_SIMPL->setChecked(false);
+    for (QCheckBox *box : {w->CHK_CARREGA_MOV, w->CHK_CNT_REDUZIDA, w->CHK_MOV_FINAN, w->CHK_FECH_CX}) {
+        EXPECT_TRUE(box->isEnabled()) << qPrintable(box->objectName());
+        EXPECT_FALSE(box->isChecked()) << qPrintable(box->objectName());
+    }
+    w->CHK_CNT_REDUZIDA->setChecked(true);
+    EXPECT_EQ(BuscaConfiguracaoUsuario(1, kForm, kReduced), QStringLiteral("1"));
+}
+
+// Which filter boxes each comparison enables: value, final value, title, document.
+struct ComboCase {
+    const char *name;
+    int position;
+    bool vlrIni, vlrFim, ctrDupl, docto;
+};
+
+TEST_P(ExportWindow, FilterComboEnablesTheBoxesOfEachComparison)
+{
+    CTB_EXP_LANCTO_CONT *w = open();
+    ASSERT_NE(w, nullptr);
+    const ComboCase cases[] = {
+        {"Igual", 0, true, false, true, true},     {"Diferente", 1, true, false, true, true},
+        {"Maior que", 2, true, false, true, true}, {"Menor que", 3, true, false, true, true},
+        {"Entre", 4, true, true, false, false},    {"Não definido", 5, false, false, false, false},
+    };
+    // From every other comparison, so that no state is carried over unseen.
+    for (const ComboCase &from : cases) {
+        for (const ComboCase &c : cases) {
+            w->CboTipoPesq->setCurrentIndex(from.position);
+            w->CboTipoPesq->setCurrentIndex(c.position);
+            EXPECT_EQ(w->TxtVlrIni->isEnabled(), c.vlrIni) << c.name << " after " << from.name;
+            EXPECT_EQ(w->TxtVlrFim->isEnabled(), c.vlrFim) << c.name << " after " << from.name;
+            EXPECT_EQ(w->TxtCtrDupl->isEnabled(), c.ctrDupl) << c.name << " after " << from.name;
+            EXPECT_EQ(w->TxtDocto->isEnabled(), c.docto) << c.name << " after " << from.name;
+        }
+    }
+}
+
+TEST_P(ExportWindow, KeyFiltersAndDateBoxes)
+{
+    CTB_EXP_LANCTO_CONT *w = open();
+    ASSERT_NE(w, nullptr);
+    w->CboTipoPesq->setCurrentIndex(TipoPesquisaValor::Igual);
+    // The keys reach the control that has the focus, through the window's key preview.
+    w->TxtVlrIni->setFocus();
+    QTest::keyClicks(w->TxtVlrIni, QStringLiteral("1a.2x34,5-"));
+    EXPECT_EQ(w->TxtVlrIni->text(), QStringLiteral("1.234,5"));
+    w->TxtCtrDupl->setFocus();
+    QTest::keyClicks(w->TxtCtrDupl, QStringLiteral("12b3"));
+    EXPECT_EQ(w->TxtCtrDupl->text(), QStringLiteral("123"));
+    w->TxtDocto->setFocus();
+    QTest::keyClicks(w->TxtDocto, QStringLiteral("nf-12"));
+    EXPECT_EQ(w->TxtDocto->text(), QStringLiteral("NF-12"));
+
+    // A pasted title number that is not made of digits never reaches a statement.
+    w->TxtVlrIni->clear();
+    w->TxtCtrDupl->setText(QStringLiteral("1 OR 1=1"));
+    w->LstMovimento->setSelected(0, true);
+    chooseGroup(w, QStringLiteral("GRUPO SUL"));
+    setPeriod(w, QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"));
+    gSQL.clear();
+    w->CmdRealizarPesquisa->setEnabled(true);
+    w->CmdRealizarPesquisa->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Controle da duplicata deve conter somente números.")});
+    EXPECT_TRUE(gSQL.isEmpty());
+    EXPECT_FALSE(w->lastSearch().done);
+    EXPECT_TRUE(w->isEnabled());
+
+    // The end date takes the start date each time it gets the focus while the start is valid.
+    w->MskFim->setText(QStringLiteral("15/03/2026"));
+    w->MskFim_GotFocus();
+    EXPECT_EQ(w->MskFim->text(), QStringLiteral("01/03/2026"));
+    w->MskDtInicial->setText(QStringLiteral("31/02/2026"));
+    w->MskFim->setText(QStringLiteral("15/03/2026"));
+    w->MskFim_GotFocus();
+    EXPECT_EQ(w->MskFim->text(), QStringLiteral("15/03/2026"));
+}
+
+TEST_P(ExportWindow, StartWindowOpensTheRealWindowAndShowsItsModeOnActivation)
+{
+    const ExportWindowOpener previous = setExportWindowOpener({});
+    installExportWindow();
+    showExportWindow();
+    CTB_EXP_LANCTO_CONT *w = CTB_EXP_LANCTO_CONT::current();
+    ASSERT_NE(w, nullptr);
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->mdiArea(), MDI_MENU::instance().mdiArea);
+    EXPECT_EQ(sub->pos(), QPoint(0, 0));
+
+    // Closing releases the single instance; the next opening builds a new window.
+    w->Fechar();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CTB_EXP_LANCTO_CONT::current(), nullptr);
+    setExportWindowOpener(previous);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, ExportWindow, ::testing::Values(ExportBackend::Sqlite), exportBackendName);
+INSTANTIATE_TEST_SUITE_P(Sqlite, ExportRoad, ::testing::Values(ExportBackend::Sqlite), exportBackendName);
+
+} // namespace

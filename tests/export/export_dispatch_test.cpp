@@ -1,0 +1,207 @@
+#include "common/message_boxes.h"
+#include "export/export_dispatch.h"
+#include "platform/core/run_time_error.h"
+#include "writers_test_support.h"
+
+namespace {
+
+ExportRequest request()
+{
+    ExportRequest r;
+    r.caminhoAtual = exportFolder();
+    r.dataInicial = QStringLiteral("01/03/2026");
+    r.dataFinal = QStringLiteral("31/03/2026");
+    r.nomeGrupo = QStringLiteral("REDE SUL DE LOJAS");
+    r.cdGrpEcon = 7;
+    r.empresaContabil = QStringLiteral("12");
+    return r;
+}
+
+TEST(ExportDispatchTable, ThirteenRowsInOrder)
+{
+    const QList<ExportDispatchRow> &t = exportDispatchTable();
+    ASSERT_EQ(t.size(), 13);
+    QStringList keys;
+    for (const ExportDispatchRow &r : t)
+        keys << r.key;
+    EXPECT_EQ(keys, (QStringList{"EBS", "Mult", "QUIVRA", "MM", "FORTES", "RADAR", "ZEMBRAVEL", "Config", "Dominio",
+                                 "Prosoft", "LayoutCordilheira", "LayoutSimplificado", ""}));
+    EXPECT_EQ(exportDispatchRowFor("Config").writer, ExportWriter::Quivra);
+    EXPECT_EQ(exportDispatchRowFor("zembravel").writer, ExportWriter::Quivra); // case counts
+    EXPECT_EQ(exportDispatchRowFor("LayoutSimplificado").writer, ExportWriter::Simplificado);
+    EXPECT_EQ(exportLayoutKey(false), QStringLiteral("ZEMBRAVEL"));
+    EXPECT_EQ(exportLayoutKey(true), QStringLiteral("LayoutSimplificado"));
+}
+
+struct NameCase {
+    const char *key;
+    bool caixa;
+    bool financeiro;
+    const char *name;
+};
+
+class ExportFileNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(ExportFileNames, ForEachKey)
+{
+    ExportRequest r = request();
+    r.fechamentoCaixa = GetParam().caixa;
+    r.movimentoFinanceiro = GetParam().financeiro;
+    EXPECT_EQ(exportFileName(QString::fromLatin1(GetParam().key), r), QString::fromLatin1(GetParam().name));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ExportFileNames,
+    ::testing::Values(NameCase{"EBS", false, false, "C:\\ExportacaoContabil\\Mov_01032026_a_31032026.txt"},
+                      NameCase{"Mult", false, false, "C:\\ExportacaoContabil\\Mov_01032026_a_31032026.txt"},
+                      NameCase{"QUIVRA", false, false, "C:\\ExportacaoContabil\\Mov_010326.txt"},
+                      NameCase{"MM", false, false, "C:\\ExportacaoContabil\\Mov_01032026_a_31032026.txt"},
+                      NameCase{"FORTES", false, false, "C:\\ExportacaoContabil\\Movimento010326.ct"},
+                      NameCase{"RADAR", false, false, "C:\\ExportacaoContabil\\"},
+                      NameCase{"ZEMBRAVEL", false, false, "C:\\ExportacaoContabil\\ZembravelRedeSuldeLojas010326.txt"},
+                      NameCase{"Config", false, false, "C:\\ExportacaoContabil\\Mov_01032026_a_31032026.txt"},
+                      NameCase{"Dominio", true, true, "C:\\ExportacaoContabil\\Mov_01032026_a_31032026_CX.txt"},
+                      NameCase{"Dominio", false, true, "C:\\ExportacaoContabil\\Mov_01032026_a_31032026_FIN.txt"},
+                      NameCase{"Dominio", false, false, "C:\\ExportacaoContabil\\Mov_01032026_a_31032026.txt"},
+                      NameCase{"Prosoft", false, false, "C:\\ExportacaoContabil\\CTBLCTOS00701032026_a_31032026.txt"},
+                      NameCase{"LayoutCordilheira", false, false, "C:\\ExportacaoContabil\\Mov_01032026_a_31032026.txt"},
+                      NameCase{"LayoutSimplificado", false, false, "C:\\ExportacaoContabil\\Mov_01032026_a_31032026.txt"},
+                      NameCase{"Outra", false, false, "C:\\ExportacaoContabil\\Mov_01032026_a_31032026.txt"}),
+    [](const ::testing::TestParamInfo<NameCase> &info) {
+        return std::string(info.param.key) + std::to_string(info.index);
+    });
+
+TEST(ExportFileNames, GroupNameLosesWhatAFileNameCannotHold)
+{
+    EXPECT_EQ(zembravelGroupFilePart("REDE SUL DE LOJAS"), QStringLiteral("RedeSuldeLojas"));
+    const QString part = zembravelGroupFilePart("LOJAS A/B: C*D?\"E\" <F>|G\\H");
+    for (QChar c : QStringLiteral("\\/:*?\"<>| "))
+        EXPECT_FALSE(part.contains(c)) << part.toStdString();
+    EXPECT_EQ(part, QStringLiteral("LojasAbCdefgh"));
+    ExportRequest r = request();
+    r.dataInicial = QStringLiteral("31/02/2026");
+    EXPECT_TRUE(exportFileName("ZEMBRAVEL", r).isEmpty());
+}
+
+TEST(ExportCollections, EachItemOnce)
+{
+    QStringList datas;
+    AdicionarTextoUnico("05/03/2026", datas);
+    AdicionarTextoUnico("05/03/2026", datas);
+    EXPECT_EQ(datas, QStringList{"05/03/2026"});
+    QStringList filiais{"5"};
+    AdicionarNumeroUnico(5, filiais);
+    EXPECT_EQ(filiais, QStringList{"5"});
+    AdicionarNumeroUnico(7, filiais);
+    AdicionarNumeroUnico(40000, filiais);
+    AdicionarNumeroUnico(40000, filiais);
+    EXPECT_EQ(filiais, (QStringList{"5", "7", "40000"}));
+}
+
+TEST(ExportCellNumbers, ReadUnderTheRegionalSettings)
+{
+    const RegionalSettings br = RegionalSettings::brazilian();
+    EXPECT_EQ(cellNumber("0,50", br), Money::fromCents(50));
+    EXPECT_EQ(cellNumber("1.234,50", br), Money::fromCents(123450));
+    EXPECT_EQ(cellNumber("007", br), Money::fromCents(700));
+    EXPECT_EQ(cellNumber("", br), Money());
+    EXPECT_EQ(cellNumber("abc", br), Money());
+    EXPECT_EQ(cellNumber(" 12 ", br), Money::fromCents(1200));
+    EXPECT_EQ(cellNumber("5-", br), Money::fromCents(-500));
+    EXPECT_EQ(cellInteger("40000", br), 40000);
+    EXPECT_FALSE(readCellNumber("1,2,3", br).has_value());
+}
+
+TEST(ExportFiles, WrittenWholeInWindows1252WithCrLf)
+{
+    TestEnvironment env;
+    QDir().mkpath(localFile(exportFolder()));
+    const QString name = exportFolder() + QStringLiteral("t.txt");
+    {
+        ExportFile f(name);
+        ASSERT_TRUE(f.open());
+        f.append(QStringLiteral("Não €"));
+        f.endLine();
+        f.append(QStringLiteral("漢"));
+        f.endLine();
+        ASSERT_TRUE(f.commit());
+    }
+    EXPECT_EQ(readBytes(localFile(name)), QByteArray("N\xE3o \x80\r\n?\r\n"));
+    {
+        ExportFile f(name);
+        ASSERT_TRUE(f.open());
+        f.append(QStringLiteral("outro"));
+        f.endLine();
+        f.cancel(); // the earlier file stays as it was
+    }
+    EXPECT_EQ(readBytes(localFile(name)), QByteArray("N\xE3o \x80\r\n?\r\n"));
+}
+
+// ---- CMDEXPORTAR_Click ------------------------------------------------------------------------------
+
+class ExportClick : public ::testing::Test {
+protected:
+    ExportCalls calls()
+    {
+        ExportCalls c;
+        c.setCaminho = [this](const QString &t) { labels << t; };
+        c.zembravel = [this] { ran << "Zembravel"; };
+        c.simplificado = [this] { ran << "Simplificado"; };
+        return c;
+    }
+    TestEnvironment env;
+    ScriptedMessageBoxes boxes;
+    QStringList labels, ran;
+};
+
+TEST_F(ExportClick, NoAnswerDoesNothing)
+{
+    boxes.answerNext(MessageBoxAnswer::No);
+    exportarArquivoContabil(request(), calls());
+    EXPECT_EQ(boxes.texts(), QStringList{msgIniciarExportacao()});
+    EXPECT_EQ(boxes.shown()[0].buttons, MessageBoxButtons::YesNo);
+    EXPECT_EQ(boxes.shown()[0].defaultButton, 0);
+    EXPECT_TRUE(ran.isEmpty());
+    EXPECT_TRUE(labels.isEmpty());
+}
+
+TEST_F(ExportClick, LabelWithoutAPathStops)
+{
+    ExportRequest r = request();
+    r.caminhoAtual = QStringLiteral("C:\\");
+    exportarArquivoContabil(r, calls());
+    EXPECT_EQ(boxes.texts(), (QStringList{msgIniciarExportacao(), msgEscolhaCaminho()}));
+    EXPECT_TRUE(ran.isEmpty());
+}
+
+// A missing folder is reported, created, and the export goes on with the key's file name.
+TEST_F(ExportClick, MissingFolderIsCreatedAndTheWriterRuns)
+{
+    ASSERT_FALSE(QDir(localFile(exportFolder())).exists());
+    exportarArquivoContabil(request(), calls());
+    EXPECT_EQ(boxes.texts(), (QStringList{msgIniciarExportacao(), msgCaminhoNaoEncontrado()}));
+    EXPECT_EQ(boxes.shown()[1].icon, MessageBoxIcon::Critical);
+    EXPECT_TRUE(QDir(localFile(exportFolder())).exists());
+    EXPECT_EQ(labels, (QStringList{exportFolder(), "C:\\ExportacaoContabil\\ZembravelRedeSuldeLojas010326.txt"}));
+    EXPECT_EQ(ran, QStringList{"Zembravel"});
+
+    boxes.clear();
+    labels.clear();
+    ExportRequest r = request();
+    r.layoutSimplificado = true;
+    exportarArquivoContabil(r, calls());
+    EXPECT_EQ(boxes.texts(), QStringList{msgIniciarExportacao()});
+    EXPECT_EQ(labels.last(), QStringLiteral("C:\\ExportacaoContabil\\Mov_01032026_a_31032026.txt"));
+    EXPECT_EQ(ran, (QStringList{"Zembravel", "Simplificado"}));
+}
+
+// An error raised by a writer (the lock) ends the export with its number and text.
+TEST_F(ExportClick, WriterErrorIsShown)
+{
+    ExportCalls c = calls();
+    c.zembravel = [] { throw RunTimeError(9999, QString(), QStringLiteral("Problemas ao gravar o bloqueio de movimento !")); };
+    exportarArquivoContabil(request(), c);
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("9999 - Problemas ao gravar o bloqueio de movimento !"));
+}
+
+} // namespace

@@ -1,0 +1,286 @@
+#pragma once
+// The export window on a demo suite database, opened the way the program opens it
+// (VELMO2.INI, ConectaBanco, the start window's opener). The same road tests run on SQLite and
+// on PostgreSQL: each test program instantiates them for its back end.
+#include "common/connection.h"
+#include "common/error_road.h"
+#include "common/globals.h"
+#include "common/hourglass.h"
+#include "export/ctb_exp_lancto_cont.h"
+#include "export/review_columns.h"
+#include "export/money.h"
+#include "platform/core/run_time_error.h"
+#include "platform/db/db_connection.h"
+#include "platform/db/recordset.h"
+#include "platform/ini/private_profile.h"
+#include "platform/text/regional.h"
+#include "platform/ui/flex_grid.h"
+#include "platform/ui/list_box.h"
+#include "shell/mdi_menu.h"
+#include "suite/demo_generator.h"
+#include "suite/suite_procedures.h"
+#include "test_support.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+enum class ExportBackend { Sqlite, Postgres };
+
+inline std::string exportBackendName(const ::testing::TestParamInfo<ExportBackend> &info)
+{
+    return info.param == ExportBackend::Sqlite ? "Sqlite" : "Postgres";
+}
+
+namespace exporttest {
+
+inline DemoOptions demoOptions()
+{
+    DemoOptions options = DemoOptions::forTests();
+    options.workRows = 1500;
+    return options;
+}
+
+// A demo suite in an SQLite file, built once per test program and copied for each test.
+inline QString sqliteTemplate()
+{
+    static QTemporaryDir dir;
+    static QString path;
+    if (path.isEmpty()) {
+        registerSuiteProcedures();
+        const QString file = dir.path() + QStringLiteral("/template.sqlite");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("export-template"));
+            db.setDatabaseName(file);
+            if (db.open()) {
+                QString error;
+                if (createSuiteDatabase(db, demoOptions(), &error))
+                    path = file;
+                else
+                    ADD_FAILURE() << qPrintable(error);
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("export-template"));
+    }
+    return path;
+}
+
+// The schema of this process on the PostgreSQL test database, with the demo suite in it.
+inline QString postgresSchema()
+{
+    return QStringLiteral("quendral_export_%1").arg(QCoreApplication::applicationPid());
+}
+
+inline bool preparePostgresSchema(QString *error)
+{
+    static bool done = false;
+    if (done)
+        return true;
+    const QString name = QStringLiteral("export-pg-template");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(PostgresTestServer::host());
+        db.setPort(PostgresTestServer::port());
+        db.setUserName(PostgresTestServer::user());
+        db.setPassword(PostgresTestServer::password());
+        db.setDatabaseName(PostgresTestServer::database());
+        if (!db.open()) {
+            *error = db.lastError().text();
+        } else {
+            QSqlQuery query(db);
+            query.exec(QStringLiteral("SET client_min_messages TO warning"));
+            query.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(postgresSchema()));
+            if (!query.exec(QStringLiteral("CREATE SCHEMA %1").arg(postgresSchema()))
+                || !query.exec(QStringLiteral("SET search_path TO %1").arg(postgresSchema()))) {
+                *error = query.lastError().text();
+            } else {
+                ok = createSuiteDatabase(db, demoOptions(), error);
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    done = ok;
+    return ok;
+}
+
+inline void dropPostgresSchema()
+{
+    const QString name = QStringLiteral("export-pg-drop");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(PostgresTestServer::host());
+        db.setPort(PostgresTestServer::port());
+        db.setUserName(PostgresTestServer::user());
+        db.setPassword(PostgresTestServer::password());
+        db.setDatabaseName(PostgresTestServer::database());
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.exec(QStringLiteral("SET client_min_messages TO warning"));
+            query.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(postgresSchema()));
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// Exact cents of a regional amount shown by the window ("1.234,50").
+inline qint64 centsOf(const QString &shown)
+{
+    bool ok = false;
+    const QString invariant = Regional::toInvariantNumber(shown, &ok);
+    if (!ok)
+        return -1;
+    const std::optional<Money> money = Money::fromInvariantText(invariant);
+    return money ? money->units() / 100 : -1;
+}
+
+} // namespace exporttest
+
+class ExportWindowOnDatabase : public ::testing::TestWithParam<ExportBackend> {
+protected:
+    void SetUp() override
+    {
+        Regional::setCurrent(RegionalSettings::brazilian());
+        registerSuiteProcedures();
+        MDI_MENU::unload();
+        if (GetParam() == ExportBackend::Postgres) {
+            if (!PostgresTestServer::available())
+                GTEST_SKIP() << "no PostgreSQL server in the environment";
+            QString error;
+            ASSERT_TRUE(exporttest::preparePostgresSchema(&error)) << qPrintable(error);
+        }
+        writeIni();
+        gCdEmp = 1;
+        gCdFilial = 1;
+        gCdUsuario = 1;
+        gConexao = std::make_shared<DbConnection>();
+        ConectaBanco(*gConexao);
+        ASSERT_TRUE(gConexao->isOpen());
+        if (GetParam() == ExportBackend::Postgres)
+            gConexao->execute(QStringLiteral("SET search_path TO %1, public").arg(exporttest::postgresSchema()));
+        mPreviousRunner = setErrorDialogRunner([this](const ErrorDialogContent &content) {
+            errors << content;
+            gAcaoErro = AcaoErro::cancelar();
+        });
+    }
+
+    void TearDown() override
+    {
+        MDI_MENU::unload();
+        setErrorDialogRunner(mPreviousRunner);
+        RetiraAmpulheta();
+        if (gConexao)
+            gConexao->close();
+        gConexao.reset();
+    }
+
+    void writeIni()
+    {
+        const QString ini = env.iniPath();
+        auto put = [&](const char *key, const QString &value) {
+            PrivateProfile::writeString(QStringLiteral("Banco de Dados"), QString::fromUtf8(key), value, ini);
+        };
+        if (GetParam() == ExportBackend::Sqlite) {
+            const QString file = env.dataDir() + QStringLiteral("/suite.sqlite");
+            QFile::remove(file);
+            ASSERT_TRUE(QFile::copy(exporttest::sqliteTemplate(), file));
+            QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            put("Nome", QStringLiteral("SQLITE"));
+            put("Servidor", QStringLiteral("local"));
+            put("Arquivo Dados", file);
+        } else {
+            put("Nome", QStringLiteral("POSTGRESQL"));
+            put("Servidor", QStringLiteral("127.0.0.1"));
+            put("Arquivo Dados", PostgresTestServer::registerDataSource());
+            put("User Name", PostgresTestServer::user());
+        }
+        put("Ambiente", QStringLiteral("TESTE"));
+        put("Conexao", QStringLiteral("0"));
+        put("Security", QStringLiteral("0"));
+        PrivateProfile::writeString(QStringLiteral("Outros Parametros"), QStringLiteral("Gerar Log Consulta"),
+                                    QStringLiteral("0"), ini);
+    }
+
+    CTB_EXP_LANCTO_CONT *open()
+    {
+        CTB_EXP_LANCTO_CONT *w = CTB_EXP_LANCTO_CONT::showWindow();
+        EXPECT_NE(w, nullptr);
+        return w;
+    }
+
+    // Ticks the group of that name as a user's click does.
+    static void chooseGroup(CTB_EXP_LANCTO_CONT *w, const QString &name, bool tick = true)
+    {
+        for (int i = 0; i < w->LST_GRP_ECO->listCount(); ++i) {
+            if (w->LST_GRP_ECO->entryText(i) != name)
+                continue;
+            w->LST_GRP_ECO->setListIndex(i);
+            w->LST_GRP_ECO->setSelected(i, tick);
+            return;
+        }
+        ADD_FAILURE() << "no group " << qPrintable(name);
+    }
+
+    static QList<qint32> ticked(const ListBox *list)
+    {
+        QList<qint32> codes;
+        for (int i = 0; i < list->listCount(); ++i)
+            if (list->selected(i))
+                codes << list->itemData(i);
+        return codes;
+    }
+
+    static QList<qint32> items(const ListBox *list)
+    {
+        QList<qint32> codes;
+        for (int i = 0; i < list->listCount(); ++i)
+            codes << list->itemData(i);
+        return codes;
+    }
+
+    // Ticks exactly the branches given.
+    static void tickBranches(CTB_EXP_LANCTO_CONT *w, const QList<qint32> &codes)
+    {
+        for (int i = 0; i < w->LST_FILIAL->listCount(); ++i)
+            w->LST_FILIAL->setSelected(i, codes.contains(w->LST_FILIAL->itemData(i)));
+    }
+
+    static void setPeriod(CTB_EXP_LANCTO_CONT *w, const QString &start, const QString &end)
+    {
+        w->MskDtInicial->setText(start);
+        w->MskFim->setText(end);
+    }
+
+    // A number of the database (first column of the first row).
+    qint64 scalar(const QString &sql)
+    {
+        Recordset rs = gConexao->openRecordset(sql);
+        if (rs.recordCount() == 0 || rs.isNull(0))
+            return -1;
+        return rs.value(0).toLongLong();
+    }
+
+    static QString branchList(const QList<qint32> &codes)
+    {
+        QStringList parts;
+        for (qint32 c : codes)
+            parts << QString::number(c);
+        return parts.join(QLatin1Char(','));
+    }
+
+    TestEnvironment env;
+    ScriptedMessageBoxes boxes;
+    ProgramEndCatcher programEnd;
+    QList<ErrorDialogContent> errors;
+    ErrorDialogRunner mPreviousRunner;
+};

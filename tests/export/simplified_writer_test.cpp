@@ -1,0 +1,133 @@
+#include "common/message_boxes.h"
+#include "export/simplified_writer.h"
+#include "platform/db/recordset.h"
+#include "writers_test_support.h"
+
+namespace {
+
+const QString kFile = QStringLiteral("C:\\ExportacaoContabil\\Mov_01032026_a_31032026.txt");
+
+SimplifiedOptions options(QList<qint64> kinds, QList<qint64> branches)
+{
+    SimplifiedOptions o;
+    o.caminho = kFile;
+    o.movimentos = std::move(kinds);
+    o.filiais = std::move(branches);
+    o.dataInicial = QStringLiteral("01/03/2026");
+    o.dataFinal = QStringLiteral("31/03/2026");
+    o.regional = RegionalSettings::brazilian();
+    return o;
+}
+
+// One procedure row: debit 123, credit 45, history code = kind, branch, cost centres 10 and 0, a
+// complement with a ";" and a line break.
+Recordset procedureRow(qint64 kind, qint64 branch)
+{
+    const QList<DbColumn> columns{{"Dt_Mov", DbType::Date},
+                                  {"COD_CONTA_DEBITO", DbType::Integer},
+                                  {"COD_CONTA_CREDITO", DbType::Integer},
+                                  {"Valor", DbType::Decimal},
+                                  {"COD_HISTORICO", DbType::Integer},
+                                  {"COMPLEMENTO_HISTORICO", DbType::Text},
+                                  {"INICIA_LOTE", DbType::Integer},
+                                  {"CODIGO_FILIAL", DbType::Integer},
+                                  {"CENTRO_DE_CUSTO_DEBITO", DbType::Integer},
+                                  {"CENTRO_DE_CUSTO_CREDITO", DbType::Integer}};
+    RecordsetValues values;
+    for (QVariant v : {QVariant(QDate(2026, 3, 5)), QVariant(qint64(123)), QVariant(qint64(45)),
+                       QVariant(QStringLiteral("1234.5000")), QVariant(kind), QVariant(QStringLiteral("VENDA; LOJA\r\nAÇÃO")),
+                       QVariant(qint64(1)), QVariant(branch), QVariant(qint64(10)), QVariant(qint64(0))})
+        values.push(std::move(v));
+    return Recordset(columns, std::move(values));
+}
+
+class SimplifiedWriter : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(localFile(exportFolder()));
+        db.exec({}); // opens the connection for the date literals
+    }
+    SimplifiedRunner runner(const QString &failOn = QString())
+    {
+        return [this, failOn](Recordset &rs, const QString &sql) {
+            calls << sql;
+            if (!failOn.isEmpty() && sql.contains(failOn))
+                return ProcedureRun::Failed;
+            const QStringList parts = sql.mid(sql.indexOf(' ', 5) + 1).split(',');
+            rs = procedureRow(parts.value(3).toLongLong(), parts.value(0).toLongLong());
+            return ProcedureRun::Rows;
+        };
+    }
+    SuiteDatabase db;
+    ScriptedMessageBoxes boxes;
+    QStringList calls;
+    QString mSql;
+};
+
+// Kinds 1 and 5, branches 2 and 3: four calls kind by kind, branch by branch; zero padding, the
+// regional value, ";" after every field, blanks for ";" and line breaks inside a field.
+TEST_F(SimplifiedWriter, LinesInCallOrder)
+{
+    QList<QPair<int, int>> progress;
+    const SimplifiedResult result = ExportarLayoutSimplificado(options({1, 5}, {2, 3}), mSql,
+                                                               [&](int v, int m) { progress << qMakePair(v, m); }, runner());
+    EXPECT_EQ(result, SimplifiedResult::Written);
+    EXPECT_EQ(calls, (QStringList{"EXEC P_GERA_MOV_VENDAS_DOMINIO 2,'2026-03-01','2026-03-31',1",
+                                  "EXEC P_GERA_MOV_VENDAS_DOMINIO 3,'2026-03-01','2026-03-31',1",
+                                  "EXEC P_GERA_MOV_VENDAS_DOMINIO 2,'2026-03-01','2026-03-31',5",
+                                  "EXEC P_GERA_MOV_VENDAS_DOMINIO 3,'2026-03-01','2026-03-31',5"}));
+    EXPECT_EQ(mSql, calls.last());
+    EXPECT_EQ(readBytes(localFile(kFile)), goldenBytes("simplified_lines.txt"));
+    EXPECT_EQ(boxes.texts(), QStringList{msgArquivoGerado()});
+    EXPECT_EQ(progress.mid(1, 3), (QList<QPair<int, int>>{{0, 2}, {1, 2}, {0, 2}}));
+    EXPECT_EQ(progress.last(), qMakePair(0, 0));
+}
+
+// A failing call keeps no file (an earlier one stays as it was) and is reported, not passed off as
+// success.
+TEST_F(SimplifiedWriter, FailedCallKeepsNoFile)
+{
+    ASSERT_EQ(ExportarLayoutSimplificado(options({1}, {2}), mSql, {}, runner()), SimplifiedResult::Written);
+    const QByteArray before = readBytes(localFile(kFile));
+    boxes.clear();
+    EXPECT_EQ(ExportarLayoutSimplificado(options({1, 5}, {2, 3}), mSql, {}, runner(",5")), SimplifiedResult::CallFailed);
+    EXPECT_EQ(readBytes(localFile(kFile)), before);
+    EXPECT_EQ(boxes.texts(), QStringList{msgFalhaProcedimento(5, 2)});
+    EXPECT_FALSE(boxes.texts().contains(msgArquivoGerado()));
+}
+
+TEST_F(SimplifiedWriter, NothingTickedOrNoRows)
+{
+    EXPECT_EQ(ExportarLayoutSimplificado(options({}, {2}), mSql, {}, runner()), SimplifiedResult::NoData);
+    EXPECT_EQ(readBytes(localFile(kFile)), QByteArray());
+    EXPECT_EQ(boxes.texts(), QStringList{msgSemDados()});
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(SimplifiedWriter, UnwritableFolder)
+{
+    QDir(localFile(exportFolder())).removeRecursively();
+    QFile blocker(localFile(QStringLiteral("C:\\ExportacaoContabil")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_EQ(ExportarLayoutSimplificado(options({1}, {2}), mSql, {}, runner()), SimplifiedResult::OpenFailed);
+    EXPECT_EQ(boxes.texts(), QStringList{msgErroAbrirArquivoSimplificado()});
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+// The suite's own procedure on the embedded database, through AbreRecordset.
+TEST_F(SimplifiedWriter, RunsTheSuiteProcedure)
+{
+    db.exec({"INSERT INTO PRC_FILIAL (CD_EMP, CD_FILIAL, CD_FILIAL_CONTAB) VALUES (1, 2, 42)",
+             "INSERT INTO CTB_PLANO_CONTAS VALUES (1, '1.1', 123, 'CAIXA'), (1, '2.1', 45, 'VENDAS')",
+             "INSERT INTO CTB_MOVIMENTO (CD_MOVIMENTO, DS_MOVIMENTO, COD_HISTORICO, FLAG_DOMINIO) VALUES (2, 'VENDAS', 7, 1)",
+             "INSERT INTO CTB_MOV_ORIGEM (CD_MOV_ORIGEM, CD_EMP, CD_FILIAL, DT_MOV, CD_MOVIMENTO, CD_CNT_CRED, CD_CNT_DEB,"
+             " HIST, VLR_LANC, PRIMEIRO_LADO) VALUES (1, 1, 2, '2026-03-05', 2, '2.1', '1.1', 'VENDA; DIA', 1234.5, 'C')"});
+    EXPECT_EQ(ExportarLayoutSimplificado(options({2}, {2}), mSql), SimplifiedResult::Written);
+    EXPECT_EQ(Win1252::decode(readBytes(localFile(kFile))),
+              QStringLiteral("05/03/2026;000123;000045;1234,5;007;VENDA  DIA;1;042;000;000;\r\n"));
+    EXPECT_TRUE(db.errors.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,378 @@
+#include "common/message_boxes.h"
+#include "common/settings.h"
+#include "export/export_lock.h"
+#include "export/review_grid.h"
+#include "export/search_statement.h"
+#include "export/zembravel_writer.h"
+#include "suite/demo_generator.h"
+#include "suite/suite_procedures.h"
+#include "writers_test_support.h"
+
+#include <QDir>
+#include <QSqlDatabase>
+
+namespace {
+
+const QString kFile = QStringLiteral("C:\\ExportacaoContabil\\ZembravelTeste.txt");
+
+ZembravelOptions options(bool reduzida = true, bool ignorar = false)
+{
+    ZembravelOptions o;
+    o.caminho = kFile;
+    o.dataFinal = QStringLiteral("31/03/2026");
+    o.contaReduzida = reduzida;
+    o.ignorarCentroCusto = ignorar;
+    o.regional = RegionalSettings::brazilian();
+    return o;
+}
+
+GridRow exampleRow()
+{
+    return gridEntry("001", "D", "05/03/2026", "1.234,50", "4321", "1.1.01", "NF 10/2026")
+        .set(ReviewCol::NrDocumento, "889");
+}
+
+// Shares answered by the statement's entry number, as the database would.
+ZembravelShareReader sharesFor(const QStringList &entries, QStringList *statements = nullptr)
+{
+    return [entries, statements](const QString &statement) {
+        if (statements)
+            *statements << statement;
+        QList<ZembravelShare> out;
+        for (const QString &e : entries) {
+            if (statement.contains(QStringLiteral("CTB_EXP_MOV.CD_LANC = %1 ").arg(e))) {
+                out << ZembravelShare{Money::fromCents(6000), "7", "501"} << ZembravelShare{Money::fromCents(4000), "8", "502"};
+                break;
+            }
+        }
+        return out;
+    };
+}
+
+QList<ZembravelShare> noShares(const QString &) { return {}; }
+
+struct GoldenCase {
+    const char *name;
+    QList<ReviewRow> rows;
+    ZembravelOptions options;
+    QStringList apportioned; // entry numbers whose statement returns two shares
+    const char *golden;
+};
+
+class ZembravelGolden : public ::testing::TestWithParam<GoldenCase> {
+protected:
+    TestEnvironment env;
+    ScriptedMessageBoxes boxes;
+};
+
+TEST_P(ZembravelGolden, FileMatchesByteForByte)
+{
+    const GoldenCase &c = GetParam();
+    QDir().mkpath(localFile(exportFolder()));
+    ExportedItems exportados;
+    const ZembravelOutcome out
+        = writeZembravelFile(ReviewTableCells(c.rows), c.options, exportados, {}, sharesFor(c.apportioned));
+    ASSERT_TRUE(out.written);
+    EXPECT_EQ(readBytes(localFile(kFile)), goldenBytes(QString::fromLatin1(c.golden)));
+}
+
+QList<GoldenCase> goldenCases()
+{
+    QList<GoldenCase> cases;
+    cases << GoldenCase{"ReducedAccount", {exampleRow(), subtotalRow("05/03/2026", "0,00")}, options(true), {},
+                        "zembravel_reduced_account.txt"};
+    cases << GoldenCase{"AnalyticAccount", {exampleRow()}, options(false), {}, "zembravel_analytic_account.txt"};
+    cases << GoldenCase{"CostCentresIgnored", {exampleRow()}, options(true, true), {}, "zembravel_eight_fields.txt"};
+
+    const auto centre = [](const char *side, const char *reduzida, const char *vlrCentro, const char *centro) {
+        return gridEntry("001", side, "06/03/2026", side[0] == 'C' ? "100,00" : "0,50", reduzida, "2.1", "ALUGUEL")
+            .set(ReviewCol::VlrCentroCusto, vlrCentro)
+            .set(ReviewCol::ContaCentroCustoReduzida, centro)
+            .set(ReviewCol::ContaCentroCusto, "3.01.001")
+            .set(ReviewCol::NrDocumento, "NF5");
+    };
+    cases << GoldenCase{"CostCentres",
+                        {centre("C", "77", "100", "15"), centre("C", "77", "100", "0"), centre("D", "78", "0,50", "9")},
+                        options(true), {}, "zembravel_cost_centres.txt"};
+
+    const auto doc = [](const char *dp, const char *nrDoc, const char *banco) {
+        return gridEntry("002", "D", "07/03/2026", "10,00", "11", "1.9", "TARIFA")
+            .set(ReviewCol::NumControleDuplicatas, dp)
+            .set(ReviewCol::NrDocumento, nrDoc)
+            .set(ReviewCol::CdBcLanc, banco);
+    };
+    cases << GoldenCase{"DocumentFallback", {doc("0", "0", ""), doc("", "", "55"), doc("PG1234567", "NF9", "55")},
+                        options(true), {}, "zembravel_document_fallback.txt"};
+
+    const QString longHistory = QStringLiteral("Ação, João's nº 5/ ").repeated(11).left(200);
+    cases << GoldenCase{"HistoryCutAfterCleaning",
+                        {gridEntry("002", "D", "07/03/2026", "10,00", "11", "1.9", longHistory).set(ReviewCol::NrDocumento, "NF1")},
+                        options(true), {}, "zembravel_history_cut.txt"};
+
+    const auto apportioned = [](const char *side, const char *date, const char *reduzida, const char *lanc,
+                                const char *docText) {
+        return gridEntry("001", side, date, "100,00", reduzida, "2.2", "PAGTO FORN")
+            .set(ReviewCol::CdLanc, lanc)
+            .set(ReviewCol::NrDocumento, docText)
+            .set(ReviewCol::CentroCusto, "Sim")
+            .set(ReviewCol::VlrCentroCusto, "100")
+            .set(ReviewCol::ContaCentroCustoReduzida, "5");
+    };
+    cases << GoldenCase{"CreditFirst",
+                        {apportioned("C", "10/03/2026", "200", "11", "NF77"), apportioned("D", "10/03/2026", "300", "11", "NF77"),
+                         gridEntry("001", "D", "10/03/2026", "5,00", "400", "4.4", "TARIFA")
+                             .set(ReviewCol::CdLanc, "12")
+                             .set(ReviewCol::NrDocumento, "TX1")},
+                        options(true), {"11"}, "zembravel_credit_first.txt"};
+    // Debit side first: once with both sides under one entry number, once with each side under
+    // its own number and the document in common.
+    cases << GoldenCase{"DebitFirst",
+                        {apportioned("D", "11/03/2026", "300", "21", "NF88"), apportioned("C", "11/03/2026", "200", "21", "NF88"),
+                         apportioned("D", "12/03/2026", "300", "23", "NF99"), apportioned("C", "12/03/2026", "210", "24", "NF99")},
+                        options(true), {"21", "23"}, "zembravel_debit_first.txt"};
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ZembravelGolden, ::testing::ValuesIn(goldenCases()),
+                         [](const ::testing::TestParamInfo<GoldenCase> &info) { return std::string(info.param.name); });
+
+class ZembravelWriter : public ::testing::Test {
+protected:
+    void SetUp() override { QDir().mkpath(localFile(exportFolder())); }
+    QStringList fileLines()
+    {
+        const QString text = Win1252::decode(readBytes(localFile(kFile)));
+        QStringList lines = text.split(QStringLiteral("\r\n"));
+        EXPECT_TRUE(lines.last().isEmpty()); // CR LF after the last line too
+        lines.removeLast();
+        return lines;
+    }
+    TestEnvironment env;
+    ScriptedMessageBoxes boxes;
+};
+
+// Without a document, the skip of the apportioned entry's other side keys on the entry number:
+// the other side is left out, an unrelated row without a document is written.
+TEST_F(ZembravelWriter, EmptyDocumentSkipsOnlyTheSameEntry)
+{
+    const auto row = [](const char *side, const char *lanc, const char *sim) {
+        return gridEntry("001", side, "10/03/2026", "100,00", side[0] == 'C' ? "200" : "300", "2.2", "H")
+            .set(ReviewCol::CdLanc, lanc)
+            .set(ReviewCol::CentroCusto, sim);
+    };
+    const QList<ReviewRow> rows{row("C", "30", "Sim"), row("D", "30", "Sim"), row("D", "31", "Não"), row("C", "31", "Não")};
+    ExportedItems items;
+    ASSERT_TRUE(writeZembravelFile(ReviewTableCells(rows), options(), items, {}, sharesFor({"30"})).written);
+    EXPECT_EQ(fileLines(),
+              (QStringList{"\"\",\"501\",\"200\",\"10/03/2026\",\"60,00\",\"7\",\"\",\"\",\"H\",\"Nr. Doc. Não encontrado\"",
+                           "\"\",\"502\",\"200\",\"10/03/2026\",\"40,00\",\"8\",\"\",\"\",\"H\",\"Nr. Doc. Não encontrado\"",
+                           "\"\",\"300\",\"\",\"10/03/2026\",\"100,00\",\"\",\"\",\"\",\"H\",\"Nr. Doc. Não encontrado\"",
+                           "\"\",\"\",\"200\",\"10/03/2026\",\"100,00\",\"\",\"\",\"\",\"H\",\"Nr. Doc. Não encontrado\""}));
+}
+
+// An apportioned row whose statement finds no share is written as an ordinary line, and cost
+// centres ignored means no statement at all.
+TEST_F(ZembravelWriter, ApportionedRowWithoutSharesOrWithCentresIgnored)
+{
+    const QList<ReviewRow> rows{exampleRow().set(ReviewCol::CentroCusto, "Sim")};
+    QStringList statements;
+    ExportedItems items;
+    ASSERT_TRUE(writeZembravelFile(ReviewTableCells(rows), options(), items, {}, sharesFor({}, &statements)).written);
+    EXPECT_EQ(statements.size(), 1);
+    EXPECT_EQ(readBytes(localFile(kFile)), goldenBytes("zembravel_reduced_account.txt"));
+    statements.clear();
+    ASSERT_TRUE(writeZembravelFile(ReviewTableCells(rows), options(true, true), items, {}, sharesFor({}, &statements)).written);
+    EXPECT_TRUE(statements.isEmpty());
+    EXPECT_EQ(readBytes(localFile(kFile)), goldenBytes("zembravel_eight_fields.txt"));
+}
+
+// A double quote inside a quoted field would end it early: it is written as a blank.
+TEST_F(ZembravelWriter, DoubleQuotesBecomeBlanks)
+{
+    const QList<ReviewRow> rows{gridEntry("001", "D", "05/03/2026", "1,00", "9", "9", "PAGTO \"URGENTE\"")
+                                    .set(ReviewCol::NrDocumento, "NF\"1")
+                                    .set(ReviewCol::NumControleDuplicatas, "")};
+    ExportedItems items;
+    ASSERT_TRUE(writeZembravelFile(ReviewTableCells(rows), options(), items, {}, noShares).written);
+    EXPECT_EQ(fileLines(), QStringList{"\"\",\"9\",\"\",\"05/03/2026\",\"1,00\",\"\",\"\",\"\",\"PAGTO  URGENTE \",\"NF 1\""});
+}
+
+// Dates and branches of the file: recorded each once, in the run's outcome (the lock's list) and
+// in the window's collections, which keep what earlier exports put there. Branch codes above
+// 32767 stay whole.
+TEST_F(ZembravelWriter, RecordsTheFilesDatesAndBranches)
+{
+    const QList<ReviewRow> rows{gridEntry("007", "D", "05/03/2026", "1,00", "9", "9", "A"),
+                                gridEntry("40000", "C", "05/03/2026", "1,00", "9", "9", "A"),
+                                subtotalRow("05/03/2026", "1,00"),
+                                gridEntry("007", "C", "06/03/2026", "1,00", "9", "9", "A")};
+    ExportedItems items;
+    items.filiais = QStringList{"3"};
+    items.datas = QStringList{"01/02/2026"};
+    QList<QPair<int, int>> progress;
+    const ZembravelOutcome out = writeZembravelFile(ReviewTableCells(rows), options(), items,
+                                                    [&](int v, int m) { progress << qMakePair(v, m); }, noShares);
+    EXPECT_EQ(out.filiais, (QStringList{"7", "40000"}));
+    EXPECT_EQ(out.datas, (QStringList{"05/03/2026", "06/03/2026"}));
+    EXPECT_EQ(items.filiais, (QStringList{"3", "7", "40000"}));
+    EXPECT_EQ(items.datas, (QStringList{"01/02/2026", "05/03/2026", "06/03/2026"}));
+    EXPECT_EQ(out.lines, 3);
+    // 0 of 4, one step per entry row (the subtotal row moves nothing), back to 0.
+    EXPECT_EQ(progress, (QList<QPair<int, int>>{{0, 4}, {1, 4}, {2, 4}, {3, 4}, {0, 4}}));
+}
+
+// The zero-account warnings: shown for the first row, answered No, silent for the rest; answered
+// Yes they go on; with CHK_MSG ticked none is shown. The run is inconsistent in every case.
+TEST_F(ZembravelWriter, ZeroAccountWarnings)
+{
+    QList<ReviewRow> rows;
+    for (const char *reduzida : {"0", "", "0,00"})
+        rows << gridEntry("001", "D", "05/03/2026", "1.234,50", reduzida, "1.1", "NF 10/2026");
+    ExportedItems items;
+
+    boxes.answerNext(MessageBoxAnswer::Ok);
+    boxes.answerNext(MessageBoxAnswer::No);
+    ZembravelOutcome out = writeZembravelFile(ReviewTableCells(rows), options(), items, {}, noShares);
+    EXPECT_TRUE(out.inconsistent);
+    ASSERT_EQ(boxes.shown().size(), 2);
+    EXPECT_EQ(boxes.shown()[0].icon, MessageBoxIcon::Warning);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Existem contas reduzidas com código zero!\r\n\r\nFavor Verificar !"
+                                                    "\r\n\r\nFilial.: 001\r\n\r\n\r\n\r\nNF 10 2026\r\n\r\nValor: 1.234,50"));
+    EXPECT_EQ(boxes.shown()[1].text, msgContinuarContasZeradas());
+    EXPECT_EQ(boxes.shown()[1].buttons, MessageBoxButtons::YesNo);
+    EXPECT_EQ(out.lines, 3);
+
+    boxes.clear();
+    out = writeZembravelFile(ReviewTableCells(rows), options(), items, {}, noShares);
+    EXPECT_EQ(boxes.shown().size(), 6); // answered Yes (the default) each time
+
+    boxes.clear();
+    ZembravelOptions quiet = options();
+    quiet.semAvisoContaZerada = true;
+    out = writeZembravelFile(ReviewTableCells(rows), quiet, items, {}, noShares);
+    EXPECT_TRUE(out.inconsistent);
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+// An export folder that cannot hold the file: the writer's message, no file.
+TEST_F(ZembravelWriter, UnwritableFolderLeavesNoFile)
+{
+    QDir(localFile(exportFolder())).removeRecursively();
+    QFile blocker(localFile(QStringLiteral("C:\\ExportacaoContabil")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+    blocker.close();
+    ExportedItems items;
+    const ZembravelOutcome out = writeZembravelFile(ReviewTableCells(QList<ReviewRow>{exampleRow()}), options(), items, {}, noShares);
+    EXPECT_FALSE(out.written);
+    EXPECT_EQ(boxes.texts(), QStringList{msgErroAbrirArquivoZembravel()});
+    EXPECT_FALSE(QFile::exists(localFile(kFile)));
+}
+
+// Cells enter the share statements only as checked numbers or quoted literals.
+TEST_F(ZembravelWriter, ShareStatementsTakeCheckedValues)
+{
+    GridRow r = gridEntry("001", "D", "05/03/2026", "1,00", "9", "9", "A");
+    r.set(ReviewCol::CdLanc, "1234").set(ReviewCol::CodInterno, "").set(ReviewCol::CdBcLanc, "77 OR 1=1");
+    const QList<ReviewRow> rows{r};
+    const QString plain = zembravelSharesStatement(ReviewTableCells(rows), 0);
+    EXPECT_TRUE(plain.contains(" WHERE CTB_EXP_MOV.COD_INTERNO = NULL AND CTB_EXP_MOV.CD_LANC = 1234 AND V.PARC = 1"));
+    EXPECT_TRUE(plain.endsWith(" WHERE CTB_EXP_MOV.CD_LANC = 1234 AND CTB_EXP_MOV.CD_BC_LANC = NULL"));
+
+    r.set(ReviewCol::TitParcelado, "1").set(ReviewCol::NumControleDuplicatas, "PG0012345").set(ReviewCol::AnoDp, "2026");
+    const QList<ReviewRow> titled{r};
+    EXPECT_TRUE(zembravelSharesStatement(ReviewTableCells(titled), 0)
+                    .endsWith(" WHERE V.CD_FILIAL = 1 AND V.NR_DP = 0012345 AND V.ANO = 2026"));
+    r.set(ReviewCol::NumControleDuplicatas, "X'12345").set(ReviewCol::AnoDp, "");
+    const QList<ReviewRow> quotedTitle{r};
+    EXPECT_TRUE(zembravelSharesStatement(ReviewTableCells(quotedTitle), 0)
+                    .endsWith(" AND V.NR_DP = 'X''12345' AND V.ANO = NULL"));
+}
+
+// ---- on the suite database ----------------------------------------------------------------------
+
+class ZembravelOnSuite : public ::testing::Test {
+protected:
+    void SetUp() override { QDir().mkpath(localFile(exportFolder())); }
+    SuiteDatabase db;
+    ScriptedMessageBoxes boxes;
+};
+
+// The share statements on the suite's views: a payable's centres, a bank movement's centres and
+// an instalment title's expense shares.
+TEST_F(ZembravelOnSuite, ShareStatementsReadTheApportionmentViews)
+{
+    db.exec({
+        "INSERT INTO CTB_CENTRO_CUSTO VALUES (1, 10, 110, 'LOJA', '3.1'), (1, 20, 120, 'ADM', '3.2')",
+        "INSERT INTO FN_DESP_REC VALUES (1, 5, 'ALUGUEL', 5005), (1, 6, 'LUZ', 5006)",
+        "INSERT INTO PG_CRED VALUES (900, 1, 1, 1234567, 2026, 1, '2026-03-01', 55, 8, '2026-03-10', 100),"
+        " (901, 1, 1, 1234567, 2026, 2, '2026-03-01', 55, 8, '2026-04-10', 100)",
+        "INSERT INTO PG_DESP_RAT_CENTRO_CUSTO VALUES (900, 5, 10, 60), (900, 5, 20, 40)",
+        "INSERT INTO PG_DESP_RAT_PG_CRED VALUES (1, 1, 1234567, 2026, 5, 150), (1, 1, 1234567, 2026, 6, 50)",
+        "INSERT INTO BC_LANC VALUES (77, 1, 1, '2026-03-02', 30, 'TARIFA')",
+        "INSERT INTO BC_LANC_RAT_CENTRO_CUSTO VALUES (77, 6, 10, 12.5), (77, 6, 20, 17.5)",
+        "INSERT INTO CTB_EXP_MOV (CD_EMP, CD_FILIAL, CD_LANC, TP_TRANSA, COD_INTERNO, CD_BC_LANC, NR_DP, ANO)"
+        " VALUES (1, 1, 41, 'D', 900, NULL, '991234567', 2026), (1, 1, 43, 'D', NULL, 77, NULL, NULL)",
+        "INSERT INTO CTB_EXP_MOV_CENTRO_CUSTO VALUES (43, 10), (43, 20)",
+    });
+    const auto sharesText = [](const QList<ZembravelShare> &shares) {
+        QStringList out;
+        for (const ZembravelShare &s : shares)
+            out << s.conta + "/" + s.centroCusto + "/" + s.valor.toInvariantText();
+        out.sort();
+        return out.join(' ');
+    };
+    GridRow payable = gridEntry("001", "D", "01/03/2026", "100,00", "9", "9", "A");
+    payable.set(ReviewCol::CdLanc, "41").set(ReviewCol::CodInterno, "900").set(ReviewCol::CdBcLanc, "");
+    GridRow bank = gridEntry("001", "D", "02/03/2026", "30,00", "9", "9", "A");
+    bank.set(ReviewCol::CdLanc, "43").set(ReviewCol::CodInterno, "0").set(ReviewCol::CdBcLanc, "77");
+    GridRow title = payable;
+    title.set(ReviewCol::TitParcelado, "1").set(ReviewCol::NumControleDuplicatas, "991234567").set(ReviewCol::AnoDp, "2026");
+    const QList<ReviewRow> rows{payable, bank, title};
+    const ReviewTableCells cells(rows);
+
+    EXPECT_EQ(sharesText(readZembravelShares(zembravelSharesStatement(cells, 0))), "5005/110/60 5005/120/40");
+    EXPECT_EQ(sharesText(readZembravelShares(zembravelSharesStatement(cells, 1))), "5006/110/12.5 5006/120/17.5");
+    EXPECT_EQ(sharesText(readZembravelShares(zembravelSharesStatement(cells, 2))),
+              "5005/110/150 5005/120/150 5006/0/50");
+    EXPECT_TRUE(db.errors.isEmpty());
+}
+
+// The writer's procedure: the setting, the file, the lock of exactly the file's branches at the
+// end date, the closing message in its two forms. An unwritable folder writes no lock.
+TEST_F(ZembravelOnSuite, LocksTheFilesBranchesAndCloses)
+{
+    const QList<ReviewRow> rows{exampleRow(), gridEntry("002", "C", "05/03/2026", "1.234,50", "55", "2.1", "NF 10/2026")};
+    ExportedItems items;
+    items.filiais = QStringList{"9"}; // recorded by an earlier export of the window
+    ExportarLayoutZembravel(ReviewTableCells(rows), options(), items, {}, noShares);
+    EXPECT_EQ(db.rows("SELECT CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO, CD_USU_FECHAMENTO FROM CTB_CONTROLE_EXPORTACAO"
+                      " ORDER BY CD_FILIAL"),
+              QStringLiteral("1|1|2026-03-31|N|3;1|2|2026-03-31|N|3"));
+    EXPECT_EQ(boxes.texts(), QStringList{zembravelClosingMessage(false)});
+    EXPECT_EQ(boxes.shown().last().icon, MessageBoxIcon::Information);
+
+    // The setting turns cost centres off; a zero account gives the warning form at the end.
+    db.exec({"INSERT INTO PRC_EMP_CONFIG VALUES (1, 'IGNORAR_CENTRO_CUSTO_EXP_CONTABIL', '1')"});
+    boxes.clear();
+    ZembravelOptions quiet = options();
+    quiet.semAvisoContaZerada = true;
+    const QList<ReviewRow> zero{exampleRow().set(ReviewCol::CntReduzida, "0")};
+    ExportarLayoutZembravel(ReviewTableCells(zero), quiet, items, {}, noShares);
+    EXPECT_EQ(boxes.texts(), QStringList{zembravelClosingMessage(true)});
+    EXPECT_EQ(boxes.shown().last().icon, MessageBoxIcon::Warning);
+    EXPECT_EQ(Win1252::decode(readBytes(localFile(kFile))),
+              QStringLiteral("\"\",\"0\",\"\",\"05/03/2026\",\"1234,50\",\"\",\"NF 10 2026\",\"889\"\r\n"));
+
+    // No file, no lock.
+    db.exec({"DELETE FROM CTB_CONTROLE_EXPORTACAO"});
+    QDir(localFile(exportFolder())).removeRecursively();
+    QFile blocker(localFile(QStringLiteral("C:\\ExportacaoContabil")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    boxes.clear();
+    ExportarLayoutZembravel(ReviewTableCells(rows), options(), items, {}, noShares);
+    EXPECT_EQ(boxes.texts(), QStringList{msgErroAbrirArquivoZembravel()});
+    EXPECT_EQ(db.rows("SELECT COUNT(*) FROM CTB_CONTROLE_EXPORTACAO"), QStringLiteral("0"));
+}
+
+} // namespace

@@ -1,0 +1,335 @@
+#include "platform/report/report.h"
+#include "platform/report/report_excel.h"
+#include "platform/report/report_painter.h"
+#include "platform/report/report_run.h"
+#include "platform/report/report_value.h"
+#include "platform/report/report_viewer.h"
+#include "platform/text/regional.h"
+
+#include <QAction>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Texts of a page in the order the engine placed them, page counts resolved.
+QStringList texts(const ReportDocument &doc, int page)
+{
+    QStringList out;
+    for (const ReportDrawOp &op : doc.page(page).ops)
+        if (op.kind == ReportDrawOp::Text || op.kind == ReportDrawOp::PageCount)
+            out << doc.textOf(op);
+    return out;
+}
+
+const ReportDrawOp *findOp(const ReportDocument &doc, int page, const QString &text)
+{
+    for (const ReportDrawOp &op : doc.page(page).ops)
+        if (op.kind == ReportDrawOp::Text && op.text == text)
+            return &op;
+    return nullptr;
+}
+
+// Two group levels (region, branch), a detail with an amount, subtotals per branch and region,
+// a grand total, page number and count in the footer.
+class SmallReport : public Report {
+public:
+    explicit SmallReport(int detailHeight = 240)
+    {
+        reportHeader().setHeight(240);
+        reportHeader().addLabel(QStringLiteral("RH"), QStringLiteral("INICIO"), 0, 0, 2000);
+        pageHeader().setHeight(240);
+        pageHeader().addLabel(QStringLiteral("PH"), QStringLiteral("CABECALHO"), 0, 0, 2000);
+        ReportSection &region = addGroup(QStringLiteral("GH1"), QStringLiteral("REGIAO"), QStringLiteral("GF1"));
+        region.addField(QStringLiteral("fRegiao"), QStringLiteral("regiao"), QString(), 0, 0, 2000);
+        ReportSection &branch = addGroup(QStringLiteral("GH2"), QStringLiteral("FILIAL"), QStringLiteral("GF2"));
+        branch.addField(QStringLiteral("fFilial"), QStringLiteral("FILIAL"), QStringLiteral("00"), 0, 0, 2000);
+        detail().setHeight(detailHeight);
+        detail().addField(QStringLiteral("fNome"), QStringLiteral("NOME"), QString(), 0, 0, 2000);
+        detail().addField(QStringLiteral("fValor"), QStringLiteral("VALOR"), QStringLiteral("standard"), 3000, 0,
+                          1500, ReportAlign::Right);
+        groupFooter(1).setHeight(240);
+        groupFooter(1).addLabel(QStringLiteral("lSub2"), QStringLiteral("SUB FILIAL"), 0, 0, 2000);
+        groupFooter(1).addSummary(QStringLiteral("sSub2"), ReportSummary::GroupSum, QStringLiteral("VALOR"),
+                                  QStringLiteral("standard"), 3000, 0, 1500);
+        groupFooter(0).setHeight(240);
+        groupFooter(0).addLabel(QStringLiteral("lSub1"), QStringLiteral("SUB REGIAO"), 0, 0, 2000);
+        groupFooter(0).addSummary(QStringLiteral("sSub1"), ReportSummary::GroupSum, QStringLiteral("VALOR"),
+                                  QStringLiteral("standard"), 3000, 0, 1500);
+        pageFooter().setHeight(240);
+        pageFooter().addLabel(QStringLiteral("LBL_PAG"), QString(), 0, 0, 1500);
+        pageFooter().addLabel(QStringLiteral("lDe"), QStringLiteral("de"), 1600, 0, 300);
+        pageFooter().addSummary(QStringLiteral("fPaginas"), ReportSummary::PageCount, QString(), QString(), 2000, 0,
+                                500, ReportAlign::Left);
+        pageFooter().setFormatHandler([this](ReportFormatContext &ctx) {
+            item(QStringLiteral("LBL_PAG"))->text = QStringLiteral("Página ") + QStringLiteral(" %1").arg(ctx.pageNumber());
+        });
+        reportFooter().setHeight(240);
+        reportFooter().addLabel(QStringLiteral("lTot"), QStringLiteral("TOTAL"), 0, 0, 2000);
+        reportFooter().addSummary(QStringLiteral("sTot"), ReportSummary::ReportSum, QStringLiteral("VALOR"),
+                                  QStringLiteral("standard"), 3000, 0, 1500);
+    }
+};
+
+ReportRows sampleRows()
+{
+    ReportRows rows({QStringLiteral("REGIAO"), QStringLiteral("FILIAL"), QStringLiteral("NOME"), QStringLiteral("VALOR")});
+    rows.addRow({QStringLiteral("SUL"), 1, QStringLiteral("a"), QStringLiteral("10.10")});
+    rows.addRow({QStringLiteral("SUL"), 1, QStringLiteral("b"), QStringLiteral("0.20")});
+    rows.addRow({QStringLiteral("SUL"), 2, QStringLiteral("c"), 1000.0});
+    rows.addRow({QStringLiteral("NORTE"), 2, QStringLiteral("d"), QStringLiteral("-5.0000")});
+    return rows;
+}
+
+class ReportEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { Regional::setCurrent(RegionalSettings::brazilian()); }
+};
+
+TEST_F(ReportEngineTest, SectionsComeInBandOrderWithGroupBreaksSubtotalsAndTotal)
+{
+    SmallReport report;
+    report.setRows(sampleRows());
+    ReportRun run(report);
+    run.runToEnd();
+    ASSERT_EQ(run.document().pageCount(), 1);
+    const QStringList expected{
+        "INICIO", "CABECALHO",
+        "SUL", "01", "a", "10,10", "b", "0,20", "SUB FILIAL", "10,30",
+        "02", "c", "1.000,00", "SUB FILIAL", "1.000,00", "SUB REGIAO", "1.010,30",
+        "NORTE", "02", "d", "-5,00", "SUB FILIAL", "-5,00", "SUB REGIAO", "-5,00",
+        "TOTAL", "1.005,30",
+        "Página  1", "de", "1"};
+    EXPECT_EQ(texts(run.document(), 0), expected);
+}
+
+TEST_F(ReportEngineTest, PageNumberAndCountOnFirstAndLastPageAndHeadersRepeat)
+{
+    SmallReport report(3000);  // a few detail rows fill an A4 page
+    ReportRows rows({QStringLiteral("REGIAO"), QStringLiteral("FILIAL"), QStringLiteral("NOME"), QStringLiteral("VALOR")});
+    for (int i = 0; i < 12; ++i)
+        rows.addRow({QStringLiteral("SUL"), 1, QStringLiteral("n%1").arg(i), 1});
+    report.setRows(std::move(rows));
+    ReportRun run(report);
+    run.runToEnd();
+    const ReportDocument &doc = run.document();
+    ASSERT_GE(doc.pageCount(), 3);
+    const QString count = QString::number(doc.pageCount());
+    const QStringList first = texts(doc, 0);
+    const QStringList last = texts(doc, doc.pageCount() - 1);
+    EXPECT_TRUE(first.contains("Página  1")) << first.join('|').toStdString();
+    EXPECT_EQ(first.last(), count);
+    EXPECT_TRUE(last.contains(QStringLiteral("Página  %1").arg(doc.pageCount())));
+    EXPECT_EQ(last.last(), count);
+    // The report header only on the first page; the page header on every page.
+    EXPECT_EQ(first.count("INICIO"), 1);
+    EXPECT_EQ(last.count("INICIO"), 0);
+    for (int p = 0; p < doc.pageCount(); ++p)
+        EXPECT_TRUE(texts(doc, p).contains("CABECALHO")) << p;
+    // Every row printed exactly once, in order, and the total on the last page.
+    QStringList names;
+    for (int p = 0; p < doc.pageCount(); ++p)
+        for (const QString &t : texts(doc, p))
+            if (t.startsWith('n'))
+                names << t;
+    ASSERT_EQ(names.size(), 12);
+    EXPECT_EQ(names.first(), "n0");
+    EXPECT_EQ(names.last(), "n11");
+    EXPECT_TRUE(last.contains("TOTAL"));
+    EXPECT_TRUE(last.contains("12,00"));
+    // No band runs into the page footer.
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        const ReportDrawOp *footer = nullptr;
+        for (const ReportDrawOp &op : doc.page(p).ops)
+            if (op.text.startsWith("Página"))
+                footer = &op;
+        ASSERT_NE(footer, nullptr);
+        for (const ReportDrawOp &op : doc.page(p).ops)
+            if (op.text.startsWith('n'))
+                EXPECT_LE(op.y + 3000, footer->y) << p;
+    }
+}
+
+TEST_F(ReportEngineTest, FormattingEventHidesSectionAndSwitchesBoldRowByRow)
+{
+    SmallReport report;
+    report.setRows(sampleRows());
+    // Rows of a negative amount are hidden; amounts of 10 or more are bold, others normal.
+    report.detail().setFormatHandler([&report](ReportFormatContext &ctx) {
+        qint64 units = 0;
+        ReportValue::toUnits(ctx.value("VALOR"), &units);
+        ctx.section().setVisible(units >= 0);
+        report.item("fNome")->bold = units >= 100000;
+        report.item("fValor")->bold = units >= 100000;
+    });
+    report.beforePreview();
+    ReportRun run(report);
+    run.runToEnd();
+    const ReportDocument &doc = run.document();
+    const QStringList all = texts(doc, 0);
+    EXPECT_FALSE(all.contains("d"));
+    EXPECT_FALSE(all.contains("-5,00") && all.indexOf("-5,00") < all.indexOf("SUB FILIAL", all.indexOf("NORTE")));
+    // The hidden row still counts in the sums.
+    EXPECT_TRUE(all.contains("1.005,30"));
+    ASSERT_NE(findOp(doc, 0, "a"), nullptr);
+    EXPECT_TRUE(findOp(doc, 0, "a")->bold());
+    EXPECT_FALSE(findOp(doc, 0, "b")->bold());
+    EXPECT_TRUE(findOp(doc, 0, "c")->bold());
+    // After the preview the design comes back: visible and not bold.
+    report.afterPreview();
+    EXPECT_TRUE(report.detail().isVisible());
+    EXPECT_FALSE(report.item("fNome")->bold);
+}
+
+TEST_F(ReportEngineTest, StopKeepsThePagesLaidOutSoFar)
+{
+    SmallReport report(3000);
+    ReportRows rows({QStringLiteral("REGIAO"), QStringLiteral("FILIAL"), QStringLiteral("NOME"), QStringLiteral("VALOR")});
+    for (int i = 0; i < 40; ++i)
+        rows.addRow({QStringLiteral("SUL"), 1, QStringLiteral("n%1").arg(i), 1});
+    report.setRows(std::move(rows));
+    ReportRun run(report);
+    ASSERT_TRUE(run.step());
+    run.stop();
+    EXPECT_FALSE(run.step());
+    EXPECT_TRUE(run.isFinished());
+    EXPECT_TRUE(run.wasStopped());
+    EXPECT_EQ(run.document().pageCount(), 1);
+    EXPECT_EQ(texts(run.document(), 0).last(), "1");
+}
+
+TEST_F(ReportEngineTest, NoRowsGivesOnePageWithHeadersAndZeroTotal)
+{
+    SmallReport report;
+    report.setRows(ReportRows({QStringLiteral("REGIAO"), QStringLiteral("FILIAL"), QStringLiteral("NOME"), QStringLiteral("VALOR")}));
+    ReportRun run(report);
+    run.runToEnd();
+    ASSERT_EQ(run.document().pageCount(), 1);
+    const QStringList t = texts(run.document(), 0);
+    EXPECT_FALSE(t.contains("SUB FILIAL"));
+    EXPECT_TRUE(t.contains("TOTAL"));
+    EXPECT_TRUE(t.contains("0,00"));
+}
+
+struct FormatCase {
+    const char *name;
+    QVariant value;
+    const char *format;
+    const char *expected;
+};
+
+class ReportValueFormat : public ::testing::TestWithParam<FormatCase> {
+protected:
+    void SetUp() override { Regional::setCurrent(RegionalSettings::brazilian()); }
+};
+
+TEST_P(ReportValueFormat, ShowsValueThroughFormat)
+{
+    EXPECT_EQ(ReportValue::format(GetParam().value, QString::fromUtf8(GetParam().format)).toStdString(),
+              GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportValueFormat,
+    ::testing::Values(
+        FormatCase{"DecimalTextStandard", QVariant(QStringLiteral("1234.5")), "standard", "1.234,50"},
+        FormatCase{"NegativeDecimalText", QVariant(QStringLiteral("-0.5000")), "#,##0.00", "-0,50"},
+        FormatCase{"IntegerTwoDigits", QVariant(3), "00", "03"},
+        FormatCase{"SixDigits", QVariant(QStringLiteral("42")), "000000", "000042"},
+        FormatCase{"DateShortYear", QVariant(QDate(2026, 1, 5)), "dd/mm/yy", "05/01/26"},
+        FormatCase{"IsoDateText", QVariant(QStringLiteral("2026-01-31")), "dd/mm/yyyy", "31/01/2026"},
+        FormatCase{"TextUnchanged", QVariant(QStringLiteral("MOVIMENTO DE VENDAS")), "", "MOVIMENTO DE VENDAS"},
+        FormatCase{"NullEmpty", QVariant(), "standard", ""}),
+    [](const ::testing::TestParamInfo<FormatCase> &info) { return std::string(info.param.name); });
+
+TEST(ReportValueSums, DecimalTextAddsUpExactly)
+{
+    qint64 total = 0;
+    for (int i = 0; i < 1000; ++i) {
+        qint64 u = 0;
+        ASSERT_TRUE(ReportValue::toUnits(QStringLiteral("0.10"), &u));
+        total += u;
+    }
+    EXPECT_EQ(ReportValue::unitsToText(total), "100.0000");
+    qint64 u = 0;
+    EXPECT_FALSE(ReportValue::toUnits(QVariant(), &u));
+    EXPECT_FALSE(ReportValue::toUnits(QStringLiteral("abc"), &u));
+}
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST_F(ReportEngineTest, PdfAndWorkbookCarryThePages)
+{
+    SmallReport report;
+    report.setRows(sampleRows());
+    ReportRun r(report);
+    r.runToEnd();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("small.pdf");
+    ASSERT_TRUE(ReportPainter::writePdf(r.document(), pdf, "Teste"));
+    const QString text = run("pdftotext", {"-layout", pdf, "-"});
+    EXPECT_TRUE(text.contains("CABECALHO")) << text.toStdString();
+    EXPECT_TRUE(text.contains("1.005,30"));
+    // pdftotext lays blanks out by position, so the two blanks may come back as one.
+    EXPECT_TRUE(text.contains(QRegularExpression("Página +1 +de +1"))) << text.toStdString();
+
+    const QString xlsx = dir.filePath("small.xlsx");
+    ASSERT_TRUE(ReportExcel::writeWorkbook(r.document(), xlsx));
+    const QString sheet = run("unzip", {"-p", xlsx, "xl/worksheets/sheet1.xml"});
+    EXPECT_TRUE(sheet.contains("<t>CABECALHO</t>") || sheet.contains(">CABECALHO<")) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains("<v>1005.3</v>")) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains("SUB REGIAO"));
+    // No temporary file left next to the outputs.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST_F(ReportEngineTest, WritersRefuseAFolderThatDoesNotExist)
+{
+    SmallReport report;
+    report.setRows(sampleRows());
+    ReportRun r(report);
+    r.runToEnd();
+    EXPECT_FALSE(ReportPainter::writePdf(r.document(), "/nonexistent-folder/x.pdf"));
+    EXPECT_FALSE(ReportExcel::writeWorkbook(r.document(), "/nonexistent-folder/x.xlsx"));
+}
+
+TEST_F(ReportEngineTest, ViewerLaysOutInTheBackgroundAndInsertsToolsByPosition)
+{
+    ReportViewer viewer;
+    EXPECT_EQ(viewer.toolCount(), 20);
+    QAction *first = viewer.insertTool(1, "Exportar");
+    QAction *beyond = viewer.insertTool(22, "Parar");
+    EXPECT_EQ(viewer.tool(1), first);
+    EXPECT_EQ(viewer.tool(21), beyond);
+    QSignalSpy clicks(&viewer, &ReportViewer::toolbarClick);
+    first->trigger();
+    ASSERT_EQ(clicks.size(), 1);
+    EXPECT_EQ(clicks.at(0).at(0).value<QAction *>(), first);
+
+    SmallReport report(3000);
+    ReportRows rows({QStringLiteral("REGIAO"), QStringLiteral("FILIAL"), QStringLiteral("NOME"), QStringLiteral("VALOR")});
+    for (int i = 0; i < 40; ++i)
+        rows.addRow({QStringLiteral("SUL"), 1, QStringLiteral("n%1").arg(i), 1});
+    report.setRows(std::move(rows));
+    QSignalSpy finished(&viewer, &ReportViewer::layoutFinished);
+    viewer.setReportSource(&report);
+    EXPECT_EQ(viewer.pages().pageCount(), 1);
+    EXPECT_TRUE(viewer.isRunning());
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_GT(viewer.pages().pageCount(), 5);
+    viewer.setCurrentPage(1000);
+    EXPECT_EQ(viewer.currentPage(), viewer.pages().pageCount() - 1);
+    viewer.setReportSource(nullptr);
+    EXPECT_EQ(viewer.pages().pageCount(), 0);
+}
+
+} // namespace

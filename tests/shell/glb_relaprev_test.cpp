@@ -1,0 +1,211 @@
+#include "shell/glb_relaprev.h"
+
+#include "common/text_routines.h"
+#include "platform/system/paths.h"
+#include "platform/text/regional.h"
+#include "test_support.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A report of many tall rows that counts the two operations around a preview.
+class CountingReport : public Report {
+public:
+    explicit CountingReport(int rows = 3)
+    {
+        pageHeader().setHeight(240);
+        pageHeader().addLabel("t", "CABECALHO", 0, 0, 3000);
+        detail().setHeight(3000);
+        detail().addField("n", "NOME", QString(), 0, 0, 3000);
+        ReportRows r({"NOME"});
+        for (int i = 0; i < rows; ++i)
+            r.addRow({QStringLiteral("linha %1").arg(i)});
+        setRows(std::move(r));
+    }
+    void beforePreview() override { ++before; Report::beforePreview(); }
+    void afterPreview() override { ++after; Report::afterPreview(); }
+    int before = 0, after = 0;
+};
+
+// Scripts the save dialog and the desktop viewer for one test.
+class Seams {
+public:
+    Seams()
+    {
+        mPrevChooser = setSaveFileChooser([this](QWidget *, const SaveFileRequest &r) {
+            requests.append(r);
+            return answer;
+        });
+        mPrevOpener = setFileViewerOpener([this](const QUrl &url) {
+            opened.append(url);
+            return true;
+        });
+    }
+    ~Seams()
+    {
+        setSaveFileChooser(mPrevChooser);
+        setFileViewerOpener(mPrevOpener);
+    }
+    QString answer;
+    QList<SaveFileRequest> requests;
+    QList<QUrl> opened;
+
+private:
+    SaveFileChooser mPrevChooser;
+    FileViewerOpener mPrevOpener;
+};
+
+QAction *toolCaptioned(GLB_RELAPREV &w, const QString &caption)
+{
+    for (int i = 0; i < w.Arv->toolCount(); ++i)
+        if (w.Arv->tool(i)->text() == caption)
+            return w.Arv->tool(i);
+    return nullptr;
+}
+
+TEST(GLB_RELAPREV, ToolbarHasAddedToolsCaptionsAndTooltipsByPosition)
+{
+    GLB_RELAPREV w;
+    EXPECT_EQ(w.objectName(), "GLB_RELAPREV");
+    ASSERT_NE(w.findChild<ReportViewer *>("Arv"), nullptr);
+    EXPECT_EQ(w.Arv->tool(1)->text(), "Exportar");
+    EXPECT_EQ(w.Arv->tool(2)->text(), "Exportar PDF");
+    EXPECT_EQ(w.Arv->tool(22)->text(), "Parar");
+    EXPECT_EQ(w.Arv->tool(3)->text(), "Imprimir");
+    EXPECT_EQ(w.Arv->tool(20)->text(), "Voltar");
+    EXPECT_EQ(w.Arv->tool(21)->text(), "Avançar");
+    const std::pair<int, QString> tips[] = {
+        {0, "Conteúdo"}, {1, "Exportar para excel"}, {2, "Exportar para PDF"}, {3, "Imprimir"},
+        {5, "Copiar"}, {7, "Localizar"}, {9, "Visualizar única página"}, {10, "Visualizar varias páginas"},
+        {12, "Aumentar Zoom"}, {13, "Diminuir Zoom"}, {16, "Voltar"}, {17, "Avançar"},
+        {18, "Número da página"}, {20, "Voltar página"}, {21, "Avançar para proxima página"},
+        {22, "Parar Visualização"}};
+    for (const auto &[pos, tip] : tips)
+        EXPECT_EQ(w.Arv->tool(pos)->toolTip(), tip) << pos;
+    EXPECT_FALSE(w.Arv->tool(1)->icon().isNull());
+    EXPECT_EQ(w.Arv->zoom(), 100);
+}
+
+TEST(GLB_RELAPREV, LoadingWritesNoPictureFileIntoTheProgramFolder)
+{
+    TestEnvironment env;
+    GLB_RELAPREV w;
+    EXPECT_FALSE(QFile::exists(QDir(Paths::programDirectory()).filePath("icone.bmp")));
+    EXPECT_FALSE(QFile::exists(QDir(QCoreApplication::applicationDirPath()).filePath("icone.bmp")));
+}
+
+TEST(VisualizaRelatorio, EachReportOpensInANewMaximisedModalWindowWithTheTitle)
+{
+    CountingReport report;
+    QList<QPointer<GLB_RELAPREV>> seen;
+    QStringList captions;
+    QList<bool> maximised;
+    QList<int> pages;
+    for (int i = 0; i < 2; ++i) {
+        QTimer::singleShot(0, [&] {
+            auto *w = qobject_cast<GLB_RELAPREV *>(QApplication::activeModalWidget());
+            ASSERT_NE(w, nullptr);
+            seen.append(w);
+            captions << w->windowTitle();
+            maximised << w->isMaximized();
+            EXPECT_EQ(w->Arv->reportSource(), &report);
+            w->Arv->completeLayout();
+            pages << w->Arv->pages().pageCount();
+            w->close();
+        });
+        VisualizaRelatorio(report, QStringLiteral("Movimentos com saldo %1").arg(i), 1);
+    }
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(captions, QStringList({"Movimentos com saldo 0", "Movimentos com saldo 1"}));
+    EXPECT_EQ(maximised, QList<bool>({true, true}));
+    EXPECT_EQ(pages.at(0), pages.at(1));
+    // Each window is gone when its preview returns.
+    EXPECT_TRUE(seen.at(0).isNull());
+    EXPECT_TRUE(seen.at(1).isNull());
+    EXPECT_EQ(report.before, 2);
+    EXPECT_EQ(report.after, 2);
+}
+
+TEST(GLB_RELAPREV, ExportCancelledWritesNothingAndOpensNothing)
+{
+    Seams seams;
+    QTemporaryDir dir;
+    CountingReport report;
+    GLB_RELAPREV w;
+    w.setWindowTitle("Movimentos com saldo");
+    w.Arv->setReportSource(&report);
+    seams.answer = QString();
+    toolCaptioned(w, "Exportar")->trigger();
+    ASSERT_EQ(seams.requests.size(), 1);
+    EXPECT_TRUE(seams.opened.isEmpty());
+    EXPECT_TRUE(w.cdlgFileName().isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST(GLB_RELAPREV, ExportsWorkbookAndPdfAndOpensEachOnceWithTheViewer)
+{
+    Regional::setCurrent(RegionalSettings::brazilian());
+    Seams seams;
+    QTemporaryDir dir;
+    CountingReport report(30);
+    GLB_RELAPREV w;
+    const QString caption = QStringLiteral("Contabilidade - Exportar movimento contábil - Zembravel");
+    w.setWindowTitle(caption);
+    w.Arv->setReportSource(&report);
+
+    seams.answer = dir.filePath("saldo");  // no extension: the default one is added
+    toolCaptioned(w, "Exportar")->trigger();
+    ASSERT_EQ(seams.requests.size(), 1);
+    EXPECT_EQ(seams.requests.at(0).defaultSuffix, "xlsx");
+    EXPECT_TRUE(seams.requests.at(0).filter.startsWith(QLatin1String("Pasta de trabalho do Excel (*.xlsx)")));
+    EXPECT_EQ(seams.requests.at(0).proposedName, RetiraCaracteresEspeciais(caption));
+    const QString xlsx = dir.filePath("saldo.xlsx");
+    ASSERT_TRUE(QFile::exists(xlsx));
+    QFile f(xlsx);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(2) == "PK");  // a zip package
+    ASSERT_EQ(seams.opened.size(), 1);
+    EXPECT_EQ(seams.opened.at(0), QUrl::fromLocalFile(xlsx));
+    // The whole report went out, not only the pages laid out so far.
+    EXPECT_FALSE(w.Arv->isRunning());
+
+    // Other tools do not open the file again.
+    w.Arv->tool(13)->trigger();
+    w.Arv->tool(21)->trigger();
+    EXPECT_EQ(seams.opened.size(), 1);
+
+    seams.answer = dir.filePath("saldo.pdf");
+    toolCaptioned(w, "Exportar PDF")->trigger();
+    EXPECT_EQ(seams.requests.at(1).defaultSuffix, "pdf");
+    QFile pdf(dir.filePath("saldo.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(4) == "%PDF");
+    EXPECT_EQ(seams.opened.size(), 2);
+}
+
+TEST(GLB_RELAPREV, PararStopsARunningReportAndDoesNothingWithoutOne)
+{
+    GLB_RELAPREV w;
+    toolCaptioned(w, "Parar")->trigger();  // no report: nothing happens
+    EXPECT_EQ(w.Arv->pages().pageCount(), 0);
+
+    CountingReport report(400);
+    w.Arv->setReportSource(&report);
+    ASSERT_TRUE(w.Arv->isRunning());
+    const int before = w.Arv->pages().pageCount();
+    toolCaptioned(w, "Parar")->trigger();
+    EXPECT_FALSE(w.Arv->isRunning());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.Arv->pages().pageCount(), before);
+    EXPECT_LT(before, 80);
+}
+
+} // namespace
