@@ -4,7 +4,8 @@
 // Rows are shaped as the search returns them: branches, movement kinds, operations, entries
 // (CD_LANC) with one or two cost-centre rows each. Counters: pages, pages per minute, and the
 // time per page (layout plus painting) over the first and the last 5 % of the document, whose
-// ratio shows whether the cost per page grows with the document. QUENDRAL_BENCH_SCALE=small runs
+// ratio shows whether the cost per page grows with the document, and the process's peak resident
+// memory (the laid-out pages are kept, as the preview keeps them). QUENDRAL_BENCH_SCALE=small runs
 // 3,000 rows; otherwise 30,000 and 300,000.
 #include "export/reports/report_layouts.h"
 #include "platform/report/report_painter.h"
@@ -18,9 +19,17 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
 
 bool smallScale()
 {
@@ -65,11 +74,12 @@ void BM_Est100ToPdf(benchmark::State &state)
     EST100 &report = est100();
     report.setRows(searchRows(count));
     QTemporaryDir dir;
-    std::vector<double> perPage;
+    std::vector<double> perPage, layoutPerPage;
     int pages = 0;
     double seconds = 0;
     for (auto _ : state) {
         perPage.clear();
+        layoutPerPage.clear();
         report.beforePreview();
         ReportRun run(report);
         QPdfWriter writer(dir.filePath(QStringLiteral("est100.pdf")));
@@ -83,6 +93,7 @@ void BM_Est100ToPdf(benchmark::State &state)
             clock.start();
             if (!run.step())
                 break;
+            layoutPerPage.push_back(clock.nsecsElapsed() / 1e6);
             const int index = run.document().pageCount() - 1;
             if (index > 0)
                 writer.newPage();
@@ -95,18 +106,22 @@ void BM_Est100ToPdf(benchmark::State &state)
         report.afterPreview();
     }
     const size_t slice = qMax<size_t>(1, perPage.size() / 20);
-    double start = 0, end = 0;
-    for (size_t i = 0; i < slice; ++i) {
-        start += perPage[i];
-        end += perPage[perPage.size() - 1 - i];
-    }
-    start /= double(slice);
-    end /= double(slice);
+    auto average = [slice](const std::vector<double> &v, bool fromEnd) {
+        double sum = 0;
+        for (size_t i = 0; i < slice && i < v.size(); ++i)
+            sum += fromEnd ? v[v.size() - 1 - i] : v[i];
+        return sum / double(slice);
+    };
+    const double start = average(perPage, false);
+    const double end = average(perPage, true);
+    state.counters["layout_ms_start"] = average(layoutPerPage, false);
+    state.counters["layout_ms_end"] = average(layoutPerPage, true);
     state.counters["pages"] = pages;
     state.counters["pages_per_min"] = seconds > 0 ? pages / seconds * 60.0 : 0;
     state.counters["ms_per_page_start"] = start;
     state.counters["ms_per_page_end"] = end;
     state.counters["end_over_start"] = start > 0 ? end / start : 0;
+    state.counters["peak_MB"] = peakMegabytes();
     setServerDateSource(ServerDateSource());
 }
 

@@ -8,6 +8,7 @@
 #include "export/zembravel_writer.h"
 #include "platform/db/recordset.h"
 #include "platform/system/paths.h"
+#include "platform/text/win1252.h"
 #include "platform/ui/flex_grid.h"
 
 #include <QApplication>
@@ -162,6 +163,27 @@ QByteArray fileBytes(const QString &windowsPath)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The write path alone: the bytes of the Zembravel file appended line by line through the
+// writers' export file (Windows-1252 encoding, buffering, QSaveFile and its commit).
+void BM_ZembravelSameBytesThroughExportFile(benchmark::State &state)
+{
+    driveC();
+    runZembravel(ReviewTableCells(month()));
+    const QStringList lines = Win1252::decode(fileBytes(kZembravel)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    for (auto _ : state) {
+        ExportFile file(kZembravel);
+        if (!file.open())
+            state.SkipWithError("open failed");
+        for (const QString &line : lines) {
+            file.append(line);
+            file.endLine();
+        }
+        if (!file.commit())
+            state.SkipWithError("commit failed");
+    }
+    state.counters["lines"] = double(lines.size());
+}
+
 void BM_ZembravelOneWrite(benchmark::State &state)
 {
     driveC();
@@ -239,6 +261,7 @@ void BM_SimplifiedOneWrite(benchmark::State &state)
 
 BENCHMARK(BM_ZembravelFromGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ZembravelFromTable)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZembravelSameBytesThroughExportFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ZembravelOneWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SimplifiedLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SimplifiedOneWrite)->Unit(benchmark::kMillisecond)->UseRealTime();

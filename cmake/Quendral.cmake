@@ -8,7 +8,9 @@ function(quendral_library name)
 endfunction()
 
 # One test program per test folder, every *_test.cpp in it; GoogleTest cases are registered
-# with CTest one by one. Label "postgres" marks tests that need the PostgreSQL server.
+# with CTest one by one. Label "postgres" marks tests that need the PostgreSQL server. The test
+# programs run Qt offscreen on their own when no platform is set (one environment entry only:
+# a list would be split into separate properties).
 function(quendral_test_dir name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;LABELS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -19,6 +21,6 @@ function(quendral_test_dir name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} test_support GTest::gtest GTest::gmock)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUENDRAL_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data"
+    PROPERTIES ENVIRONMENT "QUENDRAL_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data"
                LABELS "${ARG_LABELS}")
 endfunction()

@@ -106,11 +106,23 @@ void appendSimplifiedLines(ExportFile &file, const Recordset &rs, const Regional
         index[i] = rs.fieldIndex(QString::fromLatin1(kColumns[i]));
         type[i] = index[i] >= 0 ? rs.columns().at(index[i]).type : DbType::Unknown;
     }
+    // A month holds few distinct dates: each one is written once and its text reused.
+    QDate lastDate;
+    QString lastDateText;
     const int rows = rs.recordCount();
     for (int r = 0; r < rows; ++r) {
         for (int i = 0; i < 10; ++i) {
             if (index[i] >= 0) {
                 const QVariant &value = rs.valueAt(r, index[i]);
+                if (value.typeId() == QMetaType::QDate) {
+                    if (value.toDate() != lastDate || lastDateText.isNull()) {
+                        lastDate = value.toDate();
+                        lastDateText = fieldText(valueText(value, type[i], regional));
+                    }
+                    file.append(lastDateText);
+                    file.append(';');
+                    continue;
+                }
                 file.append(fieldText(kWidths[i] > 0 ? padded(value, type[i], kWidths[i], regional)
                                                      : valueText(value, type[i], regional)));
             }

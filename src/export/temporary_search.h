@@ -13,6 +13,12 @@
 #include <QString>
 #include <QStringList>
 
+// The kind check's message of this search (the review search writes it without accents).
+inline QString msgEscolhaMovimentacaoTemporaria()
+{
+    return QStringLiteral("Escolha uma movimentação para iniciar a pesquisa");
+}
+
 // The temporary table's name.
 inline QString tabelaMov() { return QStringLiteral("#MOV"); }
 

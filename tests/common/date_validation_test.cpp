@@ -279,7 +279,9 @@ TEST_P(DateValidation, FlagsRunTheLocks)
 // its lock message, and ValidaData fails the date with the failure's message.
 TEST_P(DateValidation, FailedLockQueryDoesNotFreeTheDay)
 {
-    exec("DROP TABLE CTB_CONTROLE_EXPORTACAO");
+    // Columns renamed away make the lock queries fail (a dropped table could be found in another
+    // schema of the search path).
+    exec("ALTER TABLE CTB_CONTROLE_EXPORTACAO RENAME COLUMN LIBERADO TO LIBERADO_X");
     EXPECT_TRUE(VerificaBloqueioContabil(QDate(2026, 5, 1), 1, {}, 0, 0));
     EXPECT_TRUE(dateCheckQueryFailed());
     EXPECT_TRUE(boxes.texts().isEmpty());
@@ -292,8 +294,9 @@ TEST_P(DateValidation, FailedLockQueryDoesNotFreeTheDay)
     EXPECT_EQ(mensagem, kMensagemFalhaVerificacao);
 
     // A failed head-office look-up does not turn into branch -1 (free).
-    exec("DROP TABLE PRC_FILIAL");
-    exec("CREATE TABLE CTB_CONTROLE_EXPORTACAO (CD_EMP INT, CD_FILIAL INT, DT_EXPORT DATE, LIBERADO VARCHAR(1))");
+    exec("ALTER TABLE CTB_CONTROLE_EXPORTACAO RENAME COLUMN LIBERADO_X TO LIBERADO");
+    exec("ALTER TABLE PRC_FILIAL RENAME COLUMN FILIAL_MTZ TO FILIAL_MTZ_X");
+    exec("ALTER TABLE PRC_FILIAL RENAME COLUMN DT_INI_SISTEMA TO DT_INI_SISTEMA_X");
     EXPECT_TRUE(VerificaBloqueioContabil(QDate(2026, 5, 1), 0, {}, 0, 0));
     EXPECT_TRUE(dateCheckQueryFailed());
 
@@ -337,8 +340,14 @@ TEST_P(DateValidation, FiscalControlRowReplacesTheDaysRows)
     EXPECT_TRUE(VerificaExportacaoFiscal(1, "12/03/2026", 0, 0, {}, 1));
 }
 
+// The PostgreSQL test program includes this file with QUENDRAL_SUITE_TESTS_ON_POSTGRES defined.
+#ifndef QUENDRAL_SUITE_TESTS_ON_POSTGRES
 INSTANTIATE_TEST_SUITE_P(OnSqlite, DateValidation, ::testing::Values(SuiteBackend::Sqlite), suiteBackendName);
+#else
+INSTANTIATE_TEST_SUITE_P(OnPostgres, DateValidation, ::testing::Values(SuiteBackend::Postgres), suiteBackendName);
+#endif
 
+#ifndef QUENDRAL_SUITE_TESTS_ON_POSTGRES
 TEST(MonthEnd, UltimoDiaMes)
 {
     const struct {
@@ -348,5 +357,7 @@ TEST(MonthEnd, UltimoDiaMes)
     for (const auto &c : cases)
         EXPECT_EQ(UltimoDiaMes(QString::fromUtf8(c.mesAno)), QString::fromUtf8(c.expected)) << c.mesAno;
 }
+
+#endif
 
 } // namespace

@@ -121,8 +121,14 @@ TEST_P(FormRegistry, FailedLookupWritesNothing)
     EXPECT_EQ(rowsOf("SELECT COUNT(*) FROM GLB_FRMS"), QStringLiteral("0"));
 }
 
+// The PostgreSQL test program includes this file with QUENDRAL_SUITE_TESTS_ON_POSTGRES defined.
+#ifndef QUENDRAL_SUITE_TESTS_ON_POSTGRES
 INSTANTIATE_TEST_SUITE_P(OnSqlite, FormRegistry, ::testing::Values(SuiteBackend::Sqlite), suiteBackendName);
+#else
+INSTANTIATE_TEST_SUITE_P(OnPostgres, FormRegistry, ::testing::Values(SuiteBackend::Postgres), suiteBackendName);
+#endif
 
+#ifndef QUENDRAL_SUITE_TESTS_ON_POSTGRES
 // ---- the open-window list ----------------------------------------------------------------
 
 struct ListStep {
@@ -204,5 +210,7 @@ TEST(OpenWindowList, NoListIsLeftAlone)
     RemoveFormAberto(QStringLiteral("Um"), nullptr);
     EXPECT_FALSE(LocalizaFormAberto(nullptr, QStringLiteral("***Um***")));
 }
+
+#endif
 
 } // namespace

@@ -1,7 +1,9 @@
 #pragma once
 // ODBC registration files of a test's own: a user file (ODBCINI) and a system folder (ODBCSYSINI)
 // holding odbcinst.ini, which lists the PostgreSQL driver by the library the machine registers,
-// and odbc.ini. The previous variables come back when the object goes.
+// and odbc.ini. The previous variables come back when the object goes. The driver manager reads
+// where the system folder is once per process, so the folder is one per process and emptied for
+// each object.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -12,7 +14,7 @@ class OdbcTestFiles {
 public:
     OdbcTestFiles() : mOldUser(qgetenv("ODBCINI")), mOldSystem(qgetenv("ODBCSYSINI"))
     {
-        QDir(mDir.path()).mkpath(QStringLiteral("system"));
+        QDir(systemFolder()).mkpath(QStringLiteral("."));
         write(userFile(), QByteArray());
         write(systemFolder() + QStringLiteral("/odbc.ini"), QByteArray());
         write(systemFolder() + QStringLiteral("/odbcinst.ini"),
@@ -28,7 +30,11 @@ public:
     }
 
     QString userFile() const { return mDir.path() + QStringLiteral("/odbc.ini"); }
-    QString systemFolder() const { return mDir.path() + QStringLiteral("/system"); }
+    static QString systemFolder()
+    {
+        static QTemporaryDir dir;
+        return dir.path() + QStringLiteral("/system");
+    }
 
     // A PostgreSQL data source for the user or for the machine.
     void addPostgres(bool forUser, const QString &name, const QString &host, int port, const QString &database,

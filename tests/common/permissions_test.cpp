@@ -347,6 +347,11 @@ TEST_P(Permissions, AuthorisingUserNeedsTheRight)
     EXPECT_TRUE(dialog.autorizado());
 }
 
+// The PostgreSQL test program includes this file with QUENDRAL_SUITE_TESTS_ON_POSTGRES defined.
+#ifndef QUENDRAL_SUITE_TESTS_ON_POSTGRES
 INSTANTIATE_TEST_SUITE_P(OnSqlite, Permissions, ::testing::Values(SuiteBackend::Sqlite), suiteBackendName);
+#else
+INSTANTIATE_TEST_SUITE_P(OnPostgres, Permissions, ::testing::Values(SuiteBackend::Postgres), suiteBackendName);
+#endif
 
 } // namespace

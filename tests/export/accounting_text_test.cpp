@@ -9,6 +9,9 @@ struct TextCase {
     QString out;
 };
 
+void PrintTo(const TextCase &c, std::ostream *os) { *os << c.name; }
+
+
 class AccountingText : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(AccountingText, Cleans)

@@ -40,6 +40,9 @@ struct NameCase {
     const char *name;
 };
 
+void PrintTo(const NameCase &c, std::ostream *os) { *os << c.key; }
+
+
 class ExportFileNames : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(ExportFileNames, ForEachKey)

@@ -280,4 +280,12 @@ TEST_P(ExportRoad, FailedGenerationIsReportedAndLeavesNoStaleKinds)
     boxes.clear();
     w->CMD_GERAR->click();
     EXPECT_TRUE(boxes.texts().isEmpty());
+
+    // No branch ticked: the information box, nothing generated.
+    setPeriod(w, QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"));
+    tickBranches(w, {});
+    boxes.clear();
+    w->CMD_GERAR->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Informe uma filial.")});
+    EXPECT_EQ(boxes.shown().value(0).icon, MessageBoxIcon::Information);
 }

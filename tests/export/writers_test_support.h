@@ -71,9 +71,13 @@ inline QByteArray readBytes(const QString &path)
     return f.readAll();
 }
 
+// Golden files of tests/data: through QUENDRAL_TEST_DATA when the environment names it, else
+// next to this test folder's sources.
 inline QByteArray goldenBytes(const QString &name)
 {
-    return readBytes(testDataPath(name));
+    if (!qEnvironmentVariableIsEmpty("QUENDRAL_TEST_DATA"))
+        return readBytes(testDataPath(name));
+    return readBytes(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../data/") + name);
 }
 
 // The local file of a Windows path under the test's drive C.

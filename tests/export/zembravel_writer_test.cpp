@@ -59,6 +59,9 @@ struct GoldenCase {
     const char *golden;
 };
 
+void PrintTo(const GoldenCase &c, std::ostream *os) { *os << c.name; }
+
+
 class ZembravelGolden : public ::testing::TestWithParam<GoldenCase> {
 protected:
     TestEnvironment env;

@@ -242,7 +242,7 @@ TEST_F(MailTest, WindowReportsTheSendingAndCloses)
                        QStringLiteral("loja@quendral.test"),
                        QStringLiteral("suporte@quendral.test; fiscal@quendral.test"),
                        QStringLiteral("Alerta de erros do sistema Quendral"), QStringLiteral("linha 1\r\nlinha 2"));
-    EXPECT_GE(clock.elapsed(), 2900);
+    EXPECT_GE(clock.elapsed(), 2700) << "a coarse timer may fire up to 5% early";
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(window.falhou());
     EXPECT_FALSE(window.Timer1->isActive());

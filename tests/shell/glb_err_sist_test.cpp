@@ -1,5 +1,6 @@
 #include "shell/glb_err_sist.h"
 
+#include "common/error_report.h"
 #include "common/globals.h"
 #include "common/hourglass.h"
 #include "test_support.h"
@@ -197,9 +198,17 @@ TEST_F(ErrorDialogTest, SqlButtonBeforeAnyStatementLeavesTheBoxEmpty)
 
 TEST_F(ErrorDialogTest, MailButtonIsPresentAndLeavesTheDialogOpen)
 {
-    whenDialogShows([](GLB_ERR_SIST *dialog) {
+    // Nothing listens on the mail server's port: the mail window reports the failure and closes.
+    ConfiguracaoEmail email;
+    email.servidor = QStringLiteral("127.0.0.1");
+    email.porta = QStringLiteral("1");
+    email.remetente = QStringLiteral("loja@quendral.test");
+    email.destinatario = QStringLiteral("suporte@quendral.test");
+    ASSERT_TRUE(GravarConfiguracaoEmail(email));
+    whenDialogShows([this](GLB_ERR_SIST *dialog) {
         QTest::mouseClick(control<QPushButton>(dialog, "btnEnviarEmail"), Qt::LeftButton);
         EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(boxes.shown().size(), 1);
         EXPECT_EQ(gAcaoErro, QStringLiteral("CANCELAR"));
         QTest::mouseClick(control<QPushButton>(dialog, "btnRepetir"), Qt::LeftButton);
     });

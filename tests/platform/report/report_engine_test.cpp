@@ -147,9 +147,11 @@ TEST_F(ReportEngineTest, PageNumberAndCountOnFirstAndLastPageAndHeadersRepeat)
             if (op.text.startsWith("Página"))
                 footer = &op;
         ASSERT_NE(footer, nullptr);
-        for (const ReportDrawOp &op : doc.page(p).ops)
-            if (op.text.startsWith('n'))
+        for (const ReportDrawOp &op : doc.page(p).ops) {
+            if (op.text.startsWith('n')) {
                 EXPECT_LE(op.y + 3000, footer->y) << p;
+            }
+        }
     }
 }
 
@@ -171,7 +173,8 @@ TEST_F(ReportEngineTest, FormattingEventHidesSectionAndSwitchesBoldRowByRow)
     const ReportDocument &doc = run.document();
     const QStringList all = texts(doc, 0);
     EXPECT_FALSE(all.contains("d"));
-    EXPECT_FALSE(all.contains("-5,00") && all.indexOf("-5,00") < all.indexOf("SUB FILIAL", all.indexOf("NORTE")));
+    // The hidden row's amount shows only in its subtotals (branch, region), not as a line.
+    EXPECT_EQ(all.count("-5,00"), 2);
     // The hidden row still counts in the sums.
     EXPECT_TRUE(all.contains("1.005,30"));
     ASSERT_NE(findOp(doc, 0, "a"), nullptr);

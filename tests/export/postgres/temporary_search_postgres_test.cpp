@@ -1,0 +1,8 @@
+#include "temporary_search_cases.h"
+
+namespace {
+
+INSTANTIATE_TEST_SUITE_P(Postgres, TemporarySearch, ::testing::Values(TemporarySearchBackend::Postgres),
+                         temporarySearchBackendName);
+
+} // namespace
