@@ -12,19 +12,26 @@
 #include "common/settings.h"
 #include "common/sql_routines.h"
 #include "common/text_routines.h"
+#include "export/export_dispatch.h"
 #include "export/generation_statements.h"
 #include "export/movement_kinds.h"
 #include "export/regional_format.h"
 #include "export/review_grid.h"
+#include "export/reports/print_panel.h"
 #include "export/search_statement.h"
+#include "export/simplified_writer.h"
+#include "export/zembravel_writer.h"
 #include "platform/core/run_time_error.h"
 #include "platform/system/paths.h"
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/key_preview.h"
 #include "platform/ui/list_box.h"
 #include "shell/export_window_placeholder.h"
+#include "shell/glb_relaprev.h"
 #include "shell/mdi_menu.h"
 #include "shell/toolbar_modes.h"
+
+#include <algorithm>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -36,12 +43,15 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
@@ -52,6 +62,24 @@ const QString kFormName = QStringLiteral("CTB_EXP_LANCTO_CONT");
 const QString kCaption = QStringLiteral("Contabilidade - Exportar movimento contábil - Zembravel");
 
 QPointer<CTB_EXP_LANCTO_CONT> sInstance;
+
+CTB_EXP_LANCTO_CONT::ContextMenuRunner &contextMenuRunner()
+{
+    static CTB_EXP_LANCTO_CONT::ContextMenuRunner runner;
+    return runner;
+}
+
+// The popup menu with its one item, identifier kMenuVisualisarCentroCusto; 0 when dismissed.
+int runContextMenu(QWidget *owner, const QPoint &globalPos, const QString &item)
+{
+    if (contextMenuRunner())
+        return contextMenuRunner()(owner, globalPos, item);
+    QMenu menu(owner);
+    QAction *action = menu.addAction(item);
+    QAction *chosen = menu.exec(globalPos);
+    QCoreApplication::processEvents();
+    return chosen == action ? kMenuVisualisarCentroCusto : 0;
+}
 
 // Runs one event handler; an error that reaches it is shown in the inconsistency box instead of
 // leaving the event loop.
@@ -340,20 +368,73 @@ void CTB_EXP_LANCTO_CONT::buildControls()
     status->addWidget(LBL_STATUS, 2);
     status->addWidget(ProgressBar1, 1);
 
-    // The two floating panels, hidden until their own operations show them.
+    // The two floating panels, hidden until their own operations show them. They float over the
+    // window's controls (no layout places them) and are moved to its middle when shown.
     PF_RateioCentroCusto = new QFrame(this);
     PF_RateioCentroCusto->setObjectName(QStringLiteral("PF_RateioCentroCusto"));
     PF_RateioCentroCusto->setFrameShape(QFrame::Panel);
+    PF_RateioCentroCusto->setFrameShadow(QFrame::Raised);
+    PF_RateioCentroCusto->setAutoFillBackground(true);
     auto *rateio = new QVBoxLayout(PF_RateioCentroCusto);
-    rateio->addWidget(makeLabel(PF_RateioCentroCusto, QStringLiteral("LblRateio"), QStringLiteral("Rateio de centro de custos")));
+    auto *rateioTitle = new QHBoxLayout;
+    rateioTitle->addWidget(makeLabel(PF_RateioCentroCusto, QStringLiteral("LblRateio"), QStringLiteral("Rateio de centro de custos")), 1);
+    CMD_FecharConfigPont = makeButton(PF_RateioCentroCusto, QStringLiteral("CMD_FecharConfigPont"), QStringLiteral("X"));
+    CMD_FecharConfigPont->setFixedWidth(24);
+    rateioTitle->addWidget(CMD_FecharConfigPont);
+    rateio->addLayout(rateioTitle);
+    MSHFlexGridCentroCusto = new FlexGrid(PF_RateioCentroCusto);
+    MSHFlexGridCentroCusto->setObjectName(QStringLiteral("MSHFlexGridCentroCusto"));
+    {
+        FlexGridModel &cc = *MSHFlexGridCentroCusto->grid();
+        const QList<ApportionmentColumn> &columns = apportionmentColumns();
+        const QFontMetrics metrics(MSHFlexGridCentroCusto->font());
+        cc.setCols(int(columns.size()));
+        cc.setRows(2);
+        for (int c = 0; c < columns.size(); ++c) {
+            cc.setTextMatrix(0, c, columns.at(c).caption);
+            const int pixels = metrics.horizontalAdvance(QString(columns.at(c).paddedWidth, QLatin1Char(' ')));
+            cc.setColWidth(c, std::max(1, pixels) * 15);
+        }
+    }
+    MSHFlexGridCentroCusto->setMinimumSize(640, 160);
+    rateio->addWidget(MSHFlexGridCentroCusto, 1);
+    auto *rateioTotal = new QHBoxLayout;
+    rateioTotal->addStretch(1);
+    rateioTotal->addWidget(makeLabel(PF_RateioCentroCusto, QStringLiteral("Label9"), QStringLiteral("Valor Total:")));
     LBL_TOT_C_CUSTO = makeLabel(PF_RateioCentroCusto, QStringLiteral("LBL_TOT_C_CUSTO"), QStringLiteral("0,00"));
-    rateio->addWidget(LBL_TOT_C_CUSTO);
+    LBL_TOT_C_CUSTO->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LBL_TOT_C_CUSTO->setFrameShape(QFrame::Box);
+    LBL_TOT_C_CUSTO->setMinimumWidth(120);
+    {
+        QFont bold = LBL_TOT_C_CUSTO->font();
+        bold.setBold(true);
+        LBL_TOT_C_CUSTO->setFont(bold);
+    }
+    rateioTotal->addWidget(LBL_TOT_C_CUSTO);
+    rateio->addLayout(rateioTotal);
     PF_RateioCentroCusto->setVisible(false);
+
     PFormImprimir = new QFrame(this);
     PFormImprimir->setObjectName(QStringLiteral("PFormImprimir"));
     PFormImprimir->setFrameShape(QFrame::Panel);
+    PFormImprimir->setFrameShadow(QFrame::Raised);
+    PFormImprimir->setAutoFillBackground(true);
     auto *print = new QVBoxLayout(PFormImprimir);
     print->addWidget(makeLabel(PFormImprimir, QStringLiteral("LblImprimir"), QStringLiteral("Movimento - Impressão")));
+    const QStringList printOptions{QStringLiteral("Movimento contábil"), QStringLiteral("Verificação de movimentos com saldo"),
+                                   QStringLiteral("Conferência do lançamento de devolução de vendas")};
+    for (int i = 0; i < 3; ++i) {
+        optImprimir[i] = new QRadioButton(printOptions.at(i), PFormImprimir);
+        optImprimir[i]->setObjectName(QStringLiteral("optImprimir%1").arg(i));
+        print->addWidget(optImprimir[i]);
+    }
+    optImprimir[0]->setChecked(true);
+    auto *printButtons = new QHBoxLayout;
+    cmdImprimir = makeButton(PFormImprimir, QStringLiteral("cmdImprimir"), QStringLiteral("Imprimir"));
+    cmdFecharImprimir = makeButton(PFormImprimir, QStringLiteral("cmdFecharImprimir"), QStringLiteral("Fechar"));
+    printButtons->addWidget(cmdImprimir);
+    printButtons->addWidget(cmdFecharImprimir);
+    print->addLayout(printButtons);
     PFormImprimir->setVisible(false);
 
     // Buttons whose work needs a search or a generation start disabled.
@@ -409,6 +490,18 @@ void CTB_EXP_LANCTO_CONT::connectHandlers()
     connect(Flex_Mov_Geral, &QAbstractItemView::clicked, this, [this] { guarded([&] { Flex_Mov_Geral_Click(); }); });
     connect(Flex_Mov_Dominio, &QAbstractItemView::clicked, this,
             [this] { guarded([&] { Flex_Mov_Dominio_Click(); }); });
+    Flex_Mov_Geral->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Flex_Mov_Geral, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        const QPoint global = Flex_Mov_Geral->viewport()->mapToGlobal(pos);
+        guarded([&] { Flex_Mov_Geral_MouseDown(global); });
+    });
+    connect(CMDEXPORTAR, &QPushButton::clicked, this, [this] { guarded([&] { CMDEXPORTAR_Click(); }); });
+    connect(CmdCopiar, &QPushButton::clicked, this, [this] { guarded([&] { CmdCopiar_Click(); }); });
+    connect(CMD_IMPRIMIR, &QPushButton::clicked, this, [this] { guarded([&] { Imprimir(); }); });
+    connect(cmdImprimir, &QPushButton::clicked, this, [this] { guarded([&] { cmdImprimir_Click(); }); });
+    connect(cmdFecharImprimir, &QPushButton::clicked, PFormImprimir, &QWidget::hide);
+    connect(CMD_FecharConfigPont, &QPushButton::clicked, this,
+            [this] { guarded([&] { CMD_FecharConfigPont_Click(); }); });
 
     for (QLineEdit *edit : {MskDtInicial, MskFim, TxtCtrDupl, TxtDocto, TxtVlrIni, TxtVlrFim})
         edit->installEventFilter(this);
@@ -1020,6 +1113,8 @@ void CTB_EXP_LANCTO_CONT::PesquisarLancamentos()
     mLastSearch.dataInicialLiteral = selection.dataInicialLiteral;
     mLastSearch.dataFinalLiteral = selection.dataFinalLiteral;
     mLastSearch.cdGrpEcon = mCdGrpEcon;
+    if (LST_GRP_ECO->listIndex() >= 0)
+        mLastSearch.nomeGrupo = LST_GRP_ECO->entryText(LST_GRP_ECO->listIndex());
     mLastSearch.filiais = selection.filiais;
     mLastSearch.movimentos = selection.movimentos;
     mLastSearch.filtro = boxes;
@@ -1080,6 +1175,189 @@ void CTB_EXP_LANCTO_CONT::Flex_Mov_Dominio_Click()
     const FlexGridModel &grid = *Flex_Mov_Dominio->grid();
     if (grid.row() >= 0 && grid.row() < grid.rows() && grid.cols() > 7)
         LBL_STATUS->setText(grid.textMatrix(grid.row(), 7));
+}
+
+// ---- export, copy and the apportionment panel -----------------------------------------------
+
+CTB_EXP_LANCTO_CONT::ContextMenuRunner CTB_EXP_LANCTO_CONT::setContextMenuRunner(ContextMenuRunner runner)
+{
+    ContextMenuRunner previous = contextMenuRunner();
+    contextMenuRunner() = std::move(runner);
+    return previous;
+}
+
+void CTB_EXP_LANCTO_CONT::showFloatingPanel(QFrame *panel)
+{
+    panel->adjustSize();
+    const QSize size = panel->sizeHint().boundedTo(this->size());
+    panel->resize(size.expandedTo(panel->minimumSizeHint()));
+    panel->move(std::max(0, (width() - panel->width()) / 2), std::max(0, (height() - panel->height()) / 2));
+    panel->show();
+    panel->raise();
+}
+
+void CTB_EXP_LANCTO_CONT::CMDEXPORTAR_Click()
+{
+    // The period and the group are the last search's: the date boxes may have changed since.
+    ExportRequest request;
+    request.caminhoAtual = LBL_CAMINHO->text();
+    request.layoutSimplificado = CHK_LAYOUT_SIMPL->isChecked();
+    request.dataInicial = mLastSearch.dataInicial;
+    request.dataFinal = mLastSearch.dataFinal;
+    request.nomeGrupo = mLastSearch.nomeGrupo;
+    request.cdGrpEcon = mLastSearch.cdGrpEcon;
+    request.fechamentoCaixa = CHK_FECH_CX->isChecked();
+    request.movimentoFinanceiro = CHK_MOV_FINAN->isChecked();
+    request.empresaContabil = TXT_EMPRESA->text();
+    request.filiaisMarcadas = tickedCount(*LST_FILIAL);
+
+    const ExportProgress progress = [this](int value, int maximum) {
+        ProgressBar1->setMaximum(std::max(0, maximum));
+        ProgressBar1->setValue(std::clamp(value, 0, std::max(0, maximum)));
+    };
+
+    ExportCalls calls;
+    calls.setCaminho = [this](const QString &text) { LBL_CAMINHO->setText(text); };
+    calls.focoEmpresa = [this] { SetaFoco(TXT_EMPRESA); };
+    calls.zembravel = [this, progress] {
+        ZembravelOptions options;
+        options.caminho = LBL_CAMINHO->text();
+        options.dataFinal = mLastSearch.dataFinal;
+        options.contaReduzida = CHK_CNT_REDUZIDA->isChecked();
+        options.semAvisoContaZerada = CHK_MSG->isChecked();
+        ExportedItems exportados{mDatasExportadas, mFiliaisExportadas};
+        // The collections keep what the writer recorded even when the lock raises afterwards.
+        struct KeepItems {
+            CTB_EXP_LANCTO_CONT *w;
+            ExportedItems &items;
+            ~KeepItems()
+            {
+                w->mDatasExportadas = items.datas;
+                w->mFiliaisExportadas = items.filiais;
+            }
+        } keep{this, exportados};
+        ExportarLayoutZembravel(FlexGridCells(*Flex_Mov_Geral->grid()), options, exportados, progress);
+    };
+    calls.simplificado = [this, progress] {
+        SimplifiedOptions options;
+        options.caminho = LBL_CAMINHO->text();
+        for (qint32 code : tickedCodes(*LstMovimento))
+            options.movimentos << code;
+        for (qint32 code : tickedCodes(*LST_FILIAL))
+            options.filiais << code;
+        options.dataInicial = mLastSearch.dataInicial;
+        options.dataFinal = mLastSearch.dataFinal;
+        ExportarLayoutSimplificado(options, mSql, progress);
+    };
+    exportarArquivoContabil(request, calls);
+}
+
+void CTB_EXP_LANCTO_CONT::CmdCopiar_Click()
+{
+    CopiarGridMovimento(*Flex_Mov_Geral->grid());
+}
+
+void CTB_EXP_LANCTO_CONT::Flex_Mov_Geral_MouseDown(const QPoint &globalPos)
+{
+    const FlexGridModel &grid = *Flex_Mov_Geral->grid();
+    const int row = grid.row();
+    if (row < grid.fixedRows() || row >= grid.rows())
+        return;
+    QStringList cells;
+    for (int c = 0; c < grid.cols(); ++c)
+        cells << grid.textMatrix(row, c);
+    if (!isApportionedRow(cells))
+        return;
+    TratarOpcaoMenuCentroCusto(runContextMenu(this, globalPos, menuVisualisarCentroCusto()));
+}
+
+void CTB_EXP_LANCTO_CONT::TratarOpcaoMenuCentroCusto(int opcao)
+{
+    if (opcao != kMenuVisualisarCentroCusto)
+        return;
+    const FlexGridModel &grid = *Flex_Mov_Geral->grid();
+    const int row = grid.row();
+    if (row < grid.fixedRows() || row >= grid.rows())
+        return;
+    QStringList cells;
+    for (int c = 0; c < grid.cols(); ++c)
+        cells << grid.textMatrix(row, c);
+    ExibirRateioCentroCusto(apportionmentKeyOfRow(cells));
+}
+
+void CTB_EXP_LANCTO_CONT::ExibirRateioCentroCusto(const ApportionmentKey &key)
+{
+    const ApportionmentPanel panel = loadApportionment(key);
+    FlexGridModel &cc = *MSHFlexGridCentroCusto->grid();
+    // The header stays; the lines are replaced (an empty result leaves an empty grid).
+    cc.setRows(1);
+    const QStringList headers = apportionmentHeaderTexts();
+    for (int c = 0; c < headers.size() && c < cc.cols(); ++c)
+        cc.setTextMatrix(0, c, headers.at(c));
+    if (!panel.hasRows)
+        return;
+    for (const QStringList &line : panel.lines)
+        cc.addRow(line);
+    LBL_TOT_C_CUSTO->setText(panel.total);
+    showFloatingPanel(PF_RateioCentroCusto);
+}
+
+void CTB_EXP_LANCTO_CONT::CMD_FecharConfigPont_Click()
+{
+    PF_RateioCentroCusto->hide();
+}
+
+// ---- print panel ------------------------------------------------------------------------------
+
+namespace {
+
+PrintSelection printSelectionOf(const CTB_EXP_LANCTO_CONT &w)
+{
+    PrintSelection selection;
+    selection.filiais = MontaListaSelecionados(*w.LST_FILIAL);
+    selection.movimentos = MontaListaSelecionados(*w.LstMovimento);
+    selection.dataInicial = w.MskDtInicial->text();
+    selection.dataFinal = w.MskFim->text();
+    return selection;
+}
+
+void previewReport(Report &report, const QString &titulo, qint16 modo)
+{
+    VisualizaRelatorio(report, titulo, modo);
+}
+
+} // namespace
+
+void CTB_EXP_LANCTO_CONT::Imprimir()
+{
+    showFloatingPanel(PFormImprimir);
+}
+
+void CTB_EXP_LANCTO_CONT::ImprimirSaldo()
+{
+    ::ImprimirSaldo(printSelectionOf(*this), mRsMovimento.get(), previewReport);
+}
+
+void CTB_EXP_LANCTO_CONT::ImprimirDevolucao()
+{
+    ::ImprimirDevolucao(printSelectionOf(*this), previewReport);
+}
+
+void CTB_EXP_LANCTO_CONT::cmdImprimir_Click()
+{
+    int opcao = 0;
+    for (int i = 0; i < int(optImprimir.size()); ++i) {
+        if (optImprimir[i]->isChecked()) {
+            opcao = i;
+            break;
+        }
+    }
+    // The panel is hidden whatever the print did.
+    struct HidePanel {
+        QFrame *panel;
+        ~HidePanel() { panel->hide(); }
+    } hide{PFormImprimir};
+    ImprimirOpcao(opcao, printSelectionOf(*this), mRsMovimento.get(), windowTitle(), previewReport);
 }
 
 // ---- start window --------------------------------------------------------------------------

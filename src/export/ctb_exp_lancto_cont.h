@@ -4,6 +4,7 @@
 // day subtotals, totals and their difference. A child window of the main frame with a single
 // instance. The writers and the print panel work on what the last search left: mRsMovimento,
 // the review grid and lastSearch().
+#include "export/apportionment.h"
 #include "export/review_fill.h"
 #include "export/value_filter.h"
 #include "platform/db/recordset.h"
@@ -12,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <array>
+#include <functional>
 #include <memory>
 
 class FlexGrid;
@@ -24,8 +27,10 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QMdiSubWindow;
+class QPoint;
 class QProgressBar;
 class QPushButton;
+class QRadioButton;
 
 // The selection a search ran with: what the writers need besides the recordset and the grid.
 struct ExportSearchSelection {
@@ -35,6 +40,7 @@ struct ExportSearchSelection {
     QString dataInicialLiteral;    // the date literals the statement used
     QString dataFinalLiteral;
     qint32 cdGrpEcon = 0;          // the economic group of the search
+    QString nomeGrupo;             // the text of LST_GRP_ECO's current item at the search
     QList<qint32> filiais;         // CD_FILIAL of the ticked branches, in list order
     QList<qint32> movimentos;      // CD_MOVIMENTO of the ticked kinds (linked kinds included)
     FilterBoxes filtro;            // the value, title and document boxes
@@ -116,8 +122,13 @@ public:
     QLabel *LBL_STATUS = nullptr;
     QProgressBar *ProgressBar1 = nullptr;
     QFrame *PF_RateioCentroCusto = nullptr;
+    FlexGrid *MSHFlexGridCentroCusto = nullptr;
     QLabel *LBL_TOT_C_CUSTO = nullptr;
+    QPushButton *CMD_FecharConfigPont = nullptr;
     QFrame *PFormImprimir = nullptr;
+    std::array<QRadioButton *, 3> optImprimir{};
+    QPushButton *cmdImprimir = nullptr;
+    QPushButton *cmdFecharImprimir = nullptr;
 
     // The review grid's model (Flex_Mov_Geral), which the writers read by position.
     FlexGridModel &reviewGrid() const;
@@ -126,6 +137,11 @@ public:
     void Limpar();
     void GerarRegistros();
     void Fechar();
+    // Shows the print panel and brings it to the front.
+    void Imprimir();
+    // The balances report and the sales-return check of the window's selection.
+    void ImprimirSaldo();
+    void ImprimirDevolucao();
 
     // ---- handlers ---------------------------------------------------------------------------
     void Form_Load();
@@ -146,6 +162,21 @@ public:
     void CmdRealizarPesquisa_Click();
     void Flex_Mov_Geral_Click();
     void Flex_Mov_Dominio_Click();
+    void CMDEXPORTAR_Click();
+    void CmdCopiar_Click();
+    void cmdImprimir_Click();
+    void CMD_FecharConfigPont_Click();
+    // Right click on the review grid at `globalPos`: the menu of an apportioned current row.
+    void Flex_Mov_Geral_MouseDown(const QPoint &globalPos);
+    // The menu's choice (1: show the apportionment of the current row; anything else: nothing).
+    void TratarOpcaoMenuCentroCusto(int opcao);
+    // Fills the apportionment panel with the shares of `key` and shows it when there are any.
+    void ExibirRateioCentroCusto(const ApportionmentKey &key);
+
+    // The popup menu of the right click: gives the chosen item's identifier, 0 when dismissed.
+    // Tests replace it; an empty function restores the real menu.
+    using ContextMenuRunner = std::function<int(QWidget *owner, const QPoint &globalPos, const QString &item)>;
+    static ContextMenuRunner setContextMenuRunner(ContextMenuRunner runner);
 
     // ---- procedures of the selection, generation and search -----------------------------------
     void CarregarListaMovimentos();
@@ -174,6 +205,7 @@ private:
     void setWorking(bool working);
     void clearGridsAndTotals();
     QList<qint32> tickedCodes(const ListBox &list) const;
+    void showFloatingPanel(QFrame *panel);
     int tickedCount(const ListBox &list) const;
 
     ExportSearchSelection mLastSearch;
