@@ -110,6 +110,16 @@ const char *const kIndexText[] = {
     "CREATE UNIQUE INDEX IX_GLB_FRMS_NOME ON GLB_FRMS (NM_FRM)",
 };
 
+// PostgreSQL only. The search matches the payables titles on NR_DP against a cut text of the work
+// table's NR_DP; the text-number operator turns that into NR_DP::numeric = number, which the plain
+// integer indexes cannot serve, so each work row would read every title of its branch. These
+// indexes hold the same key with NR_DP as numeric. (SQLite compares the integer column with the
+// text under numeric affinity and uses the plain indexes.)
+const char *const kPostgresIndexText[] = {
+    "CREATE INDEX IX_PG_DESP_RAT_PG_CRED_TITULO_NUM ON PG_DESP_RAT_PG_CRED (CD_EMP, CD_FILIAL, CAST(NR_DP AS NUMERIC))",
+    "CREATE INDEX IX_PG_CRED_TITULO_NUM ON PG_CRED (CD_EMP, CD_FILIAL, CAST(NR_DP AS NUMERIC), ANO)",
+};
+
 struct ViewText {
     const char *name;
     const char *select;
@@ -120,8 +130,17 @@ const ViewText kViews[] = {
      "SELECT F.CD_EMP, F.CD_FILIAL, D.CD_FILIAL_DEPO, D.CD_CTR_DEPO"
      " FROM PRC_CTR_DEPO_PRC_FILIAL F INNER JOIN PRC_CTR_DEPO D"
      " ON D.CD_EMP = F.CD_EMP AND D.CD_CTR_DEPO = F.CD_CTR_DEPO"},
+    // One row per title (its parcel with the lowest CD_PG_CRED) with the count of its parcels: the
+    // same rows as grouping PG_CRED by title, but without GROUP BY, so that a caller's condition on
+    // the title reaches the index of PG_CRED (a grouped view is built whole for each correlated
+    // lookup on SQLite).
     {"V_PG_CRED_NR_PARC",
-     "SELECT CD_EMP, CD_FILIAL, NR_DP, ANO, COUNT(*) AS QT_PARC FROM PG_CRED GROUP BY CD_EMP, CD_FILIAL, NR_DP, ANO"},
+     "SELECT P.CD_EMP, P.CD_FILIAL, P.NR_DP, P.ANO,"
+     " (SELECT COUNT(*) FROM PG_CRED C WHERE C.CD_EMP = P.CD_EMP AND C.CD_FILIAL = P.CD_FILIAL"
+     " AND C.NR_DP = P.NR_DP AND C.ANO = P.ANO) AS QT_PARC"
+     " FROM PG_CRED P"
+     " WHERE NOT EXISTS (SELECT 1 FROM PG_CRED E WHERE E.CD_EMP = P.CD_EMP AND E.CD_FILIAL = P.CD_FILIAL"
+     " AND E.NR_DP = P.NR_DP AND E.ANO = P.ANO AND E.CD_PG_CRED < P.CD_PG_CRED)"},
     {"V_PG_DESP_RAT_CONTAS_PAGAR_CONTABIL",
      "SELECT R.CD_EMP, R.CD_FILIAL, T.DT_CAD, R.CD_DESP_REC, T.NR_NF, T.CD_FORN, R.NR_DP, R.ANO,"
      " R.VLR_RAT_DESP, D.CD_CNT_CTB_RED"
@@ -414,6 +433,10 @@ QStringList suiteSchemaStatements(SuiteDialect dialect)
         out << createTableStatement(table, dialect);
     for (const char *index : kIndexText)
         out << QString::fromLatin1(index);
+    if (dialect == SuiteDialect::Postgres) {
+        for (const char *index : kPostgresIndexText)
+            out << QString::fromLatin1(index);
+    }
     for (const ViewText &view : kViews)
         out << QStringLiteral("CREATE VIEW %1 AS %2").arg(QString::fromLatin1(view.name), QString::fromLatin1(view.select));
     if (dialect == SuiteDialect::Postgres) {

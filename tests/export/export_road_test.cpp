@@ -4,12 +4,15 @@
 // apportionment panel of an apportioned entry.
 #include "export/export_dispatch.h"
 #include "export/export_lock.h"
+#include "export/simplified_writer.h"
 #include "export/zembravel_writer.h"
 #include "export_window_fixture.h"
 #include "platform/system/paths.h"
 
 #include <QDate>
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHash>
 #include <QRadioButton>
 #include <QSet>
@@ -78,6 +81,15 @@ protected:
         return rows;
     }
 
+    static QSet<qint64> keysAt(const QMultiHash<qint64, QString> &rows, const QString &date)
+    {
+        QSet<qint64> keys;
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+            if (it.value() == date)
+                keys.insert(it.key());
+        return keys;
+    }
+
     static QByteArray readFile(const QString &windowsPath)
     {
         QFile file(Paths::localPath(windowsPath));
@@ -93,11 +105,14 @@ TEST_P(ExportActions, ExportWritesTheFileAndLocksTheSearchedBranchesAtTheSearche
     const QSet<qint64> searched = gridBranches(w->reviewGrid());
     ASSERT_FALSE(searched.isEmpty());
     EXPECT_TRUE(QSet<qint64>({1, 2}).contains(searched));
-    ASSERT_TRUE(lockRows().isEmpty());
+    // The demo suite closes some earlier days; none at the end of March.
+    const QMultiHash<qint64, QString> before = lockRows();
+    ASSERT_TRUE(keysAt(before, QStringLiteral("2026-03-31")).isEmpty());
 
     // The boxes change after the search: the export keeps to what the grid shows.
     setPeriod(w, QStringLiteral("01/04/2026"), QStringLiteral("30/04/2026"));
     tickBranches(w, {3, 4});
+    w->CHK_LAYOUT_SIMPL->setChecked(false);
     w->CHK_MSG->setChecked(true);
     boxes.clear();
     boxes.answerNext(MessageBoxAnswer::Yes);
@@ -116,12 +131,11 @@ TEST_P(ExportActions, ExportWritesTheFileAndLocksTheSearchedBranchesAtTheSearche
     EXPECT_TRUE(first.endsWith("\r\n"));
     EXPECT_GE(first.count("\r\n"), entriesIn(w->reviewGrid()));
 
-    // One lock row per searched branch, at the end of the searched period.
+    // One new lock row per searched branch, at the end of the searched period; none elsewhere.
     QMultiHash<qint64, QString> locks = lockRows();
-    EXPECT_EQ(QSet<qint64>(locks.keyBegin(), locks.keyEnd()), searched);
-    for (auto it = locks.cbegin(); it != locks.cend(); ++it)
-        EXPECT_EQ(it.value(), QStringLiteral("2026-03-31")) << it.key();
-    EXPECT_EQ(locks.size(), searched.size());
+    EXPECT_EQ(keysAt(locks, QStringLiteral("2026-03-31")), searched);
+    EXPECT_EQ(locks.size(), before.size() + searched.size());
+    EXPECT_TRUE(keysAt(locks, QStringLiteral("2026-04-30")).isEmpty());
     for (qint64 branch : searched)
         EXPECT_TRUE(w->mFiliaisExportadas.contains(QString::number(branch))) << branch;
 
@@ -136,9 +150,29 @@ TEST_P(ExportActions, ExportWritesTheFileAndLocksTheSearchedBranchesAtTheSearche
     w->CMDEXPORTAR->click();
     EXPECT_EQ(readFile(kZembravelFile), first);
     locks = lockRows();
-    EXPECT_EQ(locks.size(), searched.size());
-    EXPECT_EQ(QSet<qint64>(locks.keyBegin(), locks.keyEnd()), searched);
+    EXPECT_EQ(locks.size(), before.size() + searched.size());
+    EXPECT_EQ(keysAt(locks, QStringLiteral("2026-03-31")), searched);
     EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_P(ExportActions, SimplifiedLayoutWritesThePeriodFileOfTheLastSearch)
+{
+    CTB_EXP_LANCTO_CONT *w = openAndSearch({1});
+    ASSERT_NE(w, nullptr);
+    const QMultiHash<qint64, QString> before = lockRows();
+    w->CHK_LAYOUT_SIMPL->setChecked(true);
+    setPeriod(w, QStringLiteral("01/04/2026"), QStringLiteral("30/04/2026"));
+    boxes.clear();
+    boxes.answerNext(MessageBoxAnswer::Yes);
+    w->CMDEXPORTAR->click();
+    const QString file = QStringLiteral("C:\\ExportacaoContabil\\Mov_01032026_a_31032026.txt");
+    EXPECT_EQ(w->LBL_CAMINHO->text(), file);
+    EXPECT_EQ(boxes.texts().value(boxes.texts().size() - 1), msgArquivoGerado())
+        << qPrintable(boxes.texts().join(QLatin1Char('|')));
+    EXPECT_FALSE(readFile(file).isEmpty());
+    EXPECT_TRUE(w->mSql.contains(QStringLiteral("P_GERA_MOV_VENDAS_DOMINIO"))) << qPrintable(w->mSql);
+    // This layout locks nothing.
+    EXPECT_EQ(lockRows().size(), before.size());
 }
 
 TEST_P(ExportActions, ExportAnsweredNoWritesNothing)
@@ -150,7 +184,7 @@ TEST_P(ExportActions, ExportAnsweredNoWritesNothing)
     w->CMDEXPORTAR->click();
     EXPECT_EQ(boxes.texts(), QStringList{msgIniciarExportacao()});
     EXPECT_FALSE(QFile::exists(Paths::localPath(kZembravelFile)));
-    EXPECT_TRUE(lockRows().isEmpty());
+    EXPECT_TRUE(keysAt(lockRows(), QStringLiteral("2026-03-31")).isEmpty());
     EXPECT_EQ(w->LBL_CAMINHO->text(), QStringLiteral("C:\\ExportacaoContabil\\"));
 }
 
@@ -235,6 +269,31 @@ TEST_P(ExportActions, ApportionmentPanelShowsTheSharesAndTheirTotal)
     EXPECT_FALSE(w->PF_RateioCentroCusto->isVisibleTo(w));
     EXPECT_EQ(w->LBL_TOT_C_CUSTO->text(), total);
     EXPECT_GT(cc.rows(), 1);
+}
+
+TEST_P(ExportActions, CopyAndPrintFollowTheLastSearch)
+{
+    CTB_EXP_LANCTO_CONT *w = openAndSearch({1});
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->CmdCopiar->isEnabled());
+
+    // "Co&piar": the header and every grid row, the hidden technical columns left out.
+    QGuiApplication::clipboard()->clear();
+    w->CmdCopiar->click();
+    const QStringList lines = QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.first().split(QLatin1Char('\t')).size(), 16) << qPrintable(lines.first());
+    EXPECT_GE(lines.size(), w->reviewGrid().rows() - 1);
+
+    // A later search that finds nothing leaves nothing to print, with the panel left open.
+    w->Imprimir();
+    setPeriod(w, QStringLiteral("01/01/2020"), QStringLiteral("31/01/2020"));
+    w->CmdRealizarPesquisa->click();
+    EXPECT_FALSE(w->CMD_IMPRIMIR->isEnabled());
+    boxes.clear();
+    w->cmdImprimir->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Não existe informação para imprimir !")});
+    EXPECT_FALSE(w->PFormImprimir->isVisibleTo(w));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, ExportActions, ::testing::Values(ExportBackend::Sqlite), exportBackendName);

@@ -318,6 +318,36 @@ TEST_F(SuiteSqlite, InstalmentTitleCountsAsApportionedAndInstalled)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE NR_DP = '%1'").arg(nrDp)), 2);
 }
 
+// The parcel-count view holds one row per title with its parcel count (the grouping of PG_CRED by
+// title), and the search's correlated lookup on it reads PG_CRED through an index, not whole.
+TEST_F(SuiteSqlite, ParcelCountViewMatchesTheGroupingAndIsLookedUpByIndex)
+{
+    const QString grouped = QStringLiteral(
+        "SELECT CD_EMP, CD_FILIAL, NR_DP, ANO, COUNT(*) FROM PG_CRED GROUP BY CD_EMP, CD_FILIAL, NR_DP, ANO");
+    const QString view = QStringLiteral("SELECT CD_EMP, CD_FILIAL, NR_DP, ANO, QT_PARC FROM V_PG_CRED_NR_PARC");
+    EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM V_PG_CRED_NR_PARC WHERE QT_PARC > 1")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM V_PG_CRED_NR_PARC")), count(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(grouped)));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM (%1 EXCEPT %2)").arg(grouped, view)), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM (%1 EXCEPT %2)").arg(view, grouped)), 0);
+
+    QSqlQuery plan(mDb);
+    ASSERT_TRUE(plan.exec(QStringLiteral(
+        "EXPLAIN QUERY PLAN SELECT (SELECT MAX(P.QT_PARC) FROM V_PG_CRED_NR_PARC P WHERE P.CD_EMP = M.CD_EMP"
+        " AND P.CD_FILIAL = M.CD_FILIAL AND SUBSTR(M.NR_DP, 3, LENGTH(M.NR_DP)) = P.NR_DP AND M.ANO = P.ANO),"
+        " (SELECT COUNT(1) FROM PG_DESP_RAT_PG_CRED R WHERE R.NR_DP = SUBSTR(M.NR_DP, 3, LENGTH(M.NR_DP))"
+        " AND R.CD_FILIAL = M.CD_FILIAL AND R.CD_EMP = M.CD_EMP) FROM CTB_EXP_MOV M")))
+        << qPrintable(plan.lastError().text());
+    QStringList steps;
+    while (plan.next())
+        steps << plan.value(3).toString();
+    for (const QString &step : steps) {
+        EXPECT_FALSE(step.startsWith(QStringLiteral("SCAN PG_CRED")) || step.startsWith(QStringLiteral("SCAN P "))
+                     || step == QStringLiteral("SCAN P") || step.startsWith(QStringLiteral("SCAN R"))
+                     || step.startsWith(QStringLiteral("SCAN PG_DESP_RAT_PG_CRED")))
+            << qPrintable(steps.join(QLatin1Char('\n')));
+    }
+}
+
 TEST_F(SuiteSqlite, DominioProcedureAnswersTenColumnsWithoutNulls)
 {
     const ProcedureResult rows = runGeraMovVendasDominio(mDb, 2, kStart, kEnd, 2);
