@@ -10,24 +10,31 @@
 #include <cstdio>
 
 #include <QApplication>
+#include <QByteArray>
+#include <QCoreApplication>
 #include <QLocale>
 
 int main(int argc, char **argv)
 {
     registerSuiteProcedures();
+    // First-run preparation needs no display: it runs before any window system is touched.
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--prepare-demo") {
+            QCoreApplication core(argc, argv);
+            QCoreApplication::setApplicationName(QStringLiteral("quendral"));
+            QString error;
+            if (!prepareDemo(&error)) {
+                std::fprintf(stderr, "quendral: demo database not prepared: %s\n", qPrintable(error));
+                return 1;
+            }
+            return 0;
+        }
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quendral"));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     app.setQuitOnLastWindowClosed(true);
-
-    if (QCoreApplication::arguments().contains(QStringLiteral("--prepare-demo"))) {
-        QString error;
-        if (!prepareDemo(&error)) {
-            std::fprintf(stderr, "quendral: demo database not prepared: %s\n", qPrintable(error));
-            return 1;
-        }
-        return 0;
-    }
 
     installErrorDialog();
     installExportWindow();

@@ -19,8 +19,14 @@ function(quendral_test_dir name)
   endif()
   add_executable(${name} ${_src})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} test_support GTest::gtest GTest::gmock)
+  # Tests on the PostgreSQL server share its one test database: they take turns, while the
+  # other tests still run beside them.
+  set(_lock "")
+  if("postgres" IN_LIST ARG_LABELS)
+    set(_lock RESOURCE_LOCK quendral_postgres)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QUENDRAL_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data"
-               LABELS "${ARG_LABELS}")
+               LABELS "${ARG_LABELS}" ${_lock})
 endfunction()
