@@ -184,18 +184,12 @@ enum class Passo { Segue, RetornaFalso, RetornaVerdadeiro };
 // the connection parameters, no rollback and no screen name.
 Passo executa(const std::function<void()> &passo)
 {
-    ErrorRoadOptions options;
-    options.exibeCancelar = true;
-    options.exibeRepetir = true;
-    options.desfazTransacao = false;
-    options.exibeConexao = true;
-    switch (runWithErrorRoad(passo, options)) {
+    switch (runConnectionStep(passo)) {
     case ErrorRoadOutcome::Done:
         return Passo::Segue;
     case ErrorRoadOutcome::Cancelled:
         return Passo::RetornaFalso;
     case ErrorRoadOutcome::ConnectionChosen:
-        showConnectionParameters();
         return Passo::RetornaVerdadeiro;
     }
     return Passo::RetornaFalso;

@@ -354,3 +354,16 @@ bool ConnectionParametersDialog::save()
     }
     return true;
 }
+
+ErrorRoadOutcome runConnectionStep(const std::function<void()> &step)
+{
+    ErrorRoadOptions options;
+    options.exibeCancelar = true;
+    options.exibeRepetir = true;
+    options.desfazTransacao = false;
+    options.exibeConexao = true;
+    const ErrorRoadOutcome outcome = runWithErrorRoad(step, options);
+    if (outcome == ErrorRoadOutcome::ConnectionChosen)
+        showConnectionParameters();
+    return outcome;
+}

@@ -2,6 +2,9 @@
 // The two windows of the connection routine that stand outside the program's own windows: the
 // database chooser (grid Grid_Bancos) and the connection-parameters window. Each is reached
 // through a seam so that tests can answer for the user.
+#include "common/error_road.h"
+
+#include <functional>
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -89,3 +92,9 @@ private:
     QList<QString> mSenhas;   // one per row, in clear, never put into a widget
     int mSenhaRow = -1;
 };
+
+
+// Runs one step of a connection routine on the error road: cancel, repeat and the connection
+// parameters offered, no rollback, no screen name. When the user chooses the parameters, their
+// window is shown before the outcome is returned.
+ErrorRoadOutcome runConnectionStep(const std::function<void()> &step);

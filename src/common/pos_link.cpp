@@ -40,21 +40,7 @@ enum class Passo { Segue, RetornaFalso };
 // with false, after the user closes it.
 Passo executa(const std::function<void()> &passo)
 {
-    ErrorRoadOptions options;
-    options.exibeCancelar = true;
-    options.exibeRepetir = true;
-    options.desfazTransacao = false;
-    options.exibeConexao = true;
-    switch (runWithErrorRoad(passo, options)) {
-    case ErrorRoadOutcome::Done:
-        return Passo::Segue;
-    case ErrorRoadOutcome::Cancelled:
-        return Passo::RetornaFalso;
-    case ErrorRoadOutcome::ConnectionChosen:
-        showConnectionParameters();
-        return Passo::RetornaFalso;
-    }
-    return Passo::RetornaFalso;
+    return runConnectionStep(passo) == ErrorRoadOutcome::Done ? Passo::Segue : Passo::RetornaFalso;
 }
 
 } // namespace
