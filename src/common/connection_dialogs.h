@@ -4,7 +4,6 @@
 // through a seam so that tests can answer for the user.
 #include "common/error_road.h"
 
-#include <functional>
 #include <QDialog>
 #include <QList>
 #include <QString>
