@@ -118,8 +118,9 @@ TEST_P(ExportRoad, SearchFillsTheGridWithDaySubtotalsExactTotalsAndCreditRows)
             continue;
         }
         const QString date = grid.textMatrix(r, ReviewCol::DataMov);
-        if (!runDate.isEmpty() && date != runDate)
+        if (!runDate.isEmpty() && date != runDate) {
             EXPECT_TRUE(runClosed) << "no subtotal before row " << r;
+        }
         runClosed = false;
         runDate = date;
         const qint64 cents = centsOf(grid.textMatrix(r, ReviewCol::Valor));

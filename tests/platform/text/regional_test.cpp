@@ -63,8 +63,9 @@ TEST_P(RegionalDate, ReadsTypedDate)
     bool ok = false;
     const QDateTime value = Regional::parseDateTime(c.text, &ok);
     EXPECT_EQ(ok, c.expected.isValid());
-    if (c.expected.isValid())
+    if (c.expected.isValid()) {
         EXPECT_EQ(value, c.expected);
+    }
 }
 
 QDateTime at(int y, int m, int d, int h = 0, int n = 0, int s = 0)

@@ -1,0 +1,310 @@
+#pragma once
+// The export window's actions after a search on a demo suite: "Gerar arquivo de exportação"
+// writing the Zembravel file and locking the searched branches at the end of the searched period,
+// a second export replacing the file, the simplified layout, the print panel, the apportionment
+// panel of an apportioned entry and the copy. Included by the SQLite and the PostgreSQL test
+// programs.
+#include "export/export_dispatch.h"
+#include "export/export_lock.h"
+#include "export/simplified_writer.h"
+#include "export/zembravel_writer.h"
+#include "export_window_fixture.h"
+#include "platform/system/paths.h"
+
+#include <QDate>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHash>
+#include <QRadioButton>
+#include <QSet>
+
+namespace exportactions {
+
+const QString kZembravelFile = QStringLiteral("C:\\ExportacaoContabil\\ZembravelGrupoSul010326.txt");
+const QList<qint32> kSouthBranches{1, 2, 3, 4, 5};
+
+inline int entriesIn(const FlexGridModel &grid)
+{
+    int count = 0;
+    for (int r = 1; r < grid.rows(); ++r)
+        if (grid.cellByteLength(r, ReviewCol::Filial) > 0)
+            ++count;
+    return count;
+}
+
+class ExportActions : public ExportWindowOnDatabase {
+protected:
+    void SetUp() override
+    {
+        ExportWindowOnDatabase::SetUp();
+        // The PostgreSQL suite is shared by the tests of one run: take back the locks an earlier
+        // test wrote (the demo suite itself closes no day at the end of March).
+        if (!IsSkipped() && !HasFatalFailure() && GetParam() == ExportBackend::Postgres)
+            gConexao->execute(QStringLiteral("DELETE FROM CTB_CONTROLE_EXPORTACAO WHERE DT_EXPORT >= '2026-03-31'"));
+    }
+
+    void TearDown() override
+    {
+        CTB_EXP_LANCTO_CONT::setContextMenuRunner({});
+        ExportWindowOnDatabase::TearDown();
+    }
+
+    // Opens the window, chooses "GRUPO SUL", the branches and March 2026, generates and searches
+    // every kind found.
+    CTB_EXP_LANCTO_CONT *openAndSearch(const QList<qint32> &branches)
+    {
+        CTB_EXP_LANCTO_CONT *w = open();
+        if (!w)
+            return nullptr;
+        chooseGroup(w, QStringLiteral("GRUPO SUL"));
+        tickBranches(w, branches);
+        setPeriod(w, QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"));
+        w->CMD_GERAR->click();
+        w->ChkTodosMovimentos->setChecked(true);
+        w->CmdRealizarPesquisa->click();
+        return w;
+    }
+
+    // The branches of the review grid's entry rows.
+    static QSet<qint64> gridBranches(const FlexGridModel &grid)
+    {
+        QSet<qint64> branches;
+        for (int r = 1; r < grid.rows(); ++r)
+            if (grid.cellByteLength(r, ReviewCol::Filial) > 0)
+                branches.insert(cellInteger(grid.textMatrix(r, ReviewCol::Filial)));
+        return branches;
+    }
+
+    // Lock rows: branch -> dates ("yyyy-MM-dd").
+    QMultiHash<qint64, QString> lockRows()
+    {
+        QMultiHash<qint64, QString> rows;
+        Recordset rs = gConexao->openRecordset(
+            QStringLiteral("SELECT CD_FILIAL, DT_EXPORT FROM CTB_CONTROLE_EXPORTACAO WHERE CD_EMP = 1"));
+        for (int r = 0; r < rs.recordCount(); ++r) {
+            const QVariant date = rs.valueAt(r, 1);
+            const QString text = date.canConvert<QDate>() && date.toDate().isValid()
+                                     ? date.toDate().toString(QStringLiteral("yyyy-MM-dd"))
+                                     : date.toString().left(10);
+            rows.insert(rs.valueAt(r, 0).toLongLong(), text);
+        }
+        return rows;
+    }
+
+    static QSet<qint64> keysAt(const QMultiHash<qint64, QString> &rows, const QString &date)
+    {
+        QSet<qint64> keys;
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+            if (it.value() == date)
+                keys.insert(it.key());
+        return keys;
+    }
+
+    static QByteArray readFile(const QString &windowsPath)
+    {
+        QFile file(Paths::localPath(windowsPath));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+TEST_P(ExportActions, ExportWritesTheFileAndLocksTheSearchedBranchesAtTheSearchedEnd)
+{
+    CTB_EXP_LANCTO_CONT *w = openAndSearch({1, 2});
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->CMDEXPORTAR->isEnabled()) << qPrintable(boxes.texts().join(QLatin1Char('|')));
+    const QSet<qint64> searched = gridBranches(w->reviewGrid());
+    ASSERT_FALSE(searched.isEmpty());
+    EXPECT_TRUE(QSet<qint64>({1, 2}).contains(searched));
+    // The demo suite closes some earlier days; none at the end of March.
+    const QMultiHash<qint64, QString> before = lockRows();
+    ASSERT_TRUE(keysAt(before, QStringLiteral("2026-03-31")).isEmpty());
+
+    // The boxes change after the search: the export keeps to what the grid shows.
+    setPeriod(w, QStringLiteral("01/04/2026"), QStringLiteral("30/04/2026"));
+    tickBranches(w, {3, 4});
+    w->CHK_LAYOUT_SIMPL->setChecked(false);
+    w->CHK_MSG->setChecked(true);
+    boxes.clear();
+    boxes.answerNext(MessageBoxAnswer::Yes);
+    w->CMDEXPORTAR->click();
+
+    ASSERT_FALSE(boxes.shown().isEmpty());
+    EXPECT_EQ(boxes.shown().first().text, msgIniciarExportacao());
+    const QString closing = boxes.shown().last().text;
+    EXPECT_TRUE(closing == zembravelClosingMessage(false) || closing == zembravelClosingMessage(true))
+        << qPrintable(boxes.texts().join(QLatin1Char('|')));
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(w->LBL_CAMINHO->text(), kZembravelFile);
+
+    const QByteArray first = readFile(kZembravelFile);
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_TRUE(first.endsWith("\r\n"));
+    EXPECT_GE(first.count("\r\n"), entriesIn(w->reviewGrid()));
+
+    // One new lock row per searched branch, at the end of the searched period; none elsewhere.
+    QMultiHash<qint64, QString> locks = lockRows();
+    EXPECT_EQ(keysAt(locks, QStringLiteral("2026-03-31")), searched);
+    EXPECT_EQ(locks.size(), before.size() + searched.size());
+    EXPECT_TRUE(keysAt(locks, QStringLiteral("2026-04-30")).isEmpty());
+    for (qint64 branch : searched)
+        EXPECT_TRUE(w->mFiliaisExportadas.contains(QString::number(branch))) << branch;
+
+    // A second export replaces the file whole and closes the same days again.
+    {
+        QFile stale(Paths::localPath(kZembravelFile));
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        stale.write("stale\r\n");
+    }
+    boxes.clear();
+    boxes.answerNext(MessageBoxAnswer::Yes);
+    w->CMDEXPORTAR->click();
+    EXPECT_EQ(readFile(kZembravelFile), first);
+    locks = lockRows();
+    EXPECT_EQ(locks.size(), before.size() + searched.size());
+    EXPECT_EQ(keysAt(locks, QStringLiteral("2026-03-31")), searched);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_P(ExportActions, SimplifiedLayoutWritesThePeriodFileOfTheLastSearch)
+{
+    CTB_EXP_LANCTO_CONT *w = openAndSearch({1});
+    ASSERT_NE(w, nullptr);
+    const QMultiHash<qint64, QString> before = lockRows();
+    w->CHK_LAYOUT_SIMPL->setChecked(true);
+    setPeriod(w, QStringLiteral("01/04/2026"), QStringLiteral("30/04/2026"));
+    boxes.clear();
+    boxes.answerNext(MessageBoxAnswer::Yes);
+    w->CMDEXPORTAR->click();
+    const QString file = QStringLiteral("C:\\ExportacaoContabil\\Mov_01032026_a_31032026.txt");
+    EXPECT_EQ(w->LBL_CAMINHO->text(), file);
+    EXPECT_EQ(boxes.texts().value(boxes.texts().size() - 1), msgArquivoGerado())
+        << qPrintable(boxes.texts().join(QLatin1Char('|')));
+    EXPECT_FALSE(readFile(file).isEmpty());
+    EXPECT_TRUE(w->mSql.contains(QStringLiteral("P_GERA_MOV_VENDAS_DOMINIO"))) << qPrintable(w->mSql);
+    // This layout locks nothing.
+    EXPECT_EQ(lockRows().size(), before.size());
+}
+
+TEST_P(ExportActions, ExportAnsweredNoWritesNothing)
+{
+    CTB_EXP_LANCTO_CONT *w = openAndSearch({1});
+    ASSERT_NE(w, nullptr);
+    boxes.clear();
+    boxes.answerNext(MessageBoxAnswer::No);
+    w->CMDEXPORTAR->click();
+    EXPECT_EQ(boxes.texts(), QStringList{msgIniciarExportacao()});
+    EXPECT_FALSE(QFile::exists(Paths::localPath(kZembravelFile)));
+    EXPECT_TRUE(keysAt(lockRows(), QStringLiteral("2026-03-31")).isEmpty());
+    EXPECT_EQ(w->LBL_CAMINHO->text(), QStringLiteral("C:\\ExportacaoContabil\\"));
+}
+
+TEST_P(ExportActions, PrintPanelWithoutSearchHasNothingToPrint)
+{
+    CTB_EXP_LANCTO_CONT *w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->PFormImprimir->isVisibleTo(w));
+    w->Imprimir();
+    EXPECT_TRUE(w->PFormImprimir->isVisibleTo(w));
+    ASSERT_TRUE(w->optImprimir[0]->isChecked());
+    EXPECT_EQ(w->optImprimir[1]->text(), QStringLiteral("Verificação de movimentos com saldo"));
+    EXPECT_EQ(w->optImprimir[2]->text(), QStringLiteral("Conferência do lançamento de devolução de vendas"));
+    boxes.clear();
+    w->cmdImprimir->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Não existe informação para imprimir !")});
+    EXPECT_FALSE(w->PFormImprimir->isVisibleTo(w));
+    // "Fechar" hides the panel; the option chosen stays.
+    w->Imprimir();
+    w->optImprimir[1]->setChecked(true);
+    w->cmdFecharImprimir->click();
+    EXPECT_FALSE(w->PFormImprimir->isVisibleTo(w));
+    EXPECT_TRUE(w->optImprimir[1]->isChecked());
+}
+
+TEST_P(ExportActions, ApportionmentPanelShowsTheSharesAndTheirTotal)
+{
+    CTB_EXP_LANCTO_CONT *w = openAndSearch(kSouthBranches);
+    ASSERT_NE(w, nullptr);
+    FlexGridModel &grid = w->reviewGrid();
+    int apportioned = -1, plain = -1;
+    for (int r = 1; r < grid.rows() && (apportioned < 0 || plain < 0); ++r) {
+        if (grid.cellByteLength(r, ReviewCol::Filial) == 0)
+            continue;
+        if (grid.textMatrix(r, ReviewCol::CentroCusto) == QStringLiteral("Sim")) {
+            if (apportioned < 0)
+                apportioned = r;
+        } else if (plain < 0) {
+            plain = r;
+        }
+    }
+    ASSERT_GT(apportioned, 0) << "the demo suite has no apportioned entry";
+    ASSERT_GT(plain, 0);
+
+    int menus = 0;
+    int answer = 0;
+    CTB_EXP_LANCTO_CONT::setContextMenuRunner([&](QWidget *, const QPoint &, const QString &item) {
+        ++menus;
+        EXPECT_EQ(item, QStringLiteral("Visualisar centro de custo"));
+        return answer;
+    });
+
+    // No menu on an entry that is not apportioned; a dismissed menu shows nothing.
+    grid.setRow(plain);
+    w->Flex_Mov_Geral_MouseDown(QPoint());
+    EXPECT_EQ(menus, 0);
+    grid.setRow(apportioned);
+    w->Flex_Mov_Geral_MouseDown(QPoint());
+    EXPECT_EQ(menus, 1);
+    EXPECT_FALSE(w->PF_RateioCentroCusto->isVisibleTo(w));
+
+    answer = kMenuVisualisarCentroCusto;
+    w->Flex_Mov_Geral_MouseDown(QPoint());
+    EXPECT_EQ(menus, 2);
+    ASSERT_TRUE(w->PF_RateioCentroCusto->isVisibleTo(w));
+    const FlexGridModel &cc = *w->MSHFlexGridCentroCusto->grid();
+    EXPECT_EQ(cc.textMatrix(0, 0).trimmed(), QStringLiteral("Despesa"));
+    EXPECT_EQ(cc.textMatrix(0, 4).trimmed(), QStringLiteral("Valor"));
+    ASSERT_GT(cc.rows(), 1);
+    qint64 sum = 0;
+    for (int r = 1; r < cc.rows(); ++r) {
+        EXPECT_FALSE(cc.textMatrix(r, 4).isEmpty()) << r;
+        sum += exporttest::centsOf(cc.textMatrix(r, 4));
+    }
+    EXPECT_GT(sum, 0);
+    EXPECT_EQ(exporttest::centsOf(w->LBL_TOT_C_CUSTO->text()), sum);
+    EXPECT_TRUE(errors.isEmpty());
+
+    // "X" hides the panel and keeps its content.
+    const QString total = w->LBL_TOT_C_CUSTO->text();
+    w->CMD_FecharConfigPont->click();
+    EXPECT_FALSE(w->PF_RateioCentroCusto->isVisibleTo(w));
+    EXPECT_EQ(w->LBL_TOT_C_CUSTO->text(), total);
+    EXPECT_GT(cc.rows(), 1);
+}
+
+TEST_P(ExportActions, CopyAndPrintFollowTheLastSearch)
+{
+    CTB_EXP_LANCTO_CONT *w = openAndSearch({1});
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->CmdCopiar->isEnabled());
+
+    // "Co&piar": the header and every grid row, the hidden technical columns left out.
+    QGuiApplication::clipboard()->clear();
+    w->CmdCopiar->click();
+    const QStringList lines = QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.first().split(QLatin1Char('\t')).size(), 16) << qPrintable(lines.first());
+    EXPECT_GE(lines.size(), w->reviewGrid().rows() - 1);
+
+    // A later search that finds nothing leaves nothing to print, with the panel left open.
+    w->Imprimir();
+    setPeriod(w, QStringLiteral("01/01/2020"), QStringLiteral("31/01/2020"));
+    w->CmdRealizarPesquisa->click();
+    EXPECT_FALSE(w->CMD_IMPRIMIR->isEnabled());
+    boxes.clear();
+    w->cmdImprimir->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Não existe informação para imprimir !")});
+    EXPECT_FALSE(w->PFormImprimir->isVisibleTo(w));
+}
+
+} // namespace exportactions
