@@ -92,6 +92,9 @@ QSqlDatabase sqliteFor(int rows, QString *error)
     db.setDatabaseName(scratch().filePath(name));
     if (!db.open() || !createSuiteDatabase(db, optionsFor(rows), error))
         return QSqlDatabase();
+    // A first generation fills the work table, so every timed run replaces a month, as a
+    // re-generation does (the first run into an empty table deletes nothing).
+    runExpCtbExpMovProcAll(db, 1, kBranches, QDate(2026, 3, 1), QDate(2026, 3, 31));
     return db;
 }
 
@@ -108,6 +111,11 @@ void BM_GenerationSqlite(benchmark::State &state)
     const qint64 written = workRows(db);
     state.counters["work_rows"] = double(written);
     state.counters["rows_per_s"] = benchmark::Counter(double(written), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+QString generationCall()
+{
+    return QStringLiteral("CALL P_EXP_CTB_EXP_MOV_PROC_ALL(1, '%1', DATE '2026-03-01', DATE '2026-03-31')").arg(kBranches);
 }
 
 QStringList &postgresSchemas()
@@ -149,6 +157,12 @@ QSqlDatabase postgresFor(int rows, QString *error)
     for (const char *table : {"CTB_MOV_ORIGEM", "PRC_FILIAL", "CTB_PLANO_CONTAS", "CTB_CENTRO_CUSTO", "PG_DESP_RAT_CENTRO_CUSTO",
                               "BC_LANC_RAT_CENTRO_CUSTO"})
         query.exec(QStringLiteral("ANALYZE %1").arg(QString::fromLatin1(table)));
+    // As on SQLite: every timed run replaces a month's rows.
+    if (!query.exec(generationCall())) {
+        *error = query.lastError().text();
+        return QSqlDatabase();
+    }
+    query.exec(QStringLiteral("ANALYZE CTB_EXP_MOV"));
     return db;
 }
 
@@ -161,8 +175,7 @@ void BM_GenerationPostgres(benchmark::State &state)
         return;
     }
     QSqlQuery query(db);
-    const QString call =
-        QStringLiteral("CALL P_EXP_CTB_EXP_MOV_PROC_ALL(1, '%1', DATE '2026-03-01', DATE '2026-03-31')").arg(kBranches);
+    const QString call = generationCall();
     for (auto _ : state) {
         if (!query.exec(call)) {
             state.SkipWithError(qPrintable(query.lastError().text()));

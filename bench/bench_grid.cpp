@@ -2,9 +2,11 @@
 // the credit rows painted, then the clipboard text of the visible columns built.
 //
 // BM_PlainStrings copies the same texts into one vector of std::string (the cost of merely
-// keeping the cells); BM_FlexGridFill fills the grid and paints its credit rows; BM_FlexGridCopyText
-// builds the copy text of a filled grid. Counters: the grid's own storage and the growth of the
-// process's resident memory during the fill. QUENDRAL_BENCH_SCALE=small runs 300 and 3,000 rows.
+// keeping the cells); BM_FlexGridFill fills a new grid and paints its credit rows; BM_FlexGridRefill
+// clears one grid and fills it again; BM_FlexGridCopyText builds the copy text of a filled grid.
+// Counters: time per row, page faults per iteration, peak resident memory of the process so far,
+// the grid's own storage and the growth of resident memory during a fill.
+// QUENDRAL_BENCH_SCALE=small runs 300 and 3,000 rows.
 #include "common/grid_routines.h"
 
 #include <QApplication>
@@ -43,6 +45,24 @@ double peakMegabytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0;
+}
+
+// Page faults taken by the process so far (first touches of fresh memory, mostly).
+long pageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// The counters every case reports: time per row, page faults per iteration, peak memory.
+void reportCommon(benchmark::State &state, int rows, long faultsBefore)
+{
+    state.counters["per_row"] = benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate
+                                                                     | benchmark::Counter::kInvert);
+    state.counters["faults"] = benchmark::Counter(double(pageFaults() - faultsBefore), benchmark::Counter::kAvgIterations);
+    state.counters["peak_rss_MB"] = peakMegabytes();
+    state.SetComplexityN(rows);
 }
 
 // Entry rows as the search writes them: branch, side, operation, date, accounts, history, value,
@@ -121,9 +141,14 @@ void BM_PlainStrings(benchmark::State &state)
 {
     const int rows = int(state.range(0));
     const std::vector<QString> &pool = rowPool();
-    for (auto _ : state) {
-        std::vector<std::string> cells;
-        cells.reserve(size_t(rows) * kColumns);
+    // The vector is kept and refilled, and filled once before timing: each iteration at either
+    // size copies the texts into memory already touched, so the baseline measures the copying
+    // and not the first touch of a new 300 MB vector (which alone made it 10 times slower per row
+    // at 300,000 rows than at 30,000).
+    std::vector<std::string> cells;
+    cells.reserve(size_t(rows) * kColumns);
+    const auto fill = [&] {
+        cells.clear();
         for (int i = 0; i < rows; ++i) {
             const QByteArray utf8 = pool[size_t(i % kDistinctRows)].toUtf8();
             qsizetype start = 0;
@@ -137,15 +162,21 @@ void BM_PlainStrings(benchmark::State &state)
                 start = tab + 1;
             }
         }
+    };
+    fill();
+    const long faults = pageFaults();
+    for (auto _ : state) {
+        fill();
         benchmark::DoNotOptimize(cells.data());
     }
-    state.SetComplexityN(rows);
+    reportCommon(state, rows, faults);
 }
 
 void BM_FlexGridFill(benchmark::State &state)
 {
     const int rows = int(state.range(0));
     double storage = 0, growth = 0;
+    const long faults = pageFaults();
     for (auto _ : state) {
         const double before = residentMegabytes();
         FlexGridModel grid;
@@ -157,8 +188,26 @@ void BM_FlexGridFill(benchmark::State &state)
     }
     state.counters["storage_MB"] = storage;
     state.counters["rss_growth_MB"] = growth;
-    state.counters["peak_rss_MB"] = peakMegabytes();
-    state.SetComplexityN(rows);
+    reportCommon(state, rows, faults);
+}
+
+// The review window's own pattern: one grid cleared and filled again for each search, so the
+// grid's memory from the previous fill is reused.
+void BM_FlexGridRefill(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    FlexGridModel grid;
+    setUpReviewGrid(grid);
+    fillReviewGrid(grid, rows);
+    const long faults = pageFaults();
+    for (auto _ : state) {
+        grid.setRows(1);
+        grid.setRows(2);
+        fillReviewGrid(grid, rows);
+        benchmark::DoNotOptimize(grid.rows());
+    }
+    state.counters["storage_MB"] = double(grid.storageBytes()) / (1024.0 * 1024.0);
+    reportCommon(state, rows, faults);
 }
 
 void BM_FlexGridCopyText(benchmark::State &state)
@@ -168,29 +217,35 @@ void BM_FlexGridCopyText(benchmark::State &state)
     setUpReviewGrid(grid);
     fillReviewGrid(grid, rows);
     qsizetype length = 0;
+    const long faults = pageFaults();
     for (auto _ : state) {
         const std::optional<QString> text = flexGridCopyText(grid, false);
         length = text ? text->size() : 0;
         benchmark::DoNotOptimize(length);
     }
     state.counters["text_MB"] = double(length) * 2 / (1024.0 * 1024.0);
-    state.counters["peak_rss_MB"] = peakMegabytes();
-    state.SetComplexityN(rows);
+    reportCommon(state, rows, faults);
 }
 
+// Both sizes are measured the same way: every iteration works on memory of its own (a new grid,
+// a new text), and at full scale each size runs for at least two seconds, so the large size is
+// an average of several iterations too rather than one first run.
 void scales(benchmark::internal::Benchmark *b)
 {
     if (smallScale())
         b->Arg(300)->Arg(3000);
     else
-        b->Arg(30000)->Arg(300000);
+        b->Arg(30000)->Arg(300000)->MinTime(2.0);
     b->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 }
 } // namespace
 
-BENCHMARK(BM_PlainStrings)->Apply(scales);
+// The grid's cases first, so their peak memory is not the baseline's (peak_rss_MB is the
+// process's peak so far).
 BENCHMARK(BM_FlexGridFill)->Apply(scales);
+BENCHMARK(BM_FlexGridRefill)->Apply(scales);
 BENCHMARK(BM_FlexGridCopyText)->Apply(scales);
+BENCHMARK(BM_PlainStrings)->Apply(scales);
 
 int main(int argc, char **argv)
 {

@@ -251,20 +251,30 @@ void BM_RecordsetFetch(benchmark::State &state, Backend *backend)
 void BM_SearchIntoGrid(benchmark::State &state, Backend *backend)
 {
     qint64 rows = 0, gridRows = 0;
-    double storage = 0;
+    double storage = 0, recordsetStorage = 0, fetchMs = 0, fillMs = 0;
     for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
         Recordset rs = backend->connection->openRecordset(backend->statement);
+        fetchMs += double(clock.nsecsElapsed()) / 1e6;
+        clock.start();
         FlexGridModel grid;
         setUpReviewGrid(grid);
         const ReviewTable totals = fillReviewGrid(grid, rs);
         benchmark::DoNotOptimize(totals.totalCredito);
+        fillMs += double(clock.nsecsElapsed()) / 1e6;
         rows = rs.recordCount();
         gridRows = grid.rows();
         storage = double(grid.storageBytes()) / (1024.0 * 1024.0);
+        recordsetStorage = double(rs.storageBytes()) / (1024.0 * 1024.0);
     }
+    // The split of the time: the recordset's fetch and the grid's fill (per iteration).
+    state.counters["fetch_ms"] = benchmark::Counter(fetchMs, benchmark::Counter::kAvgIterations);
+    state.counters["fill_ms"] = benchmark::Counter(fillMs, benchmark::Counter::kAvgIterations);
     state.counters["rows"] = double(rows);
     state.counters["grid_rows"] = double(gridRows);
     state.counters["grid_MB"] = storage;
+    state.counters["recordset_MB"] = recordsetStorage;
     state.counters["peak_rss_MB"] = peakMegabytes();
 }
 

@@ -2,8 +2,11 @@
 // rows without apportionment, so no share statement runs; a day-subtotal row every 50 rows), read
 // through the window's grid model (FlexGridCells) and through a plain row table
 // (ReviewTableCells), and the simplified file of 300,000 procedure rows. Each is set against
-// writing the same bytes with one buffered write (BM_*OneWrite): the ratio is the writers' own
-// cost. Counters: lines per second. QUENDRAL_BENCH_SCALE=small runs 3,000 rows.
+// writing the same bytes with one buffered write into the same kind of file, a committed QSaveFile
+// (BM_*OneWrite): the ratio is the writers' own cost. BM_*OnePlainWrite writes the bytes into a
+// plain QFile (no sync to disk), for information. Counters: lines per second.
+// QUENDRAL_BENCH_SCALE=small runs 3,000 rows; QUENDRAL_BENCH_OUTPUT=<folder> keeps the written
+// files there, to compare two versions of the writers byte for byte.
 #include "export/simplified_writer.h"
 #include "export/zembravel_writer.h"
 #include "platform/db/recordset.h"
@@ -15,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -144,10 +148,25 @@ void BM_ZembravelFromTable(benchmark::State &state)
     state.counters["lines_per_s"] = benchmark::Counter(double(lines), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// The same bytes with one buffered write.
-void oneWrite(benchmark::State &state, const QString &windowsPath, const QByteArray &bytes)
+// The same bytes with one buffered write into the same kind of file as the writers': a QSaveFile
+// committed (written to a temporary file, synced to disk, renamed over the old one), so the file
+// appears whole or not at all. This is the baseline of the writers' ratio.
+void oneDurableWrite(benchmark::State &state, const QString &windowsPath, const QByteArray &bytes)
 {
     const QString path = Paths::localPath(windowsPath) + QStringLiteral(".copy");
+    for (auto _ : state) {
+        QSaveFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+            state.SkipWithError("write failed");
+    }
+    state.counters["bytes"] = double(bytes.size());
+}
+
+// The same bytes with one plain buffered write (no sync, no rename): what the bytes alone cost,
+// shown for information.
+void onePlainWrite(benchmark::State &state, const QString &windowsPath, const QByteArray &bytes)
+{
+    const QString path = Paths::localPath(windowsPath) + QStringLiteral(".plain");
     for (auto _ : state) {
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
@@ -188,7 +207,14 @@ void BM_ZembravelOneWrite(benchmark::State &state)
 {
     driveC();
     runZembravel(ReviewTableCells(month()));
-    oneWrite(state, kZembravel, fileBytes(kZembravel));
+    oneDurableWrite(state, kZembravel, fileBytes(kZembravel));
+}
+
+void BM_ZembravelOnePlainWrite(benchmark::State &state)
+{
+    driveC();
+    runZembravel(ReviewTableCells(month()));
+    onePlainWrite(state, kZembravel, fileBytes(kZembravel));
 }
 
 // Procedure rows as the suite's procedure returns them, in recordsets of one kind and branch.
@@ -256,15 +282,24 @@ void BM_SimplifiedOneWrite(benchmark::State &state)
 {
     driveC();
     runSimplified();
-    oneWrite(state, kSimplified, fileBytes(kSimplified));
+    oneDurableWrite(state, kSimplified, fileBytes(kSimplified));
+}
+
+void BM_SimplifiedOnePlainWrite(benchmark::State &state)
+{
+    driveC();
+    runSimplified();
+    onePlainWrite(state, kSimplified, fileBytes(kSimplified));
 }
 
 BENCHMARK(BM_ZembravelFromGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ZembravelFromTable)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ZembravelSameBytesThroughExportFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ZembravelOneWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZembravelOnePlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SimplifiedLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SimplifiedOneWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SimplifiedOnePlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
@@ -277,5 +312,23 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // QUENDRAL_BENCH_OUTPUT=<folder>: the files of the last runs are copied there (the Zembravel
+    // file from the grid and from the row table, the simplified file), to compare the bytes that
+    // two versions of the writers produce.
+    const QString output = qEnvironmentVariable("QUENDRAL_BENCH_OUTPUT");
+    if (!output.isEmpty()) {
+        driveC();
+        QDir().mkpath(output);
+        const auto keep = [&](const QString &windowsPath, const QString &name) {
+            QFile::remove(output + u'/' + name);
+            QFile::copy(Paths::localPath(windowsPath), output + u'/' + name);
+        };
+        runZembravel(FlexGridCells(monthGrid()));
+        keep(kZembravel, QStringLiteral("zembravel_grid.txt"));
+        runZembravel(ReviewTableCells(month()));
+        keep(kZembravel, QStringLiteral("zembravel_table.txt"));
+        runSimplified();
+        keep(kSimplified, QStringLiteral("simplified.txt"));
+    }
     return 0;
 }

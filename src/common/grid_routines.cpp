@@ -278,8 +278,9 @@ std::optional<QString> flexGridCopyText(const FlexGridModel &grade, bool incluiO
     for (int row = 0; row < grade.rows(); ++row)
         for (int col : taken)
             bytes += grade.cellByteLength(row, col) + 1;
+    // One buffer for the whole text (UTF-8 bytes are never fewer than the UTF-16 units they make).
     QString text;
-    text.reserve(qsizetype(bytes + qint64(grade.rows()) * 2));
+    reserveLargeText(text, qsizetype(bytes + qint64(grade.rows()) * 2));
 
     // The grid may change while messages run: its bounds are read again for each row.
     for (int row = 0; row < grade.rows(); ++row) {

@@ -1,5 +1,26 @@
 #include "export/review_fill.h"
 
+#include "platform/db/recordset.h"
+
+#include <QDateTime>
+
+namespace {
+// Whether the date field holds the same value as before. Local date-times compare by date and
+// time: QDateTime's own comparison consults the time-zone rules on every call.
+bool sameDateValue(const QVariant &a, const QVariant &b)
+{
+    if (a.typeId() != b.typeId() || a.isNull() != b.isNull())
+        return false;
+    if (a.typeId() == QMetaType::QDateTime && !a.isNull()) {
+        const QDateTime x = a.toDateTime();
+        const QDateTime y = b.toDateTime();
+        if (x.timeSpec() == Qt::LocalTime && y.timeSpec() == Qt::LocalTime)
+            return x.date() == y.date() && x.time() == y.time();
+    }
+    return a == b;
+}
+} // namespace
+
 ReviewTableBuilder::ReviewTableBuilder(const RegionalSettings &rs) : mRs(rs) {}
 
 ReviewTableBuilder::ReviewTableBuilder(RowSink sink, const RegionalSettings &rs) : mRs(rs), mSink(std::move(sink)) {}
@@ -14,10 +35,39 @@ void ReviewTableBuilder::emitRow(ReviewRow &&row)
 
 void ReviewTableBuilder::addRow(const SearchRow &row)
 {
+    addRow(row, &mPreviousRow);
+    mPreviousRow = row;
+    mPreviousRecordset = nullptr;
+}
+
+void ReviewTableBuilder::addRow(const Recordset &rs, int row)
+{
+    const bool follows = mPreviousRecordset == &rs && row == mPreviousRecordsetRow + 1;
+    SearchRow &current = mRowBuffers[row & 1];
+    const SearchRow &previous = mRowBuffers[(row + 1) & 1];
+    if (current.size() != SearchField::Count)
+        current.resize(SearchField::Count);
+    const int count = qMin(rs.fieldCount(), int(SearchField::Count));
+    for (int f = 0; f < SearchField::Count; ++f) {
+        if (f >= count)
+            current[f] = QVariant();
+        else if (follows && rs.sameValueAt(row, row - 1, f))
+            current[f] = previous[f]; // shares the value already read
+        else
+            current[f] = rs.valueAt(row, f);
+    }
+    addRow(current, follows ? &previous : nullptr);
+    mPreviousRow.clear();
+    mPreviousRecordset = &rs;
+    mPreviousRecordsetRow = row;
+}
+
+void ReviewTableBuilder::addRow(const SearchRow &row, const SearchRow *previousRow)
+{
     // The date text of the row; consecutive rows mostly share their date, so the last one's
     // text is kept.
     const QVariant dateValue = row.value(SearchField::DT_MOV);
-    if (!mHasDate || dateValue != mLastDateValue) {
+    if (!mHasDate || !sameDateValue(dateValue, mLastDateValue)) {
         mHasDate = true;
         mLastDateValue = dateValue;
         mLastDateText = RegionalFormat::dateCell(dateValue, mRs);
@@ -31,8 +81,7 @@ void ReviewTableBuilder::addRow(const SearchRow &row)
 
     ReviewRow entry;
     entry.kind = ReviewRowKind::Entry;
-    entry.cells = reviewCells(row, &mPreviousRow, &mPreviousCells, mRs);
-    mPreviousRow = row;
+    entry.cells = reviewCells(row, previousRow, &mPreviousCells, mRs);
     mPreviousCells = entry.cells;
     entry.creditHighlight = isCreditRow(entry.cells);
 
@@ -55,6 +104,8 @@ ReviewTable ReviewTableBuilder::finish()
     mPreviousDate.clear();
     mPreviousRow.clear();
     mPreviousCells.clear();
+    mPreviousRecordset = nullptr;
+    mPreviousRecordsetRow = -1;
     mLastDateValue = QVariant();
     mLastDateText.clear();
     mHasDate = false;

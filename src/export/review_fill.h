@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <functional>
 
+class Recordset;
+
 struct ReviewRow {
     ReviewRowKind kind = ReviewRowKind::Entry;
     QStringList cells;       // the 31 cells
@@ -38,11 +40,16 @@ public:
     explicit ReviewTableBuilder(const RegionalSettings &rs = Regional::current());
     explicit ReviewTableBuilder(RowSink sink, const RegionalSettings &rs = Regional::current());
     void addRow(const SearchRow &row);
+    // Row `row` (0-based) of a search result read straight from the recordset (its fields in
+    // the search's order). Rows given in order reuse the values and cell texts of the row before
+    // wherever the recordset holds the same value, so a month-end search builds no per-row copy.
+    void addRow(const Recordset &rs, int row);
     // Closes the last run (its subtotal only when above 0) and fills the totals' texts.
     ReviewTable finish();
 
 private:
     void emitRow(ReviewRow &&row);
+    void addRow(const SearchRow &row, const SearchRow *previousRow);
 
     RegionalSettings mRs;
     RowSink mSink;
@@ -54,6 +61,10 @@ private:
     QString mLastDateText;
     SearchRow mPreviousRow;
     QStringList mPreviousCells;
+    // Rows read from a recordset: two buffers used in turn (the current row and the one before).
+    SearchRow mRowBuffers[2];
+    const Recordset *mPreviousRecordset = nullptr;
+    int mPreviousRecordsetRow = -1;
 };
 
 ReviewTable buildReviewTable(const QList<SearchRow> &rows, const RegionalSettings &rs = Regional::current());

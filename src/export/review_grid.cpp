@@ -71,8 +71,10 @@ ReviewTable fillReviewGrid(FlexGridModel &grid, const Recordset &rs, const Regio
         },
         regional);
     const int rows = rs.recordCount();
+    // An entry row per result row and at most as many day subtotals.
+    grid.reserve(grid.rows() + 2 * rows);
     for (int r = 0; r < rows; ++r)
-        builder.addRow(searchRowAt(rs, r));
+        builder.addRow(rs, r);
     ReviewTable table = builder.finish();
     if (grid.rows() > 2)
         grid.removeItem(1);

@@ -5,6 +5,15 @@
 #include "common/sql_routines.h"
 #include "platform/db/recordset.h"
 
+#include <QSemaphore>
+#include <QThreadPool>
+
+#include <exception>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace {
 
 const char *const kColumns[] = {"Dt_Mov",           "COD_CONTA_DEBITO",    "COD_CONTA_CREDITO",
@@ -63,15 +72,146 @@ QString padded(const QVariant &value, DbType type, int width, const RegionalSett
     return (negative && whole != 0) ? QLatin1Char('-') + digits : digits;
 }
 
-// A field of the line: a ";" or a line break inside it would split the line, so each is written
-// as a blank.
-QString fieldText(QString text)
+// Every field goes through this map: a ";" or a line break inside a field would split the line,
+// so each is written as a blank.
+const ExportByteMap &fieldMap()
 {
-    for (QChar &c : text) {
-        if (c == QLatin1Char(';') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-            c = QLatin1Char(' ');
+    static const ExportByteMap map
+        = ExportByteMap::windows1252().with(u';', u' ').with(u'\r', u' ').with(u'\n', u' ');
+    return map;
+}
+
+QChar fieldChar(QChar c)
+{
+    return (c == QLatin1Char(';') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) ? QLatin1Char(' ') : c;
+}
+
+// The text a QVariant holds, without a copy; only for a value whose type is QString.
+const QString &heldText(const QVariant &value)
+{
+    return *static_cast<const QString *>(value.constData());
+}
+
+// Money::fromInvariantText for the texts a procedure gives for its numbers ("1234.5", "-12"):
+// made only of ASCII digits, signs and points, read here without a copy; any other text goes to
+// Money::fromInvariantText itself, so the result is always the same.
+std::optional<Money> invariantNumber(const QString &text)
+{
+    const QChar *p = text.constData();
+    const QChar *const end = p + text.size();
+    for (const QChar *q = p; q != end; ++q) {
+        const char16_t u = q->unicode();
+        if (!((u >= u'0' && u <= u'9') || u == u'.' || u == u'-' || u == u'+'))
+            return Money::fromInvariantText(text);
     }
-    return text;
+    bool negative = false;
+    if (p != end && (*p == u'-' || *p == u'+')) {
+        negative = *p == u'-';
+        ++p;
+    }
+    qint64 whole = 0;
+    int digits = 0;
+    for (; p != end && p->unicode() >= u'0' && p->unicode() <= u'9'; ++p, ++digits) {
+        if (whole > (std::numeric_limits<qint64>::max() / Money::UnitsPerWhole - 9) / 10)
+            return std::nullopt;
+        whole = whole * 10 + (p->unicode() - u'0');
+    }
+    qint64 fraction = 0;
+    int fractionDigits = 0;
+    bool roundUp = false;
+    if (p != end && *p == u'.') {
+        ++p;
+        for (; p != end && p->unicode() >= u'0' && p->unicode() <= u'9'; ++p, ++digits, ++fractionDigits) {
+            const int digit = p->unicode() - u'0';
+            if (fractionDigits < 4)
+                fraction = fraction * 10 + digit;
+            else if (fractionDigits == 4)
+                roundUp = digit >= 5;
+        }
+    }
+    if (digits == 0 || p != end)
+        return std::nullopt;
+    for (int k = fractionDigits; k < 4; ++k)
+        fraction *= 10;
+    const qint64 units = whole * Money::UnitsPerWhole + fraction + (roundUp ? 1 : 0);
+    return Money::fromUnits(negative ? -units : units);
+}
+
+// A whole number (rounded half away from zero) zero-padded to `width`, "-" before the digits of
+// a negative number that does not round to zero: what padded() writes for a number.
+void appendPadded(ExportBytes &file, Money number, int width)
+{
+    const qint64 units = number.units();
+    const qint64 whole = ((units < 0 ? -units : units) + Money::UnitsPerWhole / 2) / Money::UnitsPerWhole;
+    if (units < 0 && whole != 0)
+        file.append('-');
+    file.appendInteger(whole, width);
+}
+
+// One field of a line straight into the file's bytes for the common types; anything else through
+// the text of padded() or valueText().
+void writeField(ExportBytes &file, const QVariant &value, DbType type, int width, const RegionalSettings &regional,
+                const ExportByteMap &map, QChar dateSeparator, QChar decimalSeparator)
+{
+    switch (value.isNull() ? QMetaType::UnknownType : value.typeId()) {
+    case QMetaType::UnknownType:
+        break;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime: {
+        const QDate date = value.typeId() == QMetaType::QDate ? value.toDate() : value.toDateTime().date();
+        if (date.isValid() && date.year() >= 0) {
+            int y = 0, m = 0, d = 0;
+            date.getDate(&y, &m, &d);
+            file.appendDate(y, m, d, dateSeparator);
+        } else {
+            file.appendMapped(valueText(value, type, regional), map);
+        }
+        break;
+    }
+    case QMetaType::LongLong:
+        file.appendInteger(*static_cast<const qlonglong *>(value.constData()), width);
+        break;
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UInt: {
+        file.appendInteger(value.toLongLong(), width);
+        break;
+    }
+    case QMetaType::Double: {
+        if (const std::optional<Money> number = Money::fromVariant(value)) {
+            if (width > 0)
+                appendPadded(file, *number, width);
+            else
+                file.appendAmount(*number, -1, decimalSeparator);
+        } else {
+            file.appendMapped(width > 0 ? padded(value, type, width, regional)
+                                        : valueText(value, type, regional),
+                              map);
+        }
+        break;
+    }
+    case QMetaType::QString: {
+        const QString &text = heldText(value);
+        if (width > 0) {
+            if (const std::optional<Money> number = invariantNumber(text)) {
+                appendPadded(file, *number, width);
+                break;
+            }
+        } else if (type == DbType::Decimal || type == DbType::Double) {
+            if (const std::optional<Money> number = invariantNumber(text)) {
+                file.appendAmount(*number, -1, decimalSeparator);
+                break;
+            }
+        }
+        file.appendMapped(text, map);
+        break;
+    }
+    default:
+        file.appendMapped(width > 0 ? padded(value, type, width, regional)
+                                    : valueText(value, type, regional),
+                          map);
+        break;
+    }
 }
 
 } // namespace
@@ -97,40 +237,127 @@ QString simplifiedProcedureCall(qint64 filial, const QString &dataInicial, const
            + QString::number(movimento);
 }
 
+namespace {
+
+struct SimplifiedColumns {
+    int index[10];
+    DbType type[10];
+};
+
+// Rows [from, to) of `rs`, one line each, into `out`.
+void formatLines(ExportBytes &out, const Recordset &rs, const SimplifiedColumns &columns, int from, int to,
+                 const RegionalSettings &regional)
+{
+    const ExportByteMap &map = fieldMap();
+    const QChar dateSeparator = fieldChar(regional.dateSeparator);
+    const QChar decimalSeparator = fieldChar(regional.decimalSeparator);
+    // The bytes each field got on the previous row: a procedure's rows repeat many values (its
+    // branch, its date, its history code), and a value equal to the one above is written again
+    // without being read. A column whose values seldom repeat (the complement, the value) stops
+    // being compared after its first rows.
+    std::string previous[10];
+    int misses[10] = {}, hits[10] = {};
+    bool compare[10];
+    std::fill(std::begin(compare), std::end(compare), true);
+    for (int r = from; r < to; ++r) {
+        for (int i = 0; i < 10; ++i) {
+            const int index = columns.index[i];
+            if (index >= 0) {
+                if (r > from && compare[i]) {
+                    if (rs.sameValueAt(r, r - 1, index)) {
+                        ++hits[i];
+                        out.appendLatin1(previous[i].data(), qsizetype(previous[i].size()));
+                        out.append(';');
+                        continue;
+                    }
+                    if (++misses[i] == 32 && hits[i] < 32)
+                        compare[i] = false;
+                }
+                const qsizetype start = out.mark();
+                writeField(out, rs.valueAt(r, index), columns.type[i], kWidths[i], regional, map, dateSeparator,
+                           decimalSeparator);
+                if (compare[i]) {
+                    const QByteArrayView written = out.since(start);
+                    previous[i].assign(written.data(), size_t(written.size()));
+                }
+            }
+            out.append(';');
+        }
+        out.endLine();
+    }
+}
+
+// Rows a block formatted apart holds at least: below that, the lines are written on the caller's
+// thread alone.
+constexpr int kParallelBlockRows = 1024;
+
+} // namespace
+
 void appendSimplifiedLines(ExportFile &file, const Recordset &rs, const RegionalSettings &regional,
                            const std::function<void(int)> &afterRow)
 {
-    int index[10];
-    DbType type[10];
+    SimplifiedColumns columns;
     for (int i = 0; i < 10; ++i) {
-        index[i] = rs.fieldIndex(QString::fromLatin1(kColumns[i]));
-        type[i] = index[i] >= 0 ? rs.columns().at(index[i]).type : DbType::Unknown;
+        columns.index[i] = rs.fieldIndex(QString::fromLatin1(kColumns[i]));
+        columns.type[i] = columns.index[i] >= 0 ? rs.columns().at(columns.index[i]).type : DbType::Unknown;
     }
-    // A month holds few distinct dates: each one is written once and its text reused.
-    QDate lastDate;
-    QString lastDateText;
+    fieldMap(); // made once, before any other thread reads it
     const int rows = rs.recordCount();
-    for (int r = 0; r < rows; ++r) {
-        for (int i = 0; i < 10; ++i) {
-            if (index[i] >= 0) {
-                const QVariant &value = rs.valueAt(r, index[i]);
-                if (value.typeId() == QMetaType::QDate) {
-                    if (value.toDate() != lastDate || lastDateText.isNull()) {
-                        lastDate = value.toDate();
-                        lastDateText = fieldText(valueText(value, type[i], regional));
-                    }
-                    file.append(lastDateText);
-                    file.append(';');
-                    continue;
-                }
-                file.append(fieldText(kWidths[i] > 0 ? padded(value, type[i], kWidths[i], regional)
-                                                     : valueText(value, type[i], regional)));
-            }
-            file.append(';');
+    // A large recordset is formatted in contiguous blocks on the thread pool (the recordset and
+    // the settings are only read), the first block on this thread; the blocks then go into the
+    // file in order, so the bytes are those of one pass. Each line depends on its row alone.
+    const int threads = std::max(1, std::min(QThreadPool::globalInstance()->maxThreadCount(), 8));
+    const int blocks = std::max(1, std::min(threads, rows / kParallelBlockRows));
+    if (blocks == 1) {
+        ExportBytes &out = file;
+        formatLines(out, rs, columns, 0, rows, regional);
+        if (afterRow) {
+            for (int r = 0; r < rows; ++r)
+                afterRow(r + 1);
         }
-        file.endLine();
-        if (afterRow)
-            afterRow(r + 1);
+        return;
+    }
+    std::vector<std::unique_ptr<ExportBytes>> parts(static_cast<size_t>(blocks));
+    std::vector<std::exception_ptr> errors(static_cast<size_t>(blocks));
+    const auto bounds = [&](int b) { return std::pair(int(qint64(rows) * b / blocks), int(qint64(rows) * (b + 1) / blocks)); };
+    QSemaphore done;
+    for (int b = 1; b < blocks; ++b) {
+        parts[size_t(b)] = std::make_unique<ExportBytes>();
+        QThreadPool::globalInstance()->start([&, b] {
+            try {
+                const auto [from, to] = bounds(b);
+                formatLines(*parts[size_t(b)], rs, columns, from, to, regional);
+            } catch (...) {
+                errors[size_t(b)] = std::current_exception();
+            }
+            done.release();
+        });
+    }
+    // The first block straight into the file, while the others are formatted.
+    std::exception_ptr firstError;
+    try {
+        ExportBytes &out = file;
+        formatLines(out, rs, columns, 0, bounds(0).second, regional);
+    } catch (...) {
+        firstError = std::current_exception();
+    }
+    done.acquire(blocks - 1);
+    if (firstError)
+        std::rethrow_exception(firstError);
+    for (int b = 1; b < blocks; ++b) {
+        if (errors[size_t(b)])
+            std::rethrow_exception(errors[size_t(b)]);
+    }
+    for (int b = 0; b < blocks; ++b) {
+        const auto [from, to] = bounds(b);
+        if (b > 0) {
+            file.appendLines(*parts[size_t(b)]);
+            parts[size_t(b)].reset();
+        }
+        if (afterRow) {
+            for (int r = from; r < to; ++r)
+                afterRow(r + 1);
+        }
     }
 }
 

@@ -7,9 +7,12 @@
 #include "export/export_lock.h"
 #include "platform/db/recordset.h"
 #include "platform/text/vb_format.h"
+#include "platform/text/win1252.h"
 
 #include <QHash>
-#include <QSet>
+#include <type_traits>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -52,32 +55,165 @@ QString dateField(const QString &text, const RegionalSettings &rs)
            + date.toString(QStringLiteral("yyyy"));
 }
 
+// The date of column 3 when the grid holds it as "dd/mm/yyyy" under day-month-year settings (the
+// form the grid writes): day, month and year; nothing for any other text.
+struct GridDate {
+    int year = 0, month = 0, day = 0;
+};
+char16_t unitAt(QStringView text, qsizetype i)
+{
+    return text[i].unicode();
+}
+// A byte of a UTF-8 text: the separators and digits compared with it are ASCII.
+char16_t unitAt(QByteArrayView text, qsizetype i)
+{
+    return char16_t(static_cast<unsigned char>(text[i]));
+}
+
+template <typename View>
+std::optional<GridDate> gridDate(View text, QChar separator)
+{
+    const char16_t sep = separator.unicode() < 0x80 || std::is_same_v<View, QStringView> ? separator.unicode() : 0xFFFF;
+    if (text.size() != 10 || unitAt(text, 2) != sep || unitAt(text, 5) != sep)
+        return std::nullopt;
+    int value[8];
+    const int at[8] = {0, 1, 3, 4, 6, 7, 8, 9};
+    for (int i = 0; i < 8; ++i) {
+        const char16_t u = unitAt(text, at[i]);
+        if (u < u'0' || u > u'9')
+            return std::nullopt;
+        value[i] = u - u'0';
+    }
+    GridDate d;
+    d.day = value[0] * 10 + value[1];
+    d.month = value[2] * 10 + value[3];
+    d.year = ((value[4] * 10 + value[5]) * 10 + value[6]) * 10 + value[7];
+    if (!QDate::isValid(d.year, d.month, d.day))
+        return std::nullopt;
+    return d;
+}
+
+// The byte maps of the quoted fields: a double quote inside a field would end it early, so it is
+// written as a blank; the history also has "/" as a blank and the accounting clean-up.
+const ExportByteMap &quotedFieldMap()
+{
+    static const ExportByteMap map = ExportByteMap::windows1252().with(u'"', u' ');
+    return map;
+}
+
+const ExportByteMap &historyFieldMap()
+{
+    static const ExportByteMap map = [] {
+        ExportByteMap m;
+        for (int i = 0; i < 256; ++i) {
+            const QChar c = i == '/' ? QLatin1Char(' ') : QChar(char16_t(i));
+            const QChar cleaned = accountingCharReplacement(c);
+            if (cleaned.isNull())
+                m.bytes[size_t(i)] = -1;
+            else if (cleaned == QLatin1Char('"'))
+                m.bytes[size_t(i)] = ' ';
+            else
+                m.bytes[size_t(i)] = qint16(Win1252::codeOf(cleaned));
+        }
+        m.update();
+        return m;
+    }();
+    return map;
+}
+
+constexpr qsizetype kHistoryLength = 120;
+
 // Field 9: "/" as a blank, cleaned, cut to 120 characters.
 QString historyField(const QString &text)
 {
     QString h = text;
     h.replace(QLatin1Char('/'), QLatin1Char(' '));
-    return RetiraCaracteresEspeciaisContabil(h).left(120);
+    return RetiraCaracteresEspeciaisContabil(h).left(kHistoryLength);
 }
 
-bool zeroOrEmpty(const QString &text)
+// Whether a cell is the given ASCII text.
+bool is(QStringView text, QLatin1String ascii)
 {
-    return text.isEmpty() || text == QLatin1String("0");
+    return text == ascii;
+}
+bool is(QByteArrayView utf8, QLatin1String ascii)
+{
+    return utf8.size() == ascii.size() && std::memcmp(utf8.data(), ascii.data(), size_t(ascii.size())) == 0;
 }
 
-// Field 10: title number, else document, else bank entry, else the fallback text.
-QString documentField(const ReviewGridCells &grid, int row, const RegionalSettings &rs)
+template <typename View>
+bool zeroOrEmpty(View text)
 {
-    const QString titulo = grid.cell(row, ReviewCol::NumControleDuplicatas);
-    if (!zeroOrEmpty(titulo))
-        return titulo;
-    const QString documento = grid.cell(row, ReviewCol::NrDocumento);
-    if (!zeroOrEmpty(documento))
-        return documento;
-    const QString banco = grid.cell(row, ReviewCol::CdBcLanc);
-    if (cellNumber(banco, rs).isPositive())
-        return banco;
-    return QStringLiteral("Nr. Doc. Não encontrado");
+    return text.isEmpty() || is(text, QLatin1String("0"));
+}
+
+// The two ways of reading the grid's cells: as UTF-16 views (any grid), or as the UTF-8 bytes the
+// window's grid holds, mapped to Windows-1252 without being decoded.
+class Utf16Cells {
+public:
+    using View = QStringView;
+    using Text = QString; // a view's text kept for later rows
+
+    explicit Utf16Cells(const ReviewGridCells &grid) : mGrid(grid) {}
+    // A row's cells; valid until the next row.
+    void row(int r, const int *cols, int count, View *views) { mGrid.cellViews(r, cols, count, views, mBuffer); }
+    // One more cell of the row, into the buffer `slot` (0 to 2) of its own.
+    View extra(int r, int col, int slot)
+    {
+        View view;
+        mGrid.cellViews(r, &col, 1, &view, mExtra[slot]);
+        return view;
+    }
+    static QString toString(View v) { return v.toString(); }
+    static Text keep(View v) { return v.toString(); }
+    static Text keep(const QString &s) { return s; }
+    static bool equal(View a, View b) { return a == b; }
+    static std::optional<Money> number(View v, const RegionalSettings &rs) { return readCellNumber(v, rs); }
+    static void append(ExportFile &file, View v, const ExportByteMap &map, qsizetype maxChars = -1)
+    {
+        file.appendMapped(v, map, maxChars);
+    }
+
+private:
+    const ReviewGridCells &mGrid;
+    QString mBuffer;
+    QString mExtra[3];
+};
+
+class Utf8Cells {
+public:
+    using View = QByteArrayView;
+    using Text = QByteArray;
+
+    explicit Utf8Cells(const ReviewGridCells &grid) : mGrid(grid) {}
+    void row(int r, const int *cols, int count, View *views) { mGrid.cellUtf8Views(r, cols, count, views); }
+    View extra(int r, int col, int)
+    {
+        View view;
+        mGrid.cellUtf8Views(r, &col, 1, &view);
+        return view;
+    }
+    static QString toString(View v) { return QString::fromUtf8(v); }
+    static Text keep(View v) { return v.toByteArray(); }
+    static Text keep(const QString &s) { return s.toUtf8(); }
+    static bool equal(View a, View b)
+    {
+        return a.size() == b.size() && (a.isEmpty() || std::memcmp(a.data(), b.data(), size_t(a.size())) == 0);
+    }
+    static std::optional<Money> number(View v, const RegionalSettings &rs) { return readCellNumberUtf8(v, rs); }
+    static void append(ExportFile &file, View v, const ExportByteMap &map, qsizetype maxChars = -1)
+    {
+        file.appendMappedUtf8(v, map, maxChars);
+    }
+
+private:
+    const ReviewGridCells &mGrid;
+};
+
+const QString &documentFallback()
+{
+    static const QString text = QStringLiteral("Nr. Doc. Não encontrado");
+    return text;
 }
 
 // A cell as a checked whole number for a statement; NULL (matches nothing) when it is none.
@@ -103,20 +239,34 @@ QString sqlTitleNumber(const QString &cell)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
-// One quoted field: a double quote inside the text would end the field early, so it is written
-// as a blank.
-void quoted(ExportFile &file, const QString &text)
-{
-    file.append('"');
-    if (text.contains(QLatin1Char('"'))) {
-        QString t = text;
-        t.replace(QLatin1Char('"'), QLatin1Char(' '));
-        file.append(t);
-    } else {
-        file.append(text);
+// Texts seen before, looked up by view: a row's date and branch are checked without a text of
+// their own.
+template <class Cells>
+class SeenTexts {
+public:
+    using View = typename Cells::View;
+    // True the first time `text` comes.
+    bool firstTime(View text)
+    {
+        // Most rows repeat the text of the row before (a day's rows, a branch's): checked first,
+        // without a lookup.
+        const size_t bytes = size_t(text.size()) * sizeof(*text.data());
+        if (bytes == mLast.size() && (bytes == 0 || std::memcmp(mLast.data(), text.data(), bytes) == 0))
+            return false;
+        mLast.assign(reinterpret_cast<const char *>(text.data()), bytes);
+        QList<typename Cells::Text> &bucket = mBuckets[qHash(text)];
+        for (const auto &seen : bucket) {
+            if (Cells::equal(View(seen), text))
+                return false;
+        }
+        bucket.append(Cells::keep(text));
+        return true;
     }
-    file.append('"');
-}
+
+private:
+    QHash<size_t, QList<typename Cells::Text>> mBuckets;
+    std::string mLast{"\xff"}; // the bytes of the text checked last (none at first: no text is one odd byte)
+};
 
 // Credit accounts of credit rows by entry (column 8) and by document (column 19), built once on
 // the first apportioned debit row.
@@ -268,17 +418,17 @@ QString zembravelClosingMessage(bool inconsistent)
            + QStringLiteral("Movimento Contábil bloqueado para Filial(is) e Data(s) Exportadas.");
 }
 
-ZembravelOutcome writeZembravelFile(const ReviewGridCells &grid, const ZembravelOptions &options, ExportedItems &exportados,
-                                    const ExportProgress &progress, const ZembravelShareReader &shares)
-{
-    ZembravelOutcome outcome;
-    const RegionalSettings &rs = options.regional;
-    ExportFile file(options.caminho);
-    if (!file.open()) {
-        MsgInconsistencia(msgErroAbrirArquivoZembravel());
-        return outcome;
-    }
+namespace {
 
+// Every entry row of the grid into the file, read through `cells`.
+template <class Cells>
+void writeEntryRows(Cells &cells, const ReviewGridCells &grid, const ZembravelOptions &options, ExportFile &file,
+                    ZembravelOutcome &outcome, ExportedItems &exportados, const ExportProgress &progress,
+                    const ZembravelShareReader &shares)
+{
+    using View = typename Cells::View;
+    const RegionalSettings &rs = options.regional;
+    const auto number = [&rs](View v) { return Cells::number(v, rs).value_or(Money()); };
     const int rows = grid.rowCount();
     int progressValue = 0;
     if (progress)
@@ -287,132 +437,183 @@ ZembravelOutcome writeZembravelFile(const ReviewGridCells &grid, const Zembravel
     bool avisos = true;
     // The last apportioned entry: its document, or its entry number when it had no document.
     bool rateioGravado = false;
-    QString ultimoDocumento;
-    QString ultimoLancamento;
+    typename Cells::Text ultimoDocumento;
+    typename Cells::Text ultimoLancamento;
     CreditIndex creditos(grid, options.contaReduzida);
-    QSet<QString> datasVistas, filiaisVistas;
+    SeenTexts<Cells> datasVistas, filiaisVistas;
 
     const int colConta = options.contaReduzida ? ReviewCol::CntReduzida : ReviewCol::ContaContabil;
     const int colCentro = options.contaReduzida ? ReviewCol::ContaCentroCustoReduzida : ReviewCol::ContaCentroCusto;
+    const bool diaMesAno = rs.dateOrder == QLatin1String("dmy");
+    const ExportByteMap &aspas = quotedFieldMap();
+    const ExportByteMap &historicoMapa = historyFieldMap();
+    const typename Cells::Text fallback = Cells::keep(documentFallback());
+
+    // The cells every row needs, read together; the account column is the reduced account's when
+    // the reduced account is chosen, and then read once.
+    enum { Filial, DataMov, Historico, Valor, Titulo, Documento, Reduzida, Transa, VlrCentro, CentroCusto, Conta,
+           CellCount };
+    const int cols[CellCount] = {ReviewCol::Filial,        ReviewCol::DataMov,        ReviewCol::Historico,
+                                 ReviewCol::Valor,         ReviewCol::NumControleDuplicatas, ReviewCol::NrDocumento,
+                                 ReviewCol::CntReduzida,   ReviewCol::Transa,         ReviewCol::VlrCentroCusto,
+                                 ReviewCol::CentroCusto,   colConta};
+    const int cellCount = colConta == ReviewCol::CntReduzida ? CellCount - 1 : CellCount;
+    View cell[CellCount];
+    // Cells only some rows need (bank entry, cost centre, entry number) are read one at a time.
+    enum { ExtraBanco, ExtraCentro, ExtraLanc };
+    typename Cells::Text dataReescrita;
 
     for (int r = 0; r < rows; ++r) {
-        if (grid.cellIsEmpty(r, ReviewCol::Filial))
+        cells.row(r, cols, cellCount, cell);
+        if (cell[Filial].isEmpty())
             continue; // day-subtotal row
+        if (cellCount < CellCount)
+            cell[Conta] = cell[Reduzida];
 
-        const QString data = dateField(grid.cell(r, ReviewCol::DataMov), rs);
-        const QString filialCell = grid.cell(r, ReviewCol::Filial);
-        if (!datasVistas.contains(data)) {
-            datasVistas.insert(data);
-            AdicionarTextoUnico(data, outcome.datas);
-            AdicionarTextoUnico(data, exportados.datas);
+        // Column 3 as "dd/mm/yyyy": the grid already holds it in that form; any other date text
+        // is rewritten, and a text that reads as no date stays as it is.
+        View data = cell[DataMov];
+        if (!diaMesAno || !gridDate(data, rs.dateSeparator)) {
+            dataReescrita = Cells::keep(dateField(Cells::toString(data), rs));
+            data = dataReescrita;
         }
-        if (!filiaisVistas.contains(filialCell)) {
-            filiaisVistas.insert(filialCell);
-            const qint64 filial = cellInteger(filialCell, rs);
+        if (datasVistas.firstTime(data)) {
+            const QString texto = Cells::toString(data);
+            AdicionarTextoUnico(texto, outcome.datas);
+            AdicionarTextoUnico(texto, exportados.datas);
+        }
+        if (filiaisVistas.firstTime(cell[Filial])) {
+            const qint64 filial = cellInteger(Cells::toString(cell[Filial]), rs);
             AdicionarNumeroUnico(filial, outcome.filiais);
             AdicionarNumeroUnico(filial, exportados.filiais);
         }
 
-        const QString historico = historyField(grid.cell(r, ReviewCol::Historico));
-        const QString valor = ungroupedTwoDecimals(cellNumber(grid.cell(r, ReviewCol::Valor), rs), rs);
-        const QString documento = documentField(grid, r, rs);
+        const Money valor = number(cell[Valor]).abs();
+        // Field 10: title number, else document, else bank entry, else the fallback text.
+        View documento;
+        if (!zeroOrEmpty(cell[Titulo]))
+            documento = cell[Titulo];
+        else if (!zeroOrEmpty(cell[Documento]))
+            documento = cell[Documento];
+        else if (const View banco = cells.extra(r, ReviewCol::CdBcLanc, ExtraBanco); number(banco).isPositive())
+            documento = banco;
+        else
+            documento = fallback;
 
-        const QString reduzida = grid.cell(r, ReviewCol::CntReduzida);
-        if (reduzida.isEmpty() || cellNumber(reduzida, rs).isZero()) {
+        const View reduzida = cell[Reduzida];
+        if (reduzida.isEmpty() || number(reduzida).isZero()) {
             outcome.inconsistent = true;
             if (!options.semAvisoContaZerada && avisos) {
-                MsgAdvertencia(zeroAccountWarning(filialCell, historico, valor, rs));
+                MsgAdvertencia(zeroAccountWarning(Cells::toString(cell[Filial]),
+                                                  historyField(Cells::toString(cell[Historico])),
+                                                  ungroupedTwoDecimals(valor, rs), rs));
                 if (MsgPergunta(msgContinuarContasZeradas()) == vbNo)
                     avisos = false;
             }
         }
 
-        const QString transa = grid.cell(r, ReviewCol::Transa);
-        const bool debito = transa == QLatin1String("D");
-        const bool credito = transa == QLatin1String("C");
-        QString contaDebito, contaCredito, centroDebito, centroCredito;
+        const View transa = cell[Transa];
+        const bool debito = is(transa, QLatin1String("D"));
+        const bool credito = is(transa, QLatin1String("C"));
+        View contaDebito, contaCredito, centroDebito, centroCredito;
         if (debito || credito) {
-            const QString conta = grid.cell(r, colConta);
-            QString centro;
-            if (cellNumber(grid.cell(r, ReviewCol::VlrCentroCusto), rs).isPositive()) {
-                centro = grid.cell(r, colCentro);
-                if (centro == QLatin1String("0"))
-                    centro.clear();
+            View centro;
+            if (number(cell[VlrCentro]).isPositive()) {
+                centro = cells.extra(r, colCentro, ExtraCentro);
+                if (is(centro, QLatin1String("0")))
+                    centro = View();
             }
-            (debito ? contaDebito : contaCredito) = conta;
+            (debito ? contaDebito : contaCredito) = cell[Conta];
             (debito ? centroDebito : centroCredito) = centro;
         }
 
-        const QString docColuna = grid.cell(r, ReviewCol::NrDocumento);
-        const QString lancColuna = grid.cell(r, ReviewCol::CdLanc);
-        const bool mesmoRateio = rateioGravado
-                                 && (ultimoDocumento.isEmpty() ? lancColuna == ultimoLancamento
-                                                               : docColuna == ultimoDocumento);
+        const bool mesmoRateio
+            = rateioGravado
+              && (ultimoDocumento.isEmpty() ? Cells::equal(cells.extra(r, ReviewCol::CdLanc, ExtraLanc), ultimoLancamento)
+                                            : Cells::equal(cell[Documento], ultimoDocumento));
         bool escreverComum = true;
-        if (!mesmoRateio && grid.cell(r, ReviewCol::CentroCusto) == QLatin1String("Sim") && !options.ignorarCentroCusto) {
+        if (!mesmoRateio && is(cell[CentroCusto], QLatin1String("Sim")) && !options.ignorarCentroCusto) {
             const QList<ZembravelShare> partes = shares(zembravelSharesStatement(grid, r, rs));
             if (!partes.isEmpty()) {
                 escreverComum = false;
-                const QString creditoRateio = credito ? contaCredito : creditos.creditAccountFor(r);
+                // The statement and the credit index read single cells, which leaves the row's views
+                // as they are.
+                const QString creditoRateio = credito ? Cells::toString(contaCredito) : creditos.creditAccountFor(r);
                 for (const ZembravelShare &parte : partes) {
-                    quoted(file, QString());
-                    file.append(',');
-                    quoted(file, parte.conta);
-                    file.append(',');
-                    quoted(file, creditoRateio);
-                    file.append(',');
-                    quoted(file, data);
-                    file.append(',');
-                    quoted(file, ungroupedTwoDecimals(parte.valor, rs));
-                    file.append(',');
-                    quoted(file, parte.centroCusto);
-                    file.append(',');
-                    quoted(file, QString());
-                    file.append(',');
-                    quoted(file, QString());
-                    file.append(',');
-                    quoted(file, historico);
-                    file.append(',');
-                    quoted(file, documento);
+                    file.appendLatin1("\"\",\"");
+                    file.appendMapped(parte.conta, aspas);
+                    file.appendLatin1("\",\"");
+                    file.appendMapped(creditoRateio, aspas);
+                    file.appendLatin1("\",\"");
+                    Cells::append(file, data, aspas);
+                    file.appendLatin1("\",\"");
+                    file.appendAmount(parte.valor.abs(), 2, rs.decimalSeparator);
+                    file.appendLatin1("\",\"");
+                    file.appendMapped(parte.centroCusto, aspas);
+                    file.appendLatin1("\",\"\",\"\",\"");
+                    Cells::append(file, cell[Historico], historicoMapa, kHistoryLength);
+                    file.appendLatin1("\",\"");
+                    Cells::append(file, documento, aspas);
+                    file.append('"');
                     file.endLine();
-                    rateioGravado = true;
-                    ultimoDocumento = docColuna;
-                    ultimoLancamento = lancColuna;
                 }
+                rateioGravado = true;
+                ultimoDocumento = Cells::keep(cell[Documento]);
+                ultimoLancamento = Cells::keep(grid.cell(r, ReviewCol::CdLanc));
             }
         } else if (mesmoRateio) {
             escreverComum = false;
         }
 
         if (escreverComum) {
-            quoted(file, QString());
-            file.append(',');
-            quoted(file, contaDebito);
-            file.append(',');
-            quoted(file, contaCredito);
-            file.append(',');
-            quoted(file, data);
-            file.append(',');
-            quoted(file, valor);
+            file.appendLatin1("\"\",\"");
+            Cells::append(file, contaDebito, aspas);
+            file.appendLatin1("\",\"");
+            Cells::append(file, contaCredito, aspas);
+            file.appendLatin1("\",\"");
+            Cells::append(file, data, aspas);
+            file.appendLatin1("\",\"");
+            file.appendAmount(valor, 2, rs.decimalSeparator);
             if (!options.ignorarCentroCusto) {
-                file.append(',');
-                quoted(file, centroDebito);
-                file.append(',');
-                quoted(file, centroCredito);
+                file.appendLatin1("\",\"");
+                Cells::append(file, centroDebito, aspas);
+                file.appendLatin1("\",\"");
+                Cells::append(file, centroCredito, aspas);
             }
-            file.append(',');
-            quoted(file, QString());
-            file.append(',');
-            quoted(file, historico);
-            file.append(',');
-            quoted(file, documento);
+            file.appendLatin1("\",\"\",\"");
+            Cells::append(file, cell[Historico], historicoMapa, kHistoryLength);
+            file.appendLatin1("\",\"");
+            Cells::append(file, documento, aspas);
+            file.append('"');
             file.endLine();
         }
 
         if (progress)
             progress(++progressValue, rows);
     }
+}
 
+} // namespace
+
+ZembravelOutcome writeZembravelFile(const ReviewGridCells &grid, const ZembravelOptions &options, ExportedItems &exportados,
+                                    const ExportProgress &progress, const ZembravelShareReader &shares)
+{
+    ZembravelOutcome outcome;
+    ExportFile file(options.caminho);
+    if (!file.open()) {
+        MsgInconsistencia(msgErroAbrirArquivoZembravel());
+        return outcome;
+    }
+
+    if (grid.hasUtf8Cells()) {
+        Utf8Cells cells(grid);
+        writeEntryRows(cells, grid, options, file, outcome, exportados, progress, shares);
+    } else {
+        Utf16Cells cells(grid);
+        writeEntryRows(cells, grid, options, file, outcome, exportados, progress, shares);
+    }
+
+    const int rows = grid.rowCount();
     outcome.lines = file.lines();
     if (!file.commit()) {
         if (progress)

@@ -5,13 +5,25 @@
 namespace {
 
 const char kFilter[] = "O.CD_EMP = {EMP} AND O.CD_FILIAL {FILIAIS} AND O.DT_MOV BETWEEN {INI} AND {FIM}";
+const char kTargetFilter[] = "CD_EMP = {EMP} AND CD_FILIAL {FILIAIS} AND DT_MOV BETWEEN {INI} AND {FIM}";
+
+// The SQLite forms name the rows through their keys: "key IN (SELECT key ... WHERE period)" reads
+// the period from the covering index and then visits the rows in key order, so a month's rows
+// are read and deleted front to back instead of jumping across the table once per branch and day.
+const char kSqliteSource[] =
+    "O.CD_MOV_ORIGEM IN (SELECT I.CD_MOV_ORIGEM FROM CTB_MOV_ORIGEM I WHERE I.CD_EMP = {EMP} AND I.CD_FILIAL {FILIAIS}"
+    " AND I.DT_MOV BETWEEN {INI} AND {FIM})";
+const char kSqliteTarget[] = "CD_LANC IN (SELECT CD_LANC FROM CTB_EXP_MOV WHERE {TARGET_FILTER})";
 
 const char kDeleteCentroCusto[] =
-    "DELETE FROM CTB_EXP_MOV_CENTRO_CUSTO WHERE CD_LANC IN (SELECT CD_LANC FROM CTB_EXP_MOV"
-    " WHERE CD_EMP = {EMP} AND CD_FILIAL {FILIAIS} AND DT_MOV BETWEEN {INI} AND {FIM})";
+    "DELETE FROM CTB_EXP_MOV_CENTRO_CUSTO WHERE CD_LANC IN (SELECT CD_LANC FROM CTB_EXP_MOV WHERE {TARGET_FILTER})";
 
-const char kDeleteMovimento[] =
-    "DELETE FROM CTB_EXP_MOV WHERE CD_EMP = {EMP} AND CD_FILIAL {FILIAIS} AND DT_MOV BETWEEN {INI} AND {FIM}";
+const char kDeleteMovimento[] = "DELETE FROM CTB_EXP_MOV WHERE {TARGET}";
+
+// The two sides of an entry: S.N 1 is the side the source books first (PRIMEIRO_LADO), 2 the
+// other one.
+const char kSides[] = "(SELECT 'C' AS PRIMEIRO, 1 AS N, 'C' AS LADO UNION ALL SELECT 'C', 2, 'D'"
+                      " UNION ALL SELECT 'D', 1, 'D' UNION ALL SELECT 'D', 2, 'C') S";
 
 // Two rows per source entry, credit and debit, with both account pairs on both rows. Each row has
 // a CD_LANC of its own, because the program's cost-centre statements pick one row by CD_LANC and
@@ -20,6 +32,9 @@ const char kDeleteMovimento[] =
 // debit-first entries as the source has them. The entry's single cost centre goes on the side
 // the source names; apportioned entries carry RATEIO_CENTRO_CUSTO 1 on both rows and their cost
 // centres in CTB_EXP_MOV_CENTRO_CUSTO for both rows.
+// The rows come out in CD_LANC order, so the work table grows at its end: SQLite by the join
+// order (the source by its key as the outer loop, its lookups once per entry, and last, held
+// there by CROSS JOIN, its two sides in S's order), PostgreSQL by the ORDER BY.
 const char kInsertMovimento[] =
     "INSERT INTO CTB_EXP_MOV (CD_EMP, CD_FILIAL, CD_FILIAL_EXPORT, CD_FILIAL_CONTAB, CD_GRP_ECON,"
     " FILIAL_MTZ_GRP_ECON, CD_MOVIMENTO, MOVIMENTO, CD_LANC, TP_TRANSA, OPERACAO, OPERACAO_DEBITO, CD_CNT,"
@@ -28,7 +43,7 @@ const char kInsertMovimento[] =
     " ANO, CD_BC_LANC, DT_GERACAO, TIPO_LANCTO, CD_EVENTO, COD_INTERNO, LOTE)"
     " SELECT O.CD_EMP, O.CD_FILIAL, O.CD_FILIAL, F.CD_FILIAL_CONTAB, G.CD_GRP_ECON, GE.CD_FILIAL_MTZ,"
     " O.CD_MOVIMENTO, M.DS_MOVIMENTO,"
-    " CASE WHEN S.LADO = O.PRIMEIRO_LADO THEN 2 * O.CD_MOV_ORIGEM - 1 ELSE 2 * O.CD_MOV_ORIGEM END, S.LADO, M.DS_OPERACAO_CRED, M.DS_OPERACAO_DEB,"
+    " 2 * O.CD_MOV_ORIGEM - 2 + S.N, S.LADO, M.DS_OPERACAO_CRED, M.DS_OPERACAO_DEB,"
     " O.CD_CNT_CRED, O.CD_CNT_DEB, CAST(PC.CD_CNT_RED AS VARCHAR(200)), CAST(PD.CD_CNT_RED AS VARCHAR(200)),"
     " O.DT_MOV, O.HIST, O.VLR_LANC,"
     " CASE WHEN S.LADO = O.LADO_CENTRO_CUSTO THEN CC.DS_CENTRO_CTB END,"
@@ -39,7 +54,6 @@ const char kInsertMovimento[] =
     " M.ORIG_CONTA, O.COD_CONTA, M.NM_PROCEDURE, O.NR_DOC, O.NR_DP, O.ANO, O.CD_BC_LANC, {GERACAO},"
     " O.TIPO_LANCTO, O.CD_EVENTO, O.COD_INTERNO, O.LOTE"
     " FROM CTB_MOV_ORIGEM O"
-    " INNER JOIN (SELECT 'C' AS LADO UNION ALL SELECT 'D' AS LADO) S ON 1 = 1"
     " INNER JOIN CTB_MOVIMENTO M ON M.CD_MOVIMENTO = O.CD_MOVIMENTO"
     " INNER JOIN PRC_FILIAL F ON F.CD_EMP = O.CD_EMP AND F.CD_FILIAL = O.CD_FILIAL"
     " LEFT JOIN (SELECT CD_EMP, CD_FILIAL, MIN(CD_GRP_ECON) AS CD_GRP_ECON FROM PRC_GRP_ECON_PRC_FILIAL"
@@ -48,22 +62,21 @@ const char kInsertMovimento[] =
     " LEFT JOIN CTB_PLANO_CONTAS PC ON PC.CD_EMP = O.CD_EMP AND PC.CD_CNT = O.CD_CNT_CRED"
     " LEFT JOIN CTB_PLANO_CONTAS PD ON PD.CD_EMP = O.CD_EMP AND PD.CD_CNT = O.CD_CNT_DEB"
     " LEFT JOIN CTB_CENTRO_CUSTO CC ON CC.CD_EMP = O.CD_EMP AND CC.CD_CENTRO_CTB = O.CD_CENTRO_CTB"
-    " WHERE {FILTER}"
-    " ORDER BY 9";
+    " CROSS JOIN {SIDES}"
+    " WHERE S.PRIMEIRO = O.PRIMEIRO_LADO AND {SOURCE}{ORDER}";
 
 const char kInsertCentroCusto[] =
     "INSERT INTO CTB_EXP_MOV_CENTRO_CUSTO (CD_LANC, CD_CENTRO_CTB)"
-    " SELECT DISTINCT CASE WHEN S.LADO = X.PRIMEIRO_LADO THEN 2 * X.CD_MOV_ORIGEM - 1 ELSE 2 * X.CD_MOV_ORIGEM END,"
-    " X.CD_CENTRO_CTB FROM ("
+    " SELECT DISTINCT 2 * X.CD_MOV_ORIGEM - 2 + S.N, X.CD_CENTRO_CTB FROM ("
     " SELECT O.CD_MOV_ORIGEM, O.PRIMEIRO_LADO, R.CD_CENTRO_CTB AS CD_CENTRO_CTB FROM CTB_MOV_ORIGEM O"
-    " INNER JOIN PG_DESP_RAT_CENTRO_CUSTO R ON R.CD_PG_CRED = O.COD_INTERNO WHERE O.RATEIO = 1 AND {FILTER}"
+    " INNER JOIN PG_DESP_RAT_CENTRO_CUSTO R ON R.CD_PG_CRED = O.COD_INTERNO WHERE O.RATEIO = 1 AND {SOURCE}"
     " UNION ALL"
     " SELECT O.CD_MOV_ORIGEM, O.PRIMEIRO_LADO, B.CD_CENTRO_CTB FROM CTB_MOV_ORIGEM O"
-    " INNER JOIN BC_LANC_RAT_CENTRO_CUSTO B ON B.CD_BC_LANC = O.CD_BC_LANC WHERE O.RATEIO = 1 AND {FILTER}"
+    " INNER JOIN BC_LANC_RAT_CENTRO_CUSTO B ON B.CD_BC_LANC = O.CD_BC_LANC WHERE O.RATEIO = 1 AND {SOURCE}"
     " UNION ALL"
     " SELECT O.CD_MOV_ORIGEM, O.PRIMEIRO_LADO, O.CD_CENTRO_CTB FROM CTB_MOV_ORIGEM O"
-    " WHERE O.CD_CENTRO_CTB IS NOT NULL AND {FILTER}"
-    ") X INNER JOIN (SELECT 'C' AS LADO UNION ALL SELECT 'D' AS LADO) S ON 1 = 1";
+    " WHERE O.CD_CENTRO_CTB IS NOT NULL AND {SOURCE}"
+    ") X CROSS JOIN {SIDES} WHERE S.PRIMEIRO = X.PRIMEIRO_LADO ORDER BY 1, 2";
 
 const char kDominio[] =
     "SELECT O.DT_MOV AS Dt_Mov, COALESCE(PD.CD_CNT_RED, 0) AS COD_CONTA_DEBITO,"
@@ -91,14 +104,25 @@ QString dateLiteral(const QDate &date)
     return QLatin1Char('\'') + date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
 }
 
-QStringList fill(const QHash<QString, QString> &values)
+// The branch condition of the SQLite forms. An empty list selects nothing, as "= ANY ('{}')" does.
+QString branchCondition(const QList<int> &branches)
+{
+    QStringList codes;
+    for (int branch : branches)
+        codes << QString::number(branch);
+    return codes.isEmpty() ? QStringLiteral("IN (NULL)") : QStringLiteral("IN (%1)").arg(codes.join(QLatin1Char(',')));
+}
+
+// The statements with the period and the back end's forms written in. Placeholders are
+// replaced outermost first, so that a form may hold the period's placeholders.
+QStringList fill(const QList<QPair<QString, QString>> &values)
 {
     QStringList out;
     for (const char *text : {kDeleteCentroCusto, kDeleteMovimento, kInsertMovimento, kInsertCentroCusto}) {
         QString statement = QString::fromLatin1(text);
-        statement.replace(QStringLiteral("{FILTER}"), QString::fromLatin1(kFilter));
-        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
-            statement.replace(it.key(), it.value());
+        statement.replace(QStringLiteral("{SIDES}"), QString::fromLatin1(kSides));
+        for (const auto &value : values)
+            statement.replace(value.first, value.second);
         out << statement;
     }
     return out;
@@ -133,7 +157,11 @@ bool parseBranchList(const QString &text, QList<int> *branches, QString *error)
 QStringList generationStatements(SuiteDialect dialect)
 {
     Q_ASSERT(dialect == SuiteDialect::Postgres);
-    return fill({{QStringLiteral("{EMP}"), QStringLiteral("p_cd_emp")},
+    return fill({{QStringLiteral("{SOURCE}"), QString::fromLatin1(kFilter)},
+                 {QStringLiteral("{TARGET}"), QString::fromLatin1(kTargetFilter)},
+                 {QStringLiteral("{TARGET_FILTER}"), QString::fromLatin1(kTargetFilter)},
+                 {QStringLiteral("{ORDER}"), QStringLiteral(" ORDER BY 9")},
+                 {QStringLiteral("{EMP}"), QStringLiteral("p_cd_emp")},
                  {QStringLiteral("{FILIAIS}"), QStringLiteral("= ANY (v_filiais)")},
                  {QStringLiteral("{INI}"), QStringLiteral("p_dt_ini")},
                  {QStringLiteral("{FIM}"), QStringLiteral("p_dt_fim")},
@@ -143,17 +171,32 @@ QStringList generationStatements(SuiteDialect dialect)
 QStringList generationStatements(int company, const QList<int> &branches, const QDate &start, const QDate &end,
                                  const QDate &generationDay)
 {
-    QStringList codes;
-    for (int branch : branches)
-        codes << QString::number(branch);
-    // An empty list selects nothing, as "= ANY ('{}')" does.
-    const QString in = codes.isEmpty() ? QStringLiteral("IN (NULL)") : QStringLiteral("IN (%1)").arg(codes.join(QLatin1Char(',')));
-    return fill({{QStringLiteral("{EMP}"), QString::number(company)},
+    const QString in = branchCondition(branches);
+    return fill({{QStringLiteral("{SOURCE}"), QString::fromLatin1(kSqliteSource)},
+                 {QStringLiteral("{TARGET}"), QString::fromLatin1(kSqliteTarget)},
+                 {QStringLiteral("{TARGET_FILTER}"), QString::fromLatin1(kTargetFilter)},
+                 {QStringLiteral("{ORDER}"), QString()},
+                 {QStringLiteral("{EMP}"), QString::number(company)},
                  {QStringLiteral("{FILIAIS}"), in},
                  {QStringLiteral("{INI}"), dateLiteral(start)},
                  {QStringLiteral("{FIM}"), dateLiteral(end)},
                  {QStringLiteral("{GERACAO}"),
                   QLatin1Char('\'') + generationDay.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char('\'')}});
+}
+
+QString generationSizeStatement(int company, const QList<int> &branches, const QDate &start, const QDate &end)
+{
+    const QString in = branchCondition(branches);
+    QString statement = QStringLiteral("SELECT (SELECT COUNT(*) FROM CTB_EXP_MOV WHERE {TARGET_FILTER}),"
+                                       " (SELECT COUNT(*) FROM CTB_MOV_ORIGEM O WHERE {FILTER}),"
+                                       " (SELECT COUNT(*) FROM CTB_EXP_MOV)");
+    statement.replace(QStringLiteral("{TARGET_FILTER}"), QString::fromLatin1(kTargetFilter));
+    statement.replace(QStringLiteral("{FILTER}"), QString::fromLatin1(kFilter));
+    statement.replace(QStringLiteral("{EMP}"), QString::number(company));
+    statement.replace(QStringLiteral("{FILIAIS}"), in);
+    statement.replace(QStringLiteral("{INI}"), dateLiteral(start));
+    statement.replace(QStringLiteral("{FIM}"), dateLiteral(end));
+    return statement;
 }
 
 QString dominioStatement(SuiteDialect dialect)

@@ -19,9 +19,13 @@ bool parseBranchList(const QString &text, QList<int> *branches, QString *error);
 // movement. PostgreSQL form: on the procedure's variables (p_cd_emp, v_filiais, p_dt_ini,
 // p_dt_fim).
 QStringList generationStatements(SuiteDialect dialect);
-// The SQLite form with the values written in.
+// The SQLite form with the values written in. Same rows; it names the period's rows through their
+// keys so that they are read and written in key order.
 QStringList generationStatements(int company, const QList<int> &branches, const QDate &start, const QDate &end,
                                  const QDate &generationDay);
+// SQLite: one row with the work-table rows of the period, the source entries of the period and
+// all work-table rows (the stand-in's measure of how much of the table a run replaces).
+QString generationSizeStatement(int company, const QList<int> &branches, const QDate &start, const QDate &end);
 
 // The selection of P_GERA_MOV_VENDAS_DOMINIO. PostgreSQL form: on p_filial, p_dt_ini, p_dt_fim,
 // p_movimento.

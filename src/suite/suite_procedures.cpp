@@ -5,6 +5,7 @@
 #include "suite/suite_sqlite_functions.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -60,27 +61,48 @@ void requireArguments(const QString &procedure, const QVariantList &arguments, i
         fail(procedure, QStringLiteral("O procedimento espera %1 parâmetros e recebeu %2.").arg(count).arg(arguments.size()));
 }
 
-// Runs the statements as one unit: a savepoint works inside and outside a caller's transaction.
-qint64 runAtomically(QSqlDatabase &db, const QString &procedure, const QStringList &statements)
+// Undoes what a procedure did since its savepoint and reports the failure.
+[[noreturn]] void undoAndFail(QSqlDatabase &db, const QString &procedure, const QString &text)
+{
+    QSqlQuery undo(db);
+    undo.exec(QStringLiteral("ROLLBACK TO SAVEPOINT quendral_procedimento"));
+    undo.exec(QStringLiteral("RELEASE SAVEPOINT quendral_procedimento"));
+    fail(procedure, text);
+}
+
+// The secondary indexes of a table (not the primary key, not the unique ones, which hold a rule):
+// their names and the statements that create them, as the schema holds them.
+QList<QPair<QString, QString>> secondaryIndexes(QSqlDatabase &db, const QString &table)
+{
+    QList<QPair<QString, QString>> indexes;
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ?"
+                                 " AND sql IS NOT NULL ORDER BY name"));
+    query.addBindValue(table);
+    if (!query.exec())
+        return indexes;
+    static const QRegularExpression unique(QStringLiteral("^\\s*CREATE\\s+UNIQUE\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    while (query.next()) {
+        const QString sql = query.value(1).toString();
+        if (!unique.match(sql).hasMatch())
+            indexes << qMakePair(query.value(0).toString(), sql);
+    }
+    return indexes;
+}
+
+// Whether a run replaces so much of the work table that building its secondary indexes again at
+// the end costs less than keeping them up to date row by row (each row written or deleted costs
+// about 1.3 times what it costs in a build from scratch, which sorts the keys once).
+bool rebuildsIndexes(QSqlDatabase &db, int company, const QList<int> &branches, const QDate &start, const QDate &end)
 {
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SAVEPOINT quendral_procedimento")))
-        fail(procedure, query.lastError().text());
-    qint64 affected = 0;
-    for (const QString &statement : statements) {
-        if (!query.exec(statement)) {
-            const QString text = query.lastError().text();
-            QSqlQuery undo(db);
-            undo.exec(QStringLiteral("ROLLBACK TO SAVEPOINT quendral_procedimento"));
-            undo.exec(QStringLiteral("RELEASE SAVEPOINT quendral_procedimento"));
-            fail(procedure, text);
-        }
-        if (statement.startsWith(QLatin1String("INSERT INTO CTB_EXP_MOV ")))
-            affected = query.numRowsAffected();
-    }
-    if (!query.exec(QStringLiteral("RELEASE SAVEPOINT quendral_procedimento")))
-        fail(procedure, query.lastError().text());
-    return affected;
+    if (!query.exec(generationSizeStatement(company, branches, start, end)) || !query.next())
+        return false;
+    const qint64 old = query.value(0).toLongLong();
+    const qint64 written = 2 * query.value(1).toLongLong();
+    const qint64 after = query.value(2).toLongLong() - old + written;
+    return 4 * (old + written) >= 3 * after;
 }
 
 } // namespace
@@ -97,9 +119,40 @@ ProcedureResult runExpCtbExpMovProcAll(QSqlDatabase &db, int company, const QStr
     QSqlQuery settings(db);
     settings.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
     settings.exec(QStringLiteral("PRAGMA cache_size = -131072"));
+    const QStringList statements = generationStatements(company, codes, start, end, QDate::currentDate());
+    Q_ASSERT(statements.size() == 4);
+    // One unit: a savepoint works inside and outside a caller's transaction, and undoes the
+    // index changes below with the rows.
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SAVEPOINT quendral_procedimento")))
+        fail(kGeracao, query.lastError().text());
+    auto run = [&](const QString &statement) {
+        if (!query.exec(statement))
+            undoAndFail(db, kGeracao, query.lastError().text());
+    };
+    // The cost centres go first, while the work table's index still finds the period's rows.
+    run(statements.at(0));
+    // Replacing most of the table (a whole month): the secondary indexes of CTB_EXP_MOV are
+    // dropped and built again after the rows are written, by the statements the schema holds.
+    // An index that cannot be dropped now (a statement of this connection still reading the
+    // table) is simply kept up to date.
+    QStringList rebuild;
+    if (rebuildsIndexes(db, company, codes, start, end)) {
+        for (const auto &index : secondaryIndexes(db, QStringLiteral("CTB_EXP_MOV"))) {
+            if (!query.exec(QStringLiteral("DROP INDEX \"%1\"").arg(QString(index.first).replace(QLatin1Char('"'), QStringLiteral("\"\"")))))
+                break;
+            rebuild << index.second;
+        }
+    }
+    run(statements.at(1));
+    run(statements.at(2));
     ProcedureResult result;
-    result.rowsAffected = runAtomically(
-        db, kGeracao, generationStatements(company, codes, start, end, QDate::currentDate()));
+    result.rowsAffected = query.numRowsAffected();
+    run(statements.at(3));
+    for (const QString &index : rebuild)
+        run(index);
+    if (!query.exec(QStringLiteral("RELEASE SAVEPOINT quendral_procedimento")))
+        undoAndFail(db, kGeracao, query.lastError().text());
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "export/review_fill.h"
 #include "export_test_rows.h"
+#include "platform/db/recordset.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,54 @@ TEST(ReviewFillSharing, SharedTextsEqualFreshOnes)
     ASSERT_EQ(t.rows.size(), rows.size());
     for (int i = 0; i < rows.size(); ++i)
         EXPECT_EQ(t.rows[i].cells, reviewCells(rows[i])) << i;
+}
+
+// The grid read straight from a recordset (values shared with the row before wherever the
+// recordset holds the same value) is the grid of the same rows handed over one by one: rows whose
+// values match in text but not in kind, NULLs, repeated and changing dates, credit and debit.
+TEST(ReviewFillSharing, RecordsetRowsGiveTheSameTable)
+{
+    namespace S = SearchField;
+    QList<SearchRow> rows;
+    const QList<QVariant> values = {QVariant(), QVariant(QString()), QVariant(QStringLiteral("")), QVariant(qlonglong(0)),
+                                    QVariant(QStringLiteral("0")), QVariant(0.0), QVariant(qlonglong(1)),
+                                    QVariant(QStringLiteral("1"))};
+    const char *dates[] = {"2026-03-01", "2026-03-01", "2026-03-02", "2026-03-01"};
+    int n = 0;
+    for (const QVariant &v : values) {
+        for (int k = 0; k < 3; ++k, ++n) {
+            TestRow r = entry(1 + n % 2, n % 3 ? "D" : "C", dates[n % 4], n % 5 ? "10.5" : "2.25");
+            for (int f : {int(S::RATEIO_CENTRO_CUSTO), int(S::VLR_CENTRO_CUSTO), int(S::CNT_REDUZIDA),
+                          int(S::CD_FILIAL_CONTAB), int(S::DT_GERACAO), int(S::HIST)})
+                r.set(f, v);
+            r.set(S::NR_DOC, k == 1 ? QVariant() : QVariant(QStringLiteral("NF %1").arg(n / 2)));
+            rows << r;
+        }
+    }
+    QList<DbColumn> columns;
+    for (int f = 0; f < S::Count; ++f)
+        columns << DbColumn{searchFieldName(f), f == S::VLR_LANC ? DbType::Decimal : DbType::Unknown};
+    RecordsetValues fieldValues;
+    for (const SearchRow &row : std::as_const(rows))
+        for (const QVariant &v : row)
+            fieldValues.push(QVariant(v));
+    const Recordset rs(columns, std::move(fieldValues));
+    ASSERT_EQ(rs.recordCount(), rows.size());
+
+    ReviewTable fromRows = buildReviewTable(rows);
+    ReviewTableBuilder builder;
+    for (int r = 0; r < rs.recordCount(); ++r)
+        builder.addRow(rs, r);
+    const ReviewTable fromRecordset = builder.finish();
+    ASSERT_EQ(fromRecordset.rows.size(), fromRows.rows.size());
+    for (int i = 0; i < fromRows.rows.size(); ++i) {
+        EXPECT_EQ(fromRecordset.rows[i].cells, fromRows.rows[i].cells) << i;
+        EXPECT_EQ(fromRecordset.rows[i].kind, fromRows.rows[i].kind) << i;
+        EXPECT_EQ(fromRecordset.rows[i].creditHighlight, fromRows.rows[i].creditHighlight) << i;
+    }
+    EXPECT_EQ(fromRecordset.totalCredito, fromRows.totalCredito);
+    EXPECT_EQ(fromRecordset.totalDebito, fromRows.totalDebito);
+    EXPECT_EQ(fromRecordset.diferencaText, fromRows.diferencaText);
 }
 
 } // namespace

@@ -116,6 +116,64 @@ TEST_F(SimplifiedWriter, UnwritableFolder)
     EXPECT_TRUE(calls.isEmpty());
 }
 
+// A large procedure result is formatted in blocks at once; its lines are the same, in the same
+// order, as those of the same rows handed over in small results one after the other, and the rows
+// are reported one by one in order. The rows mix runs of repeated values (which reuse the bytes of
+// the row above), NULLs and texts to be cleaned.
+TEST_F(SimplifiedWriter, LargeResultsGiveTheLinesOfSmallOnes)
+{
+    const QList<DbColumn> columns{{"Dt_Mov", DbType::Date},
+                                  {"COD_CONTA_DEBITO", DbType::Integer},
+                                  {"COD_CONTA_CREDITO", DbType::Integer},
+                                  {"Valor", DbType::Decimal},
+                                  {"COD_HISTORICO", DbType::Integer},
+                                  {"COMPLEMENTO_HISTORICO", DbType::Text},
+                                  {"INICIA_LOTE", DbType::Integer},
+                                  {"CODIGO_FILIAL", DbType::Integer},
+                                  {"CENTRO_DE_CUSTO_DEBITO", DbType::Integer},
+                                  {"CENTRO_DE_CUSTO_CREDITO", DbType::Integer}};
+    const auto rows = [&](int from, int to) {
+        RecordsetValues values;
+        for (int i = from; i < to; ++i) {
+            values.push(QVariant(QDate(2026, 3, i / 700 + 1)));
+            values.push(i % 97 == 0 ? QVariant() : QVariant(qint64(1000 + i % 900)));
+            values.push(QVariant(qint64(2000 + i / 50)));
+            values.push(QVariant(Money::fromCents(-5000 + i * 7).toInvariantText()));
+            values.push(QVariant(qint64(i / 300)));
+            values.push(QVariant(i % 3 ? QStringLiteral("VENDA; LOJA %1\r\nAÇÃO").arg(i % 40) : QStringLiteral("FIXO")));
+            values.push(QVariant(qint64(i % 500 == 0)));
+            values.push(QVariant(qint64(i % 40 + 1)));
+            values.push(QVariant(qint64(i % 60)));
+            values.push(QVariant(qint64(0)));
+        }
+        return Recordset(columns, std::move(values));
+    };
+    const int total = 20000;
+    const QString large = exportFolder() + QStringLiteral("large.txt");
+    const QString small = exportFolder() + QStringLiteral("small.txt");
+    QList<int> reported;
+    {
+        ExportFile file(large);
+        ASSERT_TRUE(file.open());
+        appendSimplifiedLines(file, rows(0, total), RegionalSettings::brazilian(), [&](int n) { reported << n; });
+        EXPECT_EQ(file.lines(), total);
+        ASSERT_TRUE(file.commit());
+    }
+    {
+        ExportFile file(small);
+        ASSERT_TRUE(file.open());
+        for (int from = 0; from < total; from += 1000)
+            appendSimplifiedLines(file, rows(from, from + 1000), RegionalSettings::brazilian());
+        ASSERT_TRUE(file.commit());
+    }
+    const QByteArray expected = readBytes(localFile(small));
+    EXPECT_EQ(expected.count("\r\n"), total);
+    EXPECT_TRUE(readBytes(localFile(large)) == expected);
+    ASSERT_EQ(reported.size(), total);
+    for (int i = 0; i < total; ++i)
+        ASSERT_EQ(reported[i], i + 1);
+}
+
 // The suite's own procedure on the embedded database, through AbreRecordset.
 TEST_F(SimplifiedWriter, RunsTheSuiteProcedure)
 {

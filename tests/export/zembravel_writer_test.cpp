@@ -68,6 +68,8 @@ protected:
     ScriptedMessageBoxes boxes;
 };
 
+// The same bytes whether the rows are read from a row table or from the window's grid model
+// (UTF-8 cells read several at a time).
 TEST_P(ZembravelGolden, FileMatchesByteForByte)
 {
     const GoldenCase &c = GetParam();
@@ -77,6 +79,18 @@ TEST_P(ZembravelGolden, FileMatchesByteForByte)
         = writeZembravelFile(ReviewTableCells(c.rows), c.options, exportados, {}, sharesFor(c.apportioned));
     ASSERT_TRUE(out.written);
     EXPECT_EQ(readBytes(localFile(kFile)), goldenBytes(QString::fromLatin1(c.golden)));
+
+    FlexGridModel grid;
+    grid.setCols(ReviewCol::Count);
+    grid.setRows(1);
+    for (const ReviewRow &row : c.rows)
+        grid.addRow(row.cells);
+    ExportedItems fromGrid;
+    const ZembravelOutcome gridOut = writeZembravelFile(FlexGridCells(grid), c.options, fromGrid, {}, sharesFor(c.apportioned));
+    ASSERT_TRUE(gridOut.written);
+    EXPECT_EQ(readBytes(localFile(kFile)), goldenBytes(QString::fromLatin1(c.golden)));
+    EXPECT_EQ(fromGrid.datas, exportados.datas);
+    EXPECT_EQ(fromGrid.filiais, exportados.filiais);
 }
 
 QList<GoldenCase> goldenCases()

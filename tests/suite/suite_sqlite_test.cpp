@@ -202,6 +202,73 @@ TEST_F(SuiteSqlite, HostileBranchListIsRefusedAndChangesNothing)
     EXPECT_THROW((*standIn)(mDb, {1, QStringLiteral("1")}), RunTimeError);
 }
 
+// A run that fails half way leaves the work table as it was, its indexes included: a whole month
+// replaces nearly the whole table, so the stand-in drops the table's secondary indexes and builds
+// them again after writing; a few days of one branch keep them up to date row by row.
+struct FailedRunCase {
+    const char *name;
+    const char *branches;
+    QDate start;
+    QDate end;
+    bool rebuildsIndexes;
+};
+
+void PrintTo(const FailedRunCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class GenerationFailure : public SuiteSqlite, public ::testing::WithParamInterface<FailedRunCase> {};
+
+TEST_P(GenerationFailure, LeavesRowsAndIndexesAsTheyWere)
+{
+    const FailedRunCase &c = GetParam();
+    ASSERT_TRUE(generate(mDb, 1, QStringLiteral("1,2,3,4,5,6,7,8,9"), kStart, kEnd));
+    const QString period = QStringLiteral("CD_EMP = 1 AND CD_FILIAL IN (%1) AND DT_MOV BETWEEN '%2' AND '%3'")
+                               .arg(QString::fromLatin1(c.branches), c.start.toString(Qt::ISODate), c.end.toString(Qt::ISODate));
+    // A row of the period moved to the other company keeps its CD_LANC: the run deletes the
+    // period, then fails on that key when it writes the period again.
+    const qint64 blocker = count(QStringLiteral("SELECT MAX(CD_LANC) FROM CTB_EXP_MOV WHERE ") + period);
+    ASSERT_GT(blocker, 0);
+    ASSERT_TRUE(QSqlQuery(mDb).exec(QStringLiteral("UPDATE CTB_EXP_MOV SET CD_EMP = 2 WHERE CD_LANC = %1").arg(blocker)));
+    const QString indexes = QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index'");
+    const QStringList indexesBefore = dump(mDb, indexes, QStringLiteral("1"));
+    const QStringList rowsBefore = dump(mDb, neutralSelect(QStringLiteral("CTB_EXP_MOV")), QStringLiteral("CD_LANC"));
+    const QStringList centresBefore = dump(mDb, QStringLiteral("SELECT * FROM CTB_EXP_MOV_CENTRO_CUSTO"), QStringLiteral("1, 2"));
+    ASSERT_GT(centresBefore.size(), 0);
+
+    QString error;
+    EXPECT_FALSE(generate(mDb, 1, QString::fromLatin1(c.branches), c.start, c.end, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("UNIQUE"), Qt::CaseInsensitive)) << qPrintable(error);
+    EXPECT_EQ(dump(mDb, indexes, QStringLiteral("1")), indexesBefore);
+    EXPECT_EQ(dump(mDb, neutralSelect(QStringLiteral("CTB_EXP_MOV")), QStringLiteral("CD_LANC")), rowsBefore);
+    EXPECT_EQ(dump(mDb, QStringLiteral("SELECT * FROM CTB_EXP_MOV_CENTRO_CUSTO"), QStringLiteral("1, 2")), centresBefore);
+    EXPECT_EQ(value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+
+    // Without the blocker the same run succeeds, with the same indexes (built again or kept).
+    ASSERT_TRUE(QSqlQuery(mDb).exec(QStringLiteral("DELETE FROM CTB_EXP_MOV WHERE CD_LANC = %1").arg(blocker)));
+    const qint64 schemaVersion = value(QStringLiteral("PRAGMA schema_version")).toLongLong();
+    ASSERT_TRUE(generate(mDb, 1, QString::fromLatin1(c.branches), c.start, c.end, &error)) << qPrintable(error);
+    EXPECT_EQ(value(QStringLiteral("PRAGMA schema_version")).toLongLong() != schemaVersion, c.rebuildsIndexes);
+    EXPECT_EQ(dump(mDb, indexes, QStringLiteral("1")), indexesBefore);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE CD_LANC = %1").arg(blocker)), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV")), rowsBefore.size());
+    EXPECT_EQ(value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    // The work table's index still answers the search's condition.
+    QSqlQuery plan(mDb);
+    ASSERT_TRUE(plan.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM CTB_EXP_MOV WHERE ") + period));
+    QStringList steps;
+    while (plan.next())
+        steps << plan.value(3).toString();
+    EXPECT_TRUE(steps.join(QLatin1Char(' ')).contains(QStringLiteral("IX_CTB_EXP_MOV_FILIAL"))) << qPrintable(steps.join(QLatin1Char(' ')));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Suite, GenerationFailure,
+    ::testing::Values(FailedRunCase{"WholeMonth", "1,2,3,4,5,6,7,8,9", kStart, kEnd, true},
+                      FailedRunCase{"FewDaysOfOneBranch", "2", QDate(2026, 3, 10), QDate(2026, 3, 20), false}),
+    [](const ::testing::TestParamInfo<FailedRunCase> &info) { return std::string(info.param.name); });
+
 // Columns the program's statements read from each view.
 struct ViewColumns {
     const char *view;

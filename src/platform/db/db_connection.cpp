@@ -1,6 +1,7 @@
 #include "platform/db/db_connection.h"
 
 #include "platform/core/run_time_error.h"
+#include "platform/db/decimal_units.h"
 #include "platform/db/procedure_registry.h"
 #include "platform/db/provider.h"
 #include "platform/db/sql_literal.h"
@@ -18,6 +19,8 @@
 #include <QSqlResult>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlite3.h>
@@ -26,7 +29,7 @@ struct DbConnection::Outcome {
     qint64 rowsAffected = -1;
     bool hasRows = false;
     QList<DbColumn> columns;
-    RecordsetValues values;
+    std::vector<RecordsetColumn> data;
 };
 
 namespace {
@@ -97,28 +100,6 @@ DbType typeOfDeclared(const QString &declared)
     return DbType::Unknown;
 }
 
-QVariant nullOf(DbType type)
-{
-    switch (type) {
-    case DbType::Boolean:
-        return QVariant(QMetaType::fromType<bool>());
-    case DbType::Integer:
-        return QVariant(QMetaType::fromType<qlonglong>());
-    case DbType::Double:
-        return QVariant(QMetaType::fromType<double>());
-    case DbType::Date:
-        return QVariant(QMetaType::fromType<QDate>());
-    case DbType::DateTime:
-        return QVariant(QMetaType::fromType<QDateTime>());
-    case DbType::Time:
-        return QVariant(QMetaType::fromType<QTime>());
-    case DbType::Binary:
-        return QVariant(QMetaType::fromType<QByteArray>());
-    default:
-        return QVariant(QMetaType::fromType<QString>());
-    }
-}
-
 // Exact decimal text without superfluous zeros: "1234.50" -> "1234.5", "0.00" -> "0".
 QString normalDecimal(QString text)
 {
@@ -138,38 +119,9 @@ QString normalDecimal(QString text)
 // to four decimals (money) are written by hand, which is much faster than the general form.
 QString decimalOfDouble(double value)
 {
-    if (std::isfinite(value) && std::fabs(value) < 1e14) {
-        const double scaled = value * 10000.0;
-        const qint64 units = qint64(std::llround(scaled));
-        if (std::fabs(double(units) - scaled) < 1e-6) {
-            const bool negative = units < 0;
-            quint64 magnitude = quint64(negative ? -units : units);
-            char buffer[32];
-            char *end = buffer + sizeof buffer;
-            char *p = end;
-            int fractionDigits = 4;
-            quint64 fraction = magnitude % 10000;
-            while (fractionDigits > 0 && fraction % 10 == 0 && fraction != 0) {
-                fraction /= 10;
-                --fractionDigits;
-            }
-            if (fraction != 0) {
-                for (int i = 0; i < fractionDigits; ++i) {
-                    *--p = char('0' + fraction % 10);
-                    fraction /= 10;
-                }
-                *--p = '.';
-            }
-            quint64 whole = magnitude / 10000;
-            do {
-                *--p = char('0' + whole % 10);
-                whole /= 10;
-            } while (whole != 0);
-            if (negative && magnitude != 0)
-                *--p = '-';
-            return QString::fromLatin1(p, end - p);
-        }
-    }
+    qint64 units = 0;
+    if (DecimalUnits::fromDouble(value, units))
+        return DecimalUnits::text(units);
     QString text = QString::number(value, 'g', 15);
     if (text.contains(QLatin1Char('e')))
         text = QString::number(value, 'f', 10);
@@ -228,7 +180,7 @@ QDateTime parseDateTimeText(const QString &text)
 QVariant convertValue(const QVariant &raw, DbType type)
 {
     if (raw.isNull())
-        return nullOf(type);
+        return nullValueOf(type);
     switch (type) {
     case DbType::Integer:
         if (raw.typeId() == QMetaType::QString || raw.typeId() == QMetaType::Double)
@@ -294,6 +246,118 @@ DbType typeOfValue(const QVariant &raw)
             return DbType::DateTime;
     }
     return typeOfMeta(raw.typeId());
+}
+
+// A value as the driver gave it, into its column in the program's form. A column without a
+// declared type takes the kind of its first value that is not NULL.
+void appendRawValue(DbColumn &column, RecordsetColumn &values, const QVariant &raw)
+{
+    if (raw.isNull()) {
+        values.appendNull();
+        return;
+    }
+    if (column.type == DbType::Unknown) {
+        column.type = typeOfValue(raw);
+        values.setType(column.type);
+    }
+    if (column.type == DbType::Integer && raw.typeId() == QMetaType::LongLong) {
+        values.appendInteger(raw.toLongLong());
+        return;
+    }
+    values.appendVariant(convertValue(raw, column.type));
+}
+
+// Whole amounts kept exactly as ten-thousandths.
+constexpr qint64 kWholeLimit = DecimalUnits::Limit / DecimalUnits::PerWhole;
+
+// Reads the remaining rows of a SQLite statement (at most `limit`, all when negative) straight
+// through SQLite, giving each value the form the driver's value would get in appendRawValue:
+// integers stay integers, money becomes ten-thousandths, and a text equal to the one the column
+// read last (a branch, an account, a date) is neither decoded nor converted again. Returns the
+// last step's code: SQLITE_DONE at the end, SQLITE_ROW when the limit stopped it, else an error.
+int fetchSqliteRows(sqlite3_stmt *stmt, QList<DbColumn> &columns, std::vector<RecordsetColumn> &data, int limit)
+{
+    const int count = int(columns.size());
+    std::vector<std::string> lastText(static_cast<size_t>(count));
+    std::vector<char> lastWasText(static_cast<size_t>(count), 0);
+    std::vector<QHash<QByteArray, QVariant>> dateTexts(static_cast<size_t>(count));
+    int code = SQLITE_ROW;
+    while (limit != 0) {
+        code = sqlite3_step(stmt);
+        if (code != SQLITE_ROW)
+            return code;
+        for (int i = 0; i < count; ++i) {
+            DbColumn &column = columns[i];
+            RecordsetColumn &values = data[size_t(i)];
+            const bool exact = column.type == DbType::Decimal || column.type == DbType::Double;
+            const int kind = sqlite3_column_type(stmt, i);
+            if (kind != SQLITE_TEXT)
+                lastWasText[size_t(i)] = 0;
+            switch (kind) {
+            case SQLITE_NULL:
+                values.appendNull();
+                break;
+            case SQLITE_INTEGER: {
+                const qint64 v = sqlite3_column_int64(stmt, i);
+                if (column.type == DbType::Integer)
+                    values.appendInteger(v);
+                else if (exact && v > -kWholeLimit && v < kWholeLimit)
+                    values.appendMoneyUnits(v * DecimalUnits::PerWhole);
+                else
+                    appendRawValue(column, values, QVariant(qlonglong(v)));
+                break;
+            }
+            case SQLITE_FLOAT: {
+                const double v = sqlite3_column_double(stmt, i);
+                qint64 units = 0;
+                if (exact && DecimalUnits::fromDouble(v, units))
+                    values.appendMoneyUnits(units);
+                else
+                    appendRawValue(column, values, QVariant(v));
+                break;
+            }
+            case SQLITE_TEXT: {
+                const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+                const int bytes = sqlite3_column_bytes(stmt, i);
+                std::string &last = lastText[size_t(i)];
+                if (lastWasText[size_t(i)] && last.size() == size_t(bytes) && std::memcmp(last.data(), text, size_t(bytes)) == 0) {
+                    values.appendRepeat();
+                    break;
+                }
+                lastWasText[size_t(i)] = 1;
+                last.assign(text, size_t(bytes));
+                if (column.type == DbType::Text) {
+                    values.appendText(QString::fromUtf8(text, bytes));
+                } else if (column.type == DbType::Date || column.type == DbType::DateTime) {
+                    // Dates come back in runs: each distinct text is read once per column (a
+                    // date and time in local time is costly to build).
+                    QHash<QByteArray, QVariant> &cache = dateTexts[size_t(i)];
+                    const QByteArray key = QByteArray::fromRawData(text, bytes);
+                    const auto hit = cache.constFind(key);
+                    if (hit != cache.constEnd()) {
+                        values.appendVariant(hit.value());
+                        break;
+                    }
+                    const QVariant converted = convertValue(QVariant(QString::fromUtf8(text, bytes)), column.type);
+                    if (cache.size() < 4096)
+                        cache.insert(QByteArray(text, bytes), converted);
+                    values.appendVariant(converted);
+                } else {
+                    appendRawValue(column, values, QVariant(QString::fromUtf8(text, bytes)));
+                }
+                break;
+            }
+            default: {
+                const char *blob = static_cast<const char *>(sqlite3_column_blob(stmt, i));
+                appendRawValue(column, values, QVariant(QByteArray(blob, sqlite3_column_bytes(stmt, i))));
+                break;
+            }
+            }
+        }
+        if (limit > 0)
+            --limit;
+    }
+    return code;
 }
 
 sqlite3_stmt *sqliteStatement(const QSqlQuery &query)
@@ -533,6 +597,22 @@ void DbConnection::fail(const QSqlQuery *query, const QString &fallbackText)
     failWith(error);
 }
 
+void DbConnection::failSqlite(sqlite3_stmt *stmt, int code, const QString &fallbackText)
+{
+    DbError error;
+    error.source = dbProviderSource();
+    sqlite3 *handle = sqlite3_db_handle(stmt);
+    const char *message = handle ? sqlite3_errmsg(handle) : nullptr;
+    error.description = message ? QString::fromUtf8(message).trimmed() : QString();
+    if (error.description.isEmpty())
+        error.description = fallbackText;
+    error.nativeError = QString::number(code);
+    error.number = numberOfSqliteCode(code);
+    if ((code & 0xff) == SQLITE_INTERRUPT)
+        error.description = QStringLiteral("Tempo limite da consulta expirado");
+    failWith(error);
+}
+
 void DbConnection::execRaw(const QString &sql)
 {
     QSqlQuery query(database());
@@ -640,46 +720,35 @@ void DbConnection::runOne(QSqlQuery &query, const SqlStatement &statement, const
         }
         columns << column;
     }
-    RecordsetValues values;
-    // Dates that come as text (SQLite) repeat a lot (a month of movement): each distinct text is
-    // read once per column.
-    std::vector<QHash<QString, QVariant>> dateTexts;
-    dateTexts.resize(size_t(columnCount));
+    std::vector<RecordsetColumn> data;
+    data.reserve(size_t(columnCount));
+    for (const DbColumn &column : std::as_const(columns))
+        data.emplace_back(column.type);
     int rows = 0;
-    while ((maxRows <= 0 || rows < maxRows) && query.next()) {
-        for (int i = 0; i < columnCount; ++i) {
-            QVariant raw = query.value(i);
-            DbColumn &column = columns[i];
-            if (column.type == DbType::Unknown && !raw.isNull())
-                column.type = typeOfValue(raw);
-            if ((column.type == DbType::Date || column.type == DbType::DateTime) && raw.typeId() == QMetaType::QString) {
-                QHash<QString, QVariant> &cache = dateTexts[size_t(i)];
-                const QString text = raw.toString();
-                auto hit = cache.constFind(text);
-                if (hit != cache.constEnd()) {
-                    values.push(QVariant(hit.value()));
-                    continue;
-                }
-                QVariant converted = convertValue(raw, column.type);
-                if (cache.size() < 4096)
-                    cache.insert(text, converted);
-                values.push(std::move(converted));
-                continue;
-            }
-            if (column.type == DbType::Integer && raw.typeId() == QMetaType::LongLong) {
-                values.push(std::move(raw));
-                continue;
-            }
-            values.push(convertValue(raw, column.type));
+    if (stmt) {
+        // The first row has been read by the driver already; the rest come straight from the
+        // statement, without a QVariant a value.
+        if ((maxRows <= 0 || rows < maxRows) && query.next()) {
+            for (int i = 0; i < columnCount; ++i)
+                appendRawValue(columns[i], data[size_t(i)], query.value(i));
+            ++rows;
+            const int code = fetchSqliteRows(stmt, columns, data, maxRows <= 0 ? -1 : maxRows - rows);
+            if (code != SQLITE_DONE && code != SQLITE_ROW)
+                failSqlite(stmt, code, statement.text);
         }
-        ++rows;
+    } else {
+        while ((maxRows <= 0 || rows < maxRows) && query.next()) {
+            for (int i = 0; i < columnCount; ++i)
+                appendRawValue(columns[i], data[size_t(i)], query.value(i));
+            ++rows;
+        }
+        if (query.lastError().isValid() && query.lastError().type() != QSqlError::NoError)
+            fail(&query, statement.text);
     }
-    if (query.lastError().isValid() && query.lastError().type() != QSqlError::NoError)
-        fail(&query, statement.text);
     query.finish();
     outcome.hasRows = true;
     outcome.columns = std::move(columns);
-    outcome.values = std::move(values);
+    outcome.data = std::move(data);
 }
 
 QString DbConnection::postgresCallForm(const QString &procedure)
@@ -737,18 +806,13 @@ void DbConnection::runProcedure(const SqlStatement &statement, const QVariantLis
             QList<DbColumn> columns;
             for (const QString &name : result.columns)
                 columns << DbColumn{name, DbType::Unknown};
-            RecordsetValues rowValues;
-            for (const QVariantList &row : result.rows) {
-                for (int i = 0; i < columns.size(); ++i) {
-                    const QVariant raw = i < row.size() ? row.at(i) : QVariant();
-                    if (columns[i].type == DbType::Unknown && !raw.isNull() && raw.isValid())
-                        columns[i].type = typeOfValue(raw);
-                    rowValues.push(convertValue(raw, columns[i].type));
-                }
-            }
+            std::vector<RecordsetColumn> data(size_t(columns.size()));
+            for (const QVariantList &row : result.rows)
+                for (int i = 0; i < columns.size(); ++i)
+                    appendRawValue(columns[i], data[size_t(i)], i < row.size() ? row.at(i) : QVariant());
             outcome.hasRows = true;
             outcome.columns = std::move(columns);
-            outcome.values = std::move(rowValues);
+            outcome.data = std::move(data);
         }
         return;
     }
@@ -772,7 +836,7 @@ qint64 DbConnection::execute(const QString &sql, const QVariantList &parameters)
 Recordset DbConnection::openRecordset(const QString &sql, const QVariantList &parameters, int maxRows)
 {
     Outcome outcome = run(sql, parameters, true, maxRows);
-    return Recordset(std::move(outcome.columns), std::move(outcome.values));
+    return Recordset(std::move(outcome.columns), std::move(outcome.data));
 }
 
 void DbConnection::beginTrans()

@@ -19,6 +19,7 @@
 #include <QVariantList>
 
 class QSqlQuery;
+struct sqlite3_stmt;
 
 class DbConnection {
 public:
@@ -78,6 +79,8 @@ private:
     void execRaw(const QString &sql);
     [[noreturn]] void fail(const QSqlQuery *query, const QString &fallbackText);
     [[noreturn]] void failWith(const DbError &error);
+    // A step of a SQLite statement that the fetch reads itself failed with `code`.
+    [[noreturn]] void failSqlite(sqlite3_stmt *stmt, int code, const QString &fallbackText);
     void requireOpen();
     QString postgresCallForm(const QString &procedure);
     void installSqliteHooks();

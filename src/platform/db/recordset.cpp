@@ -2,6 +2,8 @@
 
 #include "platform/core/run_time_error.h"
 
+#include "platform/db/decimal_units.h"
+
 #include <QDateTime>
 
 QString dbProviderSource()
@@ -17,7 +19,349 @@ namespace {
 
 const QString kItemNotFound = QStringLiteral(
     "O item não pode ser encontrado na coleção correspondente ao nome ou ao ordinal solicitado.");
+
+const QString kNoCurrentRecord = QStringLiteral(
+    "BOF ou EOF é True ou o registro atual foi excluído. A operação solicitada requer um registro atual.");
+
+constexpr quint32 kNullIndex = 0xffffffffu;
+
+// Whether two values are the same value of the same type. Local date-times compare by their
+// date and time: QDateTime's own comparison may go through the time-zone rules (a system call
+// per comparison for the values some drivers build).
+bool sameVariant(const QVariant &a, const QVariant &b)
+{
+    if (a.typeId() != b.typeId())
+        return false;
+    if (a.typeId() == QMetaType::QDateTime) {
+        const QDateTime x = a.toDateTime();
+        const QDateTime y = b.toDateTime();
+        if (x.timeSpec() == Qt::LocalTime && y.timeSpec() == Qt::LocalTime)
+            return x.date() == y.date() && x.time() == y.time();
+    }
+    return a == b;
+}
 } // namespace
+
+QVariant nullValueOf(DbType type)
+{
+    switch (type) {
+    case DbType::Boolean:
+        return QVariant(QMetaType::fromType<bool>());
+    case DbType::Integer:
+        return QVariant(QMetaType::fromType<qlonglong>());
+    case DbType::Double:
+        return QVariant(QMetaType::fromType<double>());
+    case DbType::Date:
+        return QVariant(QMetaType::fromType<QDate>());
+    case DbType::DateTime:
+        return QVariant(QMetaType::fromType<QDateTime>());
+    case DbType::Time:
+        return QVariant(QMetaType::fromType<QTime>());
+    case DbType::Binary:
+        return QVariant(QMetaType::fromType<QByteArray>());
+    default:
+        return QVariant(QMetaType::fromType<QString>());
+    }
+}
+
+void RecordsetColumn::setType(DbType type)
+{
+    if (mType == type)
+        return;
+    if (mType == DbType::Unknown)
+        mTypedFrom = mSize;
+    mType = type;
+}
+
+QVariant RecordsetColumn::nullValue(size_t row) const
+{
+    return nullValueOf(row < mTypedFrom ? DbType::Unknown : mType);
+}
+
+void RecordsetColumn::pushNullBit(bool null)
+{
+    if ((mSize & 63) == 0)
+        mNulls.push_back(0);
+    if (null)
+        mNulls.back() |= quint64(1) << (mSize & 63);
+}
+
+RecordsetColumn::Form RecordsetColumn::formFor(const QVariant &value) const
+{
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+        return Form::Integer;
+    case QMetaType::Bool:
+        return Form::Boolean;
+    case QMetaType::QDate:
+        return value.toDate().isValid() ? Form::Date : Form::Variant;
+    case QMetaType::QDateTime:
+        return value.toDateTime().timeSpec() == Qt::LocalTime ? Form::Pooled : Form::Variant;
+    case QMetaType::QString:
+        if (mType == DbType::Decimal || mType == DbType::Double) {
+            qint64 units = 0;
+            return DecimalUnits::fromCanonicalText(value.toString(), units) ? Form::Money : Form::Variant;
+        }
+        return Form::Pooled;
+    default:
+        return Form::Variant;
+    }
+}
+
+void RecordsetColumn::startForm(Form form)
+{
+    mForm = form;
+    // Every row so far is NULL: give each its place.
+    for (size_t row = 0; row < mSize; ++row) {
+        switch (form) {
+        case Form::Integer:
+        case Form::Boolean:
+        case Form::Money:
+        case Form::Date:
+            mNumbers.push_back(0);
+            break;
+        case Form::Pooled:
+            mPoolIndex.push_back(kNullIndex);
+            break;
+        case Form::Variant:
+            mVariants.push_back(nullValue(row));
+            break;
+        case Form::None:
+            break;
+        }
+    }
+}
+
+// Keeps a non-NULL value in the column's form; false when it does not fit (nothing appended).
+bool RecordsetColumn::pushTyped(const QVariant &value)
+{
+    switch (mForm) {
+    case Form::Integer:
+        if (value.typeId() != QMetaType::LongLong)
+            return false;
+        mNumbers.push_back(value.toLongLong());
+        return true;
+    case Form::Boolean:
+        if (value.typeId() != QMetaType::Bool)
+            return false;
+        mNumbers.push_back(value.toBool() ? 1 : 0);
+        return true;
+    case Form::Money: {
+        qint64 units = 0;
+        if (value.typeId() != QMetaType::QString || !DecimalUnits::fromCanonicalText(value.toString(), units))
+            return false;
+        mNumbers.push_back(units);
+        return true;
+    }
+    case Form::Date:
+        if (value.typeId() != QMetaType::QDate || !value.toDate().isValid())
+            return false;
+        mNumbers.push_back(value.toDate().toJulianDay());
+        return true;
+    case Form::Pooled: {
+        const int id = value.typeId();
+        if (id == QMetaType::QDateTime) {
+            if (value.toDateTime().timeSpec() != Qt::LocalTime)
+                return false;
+        } else if (id != QMetaType::QString) {
+            return false;
+        }
+        if (!mPool.empty()) {
+            // The last text (or date and time) again: kept once. A null QString and an empty
+            // one compare equal, so that difference is kept apart.
+            const QVariant &last = mPool.back();
+            if (sameVariant(last, value)
+                && (id != QMetaType::QString || last.toString().isNull() == value.toString().isNull())) {
+                mPoolIndex.push_back(quint32(mPool.size() - 1));
+                return true;
+            }
+        }
+        mPool.push_back(value);
+        mPoolIndex.push_back(quint32(mPool.size() - 1));
+        return true;
+    }
+    case Form::Variant:
+        mVariants.push_back(value);
+        return true;
+    case Form::None:
+        return false;
+    }
+    return false;
+}
+
+void RecordsetColumn::toVariants()
+{
+    if (mForm == Form::Variant)
+        return;
+    ChunkedVector<QVariant> variants;
+    for (size_t row = 0; row < mSize; ++row)
+        variants.push_back(value(row));
+    mVariants = std::move(variants);
+    mNumbers.clear();
+    mPoolIndex.clear();
+    mPool.clear();
+    mPool.shrink_to_fit();
+    mForm = Form::Variant;
+}
+
+void RecordsetColumn::appendVariant(const QVariant &value)
+{
+    if (value.isNull()) {
+        if (mForm != Form::Variant && value.metaType() == nullValue(mSize).metaType()) {
+            appendNull();
+            return;
+        }
+        toVariants();
+        mVariants.push_back(value);
+        pushNullBit(true);
+        ++mSize;
+        return;
+    }
+    if (mForm == Form::None)
+        startForm(formFor(value));
+    if (!pushTyped(value)) {
+        toVariants();
+        mVariants.push_back(value);
+    }
+    pushNullBit(false);
+    ++mSize;
+}
+
+void RecordsetColumn::appendNull()
+{
+    switch (mForm) {
+    case Form::Integer:
+    case Form::Boolean:
+    case Form::Money:
+    case Form::Date:
+        mNumbers.push_back(0);
+        break;
+    case Form::Pooled:
+        mPoolIndex.push_back(kNullIndex);
+        break;
+    case Form::Variant:
+        mVariants.push_back(nullValue(mSize));
+        break;
+    case Form::None:
+        break;
+    }
+    pushNullBit(true);
+    ++mSize;
+}
+
+void RecordsetColumn::appendRepeat()
+{
+    Q_ASSERT(mSize > 0 && !isNull(mSize - 1));
+    switch (mForm) {
+    case Form::Integer:
+    case Form::Boolean:
+    case Form::Money:
+    case Form::Date:
+        mNumbers.push_back(mNumbers.back());
+        break;
+    case Form::Pooled:
+        mPoolIndex.push_back(mPoolIndex.back());
+        break;
+    case Form::Variant:
+        mVariants.push_back(QVariant(mVariants.back()));
+        break;
+    case Form::None:
+        return;
+    }
+    pushNullBit(false);
+    ++mSize;
+}
+
+void RecordsetColumn::appendInteger(qint64 value)
+{
+    if (mForm == Form::Integer) {
+        mNumbers.push_back(value);
+        pushNullBit(false);
+        ++mSize;
+        return;
+    }
+    appendVariant(QVariant(qlonglong(value)));
+}
+
+void RecordsetColumn::appendMoneyUnits(qint64 units)
+{
+    if (mForm == Form::None && (mType == DbType::Decimal || mType == DbType::Double))
+        startForm(Form::Money);
+    if (mForm == Form::Money) {
+        mNumbers.push_back(units);
+        pushNullBit(false);
+        ++mSize;
+        return;
+    }
+    appendVariant(QVariant(DecimalUnits::text(units)));
+}
+
+void RecordsetColumn::appendText(const QString &text)
+{
+    appendVariant(QVariant(text));
+}
+
+QVariant RecordsetColumn::value(size_t row) const
+{
+    if (mForm == Form::Variant)
+        return mVariants[row];
+    if (isNull(row))
+        return nullValue(row);
+    switch (mForm) {
+    case Form::Integer:
+        return QVariant(qlonglong(mNumbers[row]));
+    case Form::Boolean:
+        return QVariant(mNumbers[row] != 0);
+    case Form::Money:
+        return QVariant(DecimalUnits::text(mNumbers[row]));
+    case Form::Date:
+        return QVariant(QDate::fromJulianDay(mNumbers[row]));
+    case Form::Pooled:
+        return mPool[mPoolIndex[row]];
+    default:
+        return nullValue(row);
+    }
+}
+
+bool RecordsetColumn::sameValue(size_t row, size_t other) const
+{
+    const bool nullRow = isNull(row);
+    if (nullRow != isNull(other))
+        return false;
+    if (nullRow)
+        return nullValue(row).metaType() == nullValue(other).metaType();
+    switch (mForm) {
+    case Form::Integer:
+    case Form::Boolean:
+    case Form::Money:
+    case Form::Date:
+        return mNumbers[row] == mNumbers[other];
+    case Form::Pooled: {
+        const quint32 a = mPoolIndex[row];
+        const quint32 b = mPoolIndex[other];
+        if (a == b)
+            return true;
+        return sameVariant(mPool[a], mPool[b]);
+    }
+    case Form::Variant: {
+        return sameVariant(mVariants[row], mVariants[other]);
+    }
+    case Form::None:
+        return true;
+    }
+    return false;
+}
+
+size_t RecordsetColumn::storageBytes() const
+{
+    size_t bytes = mNulls.capacity() * sizeof(quint64) + mNumbers.size() * sizeof(qint64)
+                   + mPoolIndex.size() * sizeof(quint32) + mPool.capacity() * sizeof(QVariant)
+                   + mVariants.size() * sizeof(QVariant);
+    for (const QVariant &v : mPool)
+        if (v.typeId() == QMetaType::QString)
+            bytes += size_t(v.toString().capacity()) * sizeof(QChar);
+    return bytes;
+}
 
 QString Field::text() const
 {
@@ -49,9 +393,26 @@ QString Field::textOrEmpty() const
 }
 
 Recordset::Recordset(QList<DbColumn> columns, RecordsetValues values)
-    : mOpen(true), mColumns(std::move(columns)), mValues(std::move(values))
+    : mOpen(true), mColumns(std::move(columns))
 {
-    mRowCount = mColumns.isEmpty() ? 0 : int(mValues.size() / size_t(mColumns.size()));
+    const size_t count = size_t(mColumns.size());
+    mRowCount = count == 0 ? 0 : int(values.size() / count);
+    mData.reserve(count);
+    for (const DbColumn &column : std::as_const(mColumns))
+        mData.emplace_back(column.type);
+    for (size_t row = 0; row < size_t(mRowCount); ++row)
+        for (size_t c = 0; c < count; ++c)
+            mData[c].appendVariant(values.at(row * count + c));
+    mPosition = 0;
+}
+
+Recordset::Recordset(QList<DbColumn> columns, std::vector<RecordsetColumn> data)
+    : mOpen(true), mColumns(std::move(columns)), mData(std::move(data))
+{
+    mData.resize(size_t(mColumns.size()));
+    mRowCount = mData.empty() ? 0 : int(mData.front().size());
+    for (const RecordsetColumn &column : mData)
+        Q_ASSERT(int(column.size()) == mRowCount);
     mPosition = 0;
 }
 
@@ -59,9 +420,17 @@ void Recordset::close()
 {
     mOpen = false;
     mColumns.clear();
-    mValues = RecordsetValues();
+    mData.clear();
     mRowCount = 0;
     mPosition = 0;
+}
+
+size_t Recordset::storageBytes() const
+{
+    size_t bytes = 0;
+    for (const RecordsetColumn &column : mData)
+        bytes += column.storageBytes();
+    return bytes;
 }
 
 void Recordset::requireOpen() const
@@ -110,9 +479,7 @@ void Recordset::moveNext()
 {
     requireOpen();
     if (mPosition >= mRowCount)
-        raise(DbErrorNumber::NoCurrentRecord,
-              QStringLiteral("BOF ou EOF é True ou o registro atual foi excluído. "
-                             "A operação solicitada requer um registro atual."));
+        raise(DbErrorNumber::NoCurrentRecord, kNoCurrentRecord);
     ++mPosition;
 }
 
@@ -120,9 +487,7 @@ void Recordset::movePrevious()
 {
     requireOpen();
     if (mPosition < 0 || mRowCount == 0)
-        raise(DbErrorNumber::NoCurrentRecord,
-              QStringLiteral("BOF ou EOF é True ou o registro atual foi excluído. "
-                             "A operação solicitada requer um registro atual."));
+        raise(DbErrorNumber::NoCurrentRecord, kNoCurrentRecord);
     --mPosition;
 }
 
@@ -149,22 +514,26 @@ int Recordset::checkedIndex(int index) const
     return index;
 }
 
-int Recordset::rowOffset() const
+int Recordset::currentRow() const
 {
     if (mPosition < 0 || mPosition >= mRowCount)
-        raise(DbErrorNumber::NoCurrentRecord,
-              QStringLiteral("BOF ou EOF é True ou o registro atual foi excluído. "
-                             "A operação solicitada requer um registro atual."));
-    return mPosition * int(mColumns.size());
+        raise(DbErrorNumber::NoCurrentRecord, kNoCurrentRecord);
+    return mPosition;
 }
 
-const QVariant &Recordset::value(int index) const
+void Recordset::checkedRow(int row) const
+{
+    if (row < 0 || row >= mRowCount)
+        raise(DbErrorNumber::NoCurrentRecord, kNoCurrentRecord);
+}
+
+QVariant Recordset::value(int index) const
 {
     const int column = checkedIndex(index);
-    return mValues.at(size_t(rowOffset() + column));
+    return mData[size_t(column)].value(size_t(currentRow()));
 }
 
-const QVariant &Recordset::value(const QString &name) const
+QVariant Recordset::value(const QString &name) const
 {
     requireOpen();
     const int index = fieldIndex(name);
@@ -173,10 +542,16 @@ const QVariant &Recordset::value(const QString &name) const
     return value(index);
 }
 
+bool Recordset::isNull(int index) const
+{
+    const int column = checkedIndex(index);
+    return mData[size_t(column)].isNull(size_t(currentRow()));
+}
+
 Field Recordset::field(int index) const
 {
-    const QVariant &v = value(index);
-    return Field(mColumns.at(index).name, mColumns.at(index).type, v);
+    QVariant v = value(index);
+    return Field(mColumns.at(index).name, mColumns.at(index).type, std::move(v));
 }
 
 Field Recordset::field(const QString &name) const
@@ -188,12 +563,17 @@ Field Recordset::field(const QString &name) const
     return field(index);
 }
 
-const QVariant &Recordset::valueAt(int row, int column) const
+QVariant Recordset::valueAt(int row, int column) const
 {
     checkedIndex(column);
-    if (row < 0 || row >= mRowCount)
-        raise(DbErrorNumber::NoCurrentRecord,
-              QStringLiteral("BOF ou EOF é True ou o registro atual foi excluído. "
-                             "A operação solicitada requer um registro atual."));
-    return mValues.at(size_t(row) * size_t(mColumns.size()) + size_t(column));
+    checkedRow(row);
+    return mData[size_t(column)].value(size_t(row));
+}
+
+bool Recordset::sameValueAt(int row, int otherRow, int column) const
+{
+    checkedIndex(column);
+    checkedRow(row);
+    checkedRow(otherRow);
+    return mData[size_t(column)].sameValue(size_t(row), size_t(otherRow));
 }

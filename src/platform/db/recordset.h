@@ -2,34 +2,125 @@
 // A fully fetched (client-side) recordset: every row is read when it opens, so the row count is
 // known, and the cursor moves over the rows in memory. Fields are found by name (without regard
 // to case) or by position and keep the column's own type; NULL is its own state.
+//
+// Values are kept column by column in the column's own form (integers, money as ten-thousandths,
+// dates as day numbers, texts in a pool where a repeated text is kept once), and become QVariant
+// only when read. A value that does not fit its column's form (a text in an integer column, as
+// SQLite allows) turns that column into a plain list of values, so every value reads back exactly
+// as it was stored.
 #include "platform/db/db_types.h"
 
 #include <QList>
+#include <QString>
 #include <QVariant>
 #include <vector>
 
 class Recordset;
 
-// The values of a recordset, row after row, kept in chunks so that a large fetch never copies
-// what it already holds.
-class RecordsetValues {
+// A list kept in chunks of fixed size, so that a large fetch never copies what it already holds
+// (nor needs twice its size for a moment). The first chunk grows as needed: a small recordset
+// stays small.
+template <typename T>
+class ChunkedVector {
 public:
-    static constexpr size_t ChunkSize = 16384;
-    void push(QVariant &&value)
+    static constexpr size_t ChunkBits = 14;
+    static constexpr size_t ChunkSize = size_t(1) << ChunkBits;
+
+    void push_back(T value)
     {
         if (mChunks.empty() || mChunks.back().size() == ChunkSize) {
             mChunks.emplace_back();
-            mChunks.back().reserve(ChunkSize);
+            if (mChunks.size() > 1)
+                mChunks.back().reserve(ChunkSize);
         }
         mChunks.back().push_back(std::move(value));
-        ++mCount;
+        ++mSize;
     }
-    size_t size() const { return mCount; }
-    const QVariant &at(size_t index) const { return mChunks[index / ChunkSize][index % ChunkSize]; }
+    size_t size() const { return mSize; }
+    bool empty() const { return mSize == 0; }
+    const T &operator[](size_t index) const { return mChunks[index >> ChunkBits][index & (ChunkSize - 1)]; }
+    T &operator[](size_t index) { return mChunks[index >> ChunkBits][index & (ChunkSize - 1)]; }
+    const T &back() const { return mChunks.back().back(); }
+    void clear()
+    {
+        mChunks.clear();
+        mSize = 0;
+    }
 
 private:
-    std::vector<std::vector<QVariant>> mChunks;
-    size_t mCount = 0;
+    std::vector<std::vector<T>> mChunks;
+    size_t mSize = 0;
+};
+
+// The values of a recordset, row after row, as any source hands them over (a procedure's result,
+// a test's table); the recordset keeps them column by column.
+class RecordsetValues {
+public:
+    static constexpr size_t ChunkSize = ChunkedVector<QVariant>::ChunkSize;
+    void push(QVariant &&value) { mValues.push_back(std::move(value)); }
+    size_t size() const { return mValues.size(); }
+    const QVariant &at(size_t index) const { return mValues[index]; }
+
+private:
+    ChunkedVector<QVariant> mValues;
+};
+
+// The NULL of a column kind, as a recordset gives it (a null text for a kind not known).
+QVariant nullValueOf(DbType type);
+
+// The values of one column in the column's own form. The fetch appends one value a row.
+class RecordsetColumn {
+public:
+    explicit RecordsetColumn(DbType type = DbType::Unknown) : mType(type) {}
+
+    DbType type() const { return mType; }
+    // A column without a declared type takes the kind of its first value; NULLs before it keep
+    // the form they had (a null text).
+    void setType(DbType type);
+
+    size_t size() const { return mSize; }
+    bool isNull(size_t row) const { return (mNulls[row >> 6] >> (row & 63)) & 1u; }
+    // The value in the column's own type; for NULL the null of that type.
+    QVariant value(size_t row) const;
+    // Whether two rows hold the same value (NULL equal to NULL), without building either.
+    bool sameValue(size_t row, size_t other) const;
+
+    // Appends a value already in the program's form for the column's kind; a value of another
+    // form is kept as it is.
+    void appendVariant(const QVariant &value);
+    // NULL of the column's kind.
+    void appendNull();
+    // The same value as the last row (which must not be NULL).
+    void appendRepeat();
+    // Typed appends for a fetch that reads the driver's values itself; each one is the same as
+    // appendVariant of the value it stands for.
+    void appendInteger(qint64 value);    // QVariant(qlonglong)
+    void appendMoneyUnits(qint64 units); // exact decimal text of units / 10,000
+    void appendText(const QString &text);
+
+    // Heap the values take (approximately), for the benchmarks.
+    size_t storageBytes() const;
+
+private:
+    // Integer, Boolean, Money (ten-thousandths) and Date (day number) are kept as numbers; texts
+    // and date-times in a pool that keeps each run of equal values once; anything else as it is.
+    enum class Form : quint8 { None, Integer, Boolean, Money, Date, Pooled, Variant };
+    Form formFor(const QVariant &value) const;
+    bool pushTyped(const QVariant &value);
+    void pushNullBit(bool null);
+    void startForm(Form form);
+    void toVariants();
+    QVariant nullValue(size_t row) const;
+
+    DbType mType;
+    Form mForm = Form::None;
+    size_t mSize = 0;
+    size_t mTypedFrom = 0; // NULLs before this row are null texts (their kind was not known yet)
+    std::vector<quint64> mNulls;
+    ChunkedVector<qint64> mNumbers;    // Integer, Boolean, Money, Date
+    ChunkedVector<quint32> mPoolIndex; // Pooled: index into mPool
+    std::vector<QVariant> mPool;       // Pooled
+    ChunkedVector<QVariant> mVariants; // Variant
 };
 
 // The value of one field of the current row.
@@ -58,6 +149,8 @@ class Recordset {
 public:
     Recordset() = default;
     Recordset(QList<DbColumn> columns, RecordsetValues values);
+    // Values already kept column by column (one RecordsetColumn per column, all of one length).
+    Recordset(QList<DbColumn> columns, std::vector<RecordsetColumn> data);
     Recordset(Recordset &&) noexcept = default;
     Recordset &operator=(Recordset &&) noexcept = default;
     Recordset(const Recordset &) = delete;
@@ -86,22 +179,29 @@ public:
     // Fields of the current row; an unknown name or position raises 3265, no current row 3021.
     Field field(int index) const;
     Field field(const QString &name) const;
-    const QVariant &value(int index) const;
-    const QVariant &value(const QString &name) const;
-    bool isNull(int index) const { return value(index).isNull(); }
+    QVariant value(int index) const;
+    QVariant value(const QString &name) const;
+    bool isNull(int index) const;
     bool isNull(const QString &name) const { return value(name).isNull(); }
 
     // Direct access to a row by 0-based number, for readers that walk the whole set.
-    const QVariant &valueAt(int row, int column) const;
+    QVariant valueAt(int row, int column) const;
+    // Whether two rows hold the same value in a column (NULL equal to NULL), without building
+    // either value: readers that walk the set reuse what they made of the previous row.
+    bool sameValueAt(int row, int otherRow, int column) const;
+
+    // Storage the values take, for the benchmarks.
+    size_t storageBytes() const;
 
 private:
     void requireOpen() const;
     int checkedIndex(int index) const;
-    int rowOffset() const;
+    int currentRow() const;
+    void checkedRow(int row) const;
 
     bool mOpen = false;
     QList<DbColumn> mColumns;
-    RecordsetValues mValues;  // row-major
+    std::vector<RecordsetColumn> mData; // one per column
     int mRowCount = 0;
-    int mPosition = 0;  // 0-based; -1 = BOF, mRowCount = EOF
+    int mPosition = 0; // 0-based; -1 = BOF, mRowCount = EOF
 };

@@ -8,22 +8,31 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
+
+#if defined(Q_OS_LINUX)
+#include <sys/mman.h>
+#endif
 
 namespace {
 constexpr qint32 kInvalidIndex = 381;        // the control's "subscript out of range"
 constexpr qint32 kInvalidPropertyValue = 380;
 constexpr qint32 kLastNonFixedRow = 30015;
 
+constexpr std::size_t kLargePage = std::size_t(2) << 20;
+
 [[noreturn]] void raiseInvalidIndex()
 {
     throw RunTimeError(kInvalidIndex, QStringLiteral("FlexGrid"), QStringLiteral("Subscript out of range"));
 }
 
-struct CellBytes {
-    const char *data = nullptr;
-    int size = 0;
-};
+std::size_t roundUp(std::size_t value, std::size_t step)
+{
+    return (value + step - 1) / step * step;
+}
 
 quint32 readOffset(const char *base, int i)
 {
@@ -32,43 +41,24 @@ quint32 readOffset(const char *base, int i)
     return v;
 }
 
-// Builds the packed cell buffer of `count` cells given one by one; trailing empty cells are not
-// stored. Returns the stored cell count.
-template <typename CellAt>
-quint16 packCells(QByteArray &out, int count, CellAt cellAt)
+// Bytes of a packed cell buffer of `cellCount` cells.
+std::size_t packedBytes(const char *cells, quint16 cellCount)
 {
-    int stored = count;
-    while (stored > 0 && cellAt(stored - 1).size == 0)
-        --stored;
-    qint64 textBytes = 0;
-    for (int i = 0; i < stored; ++i)
-        textBytes += cellAt(i).size;
-    const qsizetype header = qsizetype(stored) * qsizetype(sizeof(quint32));
-    QByteArray buffer;
-    if (stored > 0) {
-        buffer.resize(header + textBytes);
-        char *base = buffer.data();
-        quint32 end = 0;
-        for (int i = 0; i < stored; ++i) {
-            const auto c = cellAt(i);
-            if (c.size > 0)
-                std::memcpy(base + header + end, c.data, size_t(c.size));
-            end += quint32(c.size);
-            std::memcpy(base + i * sizeof(quint32), &end, sizeof end);
-        }
-    }
-    out = std::move(buffer);
-    return quint16(stored);
+    return cellCount == 0 ? 0 : cellCount * sizeof(quint32) + readOffset(cells, cellCount - 1);
 }
 
-CellBytes cellOf(const QByteArray &cells, quint16 cellCount, int col)
+struct CellBytes {
+    const char *data = nullptr;
+    int size = 0;
+};
+
+CellBytes cellOf(const char *cells, quint16 cellCount, int col)
 {
     if (col >= cellCount)
         return {};
-    const char *base = cells.constData();
-    const quint32 start = col == 0 ? 0 : readOffset(base, col - 1);
-    const quint32 end = readOffset(base, col);
-    return {base + cellCount * sizeof(quint32) + start, int(end - start)};
+    const quint32 start = col == 0 ? 0 : readOffset(cells, col - 1);
+    const quint32 end = readOffset(cells, col);
+    return {cells + cellCount * sizeof(quint32) + start, int(end - start)};
 }
 
 quint64 styleKey(QRgb back, QRgb fore, bool bold)
@@ -77,7 +67,194 @@ quint64 styleKey(QRgb back, QRgb fore, bool bold)
 }
 } // namespace
 
-FlexGridModel::FlexGridModel(QObject *parent) : QAbstractTableModel(parent)
+// ---- large buffers -------------------------------------------------------------------------
+
+namespace flexgrid_detail {
+
+void *allocateLarge(std::size_t bytes)
+{
+#if defined(Q_OS_LINUX)
+    if (bytes >= kLargePage) {
+        // Map one large page more than needed and cut the ends so the buffer starts on a large
+        // page boundary: only whole aligned 2 MB pages can be large pages.
+        const std::size_t size = roundUp(bytes, kLargePage);
+        const std::size_t span = size + kLargePage;
+        void *mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            throw std::bad_alloc();
+        char *raw = static_cast<char *>(mapped);
+        char *aligned = reinterpret_cast<char *>(roundUp(reinterpret_cast<std::uintptr_t>(raw), kLargePage));
+        if (aligned > raw)
+            munmap(raw, std::size_t(aligned - raw));
+        char *end = aligned + size;
+        if (raw + span > end)
+            munmap(end, std::size_t(raw + span - end));
+        madvise(aligned, size, MADV_HUGEPAGE);
+        return aligned;
+    }
+#endif
+    void *p = std::malloc(bytes ? bytes : 1);
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+void freeLarge(void *data, std::size_t bytes)
+{
+    if (!data)
+        return;
+#if defined(Q_OS_LINUX)
+    if (bytes >= kLargePage) {
+        munmap(data, roundUp(bytes, kLargePage));
+        return;
+    }
+#endif
+    std::free(data);
+}
+
+void adviseLargePages(void *data, std::size_t bytes)
+{
+#if defined(Q_OS_LINUX)
+    const auto begin = roundUp(reinterpret_cast<std::uintptr_t>(data), kLargePage);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) / kLargePage * kLargePage;
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
+#endif
+}
+
+} // namespace flexgrid_detail
+
+void reserveLargeText(QString &text, qsizetype length)
+{
+    text.reserve(length);
+    flexgrid_detail::adviseLargePages(text.data(), std::size_t(text.capacity()) * sizeof(QChar));
+}
+
+// ---- cell arena ----------------------------------------------------------------------------
+
+// The row buffers of one grid, cut one after another from blocks: a small grid keeps to a few
+// heap blocks of 16, 64 and 256 KB; past those every block is mapped with large pages (2 MB,
+// 4 MB, then 8 MB each), so a month-end grid takes a few dozen large-page faults instead of tens of
+// thousands of small ones.
+// A buffer is never moved or freed alone: a rewritten or removed row's bytes become waste, and
+// once the waste outweighs the live bytes the model compacts its rows into the same blocks from
+// the start. So clearing and refilling a grid reuses the memory it already has, already touched;
+// the blocks go back to the system with the model.
+class FlexGridModel::CellArena {
+public:
+    static constexpr std::size_t kFirstBlock = std::size_t(16) << 10;
+    static constexpr std::size_t kLastHeapBlock = std::size_t(256) << 10;
+    static constexpr std::size_t kMaxBlock = std::size_t(8) << 20;
+    static constexpr std::size_t kAlign = 4;
+
+    CellArena() = default;
+    CellArena(const CellArena &) = delete;
+    CellArena &operator=(const CellArena &) = delete;
+    ~CellArena()
+    {
+        for (const Block &b : mBlocks)
+            flexgrid_detail::freeLarge(b.data, b.size);
+    }
+
+    char *allocate(std::size_t bytes)
+    {
+        bytes = roundUp(bytes, kAlign);
+        for (; mCurrent < mBlocks.size(); ++mCurrent) {
+            Block &b = mBlocks[mCurrent];
+            if (b.size - b.used >= bytes)
+                return take(b, bytes);
+        }
+        std::size_t size = kFirstBlock;
+        if (!mBlocks.empty()) {
+            const std::size_t last = mBlocks.back().size;
+            size = last < kLastHeapBlock ? last * 4 : last < kLargePage ? kLargePage : std::min(last * 2, kMaxBlock);
+        }
+        size = std::max(size, roundUp(bytes, kFirstBlock));
+        mBlocks.push_back({static_cast<char *>(flexgrid_detail::allocateLarge(size)), size, 0});
+        mCurrent = mBlocks.size() - 1;
+        return take(mBlocks.back(), bytes);
+    }
+
+    void release(std::size_t bytes)
+    {
+        bytes = roundUp(bytes, kAlign);
+        mLive -= bytes;
+        mWaste += bytes;
+    }
+
+    // Forgets every buffer: the blocks are filled again from the first.
+    void rewind()
+    {
+        for (Block &b : mBlocks)
+            b.used = 0;
+        mCurrent = 0;
+        mLive = 0;
+        mWaste = 0;
+    }
+
+    std::size_t live() const { return mLive; }
+    std::size_t waste() const { return mWaste; }
+    std::size_t usedBytes() const
+    {
+        std::size_t total = 0;
+        for (const Block &b : mBlocks)
+            total += b.used;
+        return total;
+    }
+
+private:
+    struct Block {
+        char *data;
+        std::size_t size;
+        std::size_t used;
+    };
+
+    char *take(Block &b, std::size_t bytes)
+    {
+        char *p = b.data + b.used;
+        b.used += bytes;
+        mLive += bytes;
+        return p;
+    }
+
+    std::vector<Block> mBlocks;
+    std::size_t mCurrent = 0;
+    std::size_t mLive = 0;
+    std::size_t mWaste = 0;
+};
+
+namespace {
+// Packs `count` cells given one by one into a buffer from `allocate`; trailing empty cells are not
+// stored. Returns the buffer (null without cells) and the stored cell count.
+template <typename CellAt, typename Allocate>
+std::pair<char *, quint16> packCells(int count, CellAt cellAt, Allocate allocate)
+{
+    int stored = count;
+    while (stored > 0 && cellAt(stored - 1).size == 0)
+        --stored;
+    if (stored == 0)
+        return {nullptr, 0};
+    std::size_t textBytes = 0;
+    for (int i = 0; i < stored; ++i)
+        textBytes += std::size_t(cellAt(i).size);
+    const std::size_t header = std::size_t(stored) * sizeof(quint32);
+    char *base = allocate(header + textBytes);
+    quint32 end = 0;
+    for (int i = 0; i < stored; ++i) {
+        const auto c = cellAt(i);
+        if (c.size > 0)
+            std::memcpy(base + header + end, c.data, std::size_t(c.size));
+        end += quint32(c.size);
+        std::memcpy(base + i * sizeof(quint32), &end, sizeof end);
+    }
+    return {base, quint16(stored)};
+}
+} // namespace
+
+FlexGridModel::FlexGridModel(QObject *parent) : QAbstractTableModel(parent), mArena(std::make_unique<CellArena>())
 {
     mRows.resize(2);
     mWidths.assign(size_t(mCols), DefaultColWidth);
@@ -86,6 +263,75 @@ FlexGridModel::FlexGridModel(QObject *parent) : QAbstractTableModel(parent)
 }
 
 FlexGridModel::~FlexGridModel() = default;
+
+// ---- row storage ---------------------------------------------------------------------------
+
+void FlexGridModel::releaseRow(Row &row)
+{
+    if (row.cells)
+        mArena->release(packedBytes(row.cells, row.cellCount));
+    if (row.styles)
+        mArena->release(std::size_t(row.styleCount) * sizeof(quint16));
+    row = Row{};
+}
+
+void FlexGridModel::releaseRows(std::size_t from, std::size_t to)
+{
+    for (std::size_t i = from; i < to; ++i)
+        releaseRow(mRows[i]);
+}
+
+FlexGridModel::Row FlexGridModel::packScratch()
+{
+    Row row;
+    const auto packed = packCells(
+        int(mCellScratch.size()), [&](int i) { return mCellScratch[std::size_t(i)]; },
+        [&](std::size_t bytes) { return mArena->allocate(bytes); });
+    row.cells = packed.first;
+    row.cellCount = packed.second;
+    return row;
+}
+
+// Once the rewritten and removed rows' bytes outweigh the live ones, the live buffers are copied
+// aside and written back from the start of the arena's blocks, in row order.
+void FlexGridModel::compactIfWasteful()
+{
+    constexpr std::size_t kFloor = std::size_t(256) << 10;
+    if (mArena->waste() < kFloor || mArena->waste() <= mArena->live())
+        return;
+    std::vector<char> aside;
+    aside.reserve(mArena->live());
+    for (const Row &r : mRows) {
+        if (r.cells)
+            aside.insert(aside.end(), r.cells, r.cells + packedBytes(r.cells, r.cellCount));
+        if (r.styles) {
+            const auto *styles = reinterpret_cast<const char *>(r.styles);
+            aside.insert(aside.end(), styles, styles + std::size_t(r.styleCount) * sizeof(quint16));
+        }
+    }
+    mArena->rewind();
+    const char *from = aside.data();
+    for (Row &r : mRows) {
+        if (r.cells) {
+            const std::size_t bytes = packedBytes(from, r.cellCount);
+            r.cells = mArena->allocate(bytes);
+            std::memcpy(r.cells, from, bytes);
+            from += bytes;
+        }
+        if (r.styles) {
+            const std::size_t bytes = std::size_t(r.styleCount) * sizeof(quint16);
+            r.styles = reinterpret_cast<quint16 *>(mArena->allocate(bytes));
+            std::memcpy(r.styles, from, bytes);
+            from += bytes;
+        }
+    }
+}
+
+void FlexGridModel::reserve(int count)
+{
+    if (count > 0)
+        mRows.reserve(std::size_t(count));
+}
 
 // ---- notifications -------------------------------------------------------------------------
 
@@ -181,7 +427,9 @@ void FlexGridModel::setRows(int count)
     } else {
         if (notify)
             beginRemoveRows(QModelIndex(), count - 1, old - 2);
+        releaseRows(std::size_t(count), mRows.size());
         mRows.erase(mRows.begin() + count, mRows.end());
+        compactIfWasteful();
         if (notify)
             endRemoveRows();
     }
@@ -194,12 +442,22 @@ void FlexGridModel::setRows(int count)
 void FlexGridModel::truncateRow(Row &row, int cols)
 {
     if (row.cellCount > cols) {
-        const QByteArray old = row.cells;
+        const char *old = row.cells;
         const quint16 oldCount = row.cellCount;
-        row.cellCount = packCells(row.cells, cols, [&](int i) { return cellOf(old, oldCount, i); });
+        const auto packed = packCells(
+            cols, [&](int i) { return cellOf(old, oldCount, i); },
+            [&](std::size_t bytes) { return mArena->allocate(bytes); });
+        mArena->release(packedBytes(old, oldCount));
+        row.cells = packed.first;
+        row.cellCount = packed.second;
     }
-    if (row.styleCount > cols)
+    if (row.styleCount > cols) {
+        auto *styles = reinterpret_cast<quint16 *>(mArena->allocate(std::size_t(cols) * sizeof(quint16)));
+        std::memcpy(styles, row.styles, std::size_t(cols) * sizeof(quint16));
+        mArena->release(std::size_t(row.styleCount) * sizeof(quint16));
+        row.styles = styles;
         row.styleCount = quint16(cols);
+    }
 }
 
 void FlexGridModel::setCols(int count)
@@ -224,6 +482,7 @@ void FlexGridModel::setCols(int count)
         mWidths.resize(size_t(count));
         for (Row &r : mRows)
             truncateRow(r, count);
+        compactIfWasteful();
         if (notify)
             endRemoveColumns();
     }
@@ -250,6 +509,16 @@ int FlexGridModel::cellByteLength(int row, int col) const
     return cellOf(r.cells, r.cellCount, col).size;
 }
 
+QByteArrayView FlexGridModel::cellBytes(int row, int col) const
+{
+    // checkCell, written out: a writer reads every cell of a large grid through here.
+    if (Q_UNLIKELY(row < 0 || row >= rows() || col < 0 || col >= mCols))
+        raiseInvalidIndex();
+    const Row &r = mRows[size_t(row)];
+    const CellBytes c = cellOf(r.cells, r.cellCount, col);
+    return QByteArrayView(c.data, c.size);
+}
+
 void FlexGridModel::appendCellText(QString &out, int row, int col) const
 {
     checkCell(row, col);
@@ -258,10 +527,21 @@ void FlexGridModel::appendCellText(QString &out, int row, int col) const
     if (!c.size)
         return;
     // Decode straight into the output: a cell never needs more UTF-16 units than UTF-8 bytes.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // Most cells are plain ASCII, widened byte by byte; the decoder takes the rest of a cell from
+    // its first other byte on.
     const qsizetype start = out.size();
     out.resize(start + c.size);
-    QChar *end = decoder.appendToBuffer(out.data() + start, QByteArrayView(c.data, c.size));
+    QChar *dst = out.data() + start;
+    const auto *src = reinterpret_cast<const unsigned char *>(c.data);
+    int i = 0;
+    while (i < c.size && src[i] < 0x80) {
+        dst[i] = QChar(char16_t(src[i]));
+        ++i;
+    }
+    if (i == c.size)
+        return;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QChar *end = decoder.appendToBuffer(dst + i, QByteArrayView(c.data + i, c.size - i));
     out.resize(end - out.constData());
 }
 
@@ -271,34 +551,37 @@ void FlexGridModel::setTextMatrix(int row, int col, const QString &text)
     Row &r = mRows[size_t(row)];
     const QByteArray utf8 = text.toUtf8();
     const CellBytes current = cellOf(r.cells, r.cellCount, col);
-    if (current.size == utf8.size() && std::memcmp(current.data, utf8.constData(), size_t(utf8.size())) == 0)
+    if (current.size == utf8.size()
+        && (current.size == 0 || std::memcmp(current.data, utf8.constData(), size_t(utf8.size())) == 0))
         return;
-    const QByteArray old = r.cells;
+    // The new buffer is written while the old one is still readable; the old one becomes waste.
+    const char *old = r.cells;
     const quint16 oldCount = r.cellCount;
     const int count = std::max<int>(oldCount, col + 1);
-    r.cellCount = packCells(r.cells, count, [&](int i) {
-        if (i == col)
-            return CellBytes{utf8.constData(), int(utf8.size())};
-        return cellOf(old, oldCount, i);
-    });
+    const auto packed = packCells(
+        count,
+        [&](int i) {
+            if (i == col)
+                return CellBytes{utf8.constData(), int(utf8.size())};
+            return cellOf(old, oldCount, i);
+        },
+        [&](std::size_t bytes) { return mArena->allocate(bytes); });
+    if (old)
+        mArena->release(packedBytes(old, oldCount));
+    r.cells = packed.first;
+    r.cellCount = packed.second;
+    compactIfWasteful();
     notifyCell(row, col);
-}
-
-FlexGridModel::Row FlexGridModel::makeRow(const QList<QByteArray> &cells)
-{
-    Row r;
-    r.cellCount = packCells(r.cells, int(cells.size()), [&](int i) {
-        return CellBytes{cells[i].constData(), int(cells[i].size())};
-    });
-    return r;
 }
 
 void FlexGridModel::insertRow(Row &&row, int index)
 {
     if (index < 0)
         index = rows();
-    if (index < fixedRows() || index > rows())
+    if (index < fixedRows() || index > rows()) {
+        releaseRow(row);
         raiseInvalidIndex();
+    }
     const bool notify = beginStructureChange();
     if (notify)
         beginInsertRows(QModelIndex(), index - 1, index - 1);
@@ -309,8 +592,8 @@ void FlexGridModel::insertRow(Row &&row, int index)
 
 void FlexGridModel::addItem(const QString &item, int index)
 {
-    // Encode into a reused buffer and cut at the tabs: the row's own buffer is the only
-    // allocation an appended row costs.
+    // Encode into a reused buffer and cut at the tabs: the row's bytes cut from the arena are the
+    // only memory an appended row takes besides its entry in the row table.
     QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     mScratch.resize(size_t(encoder.requiredSpace(item.size())));
     const char *begin = mScratch.data();
@@ -327,19 +610,26 @@ void FlexGridModel::addItem(const QString &item, int index)
         mCellScratch.push_back({p, int(t - p)});
         p = t + 1;
     }
-    Row row;
-    row.cellCount = packCells(row.cells, int(mCellScratch.size()), [&](int i) { return mCellScratch[size_t(i)]; });
-    insertRow(std::move(row), index);
+    insertRow(packScratch(), index);
 }
 
 void FlexGridModel::addRow(const QStringList &cells, int index)
 {
-    QList<QByteArray> bytes;
+    // All cells encoded one after another into the reused buffer, then packed in one go.
     const int n = std::min<int>(int(cells.size()), mCols);
-    bytes.reserve(n);
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    qsizetype room = 0;
     for (int i = 0; i < n; ++i)
-        bytes.append(cells[i].toUtf8());
-    insertRow(makeRow(bytes), index);
+        room += encoder.requiredSpace(cells[i].size());
+    mScratch.resize(std::size_t(room));
+    mCellScratch.clear();
+    char *p = mScratch.data();
+    for (int i = 0; i < n; ++i) {
+        char *end = encoder.appendToBuffer(p, cells[i]);
+        mCellScratch.push_back({p, int(end - p)});
+        p = end;
+    }
+    insertRow(packScratch(), index);
 }
 
 void FlexGridModel::removeItem(int index)
@@ -351,7 +641,9 @@ void FlexGridModel::removeItem(int index)
     const bool notify = beginStructureChange();
     if (notify)
         beginRemoveRows(QModelIndex(), index - 1, index - 1);
+    releaseRow(mRows[size_t(index)]);
     mRows.erase(mRows.begin() + index);
+    compactIfWasteful();
     if (notify)
         endRemoveRows();
     if (mRow >= rows()) {
@@ -430,13 +722,15 @@ quint16 FlexGridModel::styleIndex(const Style &style)
 quint16 *FlexGridModel::ensureStyles(Row &r)
 {
     if (!r.styles || r.styleCount < mCols) {
-        auto styles = std::make_unique<quint16[]>(size_t(mCols));
+        auto *styles = reinterpret_cast<quint16 *>(mArena->allocate(std::size_t(mCols) * sizeof(quint16)));
         for (int i = 0; i < mCols; ++i)
             styles[size_t(i)] = (r.styles && i < r.styleCount) ? r.styles[size_t(i)] : 0;
-        r.styles = std::move(styles);
+        if (r.styles)
+            mArena->release(std::size_t(r.styleCount) * sizeof(quint16));
+        r.styles = styles;
         r.styleCount = quint16(mCols);
     }
-    return r.styles.get();
+    return r.styles;
 }
 
 void FlexGridModel::changeStyle(int row, int col, const std::function<void(Style &)> &change)
@@ -587,13 +881,7 @@ Qt::ItemFlags FlexGridModel::flags(const QModelIndex &index) const
 
 qint64 FlexGridModel::storageBytes() const
 {
-    qint64 total = qint64(mRows.capacity() * sizeof(Row));
-    for (const Row &r : mRows) {
-        total += r.cells.capacity();
-        if (r.styles)
-            total += qint64(r.styleCount) * qint64(sizeof(quint16));
-    }
-    return total;
+    return qint64(mRows.capacity() * sizeof(Row)) + qint64(mArena->usedBytes());
 }
 
 // ---- view ----------------------------------------------------------------------------------

@@ -6,19 +6,53 @@
 // FlexGridModel holds everything and needs no display; the window's code and the shared grid
 // routines work on it. Rows are stored compactly (one UTF-8 buffer with cell offsets per row, a
 // small style index per cell only for rows that were painted), so a month-end review grid of
-// 300,000 rows by 31 columns stays small and opens at once. FlexGrid is the view over it.
+// 300,000 rows by 31 columns stays small and opens at once. The row buffers are not separate heap
+// blocks: they are cut from large blocks the model owns (see CellArena in the .cpp), which are
+// reused when the grid is cleared and refilled and given back when the model goes. FlexGrid is
+// the view over it.
 //
 // Grid row numbers are the flex grid's: 0 is the header. As a Qt model, grid row r is model row
 // r - 1 and the header row is the horizontal header.
 #include <QAbstractTableModel>
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QColor>
 #include <QHash>
 #include <QString>
 #include <QTableView>
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <new>
 #include <vector>
+
+namespace flexgrid_detail {
+// Memory for large buffers that are written once from start to end (the grid's row table and cell
+// blocks, a copy text). Buffers from 2 MB up are mapped on their own and asked for large pages:
+// the first touch of fresh memory costs one fault per 4 KB page otherwise, which makes filling a
+// month-end grid several times slower than the work itself. Smaller buffers come from the heap.
+void *allocateLarge(std::size_t bytes);
+void freeLarge(void *data, std::size_t bytes);
+// Asks for large pages over the whole 2 MB pages inside [data, data + bytes) of memory that is
+// already ours (a big string's buffer); a hint only, nothing happens below 2 MB.
+void adviseLargePages(void *data, std::size_t bytes);
+
+template <typename T>
+struct LargeAllocator {
+    using value_type = T;
+    LargeAllocator() = default;
+    template <typename U>
+    LargeAllocator(const LargeAllocator<U> &) noexcept {}
+    T *allocate(std::size_t n) { return static_cast<T *>(allocateLarge(n * sizeof(T))); }
+    void deallocate(T *p, std::size_t n) noexcept { freeLarge(p, n * sizeof(T)); }
+    template <typename U>
+    bool operator==(const LargeAllocator<U> &) const noexcept { return true; }
+};
+} // namespace flexgrid_detail
+
+// Reserves room for `length` characters in a text about to be built in one go (a grid's copy
+// text), with large pages for a large one.
+void reserveLargeText(QString &text, qsizetype length);
 
 class FlexGridModel : public QAbstractTableModel {
     Q_OBJECT
@@ -34,6 +68,9 @@ public:
     int rows() const { return static_cast<int>(mRows.size()); }
     // At least the fixed header row. New rows are empty; removed rows lose their cells.
     void setRows(int count);
+    // Makes room for `count` rows in all (header included) when the caller knows how many rows a
+    // fill will add; only saves the row table's growth, changes nothing visible.
+    void reserve(int count);
     int cols() const { return mCols; }
     void setCols(int count);
     int fixedRows() const { return 1; }
@@ -45,6 +82,9 @@ public:
     int cellByteLength(int row, int col) const;
     // Appends the cell's text to `out` without a temporary string.
     void appendCellText(QString &out, int row, int col) const;
+    // The cell's text as the grid holds it, in UTF-8, without a copy: valid until the grid
+    // changes. Empty for an empty cell.
+    QByteArrayView cellBytes(int row, int col) const;
 
     // Appends a row (or inserts it before `index`) whose cells are the tab-separated parts of
     // `item`; parts beyond the last column are dropped.
@@ -103,7 +143,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    // Approximate heap bytes held by the cells (for the benchmark's figures).
+    // Bytes the rows take: the row table and the used part of the cell blocks (benchmark figures).
     qint64 storageBytes() const;
 
 Q_SIGNALS:
@@ -117,13 +157,20 @@ private:
         bool bold = false;
         bool operator==(const Style &o) const { return back == o.back && fore == o.fore && bold == o.bold; }
     };
+    // Both buffers live in the model's CellArena; a row owns its bytes until it is rewritten or
+    // removed, when they count as waste until the arena is compacted.
     struct Row {
-        QByteArray cells;                    // [quint32 end offset x cellCount][UTF-8 text]
-        std::unique_ptr<quint16[]> styles;   // style index per column; null = all default
+        char *cells = nullptr;      // [quint32 end offset x cellCount][UTF-8 text]; null = no cells
+        quint16 *styles = nullptr;  // style index per column; null = all default
         quint16 cellCount = 0;
         quint16 styleCount = 0;
         qint32 data = 0;
     };
+    struct CellSpan {
+        const char *data = nullptr;
+        int size = 0;
+    };
+    class CellArena;
 
     void checkCell(int row, int col) const;
     void checkRow(int row) const;
@@ -131,7 +178,11 @@ private:
     void changeStyle(int row, int col, const std::function<void(Style &)> &change);
     quint16 *ensureStyles(Row &row);
     quint16 styleIndex(const Style &style);
-    static Row makeRow(const QList<QByteArray> &cells);
+    // Packs mCellScratch into a new row buffer (trailing empty cells are not stored).
+    Row packScratch();
+    void releaseRow(Row &row);
+    void releaseRows(std::size_t from, std::size_t to);
+    void compactIfWasteful();
     void insertRow(Row &&row, int index);
     void truncateRow(Row &row, int cols);
 
@@ -140,12 +191,9 @@ private:
     void notifyCell(int row, int col);
     void notifyRows(int row1, int row2);
 
-    struct CellSpan {
-        const char *data = nullptr;
-        int size = 0;
-    };
-    std::vector<Row> mRows;
-    std::vector<char> mScratch;          // reused by addItem
+    std::unique_ptr<CellArena> mArena;
+    std::vector<Row, flexgrid_detail::LargeAllocator<Row>> mRows;
+    std::vector<char> mScratch;          // reused by addItem and addRow
     std::vector<CellSpan> mCellScratch;
     int mCols = 2;
     std::vector<int> mWidths;

@@ -46,6 +46,14 @@ TEST(FlexGridModel, TextMatrixKeepsEachCellApartWhateverItsLength)
     grid.appendCellText(out, 2, 1);
     grid.appendCellText(out, 1, 0);
     EXPECT_EQ(out, QStringLiteral(">Mês €1"));
+    // The same cells as their UTF-8 bytes, without a copy; empty cells (also beyond the last
+    // stored cell of a row) are empty views, and a bad position raises as textMatrix does.
+    EXPECT_EQ(grid.cellBytes(2, 1), QByteArrayView("M\xC3\xAAs \xE2\x82\xAC"));
+    EXPECT_EQ(grid.cellBytes(1, 2), QByteArrayView("longer text than before \t with a tab"));
+    EXPECT_TRUE(grid.cellBytes(1, 1).isEmpty());
+    EXPECT_TRUE(grid.cellBytes(1, 3).isEmpty());
+    EXPECT_TRUE(grid.cellBytes(2, 3).isEmpty());
+    EXPECT_ANY_THROW(grid.cellBytes(1, 4));
 
     // Shrinking the columns drops their cells; growing again brings empty ones.
     grid.setCols(2);
@@ -231,4 +239,165 @@ TEST(FlexGrid, ViewHidesZeroWidthColumnsAndFollowsTheCurrentCell)
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(grid.row(), 2);
     EXPECT_EQ(grid.col(), 0);
+}
+
+// The rows live in blocks shared by the whole grid: rewritten and removed rows leave waste that
+// is compacted away, rows move in the row table. Random edits are checked against a plain matrix
+// of texts and colours after every step that can move or compact the rows.
+TEST(FlexGridModel, RandomEditsKeepEveryCellAsAPlainMatrixWould)
+{
+    struct Shadow {
+        std::vector<QStringList> text;   // [row][col]
+        std::vector<std::vector<QRgb>> back;
+        std::vector<qint32> data;
+        int cols = 2;
+    };
+    FlexGridModel grid;
+    Shadow s;
+    s.text.assign(2, QStringList{QString(), QString()});
+    s.back.assign(2, std::vector<QRgb>(2, 0xFFFFFFFF));
+    s.data.assign(2, 0);
+
+    quint32 seed = 12345;
+    const auto next = [&seed](int bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % quint32(bound));
+    };
+    const QString pieces[] = {QStringLiteral("VENDA A VISTA"), QStringLiteral("Ação"), QStringLiteral("€"),
+                              QStringLiteral("1.234,56"), QString(), QStringLiteral("x")};
+    const auto someText = [&] {
+        QString t;
+        const int parts = next(40);
+        for (int i = 0; i < parts; ++i)
+            t += pieces[next(6)];
+        return t;
+    };
+    const auto check = [&](int step) {
+        ASSERT_EQ(grid.rows(), int(s.text.size())) << "step " << step;
+        ASSERT_EQ(grid.cols(), s.cols);
+        for (int r = 0; r < grid.rows(); ++r) {
+            ASSERT_EQ(grid.rowData(r), s.data[size_t(r)]) << "step " << step << " row " << r;
+            for (int c = 0; c < s.cols; ++c) {
+                const QString &want = s.text[size_t(r)][c];
+                ASSERT_EQ(grid.textMatrix(r, c), want) << "step " << step << " cell " << r << "," << c;
+                QString appended = QStringLiteral("|");
+                grid.appendCellText(appended, r, c);
+                ASSERT_EQ(appended, QLatin1Char('|') + want);
+                ASSERT_EQ(grid.backColor(r, c).rgb(), s.back[size_t(r)][size_t(c)]);
+            }
+        }
+    };
+
+    grid.setCols(6);
+    s.cols = 6;
+    for (auto &row : s.text)
+        row = QStringList(6, QString());
+    for (auto &row : s.back)
+        row.assign(6, 0xFFFFFFFF);
+
+    for (int step = 0; step < 6000; ++step) {
+        const int op = next(100);
+        const int rows = int(s.text.size());
+        if (op < 30) {   // append or insert a row
+            QStringList cells;
+            for (int c = 0; c < s.cols + 1; ++c)
+                cells << someText();
+            const int at = next(3) == 0 ? 1 + next(rows) : -1;
+            const int pos = at < 0 ? rows : at;
+            if (next(2))
+                grid.addItem(cells.join(QLatin1Char('\t')), at);
+            else
+                grid.addRow(cells, at);
+            cells = cells.mid(0, s.cols);
+            s.text.insert(s.text.begin() + pos, cells);
+            s.back.insert(s.back.begin() + pos, std::vector<QRgb>(size_t(s.cols), 0xFFFFFFFF));
+            s.data.insert(s.data.begin() + pos, 0);
+        } else if (op < 65) {   // rewrite a cell, the header included
+            const int r = next(rows), c = next(s.cols);
+            const QString t = someText();
+            grid.setTextMatrix(r, c, t);
+            s.text[size_t(r)][c] = t;
+        } else if (op < 75 && rows > 2) {
+            const int r = 1 + next(rows - 1);
+            grid.removeItem(r);
+            s.text.erase(s.text.begin() + r);
+            s.back.erase(s.back.begin() + r);
+            s.data.erase(s.data.begin() + r);
+        } else if (op < 85) {   // paint a cell or a whole row
+            const int r = next(rows);
+            const QRgb colour = qRgb(next(4) * 60, 200, 10);
+            if (next(2)) {
+                const int c = next(s.cols);
+                grid.setBackColor(r, c, QColor::fromRgb(colour));
+                s.back[size_t(r)][size_t(c)] = colour;
+            } else {
+                grid.fillBackColor(r, 0, r, s.cols - 1, QColor::fromRgb(colour));
+                s.back[size_t(r)].assign(size_t(s.cols), colour);
+            }
+        } else if (op < 92) {
+            const int r = next(rows);
+            grid.setRowData(r, step);
+            s.data[size_t(r)] = step;
+        } else if (op < 95) {   // fewer or more columns
+            const int cols = 2 + next(6);
+            grid.setCols(cols);
+            for (auto &row : s.text)
+                row = cols < s.cols ? row.mid(0, cols) : row + QStringList(cols - s.cols, QString());
+            for (auto &row : s.back)
+                row.resize(size_t(cols), 0xFFFFFFFF);
+            s.cols = cols;
+        } else if (op < 97) {   // cleared (as a new search does) or shortened
+            const int keep = next(3) == 0 ? 1 : 1 + next(rows);
+            grid.setRows(keep);
+            grid.setRows(std::max(keep, 2));
+            s.text.resize(size_t(keep));
+            s.back.resize(size_t(keep));
+            s.data.resize(size_t(keep));
+            s.text.resize(size_t(std::max(keep, 2)), QStringList(s.cols, QString()));
+            s.back.resize(size_t(std::max(keep, 2)), std::vector<QRgb>(size_t(s.cols), 0xFFFFFFFF));
+            s.data.resize(size_t(std::max(keep, 2)), 0);
+        }
+        if (op >= 65 || step % 500 == 0) {
+            ASSERT_NO_FATAL_FAILURE(check(step));
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(check(-1));
+}
+
+// Rewriting cells over and over leaves waste behind each time; the grid compacts it, so its
+// storage stays near what the live texts need however long a window keeps editing it.
+TEST(FlexGridModel, RepeatedRewritesAndRefillsKeepStorageBounded)
+{
+    FlexGridModel grid;
+    grid.setCols(3);
+    grid.setRows(50);
+    const QString text(200, QLatin1Char('a'));
+    for (int round = 0; round < 2000; ++round)
+        for (int r = 1; r < 50; r += 7)
+            grid.setTextMatrix(r, round % 3, text + QString::number(round));
+    EXPECT_LT(grid.storageBytes(), 2 * 1024 * 1024);
+    EXPECT_EQ(grid.textMatrix(43, 1999 % 3), text + QStringLiteral("1999"));
+    EXPECT_EQ(grid.textMatrix(43, 1998 % 3), text + QStringLiteral("1998"));
+
+    // A large grid cleared and filled again (each search of the review window) takes about the
+    // same room as the first fill: the cleared rows' room is taken again, not added to.
+    grid.setCols(31);
+    qint64 firstFill = 0;
+    for (int fill = 0; fill < 3; ++fill) {
+        grid.setRedraw(false);
+        grid.setRows(1);
+        grid.setRows(2);
+        for (int i = 0; i < 120000; ++i)
+            grid.addItem(QStringLiteral("%1\tC\tVENDA A VISTA\t%2").arg(i).arg(fill));
+        grid.removeItem(1);
+        grid.setRedraw(true);
+        ASSERT_EQ(grid.rows(), 120001);
+        EXPECT_EQ(grid.textMatrix(1, 0), QStringLiteral("0"));
+        EXPECT_EQ(grid.textMatrix(120000, 0), QStringLiteral("119999"));
+        EXPECT_EQ(grid.textMatrix(60000, 3), QString::number(fill));
+        if (fill == 0)
+            firstFill = grid.storageBytes();
+        else
+            EXPECT_LT(grid.storageBytes(), firstFill + firstFill / 10);
+    }
 }
