@@ -336,6 +336,11 @@ QStringList postgresRoutines()
                "    END LOOP;\n"
                "  END IF;\n"
                "%1"
+               // Fresh statistics for the rows just written: without them the planner takes the
+               // month's work table for the tiny one it last measured, and the first search after
+               // a generation runs for minutes.
+               "  ANALYZE CTB_EXP_MOV;\n"
+               "  ANALYZE CTB_EXP_MOV_CENTRO_CUSTO;\n"
                "END $$")
                .arg(body);
     out << QStringLiteral(

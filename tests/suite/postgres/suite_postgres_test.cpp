@@ -122,6 +122,9 @@ TEST_F(SuitePostgres, GenerationReplacesAndTouchesOnlyTheGivenBranchesAndDates)
     const qint64 all = count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV"));
     ASSERT_TRUE(generate(mDb, 1, QStringLiteral("1,2,3,4"), kStart, kEnd));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV")), all);
+    // The planner knows the size of what was just written (the first search after a generation
+    // depends on it).
+    EXPECT_EQ(count(QStringLiteral("SELECT CAST(reltuples AS BIGINT) FROM pg_class WHERE oid = 'ctb_exp_mov'::regclass")), all);
     QSqlQuery(mDb).exec(QStringLiteral("UPDATE CTB_EXP_MOV SET NM_PROJETO = 'ANTES'"));
     ASSERT_TRUE(generate(mDb, 1, QStringLiteral("2,3"), QDate(2026, 3, 10), QDate(2026, 3, 20)));
     const QString inside = QStringLiteral("CD_FILIAL IN (2,3) AND DT_MOV BETWEEN '2026-03-10' AND '2026-03-20'");
