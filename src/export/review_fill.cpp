@@ -4,23 +4,6 @@
 
 #include <QDateTime>
 
-namespace {
-// Whether the date field holds the same value as before. Local date-times compare by date and
-// time: QDateTime's own comparison consults the time-zone rules on every call.
-bool sameDateValue(const QVariant &a, const QVariant &b)
-{
-    if (a.typeId() != b.typeId() || a.isNull() != b.isNull())
-        return false;
-    if (a.typeId() == QMetaType::QDateTime && !a.isNull()) {
-        const QDateTime x = a.toDateTime();
-        const QDateTime y = b.toDateTime();
-        if (x.timeSpec() == Qt::LocalTime && y.timeSpec() == Qt::LocalTime)
-            return x.date() == y.date() && x.time() == y.time();
-    }
-    return a == b;
-}
-} // namespace
-
 ReviewTableBuilder::ReviewTableBuilder(const RegionalSettings &rs) : mRs(rs) {}
 
 ReviewTableBuilder::ReviewTableBuilder(RowSink sink, const RegionalSettings &rs) : mRs(rs), mSink(std::move(sink)) {}
@@ -67,7 +50,7 @@ void ReviewTableBuilder::addRow(const SearchRow &row, const SearchRow *previousR
     // The date text of the row; consecutive rows mostly share their date, so the last one's
     // text is kept.
     const QVariant dateValue = row.value(SearchField::DT_MOV);
-    if (!mHasDate || !sameDateValue(dateValue, mLastDateValue)) {
+    if (!mHasDate || !sameDbValue(dateValue, mLastDateValue)) {
         mHasDate = true;
         mLastDateValue = dateValue;
         mLastDateText = RegionalFormat::dateCell(dateValue, mRs);

@@ -10,9 +10,15 @@
 #include "platform/text/win1252.h"
 
 #include <QHash>
-#include <type_traits>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <algorithm>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -169,7 +175,7 @@ public:
     static Text keep(const QString &s) { return s; }
     static bool equal(View a, View b) { return a == b; }
     static std::optional<Money> number(View v, const RegionalSettings &rs) { return readCellNumber(v, rs); }
-    static void append(ExportFile &file, View v, const ExportByteMap &map, qsizetype maxChars = -1)
+    static void append(ExportBytes &file, View v, const ExportByteMap &map, qsizetype maxChars = -1)
     {
         file.appendMapped(v, map, maxChars);
     }
@@ -201,7 +207,7 @@ public:
         return a.size() == b.size() && (a.isEmpty() || std::memcmp(a.data(), b.data(), size_t(a.size())) == 0);
     }
     static std::optional<Money> number(View v, const RegionalSettings &rs) { return readCellNumberUtf8(v, rs); }
-    static void append(ExportFile &file, View v, const ExportByteMap &map, qsizetype maxChars = -1)
+    static void append(ExportBytes &file, View v, const ExportByteMap &map, qsizetype maxChars = -1)
     {
         file.appendMappedUtf8(v, map, maxChars);
     }
@@ -420,20 +426,240 @@ QString zembravelClosingMessage(bool inconsistent)
 
 namespace {
 
-// Every entry row of the grid into the file, read through `cells`.
+// An apportioned entry's shares and the credit account its lines carry.
+struct ApportionedEntry {
+    QList<ZembravelShare> partes;
+    QString credito;
+};
+
+// What a row of the grid puts into the file, settled in row order: nothing (a day-subtotal row,
+// or the rest of an apportioned entry already written), its own line, or the lines of its shares.
+constexpr int kNoLine = -2;
+constexpr int kOwnLine = -1;
+
+// The fields of an entry row's line(s), read through `Cells`. A row's line depends on its own cells
+// alone (and, for an apportioned entry, on its shares), so lines can be formatted apart from the
+// pass that decides which rows are written.
+template <class Cells>
+class EntryLines {
+public:
+    using View = typename Cells::View;
+    enum { Filial, DataMov, Historico, Valor, Titulo, Documento, Reduzida, Transa, VlrCentro, CentroCusto, Conta,
+           CellCount };
+
+    explicit EntryLines(const ZembravelOptions &options)
+        : mOptions(options), mRs(options.regional),
+          mColConta(options.contaReduzida ? ReviewCol::CntReduzida : ReviewCol::ContaContabil),
+          mColCentro(options.contaReduzida ? ReviewCol::ContaCentroCustoReduzida : ReviewCol::ContaCentroCusto),
+          mDiaMesAno(mRs.dateOrder == QLatin1String("dmy")), mAspas(quotedFieldMap()), mHistorico(historyFieldMap()),
+          mFallback(Cells::keep(documentFallback()))
+    {
+        // The cells every row needs, read together; the account column is the reduced account's
+        // when the reduced account is chosen, and then read once.
+        const int cols[CellCount] = {ReviewCol::Filial,      ReviewCol::DataMov,  ReviewCol::Historico,
+                                     ReviewCol::Valor,       ReviewCol::NumControleDuplicatas,
+                                     ReviewCol::NrDocumento, ReviewCol::CntReduzida, ReviewCol::Transa,
+                                     ReviewCol::VlrCentroCusto, ReviewCol::CentroCusto, mColConta};
+        std::copy(std::begin(cols), std::end(cols), mCols);
+        mCellCount = mColConta == ReviewCol::CntReduzida ? CellCount - 1 : CellCount;
+    }
+
+    // Cells only some rows need (bank entry, cost centre, entry number) are read one at a time.
+    enum { ExtraBanco, ExtraCentro, ExtraLanc };
+
+    struct Line {
+        View cell[CellCount];
+        View data, documento, contaDebito, contaCredito, centroDebito, centroCredito;
+        Money valor;
+        bool credito = false;
+        typename Cells::Text dataReescrita;
+    };
+
+    Money number(View v) const { return Cells::number(v, mRs).value_or(Money()); }
+
+    // What the pass in row order reads of every row: the branch, the date, the reduced account,
+    // the document and the apportionment mark.
+    struct Keys {
+        View filial, data, reduzida, documento, centroCusto;
+        typename Cells::Text dataReescrita;
+    };
+
+    // Reads those cells of row `r`; false for a day-subtotal row. The views hold until `cells`
+    // reads another row.
+    bool readKeys(Cells &cells, int r, Keys &k) const
+    {
+        static constexpr int cols[5] = {ReviewCol::Filial, ReviewCol::DataMov, ReviewCol::CntReduzida,
+                                        ReviewCol::NrDocumento, ReviewCol::CentroCusto};
+        View v[5];
+        cells.row(r, cols, 5, v);
+        if (v[0].isEmpty())
+            return false;
+        k.filial = v[0];
+        k.data = dateOf(v[1], k.dataReescrita);
+        k.reduzida = v[2];
+        k.documento = v[3];
+        k.centroCusto = v[4];
+        return true;
+    }
+
+    // Column 3 as "dd/mm/yyyy": the grid already holds it in that form; any other date text is
+    // rewritten (into `rewritten`), and a text that reads as no date stays as it is.
+    View dateOf(View text, typename Cells::Text &rewritten) const
+    {
+        if (mDiaMesAno && gridDate(text, mRs.dateSeparator))
+            return text;
+        rewritten = Cells::keep(dateField(Cells::toString(text), mRs));
+        return rewritten;
+    }
+
+    // Reads row `r`; false for a day-subtotal row. The views hold until `cells` reads another row.
+    bool read(Cells &cells, int r, Line &l) const
+    {
+        cells.row(r, mCols, mCellCount, l.cell);
+        if (l.cell[Filial].isEmpty())
+            return false;
+        if (mCellCount < CellCount)
+            l.cell[Conta] = l.cell[Reduzida];
+
+        l.data = dateOf(l.cell[DataMov], l.dataReescrita);
+
+        l.valor = number(l.cell[Valor]).abs();
+        // Field 10: title number, else document, else bank entry, else the fallback text.
+        if (!zeroOrEmpty(l.cell[Titulo]))
+            l.documento = l.cell[Titulo];
+        else if (!zeroOrEmpty(l.cell[Documento]))
+            l.documento = l.cell[Documento];
+        else if (const View banco = cells.extra(r, ReviewCol::CdBcLanc, ExtraBanco); number(banco).isPositive())
+            l.documento = banco;
+        else
+            l.documento = mFallback;
+
+        const View transa = l.cell[Transa];
+        const bool debito = is(transa, QLatin1String("D"));
+        l.credito = is(transa, QLatin1String("C"));
+        l.contaDebito = l.contaCredito = l.centroDebito = l.centroCredito = View();
+        if (debito || l.credito) {
+            View centro;
+            if (number(l.cell[VlrCentro]).isPositive()) {
+                centro = cells.extra(r, mColCentro, ExtraCentro);
+                if (is(centro, QLatin1String("0")))
+                    centro = View();
+            }
+            (debito ? l.contaDebito : l.contaCredito) = l.cell[Conta];
+            (debito ? l.centroDebito : l.centroCredito) = centro;
+        }
+        return true;
+    }
+
+    void writeOwn(ExportBytes &out, const Line &l) const
+    {
+        out.appendLatin1("\"\",\"");
+        Cells::append(out, l.contaDebito, mAspas);
+        out.appendLatin1("\",\"");
+        Cells::append(out, l.contaCredito, mAspas);
+        out.appendLatin1("\",\"");
+        Cells::append(out, l.data, mAspas);
+        out.appendLatin1("\",\"");
+        out.appendAmount(l.valor, 2, mRs.decimalSeparator);
+        if (!mOptions.ignorarCentroCusto) {
+            out.appendLatin1("\",\"");
+            Cells::append(out, l.centroDebito, mAspas);
+            out.appendLatin1("\",\"");
+            Cells::append(out, l.centroCredito, mAspas);
+        }
+        out.appendLatin1("\",\"\",\"");
+        Cells::append(out, l.cell[Historico], mHistorico, kHistoryLength);
+        out.appendLatin1("\",\"");
+        Cells::append(out, l.documento, mAspas);
+        out.append('"');
+        out.endLine();
+    }
+
+    void writeShares(ExportBytes &out, const Line &l, const ApportionedEntry &entry) const
+    {
+        for (const ZembravelShare &parte : entry.partes) {
+            out.appendLatin1("\"\",\"");
+            out.appendMapped(parte.conta, mAspas);
+            out.appendLatin1("\",\"");
+            out.appendMapped(entry.credito, mAspas);
+            out.appendLatin1("\",\"");
+            Cells::append(out, l.data, mAspas);
+            out.appendLatin1("\",\"");
+            out.appendAmount(parte.valor.abs(), 2, mRs.decimalSeparator);
+            out.appendLatin1("\",\"");
+            out.appendMapped(parte.centroCusto, mAspas);
+            out.appendLatin1("\",\"\",\"\",\"");
+            Cells::append(out, l.cell[Historico], mHistorico, kHistoryLength);
+            out.appendLatin1("\",\"");
+            Cells::append(out, l.documento, mAspas);
+            out.append('"');
+            out.endLine();
+        }
+    }
+
+    // The lines of rows [from, to) as `what` settled them (what[0] is row `first`).
+    void write(Cells &cells, ExportBytes &out, int first, const int *what, int from, int to,
+               const std::vector<ApportionedEntry> &entries) const
+    {
+        Line l;
+        for (int r = from; r < to; ++r) {
+            const int w = what[r - first];
+            if (w == kNoLine || !read(cells, r, l))
+                continue;
+            if (w == kOwnLine)
+                writeOwn(out, l);
+            else
+                writeShares(out, l, entries[size_t(w)]);
+        }
+    }
+
+private:
+    const ZembravelOptions &mOptions;
+    const RegionalSettings &mRs;
+    const int mColConta, mColCentro;
+    const bool mDiaMesAno;
+    const ExportByteMap &mAspas;
+    const ExportByteMap &mHistorico;
+    const typename Cells::Text mFallback;
+    int mCols[CellCount];
+    int mCellCount = CellCount;
+};
+
+// The lines of a block formatted on another thread; emptied and filled again window after window,
+// so its memory is taken once.
+class BlockLines final : public ExportBytes {
+public:
+    void clear()
+    {
+        mSize = 0;
+        mLines = 0;
+    }
+};
+
+// Rows of the grid settled together before their lines are formatted; and the fewest rows a block
+// formatted on another thread holds.
+constexpr int kWindowRows = 16384;
+constexpr int kBlockRows = 1024;
+
+// Every entry row of the grid into the file, read through `cells`. The rows are taken in windows:
+// first, in row order on this thread, what depends on earlier rows or asks the user (the skip of
+// an apportioned entry's other rows, its shares, the zero-account questions, the dates and
+// branches, the progress); then the window's lines, which each depend on their row alone, are
+// formatted in contiguous blocks on the thread pool (the first on this thread, straight into the
+// file) and handed to the file in row order, so the bytes are those of one pass.
 template <class Cells>
 void writeEntryRows(Cells &cells, const ReviewGridCells &grid, const ZembravelOptions &options, ExportFile &file,
                     ZembravelOutcome &outcome, ExportedItems &exportados, const ExportProgress &progress,
-                    const ZembravelShareReader &shares)
+                    const ZembravelShareReader &shares, bool parallel)
 {
-    using View = typename Cells::View;
+    using Lines = EntryLines<Cells>;
     const RegionalSettings &rs = options.regional;
-    const auto number = [&rs](View v) { return Cells::number(v, rs).value_or(Money()); };
     const int rows = grid.rowCount();
     int progressValue = 0;
     if (progress)
         progress(0, rows);
 
+    const Lines lines(options);
     bool avisos = true;
     // The last apportioned entry: its document, or its entry number when it had no document.
     bool rateioGravado = false;
@@ -442,157 +668,136 @@ void writeEntryRows(Cells &cells, const ReviewGridCells &grid, const ZembravelOp
     CreditIndex creditos(grid, options.contaReduzida);
     SeenTexts<Cells> datasVistas, filiaisVistas;
 
-    const int colConta = options.contaReduzida ? ReviewCol::CntReduzida : ReviewCol::ContaContabil;
-    const int colCentro = options.contaReduzida ? ReviewCol::ContaCentroCustoReduzida : ReviewCol::ContaCentroCusto;
-    const bool diaMesAno = rs.dateOrder == QLatin1String("dmy");
-    const ExportByteMap &aspas = quotedFieldMap();
-    const ExportByteMap &historicoMapa = historyFieldMap();
-    const typename Cells::Text fallback = Cells::keep(documentFallback());
+    const int threads = parallel ? std::max(1, std::min(QThreadPool::globalInstance()->maxThreadCount(), 8)) : 1;
+    const int window = threads > 1 ? kWindowRows : std::max(rows, 1);
+    std::vector<int> what(size_t(std::min(window, std::max(rows, 1))));
+    std::vector<ApportionedEntry> entries;
+    std::vector<std::unique_ptr<BlockLines>> parts;
+    typename Lines::Keys k;
+    typename Lines::Line l;
 
-    // The cells every row needs, read together; the account column is the reduced account's when
-    // the reduced account is chosen, and then read once.
-    enum { Filial, DataMov, Historico, Valor, Titulo, Documento, Reduzida, Transa, VlrCentro, CentroCusto, Conta,
-           CellCount };
-    const int cols[CellCount] = {ReviewCol::Filial,        ReviewCol::DataMov,        ReviewCol::Historico,
-                                 ReviewCol::Valor,         ReviewCol::NumControleDuplicatas, ReviewCol::NrDocumento,
-                                 ReviewCol::CntReduzida,   ReviewCol::Transa,         ReviewCol::VlrCentroCusto,
-                                 ReviewCol::CentroCusto,   colConta};
-    const int cellCount = colConta == ReviewCol::CntReduzida ? CellCount - 1 : CellCount;
-    View cell[CellCount];
-    // Cells only some rows need (bank entry, cost centre, entry number) are read one at a time.
-    enum { ExtraBanco, ExtraCentro, ExtraLanc };
-    typename Cells::Text dataReescrita;
-
-    for (int r = 0; r < rows; ++r) {
-        cells.row(r, cols, cellCount, cell);
-        if (cell[Filial].isEmpty())
-            continue; // day-subtotal row
-        if (cellCount < CellCount)
-            cell[Conta] = cell[Reduzida];
-
-        // Column 3 as "dd/mm/yyyy": the grid already holds it in that form; any other date text
-        // is rewritten, and a text that reads as no date stays as it is.
-        View data = cell[DataMov];
-        if (!diaMesAno || !gridDate(data, rs.dateSeparator)) {
-            dataReescrita = Cells::keep(dateField(Cells::toString(data), rs));
-            data = dataReescrita;
-        }
-        if (datasVistas.firstTime(data)) {
-            const QString texto = Cells::toString(data);
-            AdicionarTextoUnico(texto, outcome.datas);
-            AdicionarTextoUnico(texto, exportados.datas);
-        }
-        if (filiaisVistas.firstTime(cell[Filial])) {
-            const qint64 filial = cellInteger(Cells::toString(cell[Filial]), rs);
-            AdicionarNumeroUnico(filial, outcome.filiais);
-            AdicionarNumeroUnico(filial, exportados.filiais);
-        }
-
-        const Money valor = number(cell[Valor]).abs();
-        // Field 10: title number, else document, else bank entry, else the fallback text.
-        View documento;
-        if (!zeroOrEmpty(cell[Titulo]))
-            documento = cell[Titulo];
-        else if (!zeroOrEmpty(cell[Documento]))
-            documento = cell[Documento];
-        else if (const View banco = cells.extra(r, ReviewCol::CdBcLanc, ExtraBanco); number(banco).isPositive())
-            documento = banco;
-        else
-            documento = fallback;
-
-        const View reduzida = cell[Reduzida];
-        if (reduzida.isEmpty() || number(reduzida).isZero()) {
-            outcome.inconsistent = true;
-            if (!options.semAvisoContaZerada && avisos) {
-                MsgAdvertencia(zeroAccountWarning(Cells::toString(cell[Filial]),
-                                                  historyField(Cells::toString(cell[Historico])),
-                                                  ungroupedTwoDecimals(valor, rs), rs));
-                if (MsgPergunta(msgContinuarContasZeradas()) == vbNo)
-                    avisos = false;
+    for (int first = 0; first < rows; first += window) {
+        const int last = std::min(rows, first + window);
+        entries.clear();
+        for (int r = first; r < last; ++r) {
+            int &w = what[size_t(r - first)];
+            w = kNoLine;
+            // On one thread the whole row is read at once, its line written from that read.
+            if (threads == 1) {
+                if (!lines.read(cells, r, l))
+                    continue;
+                k.filial = l.cell[Lines::Filial];
+                k.data = l.data;
+                k.reduzida = l.cell[Lines::Reduzida];
+                k.documento = l.cell[Lines::Documento];
+                k.centroCusto = l.cell[Lines::CentroCusto];
+            } else if (!lines.readKeys(cells, r, k)) {
+                continue;
             }
-        }
-
-        const View transa = cell[Transa];
-        const bool debito = is(transa, QLatin1String("D"));
-        const bool credito = is(transa, QLatin1String("C"));
-        View contaDebito, contaCredito, centroDebito, centroCredito;
-        if (debito || credito) {
-            View centro;
-            if (number(cell[VlrCentro]).isPositive()) {
-                centro = cells.extra(r, colCentro, ExtraCentro);
-                if (is(centro, QLatin1String("0")))
-                    centro = View();
+            if (datasVistas.firstTime(k.data)) {
+                const QString texto = Cells::toString(k.data);
+                AdicionarTextoUnico(texto, outcome.datas);
+                AdicionarTextoUnico(texto, exportados.datas);
             }
-            (debito ? contaDebito : contaCredito) = cell[Conta];
-            (debito ? centroDebito : centroCredito) = centro;
-        }
-
-        const bool mesmoRateio
-            = rateioGravado
-              && (ultimoDocumento.isEmpty() ? Cells::equal(cells.extra(r, ReviewCol::CdLanc, ExtraLanc), ultimoLancamento)
-                                            : Cells::equal(cell[Documento], ultimoDocumento));
-        bool escreverComum = true;
-        if (!mesmoRateio && is(cell[CentroCusto], QLatin1String("Sim")) && !options.ignorarCentroCusto) {
-            const QList<ZembravelShare> partes = shares(zembravelSharesStatement(grid, r, rs));
-            if (!partes.isEmpty()) {
-                escreverComum = false;
-                // The statement and the credit index read single cells, which leaves the row's views
-                // as they are.
-                const QString creditoRateio = credito ? Cells::toString(contaCredito) : creditos.creditAccountFor(r);
-                for (const ZembravelShare &parte : partes) {
-                    file.appendLatin1("\"\",\"");
-                    file.appendMapped(parte.conta, aspas);
-                    file.appendLatin1("\",\"");
-                    file.appendMapped(creditoRateio, aspas);
-                    file.appendLatin1("\",\"");
-                    Cells::append(file, data, aspas);
-                    file.appendLatin1("\",\"");
-                    file.appendAmount(parte.valor.abs(), 2, rs.decimalSeparator);
-                    file.appendLatin1("\",\"");
-                    file.appendMapped(parte.centroCusto, aspas);
-                    file.appendLatin1("\",\"\",\"\",\"");
-                    Cells::append(file, cell[Historico], historicoMapa, kHistoryLength);
-                    file.appendLatin1("\",\"");
-                    Cells::append(file, documento, aspas);
-                    file.append('"');
-                    file.endLine();
+            if (filiaisVistas.firstTime(k.filial)) {
+                const qint64 filial = cellInteger(Cells::toString(k.filial), rs);
+                AdicionarNumeroUnico(filial, outcome.filiais);
+                AdicionarNumeroUnico(filial, exportados.filiais);
+            }
+            const bool contaZerada = k.reduzida.isEmpty() || lines.number(k.reduzida).isZero();
+            const bool mesmoRateio
+                = rateioGravado
+                  && (ultimoDocumento.isEmpty()
+                          ? Cells::equal(cells.extra(r, ReviewCol::CdLanc, Lines::ExtraLanc), ultimoLancamento)
+                          : Cells::equal(k.documento, ultimoDocumento));
+            const bool rateio = !mesmoRateio && is(k.centroCusto, QLatin1String("Sim")) && !options.ignorarCentroCusto;
+            // The rest of the row is read only where a message or the shares need it; the key
+            // views do not hold past that read.
+            if (contaZerada) {
+                outcome.inconsistent = true;
+                if (!options.semAvisoContaZerada && avisos) {
+                    lines.read(cells, r, l);
+                    MsgAdvertencia(zeroAccountWarning(Cells::toString(l.cell[Lines::Filial]),
+                                                      historyField(Cells::toString(l.cell[Lines::Historico])),
+                                                      ungroupedTwoDecimals(l.valor, rs), rs));
+                    if (MsgPergunta(msgContinuarContasZeradas()) == vbNo)
+                        avisos = false;
                 }
-                rateioGravado = true;
-                ultimoDocumento = Cells::keep(cell[Documento]);
-                ultimoLancamento = Cells::keep(grid.cell(r, ReviewCol::CdLanc));
             }
-        } else if (mesmoRateio) {
-            escreverComum = false;
-        }
 
-        if (escreverComum) {
-            file.appendLatin1("\"\",\"");
-            Cells::append(file, contaDebito, aspas);
-            file.appendLatin1("\",\"");
-            Cells::append(file, contaCredito, aspas);
-            file.appendLatin1("\",\"");
-            Cells::append(file, data, aspas);
-            file.appendLatin1("\",\"");
-            file.appendAmount(valor, 2, rs.decimalSeparator);
-            if (!options.ignorarCentroCusto) {
-                file.appendLatin1("\",\"");
-                Cells::append(file, centroDebito, aspas);
-                file.appendLatin1("\",\"");
-                Cells::append(file, centroCredito, aspas);
+            w = mesmoRateio ? kNoLine : kOwnLine;
+            if (rateio) {
+                QList<ZembravelShare> partes = shares(zembravelSharesStatement(grid, r, rs));
+                if (!partes.isEmpty()) {
+                    lines.read(cells, r, l);
+                    // The statement and the credit index read single cells, which leaves the row's
+                    // views as they are.
+                    ApportionedEntry entry;
+                    entry.partes = std::move(partes);
+                    entry.credito = l.credito ? Cells::toString(l.contaCredito) : creditos.creditAccountFor(r);
+                    w = int(entries.size());
+                    entries.push_back(std::move(entry));
+                    rateioGravado = true;
+                    ultimoDocumento = Cells::keep(l.cell[Lines::Documento]);
+                    ultimoLancamento = Cells::keep(grid.cell(r, ReviewCol::CdLanc));
+                }
             }
-            file.appendLatin1("\",\"\",\"");
-            Cells::append(file, cell[Historico], historicoMapa, kHistoryLength);
-            file.appendLatin1("\",\"");
-            Cells::append(file, documento, aspas);
-            file.append('"');
-            file.endLine();
-        }
 
-        if (progress)
-            progress(++progressValue, rows);
+            // On one thread, the row's lines go straight into the file.
+            if (threads == 1 && w != kNoLine) {
+                if (w == kOwnLine)
+                    lines.writeOwn(file, l);
+                else
+                    lines.writeShares(file, l, entries[size_t(w)]);
+            }
+
+            if (progress)
+                progress(++progressValue, rows);
+        }
+        if (threads == 1)
+            continue;
+
+        const int blocks = std::max(1, std::min(threads, (last - first) / kBlockRows));
+        if (blocks == 1) {
+            lines.write(cells, file, first, what.data(), first, last, entries);
+            continue;
+        }
+        const auto bounds = [&](int b) {
+            return std::pair(first + int(qint64(last - first) * b / blocks), first + int(qint64(last - first) * (b + 1) / blocks));
+        };
+        while (parts.size() < size_t(blocks))
+            parts.push_back(std::make_unique<BlockLines>());
+        std::vector<std::exception_ptr> errors(static_cast<size_t>(blocks));
+        QSemaphore done;
+        for (int b = 1; b < blocks; ++b) {
+            parts[size_t(b)]->clear();
+            QThreadPool::globalInstance()->start([&, b] {
+                try {
+                    Cells own(grid);
+                    const auto [from, to] = bounds(b);
+                    lines.write(own, *parts[size_t(b)], first, what.data(), from, to, entries);
+                } catch (...) {
+                    errors[size_t(b)] = std::current_exception();
+                }
+                done.release();
+            });
+        }
+        std::exception_ptr firstError;
+        try {
+            lines.write(cells, file, first, what.data(), first, bounds(0).second, entries);
+        } catch (...) {
+            firstError = std::current_exception();
+        }
+        done.acquire(blocks - 1);
+        if (firstError)
+            std::rethrow_exception(firstError);
+        for (int b = 1; b < blocks; ++b) {
+            if (errors[size_t(b)])
+                std::rethrow_exception(errors[size_t(b)]);
+            file.appendLines(*parts[size_t(b)]);
+        }
     }
 }
-
 } // namespace
 
 ZembravelOutcome writeZembravelFile(const ReviewGridCells &grid, const ZembravelOptions &options, ExportedItems &exportados,
@@ -605,12 +810,16 @@ ZembravelOutcome writeZembravelFile(const ReviewGridCells &grid, const Zembravel
         return outcome;
     }
 
+    // Lines are formatted on other threads only over the window's grid, whose cells those threads
+    // may read at once (other grids may keep state as they read) and whose cells lie together, so
+    // reading a row twice is cheap.
+    const bool parallel = grid.rowCount() >= options.parallelFromRows && grid.hasUtf8Cells();
     if (grid.hasUtf8Cells()) {
         Utf8Cells cells(grid);
-        writeEntryRows(cells, grid, options, file, outcome, exportados, progress, shares);
+        writeEntryRows(cells, grid, options, file, outcome, exportados, progress, shares, parallel);
     } else {
         Utf16Cells cells(grid);
-        writeEntryRows(cells, grid, options, file, outcome, exportados, progress, shares);
+        writeEntryRows(cells, grid, options, file, outcome, exportados, progress, shares, parallel);
     }
 
     const int rows = grid.rowCount();

@@ -35,6 +35,9 @@ struct ZembravelOptions {
     bool semAvisoContaZerada = false;  // CHK_MSG
     bool ignorarCentroCusto = false;   // IGNORAR_CENTRO_CUSTO_EXP_CONTABIL not 0
     RegionalSettings regional = Regional::current();
+    // Grids of at least this many rows have their lines formatted on several threads (the bytes
+    // are the same either way).
+    int parallelFromRows = 4096;
 };
 
 struct ZembravelOutcome {

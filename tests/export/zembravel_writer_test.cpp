@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QSqlDatabase>
+#include <limits>
 
 namespace {
 
@@ -269,6 +270,82 @@ TEST_F(ZembravelWriter, ZeroAccountWarnings)
     out = writeZembravelFile(ReviewTableCells(rows), quiet, items, {}, noShares);
     EXPECT_TRUE(out.inconsistent);
     EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+// A grid large enough to have its lines formatted on several threads gives what the one-thread
+// pass gives: the bytes, the messages, the progress and the collections. Apportioned entries (by
+// document and by entry number), zero-account rows, subtotal rows, cost centres, bank entries and
+// dates to rewrite are spread through it, across the edges of the blocks and of the windows.
+TEST_F(ZembravelWriter, LargeGridOnSeveralThreadsMatchesOneThread)
+{
+    FlexGridModel grid;
+    grid.setCols(ReviewCol::Count);
+    grid.setRows(1);
+    QStringList apportioned;
+    for (int i = 0; i < 40000; ++i) {
+        const int day = 1 + i / 1500;
+        if (i % 61 == 60) {
+            grid.addRow(subtotalRow(QStringLiteral("%1/03/2026").arg(day, 2, 10, QLatin1Char('0')), "1,00").cells);
+            continue;
+        }
+        const int entry = i / 2; // a debit and its credit
+        const QString lanc = QString::number(1000 + entry);
+        GridRow row = gridEntry(QString::number(1 + entry % 7).rightJustified(3, QLatin1Char('0')), i % 2 ? "C" : "D",
+                                i % 500 == 3 ? QStringLiteral("%1/3/2026").arg(day)
+                                             : QStringLiteral("%1/03/2026").arg(day, 2, 10, QLatin1Char('0')),
+                                QStringLiteral("%1,%2").arg(entry).arg(i % 100, 2, 10, QLatin1Char('0')),
+                                i % 997 == 5 ? QStringLiteral("0") : QString::number(100 + i % 13), "1.1",
+                                QStringLiteral("PAGTO \"%1\" / nº %2 ção").arg(entry).arg(i % 9));
+        row.set(ReviewCol::CdLanc, lanc).set(ReviewCol::ContaCentroCustoReduzida, QString::number(i % 5));
+        if (entry % 3 == 0)
+            row.set(ReviewCol::NrDocumento, QString::number(entry));
+        else if (entry % 3 == 1)
+            row.set(ReviewCol::CdBcLanc, QString::number(entry % 4));
+        if (i % 7 == 0)
+            row.set(ReviewCol::VlrCentroCusto, "5,00");
+        if (entry % 101 == 7) {
+            row.set(ReviewCol::CentroCusto, "Sim");
+            if (i % 2 == 0)
+                apportioned << lanc;
+        }
+        grid.addRow(row.row.cells);
+    }
+
+    struct Run {
+        QByteArray bytes;
+        QStringList boxes;
+        QList<QPair<int, int>> progress;
+        ExportedItems items;
+        ZembravelOutcome out;
+    };
+    const auto run = [&](int parallelFromRows) {
+        Run r;
+        boxes.clear();
+        ZembravelOptions o = options();
+        o.parallelFromRows = parallelFromRows;
+        r.out = writeZembravelFile(FlexGridCells(grid), o, r.items,
+                                   [&](int v, int m) { r.progress << qMakePair(v, m); }, sharesFor(apportioned));
+        r.bytes = readBytes(localFile(kFile));
+        r.boxes = boxes.texts();
+        return r;
+    };
+    const Run one = run(std::numeric_limits<int>::max());
+    const Run several = run(1);
+    ASSERT_TRUE(one.out.written);
+    ASSERT_TRUE(several.out.written);
+    EXPECT_TRUE(several.bytes == one.bytes); // not printed: 4 MB
+    EXPECT_EQ(several.out.lines, one.out.lines);
+    EXPECT_EQ(several.out.inconsistent, one.out.inconsistent);
+    EXPECT_EQ(several.out.datas, one.out.datas);
+    EXPECT_EQ(several.out.filiais, one.out.filiais);
+    EXPECT_EQ(several.items.datas, one.items.datas);
+    EXPECT_EQ(several.boxes, one.boxes);
+    EXPECT_EQ(several.progress, one.progress);
+    // The grid holds what it should: shares written, the other sides skipped, warnings asked.
+    EXPECT_TRUE(one.out.inconsistent);
+    EXPECT_EQ(one.boxes.size(), 2 * 41);
+    EXPECT_TRUE(one.bytes.contains("\"\",\"502\","));
+    EXPECT_EQ(one.out.datas.size(), 27);
 }
 
 // An export folder that cannot hold the file: the writer's message, no file.

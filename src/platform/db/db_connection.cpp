@@ -319,6 +319,12 @@ int fetchSqliteRows(sqlite3_stmt *stmt, QList<DbColumn> &columns, std::vector<Re
             case SQLITE_TEXT: {
                 const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
                 const int bytes = sqlite3_column_bytes(stmt, i);
+                if (column.type == DbType::Text && values.keepsUtf8()) {
+                    // Kept as its UTF-8 bytes (a repeat of the previous text once), decoded
+                    // only when read.
+                    values.appendUtf8(text, bytes);
+                    break;
+                }
                 std::string &last = lastText[size_t(i)];
                 if (lastWasText[size_t(i)] && last.size() == size_t(bytes) && std::memcmp(last.data(), text, size_t(bytes)) == 0) {
                     values.appendRepeat();
@@ -326,9 +332,7 @@ int fetchSqliteRows(sqlite3_stmt *stmt, QList<DbColumn> &columns, std::vector<Re
                 }
                 lastWasText[size_t(i)] = 1;
                 last.assign(text, size_t(bytes));
-                if (column.type == DbType::Text) {
-                    values.appendText(QString::fromUtf8(text, bytes));
-                } else if (column.type == DbType::Date || column.type == DbType::DateTime) {
+                if (column.type == DbType::Date || column.type == DbType::DateTime) {
                     // Dates come back in runs: each distinct text is read once per column (a
                     // date and time in local time is costly to build).
                     QHash<QByteArray, QVariant> &cache = dateTexts[size_t(i)];
@@ -729,8 +733,13 @@ void DbConnection::runOne(QSqlQuery &query, const SqlStatement &statement, const
         // The first row has been read by the driver already; the rest come straight from the
         // statement, without a QVariant a value.
         if ((maxRows <= 0 || rows < maxRows) && query.next()) {
-            for (int i = 0; i < columnCount; ++i)
-                appendRawValue(columns[i], data[size_t(i)], query.value(i));
+            for (int i = 0; i < columnCount; ++i) {
+                const QVariant raw = query.value(i);
+                if (columns[i].type == DbType::Text && raw.typeId() == QMetaType::QString && !raw.isNull())
+                    data[size_t(i)].appendText(raw.toString()); // the form the later rows take
+                else
+                    appendRawValue(columns[i], data[size_t(i)], raw);
+            }
             ++rows;
             const int code = fetchSqliteRows(stmt, columns, data, maxRows <= 0 ? -1 : maxRows - rows);
             if (code != SQLITE_DONE && code != SQLITE_ROW)

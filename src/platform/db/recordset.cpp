@@ -6,6 +6,9 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+#include <cstring>
+
 QString dbProviderSource()
 {
     return QStringLiteral("Provedor de dados");
@@ -25,21 +28,6 @@ const QString kNoCurrentRecord = QStringLiteral(
 
 constexpr quint32 kNullIndex = 0xffffffffu;
 
-// Whether two values are the same value of the same type. Local date-times compare by their
-// date and time: QDateTime's own comparison may go through the time-zone rules (a system call
-// per comparison for the values some drivers build).
-bool sameVariant(const QVariant &a, const QVariant &b)
-{
-    if (a.typeId() != b.typeId())
-        return false;
-    if (a.typeId() == QMetaType::QDateTime) {
-        const QDateTime x = a.toDateTime();
-        const QDateTime y = b.toDateTime();
-        if (x.timeSpec() == Qt::LocalTime && y.timeSpec() == Qt::LocalTime)
-            return x.date() == y.date() && x.time() == y.time();
-    }
-    return a == b;
-}
 } // namespace
 
 QVariant nullValueOf(DbType type)
@@ -121,6 +109,7 @@ void RecordsetColumn::startForm(Form form)
             mNumbers.push_back(0);
             break;
         case Form::Pooled:
+        case Form::Utf8:
             mPoolIndex.push_back(kNullIndex);
             break;
         case Form::Variant:
@@ -170,7 +159,7 @@ bool RecordsetColumn::pushTyped(const QVariant &value)
             // The last text (or date and time) again: kept once. A null QString and an empty
             // one compare equal, so that difference is kept apart.
             const QVariant &last = mPool.back();
-            if (sameVariant(last, value)
+            if (sameDbValue(last, value)
                 && (id != QMetaType::QString || last.toString().isNull() == value.toString().isNull())) {
                 mPoolIndex.push_back(quint32(mPool.size() - 1));
                 return true;
@@ -180,6 +169,8 @@ bool RecordsetColumn::pushTyped(const QVariant &value)
         mPoolIndex.push_back(quint32(mPool.size() - 1));
         return true;
     }
+    case Form::Utf8:
+        return value.typeId() == QMetaType::QString && pushEncoded(value.toString());
     case Form::Variant:
         mVariants.push_back(value);
         return true;
@@ -187,6 +178,53 @@ bool RecordsetColumn::pushTyped(const QVariant &value)
         return false;
     }
     return false;
+}
+
+const char *RecordsetColumn::spanData(const TextSpan &span) const
+{
+    // An empty text has no bytes of its own, but must still decode as empty text, not a null one.
+    return span.length == 0 ? "" : mArena[span.block].data() + span.offset;
+}
+
+QString RecordsetColumn::spanText(quint32 index) const
+{
+    const TextSpan &span = mSpans[index];
+    return QString::fromUtf8(spanData(span), qsizetype(span.length));
+}
+
+void RecordsetColumn::pushUtf8(const char *bytes, size_t size)
+{
+    if (!mSpans.empty()) {
+        // The last text again: kept once.
+        const TextSpan &last = mSpans.back();
+        if (last.length == size && std::memcmp(spanData(last), bytes, size) == 0) {
+            mPoolIndex.push_back(quint32(mSpans.size() - 1));
+            return;
+        }
+    }
+    // A text never straddles two blocks, and a block, once reserved, is never reallocated; a
+    // text larger than a block gets a block of its own.
+    if (mArena.empty() || mArena.back().capacity() - mArena.back().size() < size) {
+        mArena.emplace_back();
+        mArena.back().reserve(std::max(ArenaBlockSize, size));
+    }
+    std::vector<char> &block = mArena.back();
+    mSpans.push_back(TextSpan{quint32(mArena.size() - 1), quint32(block.size()), quint32(size)});
+    block.insert(block.end(), bytes, bytes + size);
+    mPoolIndex.push_back(quint32(mSpans.size() - 1));
+}
+
+// A text handed over as a QString, kept as UTF-8 when that reads back as the very same string
+// (not for a null string, nor for one that does not survive the round trip).
+bool RecordsetColumn::pushEncoded(const QString &text)
+{
+    if (text.isNull())
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    if (size_t(bytes.size()) > 0xffffffffu || QString::fromUtf8(bytes) != text)
+        return false;
+    pushUtf8(bytes.constData(), size_t(bytes.size()));
+    return true;
 }
 
 void RecordsetColumn::toVariants()
@@ -200,7 +238,9 @@ void RecordsetColumn::toVariants()
     mNumbers.clear();
     mPoolIndex.clear();
     mPool.clear();
-    mPool.shrink_to_fit();
+    mSpans.clear();
+    mArena.clear();
+    mArena.shrink_to_fit();
     mForm = Form::Variant;
 }
 
@@ -237,6 +277,7 @@ void RecordsetColumn::appendNull()
         mNumbers.push_back(0);
         break;
     case Form::Pooled:
+    case Form::Utf8:
         mPoolIndex.push_back(kNullIndex);
         break;
     case Form::Variant:
@@ -260,6 +301,7 @@ void RecordsetColumn::appendRepeat()
         mNumbers.push_back(mNumbers.back());
         break;
     case Form::Pooled:
+    case Form::Utf8:
         mPoolIndex.push_back(mPoolIndex.back());
         break;
     case Form::Variant:
@@ -298,7 +340,27 @@ void RecordsetColumn::appendMoneyUnits(qint64 units)
 
 void RecordsetColumn::appendText(const QString &text)
 {
+    if (mForm == Form::None && !text.isNull())
+        startForm(Form::Utf8);
+    if (mForm == Form::Utf8 && pushEncoded(text)) {
+        pushNullBit(false);
+        ++mSize;
+        return;
+    }
     appendVariant(QVariant(text));
+}
+
+void RecordsetColumn::appendUtf8(const char *bytes, qsizetype size)
+{
+    if (mForm == Form::None && bytes)
+        startForm(Form::Utf8);
+    if (mForm != Form::Utf8 || !bytes || size < 0 || quint64(size) > 0xffffffffu) {
+        appendVariant(QVariant(QString::fromUtf8(bytes, size)));
+        return;
+    }
+    pushUtf8(bytes, size_t(size));
+    pushNullBit(false);
+    ++mSize;
 }
 
 QVariant RecordsetColumn::value(size_t row) const
@@ -318,6 +380,8 @@ QVariant RecordsetColumn::value(size_t row) const
         return QVariant(QDate::fromJulianDay(mNumbers[row]));
     case Form::Pooled:
         return mPool[mPoolIndex[row]];
+    case Form::Utf8:
+        return QVariant(spanText(mPoolIndex[row]));
     default:
         return nullValue(row);
     }
@@ -341,10 +405,29 @@ bool RecordsetColumn::sameValue(size_t row, size_t other) const
         const quint32 b = mPoolIndex[other];
         if (a == b)
             return true;
-        return sameVariant(mPool[a], mPool[b]);
+        return sameDbValue(mPool[a], mPool[b]);
+    }
+    case Form::Utf8: {
+        const quint32 a = mPoolIndex[row];
+        const quint32 b = mPoolIndex[other];
+        if (a == b)
+            return true;
+        const TextSpan &x = mSpans[a];
+        const TextSpan &y = mSpans[b];
+        const char *xs = spanData(x);
+        const char *ys = spanData(y);
+        if (x.length == y.length && std::memcmp(xs, ys, x.length) == 0)
+            return true;
+        // Different bytes are different texts, unless ill-formed UTF-8 decodes alike.
+        const auto plain = [](const char *p, quint32 n) {
+            return std::all_of(p, p + n, [](char c) { return (uchar(c) & 0x80u) == 0; });
+        };
+        if (plain(xs, x.length) && plain(ys, y.length))
+            return false;
+        return spanText(a) == spanText(b);
     }
     case Form::Variant: {
-        return sameVariant(mVariants[row], mVariants[other]);
+        return sameDbValue(mVariants[row], mVariants[other]);
     }
     case Form::None:
         return true;
@@ -355,11 +438,13 @@ bool RecordsetColumn::sameValue(size_t row, size_t other) const
 size_t RecordsetColumn::storageBytes() const
 {
     size_t bytes = mNulls.capacity() * sizeof(quint64) + mNumbers.size() * sizeof(qint64)
-                   + mPoolIndex.size() * sizeof(quint32) + mPool.capacity() * sizeof(QVariant)
-                   + mVariants.size() * sizeof(QVariant);
-    for (const QVariant &v : mPool)
-        if (v.typeId() == QMetaType::QString)
-            bytes += size_t(v.toString().capacity()) * sizeof(QChar);
+                   + mPoolIndex.size() * sizeof(quint32) + mPool.size() * sizeof(QVariant)
+                   + mVariants.size() * sizeof(QVariant) + mSpans.size() * sizeof(TextSpan);
+    for (const std::vector<char> &block : mArena)
+        bytes += block.capacity();
+    for (size_t i = 0; i < mPool.size(); ++i)
+        if (mPool[i].typeId() == QMetaType::QString)
+            bytes += size_t(mPool[i].toString().capacity()) * sizeof(QChar);
     return bytes;
 }
 
@@ -576,4 +661,17 @@ bool Recordset::sameValueAt(int row, int otherRow, int column) const
     checkedRow(row);
     checkedRow(otherRow);
     return mData[size_t(column)].sameValue(size_t(row), size_t(otherRow));
+}
+
+bool sameDbValue(const QVariant &a, const QVariant &b)
+{
+    if (a.typeId() != b.typeId() || a.isNull() != b.isNull())
+        return false;
+    if (a.typeId() == QMetaType::QDateTime) {
+        const QDateTime x = a.toDateTime();
+        const QDateTime y = b.toDateTime();
+        if (x.timeSpec() == Qt::LocalTime && y.timeSpec() == Qt::LocalTime)
+            return x.date() == y.date() && x.time() == y.time();
+    }
+    return a == b;
 }

@@ -97,14 +97,31 @@ public:
     void appendInteger(qint64 value);    // QVariant(qlonglong)
     void appendMoneyUnits(qint64 units); // exact decimal text of units / 10,000
     void appendText(const QString &text);
+    // A text as UTF-8 bytes (SQLite's own form), kept as bytes and decoded only when read: the
+    // same as appendText(QString::fromUtf8(...)) of them. Empty text stays empty, never NULL.
+    void appendUtf8(const char *bytes, qsizetype size);
+    // Whether appendUtf8 keeps its bytes (the column holds nothing else so far).
+    bool keepsUtf8() const { return mForm == Form::Utf8 || mForm == Form::None; }
 
     // Heap the values take (approximately), for the benchmarks.
     size_t storageBytes() const;
 
 private:
     // Integer, Boolean, Money (ten-thousandths) and Date (day number) are kept as numbers; texts
-    // and date-times in a pool that keeps each run of equal values once; anything else as it is.
-    enum class Form : quint8 { None, Integer, Boolean, Money, Date, Pooled, Variant };
+    // and date-times in a pool that keeps each run of equal values once; texts read as UTF-8 in
+    // a byte arena (each run of equal texts once); anything else as it is.
+    enum class Form : quint8 { None, Integer, Boolean, Money, Date, Pooled, Utf8, Variant };
+    // Where the bytes of one text lie in the arena.
+    struct TextSpan {
+        quint32 block;
+        quint32 offset;
+        quint32 length;
+    };
+    static constexpr size_t ArenaBlockSize = size_t(64) * 1024;
+    void pushUtf8(const char *bytes, size_t size);
+    const char *spanData(const TextSpan &span) const;
+    QString spanText(quint32 index) const;
+    bool pushEncoded(const QString &text);
     Form formFor(const QVariant &value) const;
     bool pushTyped(const QVariant &value);
     void pushNullBit(bool null);
@@ -118,8 +135,10 @@ private:
     size_t mTypedFrom = 0; // NULLs before this row are null texts (their kind was not known yet)
     std::vector<quint64> mNulls;
     ChunkedVector<qint64> mNumbers;    // Integer, Boolean, Money, Date
-    ChunkedVector<quint32> mPoolIndex; // Pooled: index into mPool
-    std::vector<QVariant> mPool;       // Pooled
+    ChunkedVector<quint32> mPoolIndex; // Pooled: index into mPool; Utf8: index into mSpans
+    ChunkedVector<QVariant> mPool;     // Pooled (in chunks: a large pool is never copied to grow)
+    ChunkedVector<TextSpan> mSpans;    // Utf8: one a run of equal texts
+    std::vector<std::vector<char>> mArena; // Utf8: blocks of bytes, never moved once written
     ChunkedVector<QVariant> mVariants; // Variant
 };
 
@@ -144,6 +163,11 @@ private:
     DbType mType;
     QVariant mValue;
 };
+
+// Whether two values are the same value of the same type (NULL only equals NULL). Local
+// date-times compare by their date and time: QDateTime's own comparison may go through the
+// time-zone rules (a system call per comparison for the values some drivers build).
+bool sameDbValue(const QVariant &a, const QVariant &b);
 
 class Recordset {
 public:

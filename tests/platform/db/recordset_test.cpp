@@ -7,7 +7,11 @@
 #include "platform/db/decimal_units.h"
 
 #include <QTimeZone>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -146,6 +150,109 @@ TEST_F(RecordsetColumns, LargeFetchAndRowLimit)
     }
     EXPECT_EQ(connection.openRecordset(sql, {}, 3).recordCount(), 3);
     EXPECT_EQ(connection.openRecordset(sql, {}, 1).recordCount(), 1);
+}
+
+// Texts of a VARCHAR column read straight from SQLite are kept as their UTF-8 bytes and decoded
+// when read: each row must read as the driver's own text would (accents, empty text apart from
+// NULL, runs of repeats, a text larger than a block of the store, rows on both sides of a
+// chunk), and two rows compare equal exactly when their texts do.
+TEST_F(RecordsetColumns, TextsKeptAsUtf8ReadBackExactly)
+{
+    struct TextCase {
+        const char *name;
+        QString text; // a null QString stands for NULL
+    };
+    const QString big = QString(70000, QChar(u'ç')) + QStringLiteral("fim");
+    const TextCase cases[] = {
+        {"accents", QStringLiteral("Ação São João ção")},
+        {"accentsAgain", QStringLiteral("Ação São João ção")},
+        {"empty", QStringLiteral("")},
+        {"null", QString()},
+        {"emptyAfterNull", QStringLiteral("")},
+        {"plain", QStringLiteral("loja 1")},
+        {"plainAgain", QStringLiteral("loja 1")},
+        {"nullInsideRun", QString()},
+        {"plainAfterNull", QStringLiteral("loja 1")},
+        {"outsideTheBasicPlane", QStringLiteral("nota \U0001F600 fim")},
+        {"largerThanABlock", big},
+        {"afterTheLargeOne", QStringLiteral("€ 10")},
+        {"emptyAtTheEnd", QStringLiteral("")},
+    };
+    const int caseCount = int(std::size(cases));
+    connection.execute(QStringLiteral("CREATE TABLE T (N INT, V VARCHAR(40))"));
+    connection.execute(QStringLiteral("BEGIN"));
+    // The cases twice (the first rows through the driver), then enough distinct texts to fill
+    // several chunks and blocks, then the cases once more after the chunk boundaries.
+    const auto textAt = [&](int n) -> QString {
+        if (n < 2 * caseCount)
+            return cases[n % caseCount].text;
+        if (n < 2 * caseCount + 40000)
+            return QStringLiteral("texto nº %1").arg(n);
+        return cases[(n - 2 * caseCount - 40000) % caseCount].text;
+    };
+    const int rowCount = 3 * caseCount + 40000;
+    for (int n = 0; n < rowCount; ++n) {
+        const QString text = textAt(n);
+        connection.execute(QStringLiteral("INSERT INTO T VALUES (%1, %2)")
+                               .arg(n)
+                               .arg(text.isNull() ? QStringLiteral("NULL")
+                                                  : QLatin1Char('\'') + text + QLatin1Char('\'')));
+    }
+    connection.execute(QStringLiteral("COMMIT"));
+    Recordset rs = connection.openRecordset(QStringLiteral("SELECT N, V FROM T ORDER BY N"));
+    ASSERT_EQ(rs.recordCount(), rowCount);
+    std::vector<int> rows;
+    for (int n = 0; n < rowCount; ++n)
+        if (n < 2 * caseCount || n >= 2 * caseCount + 40000 || n % 997 == 0 || n % 16384 < 2 || n % 16384 > 16382)
+            rows.push_back(n);
+    for (int n : rows) {
+        const QString want = textAt(n);
+        const QVariant got = rs.valueAt(n, 1);
+        const char *name = n < 2 * caseCount || n >= 2 * caseCount + 40000 ? cases[n % caseCount].name : "filler";
+        EXPECT_EQ(got.metaType(), QMetaType::fromType<QString>()) << name << " row " << n;
+        EXPECT_EQ(got.isNull(), want.isNull()) << name << " row " << n;
+        EXPECT_EQ(got.toString().isNull(), want.isNull()) << name << " row " << n;
+        EXPECT_EQ(got.toString(), want) << name << " row " << n;
+    }
+    // Every pair of the cases, within the rows read through the driver and the ones after them.
+    for (int a = 0; a < caseCount; ++a)
+        for (int b = 0; b < caseCount; ++b)
+            for (int offset : {0, caseCount, 2 * caseCount + 40000}) {
+                const bool same = cases[a].text.isNull() == cases[b].text.isNull() && cases[a].text == cases[b].text;
+                EXPECT_EQ(rs.sameValueAt(a, b + offset, 1), same) << cases[a].name << " / " << cases[b].name;
+            }
+    // Fields and the current row read the same way.
+    rs.moveFirst();
+    EXPECT_EQ(rs.field(QStringLiteral("v")).text(), cases[0].text);
+    rs.moveNext();
+    rs.moveNext();
+    EXPECT_EQ(rs.field(1).textOrEmpty(), QString());
+    EXPECT_FALSE(rs.field(1).isNull());
+    rs.moveNext();
+    EXPECT_TRUE(rs.isNull(1));
+}
+
+// Readers format blocks of one recordset on several threads at once: reading never changes
+// what the recordset holds.
+TEST_F(RecordsetColumns, ConcurrentReadsOfTexts)
+{
+    connection.execute(QStringLiteral("CREATE TABLE C (N INT, T VARCHAR(40))"));
+    connection.execute(QStringLiteral(
+        "INSERT INTO C WITH RECURSIVE S(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM S WHERE N < 20000) "
+        "SELECT N, 'ação ' || (N / 3) FROM S"));
+    Recordset rs = connection.openRecordset(QStringLiteral("SELECT N, T FROM C ORDER BY N"));
+    ASSERT_EQ(rs.recordCount(), 20000);
+    std::vector<std::thread> readers;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&rs, &wrong] {
+            for (int r = 0; r < rs.recordCount(); ++r)
+                if (rs.valueAt(r, 1).toString() != QStringLiteral("ação %1").arg((r + 1) / 3))
+                    ++wrong;
+        });
+    for (std::thread &reader : readers)
+        reader.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 // An error while the rows are read (here an integer overflow in the third row) fails the open
