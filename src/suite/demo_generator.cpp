@@ -901,5 +901,21 @@ bool generateDemoData(QSqlDatabase &db, const DemoOptions &options, QString *err
 
 bool createSuiteDatabase(QSqlDatabase &db, const DemoOptions &options, QString *error)
 {
-    return createSuiteSchema(db, suiteDialectOf(db), error) && generateDemoData(db, options, error);
+    const SuiteDialect dialect = suiteDialectOf(db);
+    if (!createSuiteSchema(db, dialect, error) || !generateDemoData(db, options, error))
+        return false;
+    // A freshly loaded PostgreSQL database has no planner statistics until autovacuum comes by:
+    // until then the search's correlated counts over the titles run for minutes. Measure the
+    // tables now, as a database in use has them measured.
+    if (dialect == SuiteDialect::Postgres) {
+        QSqlQuery query(db);
+        for (const SuiteTableInfo &table : suiteTables()) {
+            if (!query.exec(QStringLiteral("ANALYZE ") + table.name)) {
+                if (error)
+                    *error = query.lastError().text();
+                return false;
+            }
+        }
+    }
+    return true;
 }
