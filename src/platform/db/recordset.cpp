@@ -100,25 +100,8 @@ void RecordsetColumn::startForm(Form form)
 {
     mForm = form;
     // Every row so far is NULL: give each its place.
-    for (size_t row = 0; row < mSize; ++row) {
-        switch (form) {
-        case Form::Integer:
-        case Form::Boolean:
-        case Form::Money:
-        case Form::Date:
-            mNumbers.push_back(0);
-            break;
-        case Form::Pooled:
-        case Form::Utf8:
-            mPoolIndex.push_back(kNullIndex);
-            break;
-        case Form::Variant:
-            mVariants.push_back(nullValue(row));
-            break;
-        case Form::None:
-            break;
-        }
-    }
+    for (size_t row = 0; row < mSize; ++row)
+        pushNullSlot(row);
 }
 
 // Keeps a non-NULL value in the column's form; false when it does not fit (nothing appended).
@@ -267,7 +250,8 @@ void RecordsetColumn::appendVariant(const QVariant &value)
     ++mSize;
 }
 
-void RecordsetColumn::appendNull()
+// The place of a NULL in the column's storage (its null bit is kept apart).
+void RecordsetColumn::pushNullSlot(size_t row)
 {
     switch (mForm) {
     case Form::Integer:
@@ -281,11 +265,16 @@ void RecordsetColumn::appendNull()
         mPoolIndex.push_back(kNullIndex);
         break;
     case Form::Variant:
-        mVariants.push_back(nullValue(mSize));
+        mVariants.push_back(nullValue(row));
         break;
     case Form::None:
         break;
     }
+}
+
+void RecordsetColumn::appendNull()
+{
+    pushNullSlot(mSize);
     pushNullBit(true);
     ++mSize;
 }

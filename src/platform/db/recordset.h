@@ -125,6 +125,7 @@ private:
     Form formFor(const QVariant &value) const;
     bool pushTyped(const QVariant &value);
     void pushNullBit(bool null);
+    void pushNullSlot(size_t row);
     void startForm(Form form);
     void toVariants();
     QVariant nullValue(size_t row) const;
