@@ -86,7 +86,7 @@ const QStringList &searchSelectExpressions()
     return expressions;
 }
 
-QString searchFromClause(qint32 cdGrpEcon)
+QString workTableFromClause(qint32 cdGrpEcon)
 {
     QString from = QStringLiteral(
         " FROM CTB_EXP_MOV"
@@ -96,6 +96,12 @@ QString searchFromClause(qint32 cdGrpEcon)
         " AND PRC_FILIAL.CD_FILIAL = PRC_GRP_ECON_PRC_FILIAL.CD_FILIAL");
     if (cdGrpEcon > 0)
         from += QStringLiteral(" AND PRC_GRP_ECON_PRC_FILIAL.CD_GRP_ECON = ") + QString::number(cdGrpEcon);
+    return from;
+}
+
+QString searchFromClause(qint32 cdGrpEcon)
+{
+    QString from = workTableFromClause(cdGrpEcon);
     from += QStringLiteral(" OUTER APPLY (SELECT COUNT(1) AS QTRATEIO FROM PG_DESP_RAT_PG_CRED"
                            " WHERE PG_DESP_RAT_PG_CRED.NR_DP = ")
             + cutTitleNumber()

@@ -29,6 +29,10 @@ QString searchSelectionMessage(const SearchSelection &selection);
 // The select list: the forty fields in order, each an expression of its own.
 const QStringList &searchSelectExpressions();
 
+// The work table joined to its branches and, for a group above 0, to that group's branches only
+// (a branch in two groups is read once).
+QString workTableFromClause(qint32 cdGrpEcon);
+
 // FROM with the joins and the two OUTER APPLY counts behind TIT_PARCELADO. With a group above 0
 // the branch-to-group join keeps that group's link only, so a branch in two groups is read once.
 QString searchFromClause(qint32 cdGrpEcon);

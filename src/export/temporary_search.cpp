@@ -2,6 +2,7 @@
 
 #include "common/globals.h"
 #include "common/sql_routines.h"
+#include "export/search_statement.h"
 
 namespace {
 
@@ -111,15 +112,7 @@ QStringList selecaoMov(bool paraCfop)
 
 QString origemMov(qint32 cdGrpEcon)
 {
-    QString from = QStringLiteral(
-        " FROM CTB_EXP_MOV"
-        " INNER JOIN PRC_FILIAL ON CTB_EXP_MOV.CD_EMP = PRC_FILIAL.CD_EMP"
-        " AND CTB_EXP_MOV.CD_FILIAL = PRC_FILIAL.CD_FILIAL"
-        " INNER JOIN PRC_GRP_ECON_PRC_FILIAL ON PRC_FILIAL.CD_EMP = PRC_GRP_ECON_PRC_FILIAL.CD_EMP"
-        " AND PRC_FILIAL.CD_FILIAL = PRC_GRP_ECON_PRC_FILIAL.CD_FILIAL");
-    if (cdGrpEcon > 0)
-        from += QStringLiteral(" AND PRC_GRP_ECON_PRC_FILIAL.CD_GRP_ECON = ") + QString::number(cdGrpEcon);
-    return from;
+    return workTableFromClause(cdGrpEcon);
 }
 
 QString criterioMov(const SearchSelection &selecao)
