@@ -1,6 +1,7 @@
 #include "platform/ui/flex_grid.h"
 
 #include "platform/core/run_time_error.h"
+#include "platform/text/vb_format.h"
 
 #include <QBrush>
 #include <QFont>
@@ -258,6 +259,7 @@ FlexGridModel::FlexGridModel(QObject *parent) : QAbstractTableModel(parent), mAr
 {
     mRows.resize(2);
     mWidths.assign(size_t(mCols), DefaultColWidth);
+    mAlignments.assign(size_t(mCols), ColumnAlignment::General);
     mStyles.push_back(Style{});
     mStyleLookup.insert(styleKey(DefaultBackColor, DefaultForeColor, false), 0);
 }
@@ -473,6 +475,7 @@ void FlexGridModel::setCols(int count)
             beginInsertColumns(QModelIndex(), old, count - 1);
         mCols = count;
         mWidths.resize(size_t(count), DefaultColWidth);
+        mAlignments.resize(size_t(count), ColumnAlignment::General);
         if (notify)
             endInsertColumns();
     } else {
@@ -480,6 +483,7 @@ void FlexGridModel::setCols(int count)
             beginRemoveColumns(QModelIndex(), count, old - 1);
         mCols = count;
         mWidths.resize(size_t(count));
+        mAlignments.resize(size_t(count));
         for (Row &r : mRows)
             truncateRow(r, count);
         compactIfWasteful();
@@ -673,6 +677,41 @@ void FlexGridModel::setColWidth(int col, int width)
     Q_EMIT columnWidthChanged(col);
 }
 
+FlexGridModel::ColumnAlignment FlexGridModel::colAlignment(int col) const
+{
+    if (col < 0 || col >= mCols)
+        raiseInvalidIndex();
+    return mAlignments[size_t(col)];
+}
+
+void FlexGridModel::setColAlignment(int col, ColumnAlignment alignment)
+{
+    if (col < 0 || col >= mCols)
+        raiseInvalidIndex();
+    if (mAlignments[size_t(col)] == alignment)
+        return;
+    mAlignments[size_t(col)] = alignment;
+    if (mRedraw && rows() > 1)
+        Q_EMIT dataChanged(index(0, col), index(rows() - 2, col), {Qt::TextAlignmentRole});
+}
+
+Qt::Alignment FlexGridModel::cellAlignment(int row, int col) const
+{
+    switch (mAlignments[size_t(col)]) {
+    case ColumnAlignment::Left:
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    case ColumnAlignment::Center:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    case ColumnAlignment::Right:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case ColumnAlignment::General:
+        break;
+    }
+    const QByteArrayView bytes = cellBytes(row, col);
+    const bool number = !bytes.isEmpty() && Vb::isNumeric(QString::fromUtf8(bytes));
+    return (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+}
+
 // ---- current cell --------------------------------------------------------------------------
 
 void FlexGridModel::setRow(int row)
@@ -851,6 +890,8 @@ QVariant FlexGridModel::data(const QModelIndex &index, int role) const
         const Style &s = styleAt(row, index.column());
         return s.fore == DefaultForeColor ? QVariant() : QVariant(QBrush(QColor::fromRgb(s.fore)));
     }
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(cellAlignment(row, index.column()));
     case Qt::FontRole: {
         if (!styleAt(row, index.column()).bold)
             return {};

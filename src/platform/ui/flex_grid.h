@@ -98,6 +98,11 @@ public:
     int colWidth(int col) const;
     void setColWidth(int col, int width);
     bool isColumnHidden(int col) const { return colWidth(col) < 1; }
+    // Alignment of a column's data cells. General shows texts left and cells that read as
+    // numbers (regional settings) right; it is every column's alignment until one is set.
+    enum class ColumnAlignment : quint8 { General, Left, Center, Right };
+    ColumnAlignment colAlignment(int col) const;
+    void setColAlignment(int col, ColumnAlignment alignment);
 
     // ---- current cell ---------------------------------------------------------------------
     int row() const { return mRow; }
@@ -175,6 +180,7 @@ private:
     void checkCell(int row, int col) const;
     void checkRow(int row) const;
     const Style &styleAt(int row, int col) const;
+    Qt::Alignment cellAlignment(int row, int col) const;
     void changeStyle(int row, int col, const std::function<void(Style &)> &change);
     quint16 *ensureStyles(Row &row);
     quint16 styleIndex(const Style &style);
@@ -197,6 +203,7 @@ private:
     std::vector<CellSpan> mCellScratch;
     int mCols = 2;
     std::vector<int> mWidths;
+    std::vector<ColumnAlignment> mAlignments;
     std::vector<Style> mStyles;          // index 0 = the unpainted cell
     QHash<quint64, quint16> mStyleLookup;
     int mRow = 1;

@@ -401,3 +401,24 @@ TEST(FlexGridModel, RepeatedRewritesAndRefillsKeepStorageBounded)
             EXPECT_LT(grid.storageBytes(), firstFill + firstFill / 10);
     }
 }
+
+TEST(FlexGridModel, ColumnAlignmentGeneralPutsNumbersRightAndTextsLeft)
+{
+    FlexGridModel grid;
+    grid.setCols(3);
+    grid.setRows(3);
+    grid.setTextMatrix(1, 0, QStringLiteral("1.234,50"));
+    grid.setTextMatrix(2, 0, QStringLiteral("LOJA 1"));
+    grid.setTextMatrix(1, 1, QStringLiteral("1.234,50"));
+    grid.setColAlignment(1, FlexGridModel::ColumnAlignment::Center);
+    grid.setColAlignment(2, FlexGridModel::ColumnAlignment::Right);
+    const auto alignment = [&](int row, int col) {
+        return grid.data(grid.index(row - 1, col), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask;
+    };
+    EXPECT_EQ(grid.colAlignment(0), FlexGridModel::ColumnAlignment::General);
+    EXPECT_EQ(alignment(1, 0), Qt::AlignRight);
+    EXPECT_EQ(alignment(2, 0), Qt::AlignLeft);
+    EXPECT_EQ(alignment(1, 1), Qt::AlignHCenter);
+    EXPECT_EQ(alignment(2, 2), Qt::AlignRight);
+    EXPECT_EQ(errorNumberOf([&] { grid.setColAlignment(3, FlexGridModel::ColumnAlignment::Left); }), 381);
+}
