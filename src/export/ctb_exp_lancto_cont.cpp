@@ -13,6 +13,7 @@
 #include "common/sql_routines.h"
 #include "common/text_routines.h"
 #include "export/export_dispatch.h"
+#include "export/grid_cells.h"
 #include "export/generation_statements.h"
 #include "export/movement_kinds.h"
 #include "export/regional_format.h"

@@ -5,6 +5,7 @@
 // panel of an apportioned entry and the copy. Included by the SQLite and the PostgreSQL test
 // programs.
 #include "export/export_dispatch.h"
+#include "export/grid_cells.h"
 #include "export/export_lock.h"
 #include "export/simplified_writer.h"
 #include "export/zembravel_writer.h"
