@@ -12,6 +12,7 @@
 #include "common/settings.h"
 #include "common/sql_routines.h"
 #include "common/text_routines.h"
+#include "export/apportionment_panel.h"
 #include "export/export_dispatch.h"
 #include "export/generation_statements.h"
 #include "export/movement_kinds.h"
@@ -384,19 +385,7 @@ void CTB_EXP_LANCTO_CONT::buildControls()
     rateio->addLayout(rateioTitle);
     MSHFlexGridCentroCusto = new FlexGrid(PF_RateioCentroCusto);
     MSHFlexGridCentroCusto->setObjectName(QStringLiteral("MSHFlexGridCentroCusto"));
-    {
-        FlexGridModel &cc = *MSHFlexGridCentroCusto->grid();
-        const QList<ApportionmentColumn> &columns = apportionmentColumns();
-        const QFontMetrics metrics(MSHFlexGridCentroCusto->font());
-        cc.setCols(int(columns.size()));
-        cc.setRows(2);
-        for (int c = 0; c < columns.size(); ++c) {
-            cc.setTextMatrix(0, c, columns.at(c).caption);
-            const int pixels = metrics.horizontalAdvance(QString(columns.at(c).paddedWidth, QLatin1Char(' ')));
-            cc.setColWidth(c, std::max(1, pixels) * 15);
-        }
-    }
-    MSHFlexGridCentroCusto->setMinimumSize(640, 160);
+    setUpApportionmentGrid(*MSHFlexGridCentroCusto);
     rateio->addWidget(MSHFlexGridCentroCusto, 1);
     auto *rateioTotal = new QHBoxLayout;
     rateioTotal->addStretch(1);
