@@ -201,9 +201,12 @@ TEST_F(SuitePostgres, TextsCompareAsTheProgramExpects)
     ASSERT_TRUE(generate(mDb, 1, QStringLiteral("1"), kStart, kEnd));
     const QString nrDp = value(QStringLiteral("SELECT NR_DP FROM CTB_EXP_MOV WHERE NR_DP IS NOT NULL ORDER BY CD_LANC LIMIT 1")).toString();
     ASSERT_TRUE(nrDp.startsWith(QStringLiteral("00")));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE NR_DP = %1").arg(nrDp.toLongLong())), 2);
+    // Both sides of each of the title's entries (one per expense item) carry its number.
+    const qint64 sides = count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE NR_DP = '%1'").arg(nrDp));
+    EXPECT_GE(sides, 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE NR_DP = %1").arg(nrDp.toLongLong())), sides);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE NR_DP > 0 AND NR_DP <> %1").arg(nrDp.toLongLong())),
-              count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE NR_DP IS NOT NULL")) - 2);
+              count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE NR_DP IS NOT NULL")) - sides);
     EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV M JOIN PG_DESP_RAT_PG_CRED R"
                                    " ON R.NR_DP = SUBSTRING(CAST(M.NR_DP AS VARCHAR(30)), 3, LENGTH(M.NR_DP))"
                                    " AND R.CD_FILIAL = M.CD_FILIAL AND R.CD_EMP = M.CD_EMP")),
