@@ -4,6 +4,7 @@
 #include "export/review_grid.h"
 #include "export/search_statement.h"
 #include "export/zembravel_writer.h"
+#include "platform/core/run_time_error.h"
 #include "suite/demo_generator.h"
 #include "suite/suite_procedures.h"
 #include "writers_test_support.h"
@@ -550,6 +551,79 @@ TEST_F(ZembravelOnSuite, LocksTheFilesBranchesAndCloses)
     ExportarLayoutZembravel(ReviewTableCells(rows), options(), items, {}, noShares);
     EXPECT_EQ(boxes.texts(), QStringList{msgErroAbrirArquivoZembravel()});
     EXPECT_EQ(db.rows("SELECT COUNT(*) FROM CTB_CONTROLE_EXPORTACAO"), QStringLiteral("0"));
+}
+
+// A share statement that fails ends the export: no file (an earlier one of the name stays as it
+// was), no lock, the window's collections as they were, and the writer's message after the
+// statement's own error road. A statement error (a view gone) and a lost link (which the
+// statement routine passes over without a message) take the same road.
+struct ShareFailureCase {
+    const char *name;
+    bool dropView;
+    int errorDialogs;
+};
+
+void PrintTo(const ShareFailureCase &c, std::ostream *os) { *os << c.name; }
+
+class ZembravelShareFailure : public ZembravelOnSuite, public ::testing::WithParamInterface<ShareFailureCase> {};
+
+TEST_P(ZembravelShareFailure, EndsTheExportWithoutFileOrLock)
+{
+    const ShareFailureCase &c = GetParam();
+    if (c.dropView)
+        db.execDirect("DROP VIEW V_PG_DESP_RAT_CONTAS_CENTRO_CUSTO_BANCARIO_CONTABIL");
+    {
+        QFile earlier(localFile(kFile));
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier\r\n");
+    }
+    const QList<ReviewRow> rows{exampleRow(), gridEntry("001", "D", "06/03/2026", "30,00", "9", "4.1", "TARIFAS")
+                                                  .set(ReviewCol::CdLanc, "43")
+                                                  .set(ReviewCol::CdBcLanc, "77")
+                                                  .set(ReviewCol::CentroCusto, "Sim")};
+    const ZembravelShareReader reader = [&](const QString &statement) {
+        if (!c.dropView)
+            gConexao->database().close(); // the link to the server is lost
+        return readZembravelShares(statement);
+    };
+    ExportedItems items;
+    items.filiais = QStringList{"9"};
+    items.datas = QStringList{"28/02/2026"};
+    ExportarLayoutZembravel(ReviewTableCells(rows), options(), items, {}, reader);
+    EXPECT_EQ(readBytes(localFile(kFile)), QByteArray("earlier\r\n"));
+    EXPECT_EQ(db.rows("SELECT COUNT(*) FROM CTB_CONTROLE_EXPORTACAO"), QStringLiteral("0"));
+    EXPECT_EQ(items.filiais, QStringList{"9"});
+    EXPECT_EQ(items.datas, QStringList{"28/02/2026"});
+    EXPECT_EQ(boxes.texts(), QStringList{msgErroLerRateio(QStringLiteral("43"))});
+    EXPECT_EQ(boxes.shown().last().icon, MessageBoxIcon::Critical);
+    EXPECT_EQ(int(db.errors.size()), c.errorDialogs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zembravel, ZembravelShareFailure,
+                         ::testing::Values(ShareFailureCase{"StatementError", true, 1}, ShareFailureCase{"LostLink", false, 0}),
+                         [](const ::testing::TestParamInfo<ShareFailureCase> &info) { return std::string(info.param.name); });
+
+// The lock's existence read fails (the link lost after the file was written) where the branch's
+// row exists: it reports no row and the insert runs, which the table's key refuses. That error
+// ends the lock: no second row, no closing message; the file, closed before the lock, stays.
+TEST_F(ZembravelOnSuite, FailedLockReadOverAnExistingRowWritesNoSecondRow)
+{
+    db.exec({"INSERT INTO CTB_CONTROLE_EXPORTACAO VALUES (1, 1, '2026-03-31', 'S', 9, '2026-01-01', 9, '2026-02-01')"});
+    const QList<ReviewRow> rows{exampleRow().set(ReviewCol::CentroCusto, "Sim").set(ReviewCol::CdLanc, "41")};
+    const ZembravelShareReader dropLink = [](const QString &) {
+        gConexao->database().close();
+        return std::optional<QList<ZembravelShare>>(QList<ZembravelShare>());
+    };
+    ExportedItems items;
+    try {
+        ExportarLayoutZembravel(ReviewTableCells(rows), options(), items, {}, dropLink);
+        FAIL() << "the insert over the existing row did not fail";
+    } catch (const RunTimeError &error) {
+        EXPECT_TRUE(error.description().contains(QStringLiteral("UNIQUE"), Qt::CaseInsensitive)) << error.what();
+    }
+    EXPECT_EQ(db.rows("SELECT CD_FILIAL, DT_EXPORT, LIBERADO FROM CTB_CONTROLE_EXPORTACAO"), QStringLiteral("1|2026-03-31|S"));
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+    EXPECT_EQ(readBytes(localFile(kFile)), goldenBytes("zembravel_reduced_account.txt"));
 }
 
 } // namespace
