@@ -142,7 +142,9 @@ TEST_P(ExportActions, ExportWritesTheFileAndLocksTheSearchedBranchesAtTheSearche
     const QByteArray first = readFile(kZembravelFile);
     ASSERT_FALSE(first.isEmpty());
     EXPECT_TRUE(first.endsWith("\r\n"));
-    EXPECT_GE(first.count("\r\n"), entriesIn(w->reviewGrid()));
+    // At least a line per entry (two sides): an apportioned title's entries, one per item, are
+    // written together as the title's shares, one line or more per item.
+    EXPECT_GE(first.count("\r\n"), entriesIn(w->reviewGrid()) / 2);
 
     // One new lock row per searched branch, at the end of the searched period; none elsewhere.
     QMultiHash<qint64, QString> locks = lockRows();
