@@ -1,6 +1,9 @@
 // Program start: load and show the start window. The program ends when its last window closes
 // (or earlier, where the connection routine or the error dialog end it).
 #include "export/ctb_exp_lancto_cont.h"
+#include "common/globals.h"
+#include "platform/db/db_connection.h"
+#include "platform/ui/program_end.h"
 #include "shell/glb_err_sist.h"
 #include "shell/glb_imp_ctb.h"
 #include "shell/mdi_menu.h"
@@ -13,6 +16,20 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QLocale>
+
+namespace {
+// Closes and releases the program's database connections. They must go while the application
+// object and Qt's SQL drivers still exist: as globals they would otherwise be destroyed among the
+// exit handlers, after those drivers, and the process would end in a crash.
+void releaseConnections()
+{
+    for (std::shared_ptr<DbConnection> *connection : {&gConexao, &gConexaoPDV}) {
+        if (*connection)
+            (*connection)->close();
+        connection->reset();
+    }
+}
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -36,6 +53,9 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     app.setQuitOnLastWindowClosed(true);
 
+    // The error dialog's abort and the start-up's fatal cases end the program from inside a
+    // window: the connections are released then too.
+    setProgramEndRelease(releaseConnections);
     installErrorDialog();
     installExportWindow();
     auto *start = new GLB_IMP_CTB;
@@ -43,7 +63,9 @@ int main(int argc, char **argv)
     start->Form_Load();
     start->show();
     const int result = app.exec();
-    // The main frame stays loaded for the whole run; release it with the application.
+    // The main frame stays loaded for the whole run; release it (and the windows it holds, with
+    // their recordsets), then the connections, before the application object goes.
     MDI_MENU::unload();
+    releaseProgramResources();
     return result;
 }
