@@ -3,6 +3,7 @@
 #include "export/ctb_exp_lancto_cont.h"
 #include "shell/glb_err_sist.h"
 #include "shell/glb_imp_ctb.h"
+#include "platform/ui/qt_translations.h"
 #include "shell/mdi_menu.h"
 #include "suite/demo_setup.h"
 #include "suite/suite_procedures.h"
@@ -34,6 +35,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quendral"));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    installQtTranslations(app);
     app.setQuitOnLastWindowClosed(true);
 
     installErrorDialog();
