@@ -6,6 +6,7 @@
 #include "platform/ui/program_end.h"
 #include "shell/glb_err_sist.h"
 #include "shell/glb_imp_ctb.h"
+#include "platform/ui/qt_translations.h"
 #include "shell/mdi_menu.h"
 #include "suite/demo_setup.h"
 #include "suite/suite_procedures.h"
@@ -51,6 +52,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quendral"));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    installQtTranslations(app);
     app.setQuitOnLastWindowClosed(true);
 
     // The error dialog's abort and the start-up's fatal cases end the program from inside a

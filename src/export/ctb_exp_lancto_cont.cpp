@@ -28,6 +28,7 @@
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/key_preview.h"
 #include "platform/ui/list_box.h"
+#include "platform/ui/paint_pump.h"
 #include "shell/export_window_placeholder.h"
 #include "shell/glb_relaprev.h"
 #include "shell/mdi_menu.h"
@@ -520,6 +521,12 @@ bool CTB_EXP_LANCTO_CONT::eventFilter(QObject *watched, QEvent *event)
 
 void CTB_EXP_LANCTO_CONT::closeEvent(QCloseEvent *event)
 {
+    // A generation, search or export that lets the screen repaint may see a close arrive; the
+    // window stays until the work has ended.
+    if (mBusy) {
+        event->ignore();
+        return;
+    }
     // Form_Unload: the instance goes with the window, so the next opening builds a new one.
     if (sInstance == this)
         sInstance = nullptr;
@@ -1184,6 +1191,24 @@ void CTB_EXP_LANCTO_CONT::showFloatingPanel(QFrame *panel)
 
 void CTB_EXP_LANCTO_CONT::CMDEXPORTAR_Click()
 {
+    if (mBusy)
+        return;
+    // Nothing else may be clicked until the export has ended; the writers' loops keep the screen
+    // painted and the progress bar moving meanwhile. The company box gets the focus it is given
+    // once the window takes input again.
+    bool focoEmpresa = false;
+    setWorking(true);
+    struct EndWork {
+        CTB_EXP_LANCTO_CONT *w;
+        bool &focoEmpresa;
+        ~EndWork()
+        {
+            w->setWorking(false);
+            if (focoEmpresa)
+                SetaFoco(w->TXT_EMPRESA);
+        }
+    } endWork{this, focoEmpresa};
+
     // The period and the group are the last search's: the date boxes may have changed since.
     ExportRequest request;
     request.caminhoAtual = LBL_CAMINHO->text();
@@ -1197,14 +1222,16 @@ void CTB_EXP_LANCTO_CONT::CMDEXPORTAR_Click()
     request.empresaContabil = TXT_EMPRESA->text();
     request.filiaisMarcadas = tickedCount(*LST_FILIAL);
 
-    const ExportProgress progress = [this](int value, int maximum) {
+    const auto pump = std::make_shared<PaintPump>();
+    const ExportProgress progress = [this, pump](int value, int maximum) {
         ProgressBar1->setMaximum(std::max(0, maximum));
         ProgressBar1->setValue(std::clamp(value, 0, std::max(0, maximum)));
+        pump->step();
     };
 
     ExportCalls calls;
     calls.setCaminho = [this](const QString &text) { LBL_CAMINHO->setText(text); };
-    calls.focoEmpresa = [this] { SetaFoco(TXT_EMPRESA); };
+    calls.focoEmpresa = [&focoEmpresa] { focoEmpresa = true; };
     calls.zembravel = [this, progress] {
         ZembravelOptions options;
         options.caminho = LBL_CAMINHO->text();

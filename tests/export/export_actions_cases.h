@@ -18,8 +18,11 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
+#include <QMdiSubWindow>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QSet>
+#include <QTimer>
 
 namespace exportactions {
 
@@ -188,6 +191,56 @@ TEST_P(ExportActions, SimplifiedLayoutWritesThePeriodFileOfTheLastSearch)
     EXPECT_TRUE(w->mSql.contains(QStringLiteral("P_GERA_MOV_VENDAS_DOMINIO"))) << qPrintable(w->mSql);
     // This layout locks nothing.
     EXPECT_EQ(lockRows().size(), before.size());
+}
+
+// While the export runs the window takes no click and cannot be closed, and its loops let the
+// pending events run: a timer queued as the question is answered fires before the closing
+// message, with the progress bar already set to the grid's rows.
+TEST_P(ExportActions, ExportRunsWithTheWindowDisabledAndRepainting)
+{
+    CTB_EXP_LANCTO_CONT *w = openAndSearch({1, 2});
+    ASSERT_NE(w, nullptr);
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    w->CHK_LAYOUT_SIMPL->setChecked(false);
+    w->CHK_MSG->setChecked(true);
+
+    bool running = false;
+    bool firedWhileRunning = false;
+    int barMaximum = -1;
+    QStringList shown;
+    QList<bool> enabledAtBox;
+    const MessageBoxHandler previous = setMessageBoxHandler([&](const MessageBoxRequest &request) {
+        shown << request.text;
+        enabledAtBox << w->isEnabled();
+        if (request.text == msgIniciarExportacao()) {
+            running = true;
+            QTimer::singleShot(0, w, [&] {
+                firedWhileRunning = running;
+                barMaximum = w->ProgressBar1->maximum();
+            });
+            return MessageBoxAnswer::Yes;
+        }
+        // The user closes the window before confirming the closing message: refused.
+        sub->close();
+        running = false;
+        return MessageBoxAnswer::Ok;
+    });
+    w->CMDEXPORTAR->click();
+    setMessageBoxHandler(previous);
+
+    ASSERT_GE(shown.size(), 2) << qPrintable(shown.join(QLatin1Char('|')));
+    EXPECT_EQ(shown.first(), msgIniciarExportacao());
+    EXPECT_TRUE(shown.last() == zembravelClosingMessage(false) || shown.last() == zembravelClosingMessage(true))
+        << qPrintable(shown.last());
+    EXPECT_EQ(enabledAtBox, QList<bool>(shown.size(), false)) << "the window took input during the export";
+    EXPECT_TRUE(firedWhileRunning) << "no pending event ran during the export";
+    EXPECT_EQ(barMaximum, w->reviewGrid().rows() - 1);
+    EXPECT_EQ(CTB_EXP_LANCTO_CONT::current(), w);
+    EXPECT_TRUE(sub->isVisible());
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_TRUE(w->CMDEXPORTAR->isEnabled());
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_P(ExportActions, ExportAnsweredNoWritesNothing)
