@@ -1,5 +1,6 @@
 #include "suite/demo_generator.h"
 
+#include "suite/demo_lookup_rows.h"
 #include "suite/suite_schema.h"
 
 #include "platform/db/sql_literal.h"
@@ -910,6 +911,7 @@ bool generateDemoData(QSqlDatabase &db, const DemoOptions &options, QString *err
     const bool transaction = db.transaction();
     try {
         Generator(db, options).run();
+        if (QString failure; !writeLookupDemoRows(db, options, &failure)) throw GenerationFailure(failure);
     } catch (const GenerationFailure &failure) {
         if (transaction)
             db.rollback();

@@ -37,6 +37,22 @@ const char *const kTableText[] = {
     "GLB_CHAVE_FRM: CD_FRM int!, CD_CHAVE ci(100)!, TIPO_PARAMETRO int; pk CD_FRM,CD_CHAVE",
     "GLB_QUIVRA_SETTING: CD_USU int!, NM_FRM ci(100)!, NM_CTRL ci(100)!, VALOR ci(255); pk CD_USU,NM_FRM,NM_CTRL",
     "GLB_CHAVE_TABELA: NM_TABELA ci(100)!, VALORES ci(400)!, ULT_CHAVE int!; pk NM_TABELA,VALORES",
+    // Clients, suppliers, cities, agreements, cards, code mappings and the plan of expense and
+    // revenue items that the search set-ups read. Searched texts are plain (case-sensitive)
+    // columns: PostgreSQL refuses LIKE under the nondeterministic ci collation.
+    "GLB_CID: CD_CID int!, DS_CID text(60), UF text(2); pk CD_CID",
+    "RC_CLI: CD_EMP int!, CD_CLI int!, RZ_CLI text(100), NM_FANT text(100), CGC_CPF text(20), INSC_EST text(20),"
+    " END_CLI text(100), BAIRRO text(60), CD_CID int, ESP_CLI int; pk CD_EMP,CD_CLI",
+    "RC_CLI_CONV: CD_EMP int!, CD_CONV int!, DS_CONV text(100), CD_CTB_CNT_RED int, CD_CTB_CNT text(30); pk CD_EMP,CD_CONV",
+    "RC_CLI_CONV_RC_CLI: CD_EMP int!, CD_CONV int!, CD_CLI int!, STS_CRED int; pk CD_EMP,CD_CONV,CD_CLI",
+    "RC_CLI_FIDELI_CARTAO_CONV: CD_EMP int!, CD_CLI int!, CD_CONV int!, NR_CARTAO text(30); pk CD_EMP,CD_CLI,CD_CONV",
+    "RC_CLI_FIDELI_CARTAO: CD_EMP int!, CD_CLI int!, NR_CARTAO text(30)!, STS_CARTAO int; pk CD_EMP,CD_CLI,NR_CARTAO",
+    "RC_ADM_CARTAO_RC_CLI: CD_EMP int!, CD_CLI int!; pk CD_EMP,CD_CLI",
+    "GLB_DEPARA: TP_REG text(20)!, PK_REG int!, FK_REG text(30); pk TP_REG,PK_REG",
+    "PG_FORN: CD_EMP int!, CD_FORN int!, RZ_FORN text(100), NM_FANT text(100), CGC_CPF text(20), INSC_EST text(20),"
+    " END_FORN text(100), BAIRRO_FORN text(60), CD_CID int, CD_TP_FORN int, STS_FORN int; pk CD_EMP,CD_FORN",
+    "GLB_DESP_REC: CD_EMP int!, CD_DESP_REC int!, DS_DESP_REC text(100), NR_CNT text(30), CD_CNT_CTB_RED int,"
+    " TP_DESP_REC int, DS_HIST text(100), STS_CNT int, LIB_BC text(1), TP int; pk CD_EMP,CD_DESP_REC",
     // Rights and audit.
     "GLB_GRP_USU: CD_GRP int!, DS_GRP text(60), TD_PRIV int, STS_GRP int; pk CD_GRP",
     "GLB_USU_GRP: CD_USU int!, CD_GRP int!; pk CD_USU,CD_GRP",
@@ -62,7 +78,7 @@ const char *const kTableText[] = {
     // Accounting: chart of accounts, cost centres, expense items, movement kinds.
     "CTB_PLANO_CONTAS: CD_EMP int!, CD_CNT text(30)!, CD_CNT_RED int, DS_CNT text(100); pk CD_EMP,CD_CNT",
     "CTB_CENTRO_CUSTO: CD_EMP int!, CD_CENTRO_CTB int!, CD_CENTRO_CTB_REDU int, DS_CENTRO_CTB text(200),"
-    " CNT_CENTRO_CTB text(20); pk CD_EMP,CD_CENTRO_CTB",
+    " CNT_CENTRO_CTB text(20), CNT_LANCTO int; pk CD_EMP,CD_CENTRO_CTB",
     "FN_DESP_REC: CD_EMP int!, CD_DESP_REC int!, DS_DESP_REC text(100), CD_CNT_CTB_RED int; pk CD_EMP,CD_DESP_REC",
     "CTB_MOVIMENTO: CD_MOVIMENTO int!, DS_MOVIMENTO text(200)!, NM_PROCEDURE text(80), ORIG_CONTA text(100),"
     " DS_OPERACAO_CRED text(200), DS_OPERACAO_DEB text(200), COD_HISTORICO int, FLAG_DOMINIO int; pk CD_MOVIMENTO",
@@ -169,6 +185,10 @@ const ViewText kViews[] = {
      " INNER JOIN EST_NF_SAI_NF_ENT L ON L.CD_EMP = E.CD_EMP AND L.CD_FILIAL = E.CD_FILIAL AND L.CD_NF_ENT = E.CD_NF"
      " INNER JOIN EST_NF_SAI S ON S.CD_NF = L.CD_NF_SAI"
      " WHERE E.STS_NF = 0"},
+    // The active loyalty card of a client (the lowest number when there are several).
+    {"V_RC_CLI_FIDELI_CARTAO",
+     "SELECT C.CD_EMP, C.CD_CLI, MIN(C.NR_CARTAO) AS NR_CARTAO"
+     " FROM RC_CLI_FIDELI_CARTAO C WHERE C.STS_CARTAO = 0 GROUP BY C.CD_EMP, C.CD_CLI"},
 };
 
 QList<SuiteTableInfo> parseTables()
@@ -307,6 +327,15 @@ QStringList textNumberOperators()
             out << QStringLiteral("CREATE OPERATOR %1 (LEFTARG = %2, RIGHTARG = text, FUNCTION = %3)")
                        .arg(o, n, fnTextRight);
         }
+    }
+    // LIKE between a whole number and a text pattern, as SQL Server compares the number's text.
+    for (const char *number : {"integer", "bigint"}) {
+        const QString n = QString::fromLatin1(number);
+        out << QStringLiteral("CREATE FUNCTION quendral_like_%1_texto(a %1, b text) RETURNS boolean LANGUAGE sql"
+                              " IMMUTABLE AS $$ SELECT a::text LIKE b $$")
+                   .arg(n);
+        out << QStringLiteral("CREATE OPERATOR ~~ (LEFTARG = %1, RIGHTARG = text, FUNCTION = quendral_like_%1_texto)")
+                   .arg(n);
     }
     return out;
 }

@@ -56,7 +56,8 @@ TEST(ApportionmentOnSuite, PanelOfPayableAndBankEntries)
     SuiteDatabase db;
     ScriptedMessageBoxes boxes;
     db.exec({
-        "INSERT INTO CTB_CENTRO_CUSTO VALUES (1, 10, 110, 'LOJA', '3.1'), (1, 20, 120, 'ADM', '3.2')",
+        "INSERT INTO CTB_CENTRO_CUSTO (CD_EMP, CD_CENTRO_CTB, CD_CENTRO_CTB_REDU, DS_CENTRO_CTB, CNT_CENTRO_CTB)"
+        " VALUES (1, 10, 110, 'LOJA', '3.1'), (1, 20, 120, 'ADM', '3.2')",
         "INSERT INTO FN_DESP_REC VALUES (1, 5, 'ALUGUEL', 5005), (1, 6, 'LUZ', 5006)",
         "INSERT INTO PG_CRED VALUES (900, 1, 1, 1234567, 2026, 1, '2026-03-01', 55, 8, '2026-03-10', 300.75)",
         "INSERT INTO PG_DESP_RAT_CENTRO_CUSTO VALUES (900, 5, 10, 100.50), (900, 5, 20, 200.25)",

@@ -480,7 +480,8 @@ protected:
 TEST_F(ZembravelOnSuite, ShareStatementsReadTheApportionmentViews)
 {
     db.exec({
-        "INSERT INTO CTB_CENTRO_CUSTO VALUES (1, 10, 110, 'LOJA', '3.1'), (1, 20, 120, 'ADM', '3.2')",
+        "INSERT INTO CTB_CENTRO_CUSTO (CD_EMP, CD_CENTRO_CTB, CD_CENTRO_CTB_REDU, DS_CENTRO_CTB, CNT_CENTRO_CTB)"
+        " VALUES (1, 10, 110, 'LOJA', '3.1'), (1, 20, 120, 'ADM', '3.2')",
         "INSERT INTO FN_DESP_REC VALUES (1, 5, 'ALUGUEL', 5005), (1, 6, 'LUZ', 5006)",
         "INSERT INTO PG_CRED VALUES (900, 1, 1, 1234567, 2026, 1, '2026-03-01', 55, 8, '2026-03-10', 100),"
         " (901, 1, 1, 1234567, 2026, 2, '2026-03-01', 55, 8, '2026-04-10', 100)",
