@@ -1,5 +1,6 @@
 #include "suite/demo_generator.h"
 
+#include "suite/demo_components_rows.h"
 #include "suite/suite_schema.h"
 
 #include <QSqlError>
@@ -884,6 +885,7 @@ bool generateDemoData(QSqlDatabase &db, const DemoOptions &options, QString *err
     const bool transaction = db.transaction();
     try {
         Generator(db, options).run();
+        if (const QString failed = writeDemoComponentRows(db, options.seed); !failed.isEmpty()) throw GenerationFailure(failed);
     } catch (const GenerationFailure &failure) {
         if (transaction)
             db.rollback();
