@@ -4,6 +4,7 @@
 #include "common/hourglass.h"
 #include "common/sql_routines.h"
 #include "export/export_dispatch.h"
+#include "export/grid_cells.h"
 #include "export/review_columns.h"
 #include "platform/db/recordset.h"
 

@@ -4,13 +4,9 @@
 #include "common/message_boxes.h"
 #include "common/sql_routines.h"
 #include "platform/db/recordset.h"
+#include "platform/files/block_lines.h"
 
-#include <QSemaphore>
-#include <QThreadPool>
-
-#include <exception>
 #include <limits>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -303,62 +299,17 @@ void appendSimplifiedLines(ExportFile &file, const Recordset &rs, const Regional
     }
     fieldMap(); // made once, before any other thread reads it
     const int rows = rs.recordCount();
-    // A large recordset is formatted in contiguous blocks on the thread pool (the recordset and
-    // the settings are only read), the first block on this thread; the blocks then go into the
-    // file in order, so the bytes are those of one pass. Each line depends on its row alone.
-    const int threads = std::max(1, std::min(QThreadPool::globalInstance()->maxThreadCount(), 8));
-    const int blocks = std::max(1, std::min(threads, rows / kParallelBlockRows));
-    if (blocks == 1) {
-        ExportBytes &out = file;
-        formatLines(out, rs, columns, 0, rows, regional);
-        if (afterRow) {
-            for (int r = 0; r < rows; ++r)
-                afterRow(r + 1);
-        }
-        return;
-    }
-    std::vector<std::unique_ptr<ExportBytes>> parts(static_cast<size_t>(blocks));
-    std::vector<std::exception_ptr> errors(static_cast<size_t>(blocks));
-    const auto bounds = [&](int b) { return std::pair(int(qint64(rows) * b / blocks), int(qint64(rows) * (b + 1) / blocks)); };
-    QSemaphore done;
-    for (int b = 1; b < blocks; ++b) {
-        parts[size_t(b)] = std::make_unique<ExportBytes>();
-        QThreadPool::globalInstance()->start([&, b] {
-            try {
-                const auto [from, to] = bounds(b);
-                formatLines(*parts[size_t(b)], rs, columns, from, to, regional);
-            } catch (...) {
-                errors[size_t(b)] = std::current_exception();
-            }
-            done.release();
-        });
-    }
-    // The first block straight into the file, while the others are formatted.
-    std::exception_ptr firstError;
-    try {
-        ExportBytes &out = file;
-        formatLines(out, rs, columns, 0, bounds(0).second, regional);
-    } catch (...) {
-        firstError = std::current_exception();
-    }
-    done.acquire(blocks - 1);
-    if (firstError)
-        std::rethrow_exception(firstError);
-    for (int b = 1; b < blocks; ++b) {
-        if (errors[size_t(b)])
-            std::rethrow_exception(errors[size_t(b)]);
-    }
-    for (int b = 0; b < blocks; ++b) {
-        const auto [from, to] = bounds(b);
-        if (b > 0) {
-            file.appendLines(*parts[size_t(b)]);
-            parts[size_t(b)].reset();
-        }
-        if (afterRow) {
-            for (int r = from; r < to; ++r)
-                afterRow(r + 1);
-        }
-    }
+    // A large recordset is formatted in blocks on the thread pool (the recordset and the settings
+    // are only read). Each line depends on its row alone.
+    BlockLines blocks(kParallelBlockRows);
+    blocks.write(file, 0, rows, BlockLines::poolThreads(),
+                 [&](ExportBytes &out, int from, int to, bool) { formatLines(out, rs, columns, from, to, regional); },
+                 [&](int from, int to) {
+                     if (afterRow) {
+                         for (int r = from; r < to; ++r)
+                             afterRow(r + 1);
+                     }
+                 });
 }
 
 SimplifiedResult ExportarLayoutSimplificado(const SimplifiedOptions &options, QString &mSql,

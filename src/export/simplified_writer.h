@@ -4,6 +4,8 @@
 // one line of ten fields, each followed by ";". Windows-1252, CR LF after every line, the file
 // written whole or not at all. No export lock.
 #include "export/export_dispatch.h"
+#include "export/grid_cells.h"
+#include "platform/files/export_file.h"
 
 #include <QList>
 #include <QString>

@@ -6,6 +6,7 @@
 #include "export/accounting_text.h"
 #include "export/export_lock.h"
 #include "platform/db/recordset.h"
+#include "platform/files/block_lines.h"
 #include "platform/text/vb_format.h"
 #include "platform/text/win1252.h"
 
@@ -625,21 +626,8 @@ private:
     int mCellCount = CellCount;
 };
 
-// The lines of a block formatted on another thread; emptied and filled again window after window,
-// so its memory is taken once.
-class BlockLines final : public ExportBytes {
-public:
-    void clear()
-    {
-        mSize = 0;
-        mLines = 0;
-    }
-};
-
-// Rows of the grid settled together before their lines are formatted; and the fewest rows a block
-// formatted on another thread holds.
+// Rows of the grid settled together before their lines are formatted.
 constexpr int kWindowRows = 16384;
-constexpr int kBlockRows = 1024;
 
 // Every entry row of the grid into the file, read through `cells`. The rows are taken in windows:
 // first, in row order on this thread, what depends on earlier rows or asks the user (the skip of
@@ -668,11 +656,11 @@ void writeEntryRows(Cells &cells, const ReviewGridCells &grid, const ZembravelOp
     CreditIndex creditos(grid, options.contaReduzida);
     SeenTexts<Cells> datasVistas, filiaisVistas;
 
-    const int threads = parallel ? std::max(1, std::min(QThreadPool::globalInstance()->maxThreadCount(), 8)) : 1;
+    const int threads = parallel ? BlockLines::poolThreads() : 1;
     const int window = threads > 1 ? kWindowRows : std::max(rows, 1);
     std::vector<int> what(size_t(std::min(window, std::max(rows, 1))));
     std::vector<ApportionedEntry> entries;
-    std::vector<std::unique_ptr<BlockLines>> parts;
+    BlockLines blocks;
     typename Lines::Keys k;
     typename Lines::Line l;
 
@@ -757,45 +745,14 @@ void writeEntryRows(Cells &cells, const ReviewGridCells &grid, const ZembravelOp
         if (threads == 1)
             continue;
 
-        const int blocks = std::max(1, std::min(threads, (last - first) / kBlockRows));
-        if (blocks == 1) {
-            lines.write(cells, file, first, what.data(), first, last, entries);
-            continue;
-        }
-        const auto bounds = [&](int b) {
-            return std::pair(first + int(qint64(last - first) * b / blocks), first + int(qint64(last - first) * (b + 1) / blocks));
-        };
-        while (parts.size() < size_t(blocks))
-            parts.push_back(std::make_unique<BlockLines>());
-        std::vector<std::exception_ptr> errors(static_cast<size_t>(blocks));
-        QSemaphore done;
-        for (int b = 1; b < blocks; ++b) {
-            parts[size_t(b)]->clear();
-            QThreadPool::globalInstance()->start([&, b] {
-                try {
-                    Cells own(grid);
-                    const auto [from, to] = bounds(b);
-                    lines.write(own, *parts[size_t(b)], first, what.data(), from, to, entries);
-                } catch (...) {
-                    errors[size_t(b)] = std::current_exception();
-                }
-                done.release();
-            });
-        }
-        std::exception_ptr firstError;
-        try {
-            lines.write(cells, file, first, what.data(), first, bounds(0).second, entries);
-        } catch (...) {
-            firstError = std::current_exception();
-        }
-        done.acquire(blocks - 1);
-        if (firstError)
-            std::rethrow_exception(firstError);
-        for (int b = 1; b < blocks; ++b) {
-            if (errors[size_t(b)])
-                std::rethrow_exception(errors[size_t(b)]);
-            file.appendLines(*parts[size_t(b)]);
-        }
+        blocks.write(file, first, last, threads, [&](ExportBytes &out, int from, int to, bool ownThread) {
+            if (ownThread) {
+                lines.write(cells, out, first, what.data(), from, to, entries);
+            } else {
+                Cells own(grid);
+                lines.write(own, out, first, what.data(), from, to, entries);
+            }
+        });
     }
 }
 } // namespace

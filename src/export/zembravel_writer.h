@@ -4,6 +4,8 @@
 // warnings; the file written whole or not at all (Windows-1252, CR LF after every line); then
 // the export lock of the branches written to the file and the closing message.
 #include "export/export_dispatch.h"
+#include "export/grid_cells.h"
+#include "platform/files/export_file.h"
 
 #include <QList>
 #include <QString>

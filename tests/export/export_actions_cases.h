@@ -5,9 +5,11 @@
 // panel of an apportioned entry and the copy. Included by the SQLite and the PostgreSQL test
 // programs.
 #include "export/export_dispatch.h"
+#include "export/grid_cells.h"
 #include "export/export_lock.h"
 #include "export/simplified_writer.h"
 #include "export/zembravel_writer.h"
+#include "apportionment_grid_checks.h"
 #include "export_window_fixture.h"
 #include "platform/system/paths.h"
 
@@ -273,6 +275,9 @@ TEST_P(ExportActions, ApportionmentPanelShowsTheSharesAndTheirTotal)
     EXPECT_GT(sum, 0);
     EXPECT_EQ(exporttest::centsOf(w->LBL_TOT_C_CUSTO->text()), sum);
     EXPECT_TRUE(errors.isEmpty());
+    // At the size the panel opens with, its captions, codes and amounts read whole.
+    QCoreApplication::processEvents();
+    expectGridReadsWhole(*w->MSHFlexGridCentroCusto);
 
     // "X" hides the panel and keeps its content.
     const QString total = w->LBL_TOT_C_CUSTO->text();

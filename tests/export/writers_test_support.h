@@ -5,6 +5,8 @@
 #include "common/error_road.h"
 #include "common/globals.h"
 #include "export/export_dispatch.h"
+#include "export/grid_cells.h"
+#include "platform/files/export_file.h"
 #include "export/review_columns.h"
 #include "platform/system/paths.h"
 #include "platform/text/win1252.h"

@@ -1,0 +1,80 @@
+#pragma once
+// The review grid's cells as the export writers read them: over the window's grid or over a list
+// of review rows, as texts, views or UTF-8 bytes; and a cell read as a number under the regional
+// settings the grid was written with.
+#include "export/money.h"
+#include "export/regional_format.h"
+#include "export/review_fill.h"
+
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+class FlexGridModel;
+
+// The review grid's rows below the header, 31 cells each, as the writers read them.
+class ReviewGridCells {
+public:
+    virtual ~ReviewGridCells() = default;
+    virtual int rowCount() const = 0;
+    // Row 0 is the first row below the header.
+    virtual QString cell(int row, int col) const = 0;
+    virtual bool cellIsEmpty(int row, int col) const { return cell(row, col).isEmpty(); }
+    // The cells `cols[0..count)` of one row as views, valid until `buffer` is used again or the
+    // grid changes: a writer reads a row's cells without a text of its own per cell. Views of a
+    // column beyond the last are empty.
+    virtual void cellViews(int row, const int *cols, int count, QStringView *views, QString &buffer) const;
+    // Whether the cells can also be read as the UTF-8 bytes the grid holds (cellUtf8Views), which
+    // spares a writer decoding them.
+    virtual bool hasUtf8Cells() const { return false; }
+    // The cells `cols[0..count)` of one row as views of their UTF-8 bytes, valid until the grid
+    // changes; only where hasUtf8Cells(). Views of a column beyond the last are empty.
+    virtual void cellUtf8Views(int row, const int *cols, int count, QByteArrayView *views) const;
+};
+
+// Over the rows of a ReviewTable (or any list of review rows).
+class ReviewTableCells final : public ReviewGridCells {
+public:
+    explicit ReviewTableCells(const QList<ReviewRow> &rows) : mRows(rows) {}
+    int rowCount() const override { return int(mRows.size()); }
+    QString cell(int row, int col) const override { return mRows.at(row).cells.value(col); }
+    bool cellIsEmpty(int row, int col) const override
+    {
+        const QStringList &cells = mRows.at(row).cells;
+        return col >= cells.size() || col < 0 || cells.at(col).isEmpty();
+    }
+    void cellViews(int row, const int *cols, int count, QStringView *views, QString &buffer) const override;
+
+private:
+    const QList<ReviewRow> &mRows;
+};
+
+// Over the window's grid Flex_Mov_Geral: grid row r + 1 is row r here.
+class FlexGridCells final : public ReviewGridCells {
+public:
+    explicit FlexGridCells(const FlexGridModel &grid) : mGrid(grid) {}
+    int rowCount() const override;
+    QString cell(int row, int col) const override;
+    bool cellIsEmpty(int row, int col) const override;
+    void cellViews(int row, const int *cols, int count, QStringView *views, QString &buffer) const override;
+    bool hasUtf8Cells() const override { return true; }
+    void cellUtf8Views(int row, const int *cols, int count, QByteArrayView *views) const override;
+
+private:
+    const FlexGridModel &mGrid;
+};
+
+// A review-grid cell read as a number under the regional settings; nothing when it is no number.
+std::optional<Money> readCellNumber(const QString &text, const RegionalSettings &rs = Regional::current());
+std::optional<Money> readCellNumber(QStringView text, const RegionalSettings &rs = Regional::current());
+// The same for a cell given as its UTF-8 bytes.
+std::optional<Money> readCellNumberUtf8(QByteArrayView utf8, const RegionalSettings &rs = Regional::current());
+// The numeric value of a review-grid cell, read under the regional settings the grid was written
+// with ("0,50" is a half, "1.234,50" is 1234.5, "007" is 7); 0 for empty text or a text that is
+// no number.
+Money cellNumber(const QString &text, const RegionalSettings &rs = Regional::current());
+Money cellNumber(QStringView text, const RegionalSettings &rs = Regional::current());
+// The same, as a whole number (the fraction dropped).
+qint64 cellInteger(const QString &text, const RegionalSettings &rs = Regional::current());

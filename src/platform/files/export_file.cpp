@@ -1,0 +1,561 @@
+#include "platform/files/export_file.h"
+
+#include "platform/system/paths.h"
+#include "platform/text/win1252.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+ExportByteMap ExportByteMap::windows1252()
+{
+    ExportByteMap map;
+    for (int i = 0; i < 256; ++i)
+        map.bytes[size_t(i)] = qint16(Win1252::codeOf(QChar(char16_t(i))));
+    map.update();
+    return map;
+}
+
+ExportByteMap ExportByteMap::with(char16_t from, char16_t to) const
+{
+    ExportByteMap map = *this;
+    if (from < 256)
+        map.bytes[from] = to == char16_t(-1) ? qint16(-1) : qint16(Win1252::codeOf(QChar(to)));
+    map.update();
+    return map;
+}
+
+void ExportByteMap::update()
+{
+    changedAsciiCount = 0;
+    for (int i = 0; i < 128; ++i) {
+        if (bytes[size_t(i)] == i)
+            continue;
+        if (changedAsciiCount < 0 || changedAsciiCount == int(changedAscii.size())) {
+            changedAsciiCount = -1;
+            continue;
+        }
+        changedAscii[size_t(changedAsciiCount++)] = char16_t(i);
+    }
+}
+
+namespace {
+
+constexpr qsizetype kFlushSize = 1 << 20;
+
+// The digits of `value`, zero-padded to `width`, written at `out`; returns the end.
+char *writeDigits(char *out, quint64 value, int width)
+{
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                     "8081828384858687888990919293949596979899";
+    char digits[24];
+    char *p = digits + sizeof digits;
+    while (value >= 100) {
+        const unsigned pair = unsigned(value % 100) * 2;
+        value /= 100;
+        *--p = kPairs[pair + 1];
+        *--p = kPairs[pair];
+    }
+    if (value >= 10) {
+        *--p = kPairs[value * 2 + 1];
+        *--p = kPairs[value * 2];
+    } else {
+        *--p = char('0' + value);
+    }
+    const int count = int(digits + sizeof digits - p);
+    for (int i = count; i < width; ++i)
+        *out++ = '0';
+    std::memcpy(out, p, size_t(count));
+    return out + count;
+}
+
+} // namespace
+
+// The file's writes run on a thread of their own: the writer formats into one buffer while the
+// thread writes the buffer before it and has its disk writes started, so the formatting, the
+// kernel's copying and most of the disk's work overlap. The thread alone touches the file between
+// open() and the end of writing (commit or cancel), which waits for it; a failed write is kept
+// and shows at the commit, as a failure of the commit.
+struct ExportFile::Private {
+    explicit Private(const QString &path) : file(path) {}
+    ~Private() { stopWriter(); }
+
+    struct Buffer {
+        char *data = nullptr;
+        qsizetype capacity = 0;
+        qsizetype size = 0;
+    };
+
+    QSaveFile file;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Buffer> queued;  // full buffers, oldest first, for the thread
+    std::vector<Buffer> spare;  // buffers the thread has written, for the writer to reuse
+    int buffers = 1;            // buffers made so far (the writer's own included)
+    bool stopping = false;
+    std::atomic<bool> failed{false};
+    std::thread writer;
+    qint64 written = 0;         // bytes handed to the file so far (the thread's count)
+    qint64 previousSize = 0;    // bytes of the buffer written before the last one
+
+    // Up to eight megabytes wait for the disk before the writer waits for it.
+    static constexpr int MaxBuffers = 8;
+
+    void writeBuffer(const Buffer &buffer)
+    {
+        if (failed.load(std::memory_order_relaxed))
+            return;
+        if (file.write(buffer.data, buffer.size) != buffer.size || !file.flush()) {
+            failed.store(true);
+            return;
+        }
+#ifdef Q_OS_LINUX
+        // The commit syncs the file to disk: the disk writes of this buffer start now, and those
+        // of the one before are waited for here, so the sync at the end finds little left to do.
+        // A failure here shows again at the commit's sync.
+        const int fd = file.handle();
+        ::sync_file_range(fd, written, buffer.size, SYNC_FILE_RANGE_WRITE);
+        if (previousSize > 0)
+            ::sync_file_range(fd, written - previousSize, previousSize,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+#endif
+        written += buffer.size;
+        previousSize = buffer.size;
+    }
+
+    void run()
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [this] { return stopping || !queued.empty(); });
+            if (queued.empty())
+                return; // stopping with nothing left
+            Buffer buffer = queued.front();
+            queued.pop_front();
+            lock.unlock();
+            writeBuffer(buffer);
+            lock.lock();
+            buffer.size = 0;
+            spare.push_back(buffer);
+            changed.notify_all();
+        }
+    }
+
+    // Hands a full buffer to the thread and gives the one to fill next.
+    Buffer handOver(const Buffer &full)
+    {
+        std::unique_lock lock(mutex);
+        if (!writer.joinable())
+            writer = std::thread([this] { run(); });
+        queued.push_back(full);
+        changed.notify_all();
+        if (spare.empty() && buffers < MaxBuffers) {
+            ++buffers;
+            lock.unlock();
+            Buffer fresh;
+            fresh.capacity = kFlushSize + 4096;
+            fresh.data = static_cast<char *>(std::malloc(size_t(fresh.capacity)));
+            if (!fresh.data)
+                qBadAlloc();
+            return fresh;
+        }
+        changed.wait(lock, [this] { return !spare.empty(); });
+        Buffer next = spare.back();
+        spare.pop_back();
+        return next;
+    }
+
+    // Waits until every queued buffer is written and ends the thread.
+    void stopWriter()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        changed.notify_all();
+        if (writer.joinable())
+            writer.join();
+        stopping = false;
+    }
+
+    // Drops what is queued and not yet written, then ends the thread.
+    void dropQueued()
+    {
+        {
+            std::lock_guard lock(mutex);
+            for (Buffer &b : queued) {
+                b.size = 0;
+                spare.push_back(b);
+            }
+            queued.clear();
+        }
+        stopWriter();
+    }
+
+    void freeBuffers()
+    {
+        for (Buffer &b : spare)
+            std::free(b.data);
+        spare.clear();
+        buffers = 1;
+    }
+};
+
+ExportFile::ExportFile(const QString &windowsPath) : d(new Private(Paths::localPath(windowsPath)))
+{
+}
+
+ExportBytes::~ExportBytes()
+{
+    std::free(mData);
+}
+
+ExportFile::~ExportFile()
+{
+    d->dropQueued();
+    if (d->file.isOpen())
+        d->file.cancelWriting();
+    d->freeBuffers();
+    delete d;
+}
+
+void ExportBytes::grow(qsizetype n)
+{
+    const qsizetype capacity = std::max(mCapacity * 2, std::max(mSize + n, kFlushSize + 4096));
+    char *data = static_cast<char *>(std::realloc(mData, size_t(capacity)));
+    if (!data)
+        qBadAlloc();
+    mData = data;
+    mCapacity = capacity;
+}
+
+bool ExportFile::open()
+{
+    d->dropQueued();
+    mFullAt = kFlushSize;
+    mSize = 0;
+    room(kFlushSize + 4096);
+    mLines = 0;
+    d->failed = false;
+    d->written = 0;
+    d->previousSize = 0;
+    return d->file.open(QIODevice::WriteOnly);
+}
+
+void ExportBytes::append(QStringView text)
+{
+    char *dst = room(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        *dst++ = (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) ? char(u) : char(Win1252::codeOf(c));
+    }
+    mSize = dst - mData;
+}
+
+void ExportBytes::appendLatin1(const char *bytes, qsizetype size)
+{
+    std::memcpy(room(size), bytes, size_t(size));
+    mSize += size;
+}
+
+void ExportBytes::appendChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    append((u < 0x80 || (u >= 0xA0 && u <= 0xFF)) ? char(u) : char(Win1252::codeOf(c)));
+}
+
+void ExportBytes::appendMapped(QStringView text, const ExportByteMap &map, qsizetype maxChars)
+{
+    const QChar *p = text.data();
+    const QChar *const last = p + text.size();
+    // One character: looked up, a left-out one just does not move the end.
+    const auto put = [&map](char *dst, QChar c) {
+        const char16_t u = c.unicode();
+        if (Q_UNLIKELY(u >= 256)) {
+            *dst = char(Win1252::codeOf(c));
+            return dst + 1;
+        }
+        const qint16 b = map.bytes[u];
+        *dst = char(b);
+        return dst + (b >= 0);
+    };
+    if (maxChars >= 0 && maxChars < text.size()) {
+        // Cut after maxChars written characters.
+        char *dst = room(maxChars);
+        char *const end = dst + maxChars;
+        for (; p != last && dst != end; ++p)
+            dst = put(dst, *p);
+        mSize = dst - mData;
+        return;
+    }
+    char *dst = room(text.size());
+#ifdef __SSE2__
+    // Runs of eight ASCII characters that the map writes as themselves are copied at once.
+    if (map.changedAsciiCount >= 0 && last - p >= 8) {
+        __m128i changed[8];
+        const int changedCount = map.changedAsciiCount;
+        for (int i = 0; i < changedCount; ++i)
+            changed[i] = _mm_set1_epi16(short(map.changedAscii[size_t(i)]));
+        const __m128i highBits = _mm_set1_epi16(short(0xFF80));
+        const __m128i zero = _mm_setzero_si128();
+        while (last - p >= 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            // Lanes that are ASCII and not changed by the map.
+            __m128i plain = _mm_cmpeq_epi16(_mm_and_si128(units, highBits), zero);
+            for (int i = 0; i < changedCount; ++i)
+                plain = _mm_andnot_si128(_mm_cmpeq_epi16(units, changed[i]), plain);
+            if (_mm_movemask_epi8(plain) == 0xFFFF) {
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(dst), _mm_packus_epi16(units, units));
+                dst += 8;
+                p += 8;
+            } else {
+                for (const QChar *stop = p + 8; p != stop; ++p)
+                    dst = put(dst, *p);
+            }
+        }
+    }
+#endif
+    for (; p != last; ++p)
+        dst = put(dst, *p);
+    mSize = dst - mData;
+}
+
+void ExportBytes::appendMappedUtf8(QByteArrayView utf8, const ExportByteMap &map, qsizetype maxChars)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(utf8.data());
+    const unsigned char *const last = p + utf8.size();
+    // No character takes more bytes in Windows-1252 than in UTF-8 (four bytes make a pair of
+    // UTF-16 units, two characters here as there).
+    char *dst = room(utf8.size());
+    // Characters still to be written; a left-out one does not count, as in appendMapped.
+    qsizetype left = maxChars < 0 ? utf8.size() : maxChars;
+    const auto putUnit = [&](char16_t u) {
+        if (u >= 256) {
+            *dst++ = char(Win1252::codeOf(QChar(u)));
+            --left;
+            return;
+        }
+        const qint16 b = map.bytes[u];
+        *dst = char(b);
+        if (b >= 0) {
+            ++dst;
+            --left;
+        }
+    };
+#ifdef __SSE2__
+    __m128i changed[8];
+    // Short texts (most cells) are mapped byte by byte.
+    const int changedCount = utf8.size() >= 16 ? map.changedAsciiCount : -1;
+    for (int i = 0; i < changedCount; ++i)
+        changed[i] = _mm_set1_epi8(char(map.changedAscii[size_t(i)]));
+#endif
+    while (p != last && left > 0) {
+#ifdef __SSE2__
+        // Runs of sixteen ASCII bytes that the map writes as themselves are copied at once.
+        if (changedCount >= 0 && last - p >= 16 && left >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            int special = _mm_movemask_epi8(bytes); // bytes of 0x80 and above
+            for (int i = 0; i < changedCount; ++i)
+                special |= _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, changed[i]));
+            if (special == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), bytes);
+                dst += 16;
+                p += 16;
+                left -= 16;
+                continue;
+            }
+            // The plain bytes before the first special one, then that one below.
+            const int plain = qCountTrailingZeroBits(quint32(special));
+            std::memcpy(dst, p, size_t(plain));
+            dst += plain;
+            p += plain;
+            left -= plain;
+        }
+#endif
+        const unsigned b0 = *p;
+        if (b0 < 0x80) {
+            putUnit(char16_t(b0));
+            ++p;
+            continue;
+        }
+        // A well-formed sequence of two, three or four bytes, decoded as the text decoder does;
+        // anything else (never in the grid's cells) goes through the decoder itself below.
+        const qsizetype avail = last - p;
+        if ((b0 & 0xE0) == 0xC0 && avail >= 2 && (p[1] & 0xC0) == 0x80) {
+            const char16_t u = char16_t(((b0 & 0x1F) << 6) | (p[1] & 0x3F));
+            if (u >= 0x80) {
+                putUnit(u);
+                p += 2;
+                continue;
+            }
+        } else if ((b0 & 0xF0) == 0xE0 && avail >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+            const char16_t u = char16_t(((b0 & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            if (u >= 0x800 && (u < 0xD800 || u > 0xDFFF)) {
+                putUnit(u);
+                p += 3;
+                continue;
+            }
+        } else if ((b0 & 0xF8) == 0xF0 && avail >= 4 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80
+                   && (p[3] & 0xC0) == 0x80) {
+            const char32_t cp = char32_t(((b0 & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F));
+            if (cp >= 0x10000 && cp <= 0x10FFFF) {
+                putUnit(QChar::highSurrogate(cp));
+                if (left > 0)
+                    putUnit(QChar::lowSurrogate(cp));
+                p += 4;
+                continue;
+            }
+        }
+        // The rest from here, decoded: the bytes before were whole characters.
+        mSize = dst - mData;
+        const QString rest = QString::fromUtf8(reinterpret_cast<const char *>(p), last - p);
+        appendMapped(rest, map, maxChars < 0 ? -1 : left);
+        return;
+    }
+    mSize = dst - mData;
+}
+
+void ExportBytes::appendInteger(qint64 value, int width)
+{
+    char *dst = room(22 + std::max(width, 0));
+    const quint64 magnitude = value < 0 ? quint64(0) - quint64(value) : quint64(value);
+    if (value < 0)
+        *dst++ = '-';
+    mSize = writeDigits(dst, magnitude, width) - mData;
+}
+
+void ExportBytes::appendUnits(qint64 units, int decimals, QChar decimalSeparator)
+{
+    constexpr quint64 UnitsPerWhole = 10000;
+    const quint64 magnitude = units < 0 ? quint64(0) - quint64(units) : quint64(units);
+    quint64 whole = magnitude / UnitsPerWhole;
+    quint64 fraction = magnitude % UnitsPerWhole;
+    int digits = 4;
+    if (decimals < 0) {
+        // Only the decimals it needs.
+        while (digits > 0 && fraction % 10 == 0) {
+            fraction /= 10;
+            --digits;
+        }
+    } else {
+        decimals = std::min(decimals, 4);
+        quint64 scale = 1;
+        for (int i = decimals; i < 4; ++i)
+            scale *= 10;
+        const quint64 scaled = (magnitude + scale / 2) / scale; // half away from zero
+        quint64 perWhole = 1;
+        for (int i = 0; i < decimals; ++i)
+            perWhole *= 10;
+        whole = scaled / perWhole;
+        fraction = scaled % perWhole;
+        digits = decimals;
+    }
+    if (units < 0 && (decimals < 0 || whole != 0 || fraction != 0))
+        append('-');
+    char *dst = room(24);
+    mSize = writeDigits(dst, whole, 0) - mData;
+    if (digits > 0) {
+        appendChar(decimalSeparator);
+        dst = room(8);
+        mSize = writeDigits(dst, fraction, digits) - mData;
+    }
+}
+
+void ExportBytes::appendDate(int year, int month, int day, QChar separator)
+{
+    char *dst = room(2);
+    dst[0] = char('0' + day / 10 % 10);
+    dst[1] = char('0' + day % 10);
+    mSize += 2;
+    appendChar(separator);
+    dst = room(2);
+    dst[0] = char('0' + month / 10 % 10);
+    dst[1] = char('0' + month % 10);
+    mSize += 2;
+    appendChar(separator);
+    appendInteger(year, 4);
+}
+
+void ExportFile::full()
+{
+    const Private::Buffer next = d->handOver({mData, mCapacity, mSize});
+    mData = next.data;
+    mCapacity = next.capacity;
+    mSize = 0;
+}
+
+void ExportFile::appendLines(const ExportBytes &block)
+{
+    const QByteArrayView bytes = block.bytes();
+    const char *p = bytes.data();
+    qsizetype left = bytes.size();
+    // In pieces that fill the buffer, each handed to the file as it fills.
+    while (left > 0) {
+        const qsizetype n = std::min(left, std::max<qsizetype>(kFlushSize - mSize, 1));
+        std::memcpy(room(n), p, size_t(n));
+        mSize += n;
+        p += n;
+        left -= n;
+        if (mSize >= kFlushSize)
+            full();
+    }
+    mLines += block.lines();
+}
+
+bool ExportFile::commit()
+{
+    d->stopWriter();
+    if (!d->file.isOpen())
+        return false;
+    if (!d->failed && mSize > 0 && d->file.write(mData, mSize) != mSize)
+        d->failed = true;
+    mSize = 0;
+    if (d->failed) {
+        d->file.cancelWriting();
+        d->file.commit();
+        return false;
+    }
+#ifdef Q_OS_LINUX
+    // Replacing an earlier file of the same name frees that file's blocks, which the file system
+    // does when its last link and handle go (some milliseconds for a month's file). A handle kept
+    // open over the replacement moves that work to the pool's thread, off the export's path; the
+    // new file is complete on disk either way.
+    const int replaced = ::open(QFile::encodeName(d->file.fileName()).constData(), O_RDONLY | O_CLOEXEC);
+    const bool committed = d->file.commit();
+    if (replaced >= 0)
+        QThreadPool::globalInstance()->start([replaced] { ::close(replaced); });
+    return committed;
+#else
+    return d->file.commit();
+#endif
+}
+
+void ExportFile::cancel()
+{
+    d->dropQueued();
+    mSize = 0;
+    if (d->file.isOpen()) {
+        d->file.cancelWriting();
+        d->file.commit();
+    }
+}
+

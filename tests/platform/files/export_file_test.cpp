@@ -1,0 +1,280 @@
+#include "platform/files/export_file.h"
+#include "platform/files/block_lines.h"
+
+#include "export/money.h"
+#include "platform/system/paths.h"
+#include "platform/text/win1252.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+const QString kFolder = QStringLiteral("C:\\ExportacaoContabil\\");
+
+QString localFile(const QString &windowsPath)
+{
+    return Paths::localPath(windowsPath);
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("<no file>");
+    return f.readAll();
+}
+
+TEST(ExportFiles, WrittenWholeInWindows1252WithCrLf)
+{
+    TestEnvironment env;
+    QDir().mkpath(localFile(kFolder));
+    const QString name = kFolder + QStringLiteral("t.txt");
+    {
+        ExportFile f(name);
+        ASSERT_TRUE(f.open());
+        f.append(QStringLiteral("Não €"));
+        f.endLine();
+        f.append(QStringLiteral("漢"));
+        f.endLine();
+        ASSERT_TRUE(f.commit());
+    }
+    EXPECT_EQ(readBytes(localFile(name)), QByteArray("N\xE3o \x80\r\n?\r\n"));
+    {
+        ExportFile f(name);
+        ASSERT_TRUE(f.open());
+        f.append(QStringLiteral("outro"));
+        f.endLine();
+        f.cancel(); // the earlier file stays as it was
+    }
+    EXPECT_EQ(readBytes(localFile(name)), QByteArray("N\xE3o \x80\r\n?\r\n"));
+}
+
+// The byte-level appends the writers use, against the text forms they stand for.
+TEST(ExportFiles, NumbersAmountsAndDatesAsBytes)
+{
+    TestEnvironment env;
+    QDir().mkpath(localFile(kFolder));
+    const QString name = kFolder + QStringLiteral("n.txt");
+    struct Amount {
+        qint64 units;
+        int decimals;
+        const char *text;
+    };
+    const Amount amounts[] = {
+        {12345000, 2, "1234,50"}, {-50, 2, "-0,01"},   {-49, 2, "0,00"},      {5000, 0, "1"},
+        {-5000, 0, "-1"},         {12345, 4, "1,2345"}, {12345000, -1, "1234,5"}, {-1, -1, "-0,0001"},
+        {0, -1, "0"},             {70000, -1, "7"},
+    };
+    struct Integer {
+        qint64 value;
+        int width;
+        const char *text;
+    };
+    const Integer integers[] = {{123, 6, "000123"}, {-5, 3, "-005"}, {0, 0, "0"}, {1234567, 3, "1234567"},
+                                {std::numeric_limits<qint64>::min(), 0, "-9223372036854775808"}};
+    QByteArray expected;
+    ExportFile f(name);
+    ASSERT_TRUE(f.open());
+    for (const Amount &a : amounts) {
+        f.appendAmount(Money::fromUnits(a.units), a.decimals, QLatin1Char(','));
+        f.append(';');
+        expected += a.text;
+        expected += ';';
+        if (a.decimals < 0) { // the invariant text with the regional separator
+            EXPECT_EQ(Money::fromUnits(a.units).toInvariantText().replace('.', ',').toLatin1(), QByteArray(a.text));
+        }
+    }
+    for (const Integer &i : integers) {
+        f.appendInteger(i.value, i.width);
+        f.append(';');
+        expected += i.text;
+        expected += ';';
+    }
+    f.appendDate(2026, 3, 5, QLatin1Char('/'));
+    f.appendChar(QChar(0x20AC));
+    f.appendLatin1("\"\",");
+    expected += "05/03/2026\x80\"\",";
+    f.endLine();
+    expected += "\r\n";
+    ASSERT_TRUE(f.commit());
+    EXPECT_EQ(readBytes(localFile(name)), expected);
+}
+
+// Texts through a byte map give what mapping the text and encoding it gives: runs of plain ASCII,
+// changed and left-out characters at every place of an eight-character block, characters beyond
+// Latin-1, cuts inside and after the text.
+TEST(ExportFiles, MappedTextsMatchTheMappedAndEncodedText)
+{
+    TestEnvironment env;
+    QDir().mkpath(localFile(kFolder));
+    const QString name = kFolder + QStringLiteral("m.txt");
+    const ExportByteMap map
+        = ExportByteMap::windows1252().with(u',', char16_t(-1)).with(u'/', u' ').with(u'"', u' ').with(0x00E3, u'a');
+    const auto reference = [](QString text, qsizetype maxChars) {
+        text.remove(QLatin1Char(','));
+        text.replace(QLatin1Char('/'), QLatin1Char(' ')).replace(QLatin1Char('"'), QLatin1Char(' '));
+        text.replace(QChar(0x00E3), QLatin1Char('a'));
+        const QByteArray bytes = Win1252::encode(text);
+        return maxChars < 0 ? bytes : bytes.left(maxChars);
+    };
+    const QString alphabet = QStringLiteral("aZ 09,/\"\u00e3\u00e9\u20ac\u6f22\u0081~");
+    quint32 seed = 12345;
+    const auto next = [&seed](quint32 bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    QByteArray expected;
+    ExportFile f(name);
+    ASSERT_TRUE(f.open());
+    for (int n = 0; n < 400; ++n) {
+        QString text;
+        const int length = int(next(40));
+        // Mostly plain letters, so that whole blocks of eight are plain too.
+        for (int i = 0; i < length; ++i)
+            text += next(4) == 0 ? alphabet[int(next(quint32(alphabet.size())))] : QChar(u'A' + char16_t(next(26)));
+        const qsizetype cuts[] = {-1, 0, 3, 8, 9, 17};
+        const qsizetype cut = cuts[n % 6];
+        f.appendMapped(text, map, cut);
+        f.endLine();
+        expected += reference(text, cut) + "\r\n";
+    }
+    ASSERT_TRUE(f.commit());
+    EXPECT_EQ(readBytes(localFile(name)), expected);
+}
+
+// UTF-8 bytes through a byte map give exactly what their decoded text gives: two-, three- and
+// four-byte characters (a four-byte one is two characters, so a cut may fall between its halves),
+// runs long enough for the sixteen-byte copy, cuts, and bytes that are no UTF-8 at all.
+TEST(ExportFiles, Utf8TextsMapAsTheirDecodedText)
+{
+    const ExportByteMap map
+        = ExportByteMap::windows1252().with(u',', char16_t(-1)).with(u'/', u' ').with(u'"', u' ').with(0x00E3, u'a');
+    const QStringList pieces = {QStringLiteral(","), QStringLiteral("/"), QStringLiteral("\""),
+                                QStringLiteral("\u00e3"), QStringLiteral("\u00e9"), QStringLiteral("\u20ac"),
+                                QStringLiteral("\u6f22"), QStringLiteral("\u0081"), QString::fromUtf8("\xF0\x9F\x98\x80")};
+    quint32 seed = 777;
+    const auto next = [&seed](quint32 bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    const qsizetype cuts[] = {-1, 0, 1, 3, 15, 16, 17, 33};
+    for (int n = 0; n < 800; ++n) {
+        QString text;
+        const int length = int(next(70));
+        for (int i = 0; i < length; ++i)
+            text += next(6) == 0 ? pieces[int(next(quint32(pieces.size())))] : QString(QChar(u'a' + char16_t(next(26))));
+        const qsizetype cut = cuts[n % 8];
+        ExportBytes fromText, fromUtf8;
+        fromText.appendMapped(text, map, cut);
+        fromUtf8.appendMappedUtf8(text.toUtf8(), map, cut);
+        ASSERT_EQ(fromUtf8.bytes(), fromText.bytes()) << qPrintable(text) << " cut " << cut;
+    }
+    // Not UTF-8: what the decoder makes of the bytes.
+    const QByteArray broken[] = {"ab\xC3(", "abc\xE2\x82", "x\xF0\x9F\x98", "\xC0\xAF/", "x\xFFy,",
+                                 "0123456789abcdef\xED\xA0\x80z"};
+    for (const QByteArray &bytes : broken) {
+        for (const qsizetype cut : cuts) {
+            ExportBytes fromText, fromUtf8;
+            fromText.appendMapped(QString::fromUtf8(bytes), map, cut);
+            fromUtf8.appendMappedUtf8(bytes, map, cut);
+            EXPECT_EQ(fromUtf8.bytes(), fromText.bytes()) << bytes.toHex().constData() << " cut " << cut;
+        }
+    }
+}
+
+// A file of many megabytes goes through the file's writing thread whole and in order, a block of
+// lines built apart included; a cancel after many megabytes leaves the earlier file as it was.
+TEST(ExportFiles, LargeFilesWholeInOrder)
+{
+    TestEnvironment env;
+    QDir().mkpath(localFile(kFolder));
+    const QString name = kFolder + QStringLiteral("big.txt");
+    QByteArray expected;
+    {
+        ExportFile f(name);
+        ASSERT_TRUE(f.open());
+        ExportBytes block;
+        for (int i = 0; i < 30000; ++i) {
+            block.appendLatin1("bloco;");
+            block.appendInteger(i, 6);
+            block.endLine();
+        }
+        for (int i = 0; i < 400000; ++i) {
+            if (i == 200000) {
+                f.appendLines(block);
+                expected += block.bytes().toByteArray();
+            }
+            f.appendInteger(i, 8);
+            f.appendLatin1(";linha de teste com algum texto;");
+            f.endLine();
+            expected += QByteArray::number(i).rightJustified(8, '0') + ";linha de teste com algum texto;\r\n";
+        }
+        EXPECT_EQ(f.lines(), 430000);
+        ASSERT_TRUE(f.commit());
+    }
+    ASSERT_GT(expected.size(), 16 << 20);
+    EXPECT_TRUE(readBytes(localFile(name)) == expected);
+    {
+        ExportFile f(name);
+        ASSERT_TRUE(f.open());
+        for (int i = 0; i < 400000; ++i) {
+            f.appendLatin1("outro conteudo que nao fica no disco");
+            f.endLine();
+        }
+        f.cancel();
+    }
+    EXPECT_TRUE(readBytes(localFile(name)) == expected);
+}
+
+} // namespace
+
+namespace {
+
+// Lines formatted in blocks come out in row order, whatever the number of blocks; each block's
+// rows are reported once, in order; an error of a block formatted apart passes to the caller.
+TEST(BlockLinesTest, RowOrderErrorsAndWrittenRows)
+{
+    TestEnvironment env;
+    QDir().mkpath(localFile(kFolder));
+    const QString name = kFolder + QStringLiteral("blocks.txt");
+    const auto format = [](ExportBytes &out, int from, int to, bool) {
+        for (int r = from; r < to; ++r) {
+            out.appendInteger(r, 5);
+            out.endLine();
+        }
+    };
+    for (const int threads : {1, 3, 8}) {
+        ExportFile f(name);
+        ASSERT_TRUE(f.open());
+        BlockLines blocks(10);
+        std::vector<std::pair<int, int>> written;
+        blocks.write(f, 5, 105, threads, format, [&](int from, int to) { written.emplace_back(from, to); });
+        ASSERT_TRUE(f.commit());
+        QByteArray expected;
+        for (int r = 5; r < 105; ++r)
+            expected += QByteArray::number(r).rightJustified(5, '0') + "\r\n";
+        EXPECT_EQ(readBytes(localFile(name)), expected) << threads;
+        ASSERT_EQ(int(written.size()), threads) << threads;
+        EXPECT_EQ(written.front().first, 5);
+        EXPECT_EQ(written.back().second, 105);
+        for (size_t i = 1; i < written.size(); ++i)
+            EXPECT_EQ(written[i].first, written[i - 1].second);
+    }
+    ExportFile f(name);
+    ASSERT_TRUE(f.open());
+    BlockLines blocks(10);
+    EXPECT_THROW(blocks.write(f, 0, 100, 4,
+                              [](ExportBytes &, int from, int, bool ownThread) {
+                                  if (!ownThread && from > 50)
+                                      throw std::runtime_error("block");
+                              }),
+                 std::runtime_error);
+}
+
+} // namespace
