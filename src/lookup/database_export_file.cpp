@@ -2,18 +2,15 @@
 
 #include "platform/core/run_time_error.h"
 #include "platform/system/paths.h"
-#include "platform/text/win1252.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
 
-constexpr qsizetype kFlushAt = 256 * 1024;
-
-RunTimeError fileError(qint32 number, const QString &text)
+RunTimeError fileError(qint32 number, const char *text)
 {
-    return RunTimeError(number, programErrorSource(), text);
+    return RunTimeError(number, programErrorSource(), QString::fromLatin1(text));
 }
 
 } // namespace
@@ -22,51 +19,37 @@ ExportTextFile::ExportTextFile(const QString &windowsPath) : mPath(windowsPath) 
 
 ExportTextFile::~ExportTextFile()
 {
+    // An export that did not reach its commit leaves the earlier file as it was.
     if (mFile)
-        mFile->cancelWriting();
+        mFile->cancel();
 }
 
 void ExportTextFile::open()
 {
-    const QString local = Paths::localPath(mPath);
     if (mPath.trimmed().isEmpty())
-        throw fileError(RunTimeErrorNumber::FileNotFound, QStringLiteral("File not found"));
-    if (!QFileInfo(local).absoluteDir().exists())
-        throw fileError(RunTimeErrorNumber::PathNotFound, QStringLiteral("Path not found"));
-    auto file = std::make_unique<QSaveFile>(local);
-    if (!file->open(QIODevice::WriteOnly))
-        throw fileError(75, QStringLiteral("Path/File access error"));
+        throw fileError(RunTimeErrorNumber::FileNotFound, "File not found");
+    if (!QFileInfo(Paths::localPath(mPath)).absoluteDir().exists())
+        throw fileError(RunTimeErrorNumber::PathNotFound, "Path not found");
+    auto file = std::make_unique<ExportFile>(mPath);
+    if (!file->open())
+        throw fileError(75, "Path/File access error");
     mFile = std::move(file);
-    mBuffer.reserve(kFlushAt + 4096);
 }
 
 void ExportTextFile::writeLine(const QString &text)
 {
     if (!mFile)
-        throw fileError(52, QStringLiteral("Bad file name or number"));
-    mBuffer += Win1252::encode(text);
-    mBuffer += "\r\n";
-    if (mBuffer.size() >= kFlushAt)
-        flush();
-}
-
-void ExportTextFile::flush()
-{
-    if (mBuffer.isEmpty())
-        return;
-    const qint64 written = mFile->write(mBuffer);
-    mBuffer.clear();
-    if (written < 0)
-        throw fileError(57, QStringLiteral("Device I/O error"));
+        throw fileError(52, "Bad file name or number");
+    mFile->append(QStringView(text));
+    mFile->endLine();
 }
 
 void ExportTextFile::commit()
 {
     if (!mFile)
-        throw fileError(52, QStringLiteral("Bad file name or number"));
-    flush();
+        throw fileError(52, "Bad file name or number");
     const bool ok = mFile->commit();
     mFile.reset();
     if (!ok)
-        throw fileError(57, QStringLiteral("Device I/O error"));
+        throw fileError(57, "Device I/O error");
 }

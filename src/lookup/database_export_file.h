@@ -1,9 +1,9 @@
 #pragma once
-// The text file of the CSV and HTML exports: lines in Windows-1252 (characters it lacks become
-// "?"), CR LF after each, written through QSaveFile so the file at the path appears only on
-// commit and a failed export leaves an earlier file of that name as it was.
-#include <QByteArray>
-#include <QSaveFile>
+// The text file of the CSV and HTML exports over the program's file toolkit (ExportFile:
+// Windows-1252, CR LF, written whole or not at all), with each failure raised as the run-time
+// error the export's error road hands to its listener.
+#include "platform/files/export_file.h"
+
 #include <QString>
 #include <memory>
 
@@ -13,15 +13,13 @@ public:
     explicit ExportTextFile(const QString &windowsPath);
     ~ExportTextFile();
 
-    // Each raises the run-time error of the failure (path not found, file access).
+    // Raises 53 for no name, 76 for a folder that does not exist, 75 for a file that cannot be
+    // created; writing before a successful open raises 52, a failed commit 57.
     void open();
     void writeLine(const QString &text);
     void commit();
 
 private:
-    void flush();
-
     QString mPath;
-    std::unique_ptr<QSaveFile> mFile;
-    QByteArray mBuffer;
+    std::unique_ptr<ExportFile> mFile;
 };

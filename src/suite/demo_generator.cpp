@@ -1,5 +1,6 @@
 #include "suite/demo_generator.h"
 
+#include "suite/demo_components_rows.h"
 #include "suite/demo_lookup_rows.h"
 #include "suite/suite_schema.h"
 
@@ -912,6 +913,7 @@ bool generateDemoData(QSqlDatabase &db, const DemoOptions &options, QString *err
     try {
         Generator(db, options).run();
         if (QString failure; !writeLookupDemoRows(db, options, &failure)) throw GenerationFailure(failure);
+        if (const QString failed = writeDemoComponentRows(db, options.seed); !failed.isEmpty()) throw GenerationFailure(failed);
     } catch (const GenerationFailure &failure) {
         if (transaction)
             db.rollback();

@@ -65,6 +65,26 @@ const char *const kTableText[] = {
     "FP_FUNC: CD_FUN int!, NM_FUN text(60), PERC_DESC num(9,4); pk CD_FUN",
     "EST_PROD: CD_PROD int!, DS_PROD text(100); pk CD_PROD",
     "EST_PROD_TBL_DESC_PADRAO: CD_EMP int!, CD_FILIAL int!, CD_PROD int!, PERC_DESC num(9,4); pk CD_EMP,CD_FILIAL,CD_PROD",
+    // Code-and-description tables of the registration window, the product tables its delete
+    // checks, and the internal messages.
+    "PG_TP_FORN: CD_EMP int!, CD_TP_FORN int!, DS_TP_FORN text(60), TP_FORN int; pk CD_EMP,CD_TP_FORN",
+    "BC_BANCO: CD_EMP int!, CD_BANCO int!, DS_BANCO text(60), STS_BANCO int, QTD_NF_IMPRESSAO_BOLETO int;"
+    " pk CD_EMP,CD_BANCO",
+    "EST_ARV_MERC_PAPEL: CD_EMP int!, CD_PAPEL int!, DS_PAPEL text(60), TP_PAPEL int; pk CD_EMP,CD_PAPEL",
+    "PRC_REGIAO_FISCAL: CD_REGIAO_FISCAL int!, DS_REGIAO_FISCAL text(60), TIPO_REGIME_EMPRESA int,"
+    " FLAG_FRETE_BASE_ICMS int, FLAG_GERAR_IMPOSTO_RETIDO int; pk CD_REGIAO_FISCAL",
+    "GLB_ESPECIALIDADES: CD_ESPECIALIDADE text(6)!, DS_ESPECIALIDADE text(60), SIGLA text(10), DT_CAD date,"
+    " DT_ULT_ALT date; pk CD_ESPECIALIDADE",
+    "EST_PROD_PRECO_DESC_CLAS_CLIENTE: CD_CLAS_CLIENTE int!, DS_CLAS_CLIENTE text(60), CD_USU int, DT_CAD date,"
+    " FLAG_PRECO_GRATUITO int; pk CD_CLAS_CLIENTE",
+    "EST_PROD_PRT: CD_EMP int!, CD_PRT int!, DS_PRT text(60); pk CD_EMP,CD_PRT",
+    "EST_PROD_GVT: CD_EMP int!, CD_GVT int!, DS_GVT text(60); pk CD_EMP,CD_GVT",
+    "EST_PROD_CPL: CD_EMP int!, CD_PROD int!, PRAT int, GAV int; pk CD_EMP,CD_PROD",
+    "EST_PROD_PRT_PRC_FILIAL: CD_EMP int!, CD_FILIAL int!, CD_PRT int!; pk CD_EMP,CD_FILIAL,CD_PRT",
+    "EST_PROD_PRT_GRP_RESSUPRIMENTO_CPL: CD_EMP int!, CD_GRP_RESSUPRIMENTO int!, CD_PRT int!;"
+    " pk CD_EMP,CD_GRP_RESSUPRIMENTO,CD_PRT",
+    "EST_PROD_GVT_PRC_FILIAL: CD_EMP int!, CD_FILIAL int!, CD_GVT int!; pk CD_EMP,CD_FILIAL,CD_GVT",
+    "GLB_EMAIL: CD_EMP int!, CD_FILIAL int!, CD_CTR int!, STS_MSG int; pk CD_EMP,CD_FILIAL,CD_CTR",
     // Period locks and the checks behind the date validation.
     "CTB_EXP_CTR: CD_EMP int!, CD_FILIAL int!, DT_EXP date!, TP_EXP int!, DT_CAD date, CD_USU int, LIBERADO text(1),"
     " CD_USU_LIBERACAO int, DT_CAD_LIBERACAO date",
