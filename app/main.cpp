@@ -1,6 +1,7 @@
 // Program start: load and show the start window. The program ends when its last window closes
 // (or earlier, where the connection routine or the error dialog end it).
 #include "export/ctb_exp_lancto_cont.h"
+#include "layouts/layouts.h"
 #include "shell/glb_err_sist.h"
 #include "shell/glb_imp_ctb.h"
 #include "shell/mdi_menu.h"
@@ -38,6 +39,7 @@ int main(int argc, char **argv)
 
     installErrorDialog();
     installExportWindow();
+    installLayoutWriters();
     auto *start = new GLB_IMP_CTB;
     start->setAttribute(Qt::WA_DeleteOnClose);
     start->Form_Load();
