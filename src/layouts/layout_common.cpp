@@ -46,13 +46,13 @@ QString zeroAccountWarningWithDate(qint64 filial, const QDate &data, const QStri
 void putLeft(ExportBytes &out, QStringView text, int width, int row, const char *field)
 {
     if (!FieldFormat::appendLeft(out, text, width))
-        throw FieldTooWide{row, QString::fromLatin1(field), text.toString()};
+        throw FieldTooWide{row, QString::fromUtf8(field), text.toString()};
 }
 
 void putRight(ExportBytes &out, QStringView text, int width, int row, const char *field)
 {
     if (!FieldFormat::appendRight(out, text, width))
-        throw FieldTooWide{row, QString::fromLatin1(field), text.toString()};
+        throw FieldTooWide{row, QString::fromUtf8(field), text.toString()};
 }
 
 void progressDone(const LayoutRun &run)
