@@ -4,6 +4,7 @@
 #include "common/globals.h"
 #include "platform/db/db_connection.h"
 #include "platform/ui/program_end.h"
+#include "layouts/layouts.h"
 #include "shell/glb_err_sist.h"
 #include "shell/glb_imp_ctb.h"
 #include "platform/ui/qt_translations.h"
@@ -60,6 +61,7 @@ int main(int argc, char **argv)
     setProgramEndRelease(releaseConnections);
     installErrorDialog();
     installExportWindow();
+    installLayoutWriters();
     auto *start = new GLB_IMP_CTB;
     start->setAttribute(Qt::WA_DeleteOnClose);
     start->Form_Load();

@@ -11,6 +11,7 @@
 namespace {
 const QString kDatabaseErrorSource = QStringLiteral("Erro banco de dados");
 bool gLastOpenFailed = false;
+bool gLastLookupFailed = false;
 
 DbConnection &conexao()
 {
@@ -251,6 +252,7 @@ QVariant BuscaValorCampo(const QString &tabela, const QString &campo, const QStr
                          bool bloqueiaTabela)
 {
     QVariant result;
+    gLastLookupFailed = false;
     for (;;) {
         try {
             DbConnection &connection = conexao();
@@ -266,9 +268,15 @@ QVariant BuscaValorCampo(const QString &tabela, const QString &campo, const QStr
             bool escolheuConexao = false;
             if (TrataErro(error, true, true, false, escolheuConexao, false, QString()))
                 continue;
+            gLastLookupFailed = true;
             return result;
         }
     }
+}
+
+bool lastBuscaValorCampoFailed()
+{
+    return gLastLookupFailed;
 }
 
 QString BuscaProximaChave(const QString &tabela, const QString &campo, const QString &condicao,

@@ -38,6 +38,10 @@ bool ExcluiRegistro(const QString &tabela, const QString &criterio, qint16 &reto
 QVariant BuscaValorCampo(const QString &tabela, const QString &campo, const QString &criterio, bool sqlCompleto,
                          bool bloqueiaTabela);
 
+// Whether the last BuscaValorCampo ended in an error that the user cancelled (its empty value is
+// then no answer, as opposed to a row that holds nothing).
+bool lastBuscaValorCampoFailed();
+
 // Next key in decimal digits ("1" when no matching row). Errors reach the caller.
 QString BuscaProximaChave(const QString &tabela, const QString &campo, const QString &condicao,
                           bool leituraSemBloqueio, bool usaProcedure);

@@ -1220,7 +1220,6 @@ void CTB_EXP_LANCTO_CONT::CMDEXPORTAR_Click()
     request.fechamentoCaixa = CHK_FECH_CX->isChecked();
     request.movimentoFinanceiro = CHK_MOV_FINAN->isChecked();
     request.empresaContabil = TXT_EMPRESA->text();
-    request.filiaisMarcadas = tickedCount(*LST_FILIAL);
 
     const auto pump = std::make_shared<PaintPump>();
     const ExportProgress progress = [this, pump](int value, int maximum) {
@@ -1261,6 +1260,29 @@ void CTB_EXP_LANCTO_CONT::CMDEXPORTAR_Click()
         options.dataInicial = mLastSearch.dataInicial;
         options.dataFinal = mLastSearch.dataFinal;
         ExportarLayoutSimplificado(options, mSql, progress);
+    };
+    // The grid's reader lives as long as the click; each further writer gets the state of the
+    // window once the file name is in LBL_CAMINHO.
+    const FlexGridCells gridCells(*Flex_Mov_Geral->grid());
+    calls.layoutRun = [this, progress, &gridCells] {
+        LayoutRun run;
+        run.caminho = LBL_CAMINHO->text();
+        run.movimento = &mRsMovimento;
+        run.grid = &gridCells;
+        run.contaReduzida = CHK_CNT_REDUZIDA->isChecked();
+        run.semAvisoContaZerada = CHK_MSG->isChecked();
+        run.fechamentoCaixa = CHK_FECH_CX->isChecked();
+        run.movimentoFinanceiro = CHK_MOV_FINAN->isChecked();
+        run.empresaContabil = TXT_EMPRESA->text();
+        run.dataInicial = mLastSearch.dataInicial;
+        run.dataFinal = mLastSearch.dataFinal;
+        run.cdGrpEcon = mLastSearch.cdGrpEcon;
+        run.multiFilial = mLastSearch.filiais.size() > 1;
+        run.totalCredito = LBL_TOTAL_CRED->text();
+        run.datasExportadas = &mDatasExportadas;
+        run.filiaisExportadas = &mFiliaisExportadas;
+        run.progress = progress;
+        return run;
     };
     exportarArquivoContabil(request, calls);
 }

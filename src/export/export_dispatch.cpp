@@ -11,6 +11,8 @@
 
 #include <QDir>
 
+#include <array>
+
 // ---- collections -------------------------------------------------------------------------------
 
 void AdicionarTextoUnico(const QString &texto, QStringList &colecao)
@@ -108,8 +110,6 @@ QString exportFileName(const QString &key, const ExportRequest &request)
     const QString endLong = fileDate(request.dataFinal, "ddMMyyyy");
     const QString startShort = fileDate(request.dataInicial, "ddMMyy");
     const ExportWriter writer = exportDispatchRowFor(key).writer;
-    if (writer == ExportWriter::Radar)
-        return exportFolder();
     if (startLong.isEmpty() || endLong.isEmpty())
         return QString();
     const QString folder = exportFolder();
@@ -135,56 +135,78 @@ QString exportFileName(const QString &key, const ExportRequest &request)
     }
 }
 
-// ---- the further layouts, not built yet ------------------------------------------------------------
+bool empresaFortesValida(const QString &empresaContabil)
+{
+    const QString code = empresaContabil.trimmed();
+    if (code.isEmpty() || code.size() > 4)
+        return false;
+    for (QChar c : code) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
 
-void ExportarLayoutEbs() {}
-void ExportarLayoutMult() {}
-void ExportarLayoutQuivra() {}
-void ExportarLayoutMM() {}
-void ExportarLayoutFortes() {}
-void ExportarLayoutRadar() {}
-void ExportarLayoutDominio() {}
-void ExportarLayoutProsoft() {}
-void ExportarLayoutCordilheira(bool) {}
+// ---- the further layouts' slots --------------------------------------------------------------------
+
+namespace {
+
+constexpr int kWriterCount = int(ExportWriter::Simplificado) + 1;
+
+std::array<LayoutWriter, kWriterCount> &layoutWriters()
+{
+    static std::array<LayoutWriter, kWriterCount> writers;
+    return writers;
+}
+
+QString &layoutKeyOverride()
+{
+    static QString key;
+    return key;
+}
+
+} // namespace
+
+void setLayoutWriter(ExportWriter writer, LayoutWriter slot)
+{
+    layoutWriters()[size_t(writer)] = std::move(slot);
+}
+
+const LayoutWriter &layoutWriter(ExportWriter writer)
+{
+    return layoutWriters()[size_t(writer)];
+}
+
+QString setExportLayoutKeyOverride(const QString &key)
+{
+    QString previous = layoutKeyOverride();
+    layoutKeyOverride() = key;
+    return previous;
+}
 
 // ---- CMDEXPORTAR_Click -----------------------------------------------------------------------------
 
 namespace {
 
-void callWriter(ExportWriter writer, const ExportRequest &request, const ExportCalls &calls)
+void callWriter(ExportWriter writer, const ExportCalls &calls)
 {
-    auto run = [](const std::function<void()> &given, void (*fallback)()) {
-        if (given)
-            given();
-        else
-            fallback();
-    };
     switch (writer) {
-    case ExportWriter::Ebs: run(calls.ebs, ExportarLayoutEbs); break;
-    case ExportWriter::Mult: run(calls.mult, ExportarLayoutMult); break;
-    case ExportWriter::Quivra: run(calls.quivra, ExportarLayoutQuivra); break;
-    case ExportWriter::MM: run(calls.mm, ExportarLayoutMM); break;
-    case ExportWriter::Fortes: run(calls.fortes, ExportarLayoutFortes); break;
-    case ExportWriter::Radar: run(calls.radar, ExportarLayoutRadar); break;
-    case ExportWriter::Dominio: run(calls.dominio, ExportarLayoutDominio); break;
-    case ExportWriter::Prosoft: run(calls.prosoft, ExportarLayoutProsoft); break;
-    case ExportWriter::Cordilheira: {
-        const bool multi = request.filiaisMarcadas > 1;
-        if (calls.cordilheira)
-            calls.cordilheira(multi);
-        else
-            ExportarLayoutCordilheira(multi);
-        break;
-    }
     case ExportWriter::Zembravel:
         if (calls.zembravel)
             calls.zembravel();
-        break;
+        return;
     case ExportWriter::Simplificado:
         if (calls.simplificado)
             calls.simplificado();
+        return;
+    default:
         break;
     }
+    const LayoutWriter &slot = layoutWriter(writer);
+    if (!slot || !calls.layoutRun)
+        return;
+    LayoutRun run = calls.layoutRun();
+    slot(run);
 }
 
 } // namespace
@@ -198,7 +220,8 @@ void exportarArquivoContabil(const ExportRequest &request, const ExportCalls &ca
         MsgInconsistencia(msgEscolhaCaminho());
         return;
     }
-    const QString key = exportLayoutKey(request.layoutSimplificado);
+    const QString key
+        = layoutKeyOverride().isEmpty() ? exportLayoutKey(request.layoutSimplificado) : layoutKeyOverride();
     auto setCaminho = [&](const QString &text) {
         if (calls.setCaminho)
             calls.setCaminho(text);
@@ -222,14 +245,16 @@ void exportarArquivoContabil(const ExportRequest &request, const ExportCalls &ca
         return;
     }
     setCaminho(fileName);
-    if (row.writer == ExportWriter::Fortes && Vb::trim(request.empresaContabil).isEmpty()) {
+    // FORTES's header holds the company code in four columns: a code that is no whole number of
+    // up to four digits would shift every later field.
+    if (row.writer == ExportWriter::Fortes && !empresaFortesValida(request.empresaContabil)) {
         MsgAdvertencia(msgInformeEmpresa());
         if (calls.focoEmpresa)
             calls.focoEmpresa();
         return;
     }
     try {
-        callWriter(row.writer, request, calls);
+        callWriter(row.writer, calls);
     } catch (const RunTimeError &error) {
         MsgInconsistencia(errorDetailsText(error.number(), error.description()));
     }

@@ -5,10 +5,16 @@
 // exported dates and branches with AdicionarTextoUnico and AdicionarNumeroUnico.
 // No widget here: the window hands in the state of its last search and its controls' values, and
 // connects the calls to its labels and writers.
+#include "export/grid_cells.h"
+#include "export/regional_format.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+class Recordset;
 
 // ---- what the writers share ------------------------------------------------------------------
 
@@ -60,7 +66,6 @@ struct ExportRequest {
     bool fechamentoCaixa = false;     // CHK_FECH_CX
     bool movimentoFinanceiro = false; // CHK_MOV_FINAN
     QString empresaContabil;      // TXT_EMPRESA
-    int filiaisMarcadas = 0;      // ticked branches of LST_FILIAL
 };
 
 // The layout key of the window: "LayoutSimplificado" when the box is ticked, else "ZEMBRAVEL".
@@ -70,30 +75,57 @@ QString exportLayoutKey(bool layoutSimplificado);
 // the characters a Windows file name may not hold (\ / : * ? " < > |).
 QString zembravelGroupFilePart(const QString &nomeGrupo);
 
-// The file name (a Windows path) that a key puts into LBL_CAMINHO; for "RADAR" the folder.
-// Empty when a date of the period reads as no date.
+// The file name (a Windows path) that a key puts into LBL_CAMINHO. Empty when a date of the
+// period reads as no date.
 QString exportFileName(const QString &key, const ExportRequest &request);
 
-// The further layouts' writers. Their layouts are built elsewhere; until then they write nothing.
-void ExportarLayoutEbs();
-void ExportarLayoutMult();
-void ExportarLayoutQuivra();
-void ExportarLayoutMM();
-void ExportarLayoutFortes();
-void ExportarLayoutRadar();
-void ExportarLayoutDominio();
-void ExportarLayoutProsoft();
-void ExportarLayoutCordilheira(bool multiFilial);
+// FORTES's company code (TXT_EMPRESA): a whole number of up to four digits, blanks around it
+// aside, as the four columns of its file's header hold it.
+bool empresaFortesValida(const QString &empresaContabil);
 
-// What the dispatch calls back in the window. A writer left empty runs the function of the same
-// name above; setCaminho and focoEmpresa may be left empty.
+// What the further layouts' writers read and write of the export window. The period, the group
+// and the branch count are the last search's.
+struct LayoutRun {
+    QString caminho;                  // LBL_CAMINHO: the file, a Windows path
+    // mRsMovimento: the last search's recordset, null when there is none. The writers that
+    // release it reset it.
+    std::unique_ptr<Recordset> *movimento = nullptr;
+    const ReviewGridCells *grid = nullptr; // Flex_Mov_Geral below its heading
+    bool contaReduzida = false;       // CHK_CNT_REDUZIDA
+    bool semAvisoContaZerada = false; // CHK_MSG
+    bool fechamentoCaixa = false;     // CHK_FECH_CX
+    bool movimentoFinanceiro = false; // CHK_MOV_FINAN
+    QString empresaContabil;          // TXT_EMPRESA
+    QString dataInicial;              // the last search's period, "dd/mm/yyyy"
+    QString dataFinal;
+    qint32 cdGrpEcon = 0;             // the last search's economic group
+    bool multiFilial = false;         // more than one branch in the last search
+    QString totalCredito;             // LBL_TOTAL_CRED's caption
+    QStringList *datasExportadas = nullptr;  // mDatasExportadas
+    QStringList *filiaisExportadas = nullptr; // mFiliaisExportadas
+    ExportProgress progress;          // ProgressBar1
+    RegionalSettings regional = Regional::current();
+};
+
+// A further layout's writer as the dispatch calls it. The layouts fill these slots at start-up;
+// a key whose slot is empty writes nothing.
+using LayoutWriter = std::function<void(LayoutRun &run)>;
+void setLayoutWriter(ExportWriter writer, LayoutWriter slot);
+const LayoutWriter &layoutWriter(ExportWriter writer);
+
+// The layout key that the export road takes in place of the window's own (empty: the window's
+// key, as always). Gives the key set before. Nothing else of the road changes with it.
+QString setExportLayoutKeyOverride(const QString &key);
+
+// What the dispatch calls back in the window; setCaminho, focoEmpresa and layoutRun may be left
+// empty (without layoutRun the further writers are not run).
 struct ExportCalls {
     std::function<void(const QString &)> setCaminho; // LBL_CAMINHO's caption
     std::function<void()> focoEmpresa;               // SetaFoco(TXT_EMPRESA)
     std::function<void()> zembravel;                 // ExportarLayoutZembravel
     std::function<void()> simplificado;              // ExportarLayoutSimplificado
-    std::function<void()> ebs, mult, quivra, mm, fortes, radar, dominio, prosoft;
-    std::function<void(bool)> cordilheira;
+    // The window's state for a further writer, read once the file name is in LBL_CAMINHO.
+    std::function<LayoutRun()> layoutRun;
 };
 
 // CMDEXPORTAR_Click without the window: the question, the label check, the key, the export folder

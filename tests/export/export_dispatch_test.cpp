@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"QUIVRA", false, false, "C:\\ExportacaoContabil\\Mov_010326.txt"},
                       NameCase{"MM", false, false, "C:\\ExportacaoContabil\\Mov_01032026_a_31032026.txt"},
                       NameCase{"FORTES", false, false, "C:\\ExportacaoContabil\\Movimento010326.ct"},
-                      NameCase{"RADAR", false, false, "C:\\ExportacaoContabil\\"},
+                      NameCase{"RADAR", false, false, "C:\\ExportacaoContabil\\Mov_01032026_a_31032026.txt"},
                       NameCase{"ZEMBRAVEL", false, false, "C:\\ExportacaoContabil\\ZembravelRedeSuldeLojas010326.txt"},
                       NameCase{"Config", false, false, "C:\\ExportacaoContabil\\Mov_01032026_a_31032026.txt"},
                       NameCase{"Dominio", true, true, "C:\\ExportacaoContabil\\Mov_01032026_a_31032026_CX.txt"},

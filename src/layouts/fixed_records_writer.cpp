@@ -1,0 +1,203 @@
+#include "layouts/fixed_records_writer.h"
+
+#include "common/date_validation.h"
+#include "common/lists.h"
+#include "common/message_boxes.h"
+#include "common/text_routines.h"
+#include "export/export_lock.h"
+#include "layouts/layout_common.h"
+#include "platform/db/recordset.h"
+
+#include <QHash>
+
+namespace {
+
+enum Col { DtMov, CdFilial, CdCntRedDebito, CdCntRed, CntCentroCusto, VlrLanc, Hist };
+
+enum class Variant { Single, Multi, Ebs };
+
+// A CNPJ as the records hold it: separators taken out, no blanks, at most fourteen characters.
+QString cnpjField(const QString &cnpj)
+{
+    QString text = RetiraCaracteresEspeciais(cnpj);
+    text.remove(QLatin1Char(' '));
+    return text.left(14);
+}
+
+// The history records a history takes: one per fifty characters, at most three.
+int historyPieces(const QString &historico)
+{
+    if (historico.isEmpty())
+        return 0;
+    return historico.size() <= 50 ? 1 : historico.size() <= 100 ? 2 : 3;
+}
+
+QString shortCostCentre(const QString &centro)
+{
+    if (centro.isEmpty() || centro.size() > 3)
+        return QStringLiteral("000");
+    return FieldFormat::zeroPattern(centro, 3);
+}
+
+// A reduced account: six digits with leading zeros (an empty text counts as 0).
+QString accountField(const QString &conta)
+{
+    return FieldFormat::zeroPattern(conta.trimmed().isEmpty() ? QStringLiteral("0") : conta, 6);
+}
+
+QString longCostCentre(const QString &centro)
+{
+    if (centro.size() <= 3)
+        return QStringLiteral("000000");
+    return FieldFormat::zeroPattern(centro.left(6), 6);
+}
+
+void writeFixedRecords(LayoutRun &run, Variant variant)
+{
+    const Recordset *rs = searchRows(run);
+    if (!rs)
+        return;
+    const bool multi = variant == Variant::Multi;
+    QString cnpjMatriz;
+    if (multi) {
+        cnpjMatriz = cnpjField(ObterCnpjMatrizGrupo(run.cdGrpEcon));
+        if (cnpjMatriz.isEmpty()) {
+            MsgInformacao(msgSemMatrizGrupo());
+            return;
+        }
+    }
+    const int rows = rs->recordCount();
+    const SearchColumns c(*rs, {"DT_MOV", "CD_FILIAL", "CD_CNT_RED_DEBITO", "CD_CNT_RED", "CNT_CENTRO_CUSTO", "VLR_LANC",
+                                "HIST"});
+
+    // The total over every row (those that round to 0 included), summed exactly and rounded once
+    // by the amount's format; and the records the file will hold, which its record number must
+    // count.
+    Money total;
+    qint64 registros = 1;
+    for (int r = 0; r < rows; ++r) {
+        const Money valor = c.money(r, VlrLanc);
+        total += valor;
+        if (!FieldFormat::roundCentsHalfEven(valor).isZero())
+            registros += 1 + historyPieces(c.text(r, Hist));
+    }
+    const qint64 maximo = multi ? 9999 : 99999;
+    if (registros > maximo) {
+        MsgInconsistencia(msgRegistrosDemais(registros, maximo));
+        return;
+    }
+
+    ExportFile file(run.caminho);
+    if (!file.open()) {
+        MsgInconsistencia(msgErroAbrirArquivoCordilheira());
+        return;
+    }
+    if (run.progress)
+        run.progress(0, rows + 2);
+    QStringList filiais;
+    const int numberWidth = multi ? 4 : 5;
+
+    const bool written = writeWhole(file, run, [&] {
+        qint64 numero = 0;
+        const auto recordNumber = [&] { file.appendInteger(++numero, numberWidth); };
+
+        // The header's date: the last day of the period's last month, or EBS's first entry date.
+        QDate dataCabecalho;
+        if (variant == Variant::Ebs) {
+            dataCabecalho = c.date(0, DtMov);
+        } else {
+            const QDate fim = periodDate(run.dataFinal);
+            dataCabecalho = fim.isValid() ? QDate(fim.year(), fim.month(), fim.daysInMonth()) : QDate();
+        }
+        file.append('C');
+        file.append(variant == Variant::Ebs ? 'D' : 'M');
+        putLeft(file, dataCabecalho.toString(QStringLiteral("ddMMyyyy")), 8, 0, "data do cabeçalho");
+        const QString totalTexto = FieldFormat::hundredthsDigits(total, 15);
+        if (totalTexto.isEmpty())
+            throw FieldTooWide{0, QStringLiteral("total"), FieldFormat::pointNumber(total)};
+        file.append(totalTexto);
+        file.append(QStringLiteral("Descrição "));
+        FieldFormat::appendBlanks(file, 10);
+        file.appendLatin1("OUT");
+        if (multi) {
+            file.append(' ');
+            putLeft(file, cnpjMatriz, 14, 0, "CNPJ da matriz");
+            FieldFormat::appendBlanks(file, 83);
+        } else {
+            FieldFormat::appendBlanks(file, 47);
+        }
+        recordNumber();
+        file.endLine();
+
+        QHash<qint64, QString> cnpjFiliais;
+        for (int r = 0; r < rows; ++r) {
+            const int linha = r + 1;
+            const qint64 filial = c.integer(r, CdFilial);
+            AdicionarNumeroUnico(filial, filiais);
+            const Money valor = FieldFormat::roundCentsHalfEven(c.money(r, VlrLanc));
+            if (!valor.isZero()) {
+                const QString centro = c.text(r, CntCentroCusto);
+                const QString historico = c.text(r, Hist);
+                file.append('L');
+                if (variant == Variant::Ebs)
+                    file.appendLatin1("00000000");
+                else
+                    putLeft(file, c.date(r, DtMov).toString(QStringLiteral("ddMMyyyy")), 8, linha, "data");
+                putLeft(file, accountField(c.text(r, CdCntRedDebito)), 6, linha, "conta de débito");
+                putLeft(file, accountField(c.text(r, CdCntRed)), 6, linha, "conta de crédito");
+                file.appendLatin1("003");
+                putLeft(file, QStringView(historico).left(25), 25, linha, "histórico");
+                const QString valorTexto = FieldFormat::hundredthsDigits(valor, 15);
+                if (valorTexto.isEmpty())
+                    throw FieldTooWide{linha, QStringLiteral("valor"), FieldFormat::pointNumber(valor)};
+                file.append(valorTexto);
+                putLeft(file, shortCostCentre(centro), 3, linha, "centro de custo");
+                FieldFormat::appendBlanks(file, 28);
+                if (multi) {
+                    putLeft(file, FieldFormat::zeroPattern(QString::number(filial), 3), 3, linha, "filial");
+                    putLeft(file, longCostCentre(centro), 6, linha, "centro de custo");
+                    auto found = cnpjFiliais.find(filial);
+                    if (found == cnpjFiliais.end())
+                        found = cnpjFiliais.insert(filial, cnpjField(BuscaDadosFilial(10, qint32(filial))));
+                    putLeft(file, *found, 14, linha, "CNPJ da filial");
+                    FieldFormat::appendBlanks(file, 28);
+                    recordNumber();
+                } else {
+                    recordNumber();
+                    FieldFormat::appendBlanks(file, 91);
+                    putLeft(file, longCostCentre(centro), 6, linha, "centro de custo");
+                    FieldFormat::appendBlanks(file, 2);
+                }
+                file.endLine();
+                for (int k = 0; k < historyPieces(historico); ++k) {
+                    file.append('H');
+                    putLeft(file, QStringView(historico).mid(50 * k, 50), 50, linha, "histórico");
+                    FieldFormat::appendBlanks(file, multi ? 95 : 44);
+                    recordNumber();
+                    file.endLine();
+                }
+            }
+            if (run.progress)
+                run.progress(r + 1, rows + 2);
+        }
+    });
+    if (!written)
+        return;
+    if (variant == Variant::Ebs && run.movimento)
+        run.movimento->reset(); // a new search is needed before the next export or print
+    progressDone(run);
+    GravarBloqueioMovimento(filiais, run.dataFinal);
+    MsgInformacao(msgArquivoGeradoBloqueado());
+}
+
+} // namespace
+
+void ExportarLayoutCordilheira(LayoutRun &run)
+{
+    writeFixedRecords(run, run.multiFilial ? Variant::Multi : Variant::Single);
+}
+
+void ExportarLayoutEbs(LayoutRun &run)
+{
+    writeFixedRecords(run, Variant::Ebs);
+}

@@ -1,0 +1,113 @@
+#pragma once
+// What the further layouts' writers share beside the field formats: the search recordset read by
+// column name, the file written whole or refused, the branch accounting-code lookup, and the
+// texts that several writers show.
+#include "export/export_dispatch.h"
+#include "export/grid_cells.h"
+#include "layouts/field_formats.h"
+#include "platform/files/export_file.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class Recordset;
+
+// ---- texts -------------------------------------------------------------------------------------
+
+inline QString msgSemDadosExportacao() { return QStringLiteral("Não há dados para geração de arquivo, neste movimento."); }
+inline QString msgArquivoGerado() { return QStringLiteral("Arquivo gerado com sucesso!"); }
+inline QString msgMovimentoBloqueado() { return QStringLiteral("Movimento bloqueado para Filial(is) e Data(s) Exportadas."); }
+// "Arquivo gerado com sucesso!", CR LF, "Movimento bloqueado para Filial(is) e Data(s) Exportadas."
+QString msgArquivoGeradoBloqueado();
+// The refusal of a value that has no room in its columns; no file is written.
+QString msgCampoSemEspaco(int linha, const QString &campo, const QString &valor);
+// The refusal of a file with more records than its record number can count.
+QString msgRegistrosDemais(qint64 registros, qint64 maximo);
+
+// The zero-account warning of the recordset writers, with the row's date: branch as three
+// digits, "Data.: " with the date, the history as read and the value grouped with two decimals.
+QString zeroAccountWarningWithDate(qint64 filial, const QDate &data, const QString &historico, Money valor,
+                                   const RegionalSettings &rs);
+
+// ---- refusals ----------------------------------------------------------------------------------
+
+// A value wider than its columns: the writer keeps no file and names the row (1 for the first
+// row of the search or of the grid below its heading), the field and the value.
+struct FieldTooWide {
+    int row;
+    QString field;
+    QString value;
+};
+
+// A lookup that the user gave up in the error dialog: the writer keeps no file, and the dialog has
+// already said why.
+struct LookupGivenUp {};
+
+// Appends `text` left-aligned in `width` columns, or raises FieldTooWide.
+void putLeft(ExportBytes &out, QStringView text, int width, int row, const char *field);
+// Appends `text` right-aligned in `width` columns, or raises FieldTooWide.
+void putRight(ExportBytes &out, QStringView text, int width, int row, const char *field);
+
+// Runs `write` over an open file and keeps the file when it ends: a refusal shows its box, a
+// given-up lookup shows nothing, a failed write shows the write error; in each case no file is
+// kept, ProgressBar1 goes back to 0 and false is returned. Any other error passes on, the file
+// dropped.
+bool writeWhole(ExportFile &file, const LayoutRun &run, const std::function<void()> &write);
+
+// ---- the search recordset --------------------------------------------------------------------------
+
+// The search recordset with at least one row; null, after "Não há dados para geração de arquivo,
+// neste movimento.", when the window holds none (a writer released it) or it is empty.
+const Recordset *searchRows(const LayoutRun &run);
+
+// Columns of the search recordset by name, read by row number; a missing column reads as null.
+class SearchColumns {
+public:
+    SearchColumns(const Recordset &rs, std::initializer_list<const char *> names);
+    bool isNull(int row, int column) const;
+    // Empty for null.
+    QString text(int row, int column) const;
+    // 0 for null or a text that is no number; the whole part of a fraction.
+    qint64 integer(int row, int column) const;
+    // 0 for null.
+    Money money(int row, int column) const;
+    QDate date(int row, int column) const;
+
+private:
+    const Recordset &mRs;
+    std::vector<int> mIndex;
+};
+
+// ---- the branch accounting code ------------------------------------------------------------------
+
+// PRC_FILIAL.CD_FILIAL_CONTAB of the company and a branch, read through BuscaValorCampo (the shared
+// SQL parts set) whenever the branch differs from that of the last read; empty when the branch has
+// none. A read that the user gave up in the error dialog raises LookupGivenUp.
+class BranchAccountingCode {
+public:
+    QString codeFor(qint64 filial);
+
+private:
+    bool mRead = false;
+    qint64 mFilial = 0;
+    QString mCode;
+};
+
+// The CNPJ (PRC_FILIAL.CGC) of the head-office branch of the company's economic group
+// `cdGrpEcon`; empty when the group has no head office or its CNPJ is null.
+QString ObterCnpjMatrizGrupo(qint32 cdGrpEcon);
+
+// ---- small texts -------------------------------------------------------------------------------
+
+// `text` with every `c` written as a blank (a quote inside a quoted field, a separator inside a
+// delimited one).
+QString blankOut(QString text, QChar c);
+// A grid date "dd/mm/yyyy" as "yyyymmdd"; a text that reads as no date as it stands.
+QString gridDateCompact(const QString &cell);
+// The last search's period boundary as a date.
+QDate periodDate(const QString &text);
+// Closes ProgressBar1.
+void progressDone(const LayoutRun &run);

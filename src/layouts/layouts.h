@@ -1,0 +1,6 @@
+#pragma once
+// The further accounting-system layouts, put into the export dispatch's writer slots.
+
+// Fills the dispatch's slots of "EBS", "Mult", the pipe-delimited keys, "MM", "FORTES", "RADAR",
+// "Dominio" and "LayoutCordilheira" with their writers. Called once at start-up.
+void installLayoutWriters();

@@ -1,0 +1,123 @@
+#include "layouts/dominio_writer.h"
+#include "layouts/layout_common.h"
+#include "layout_test_support.h"
+
+namespace {
+
+SideRow dominioRow(const char *tp, const char *tipo, qint64 movimento, const char *valor, const char *conta,
+                     const char *hist, QDate data = QDate(2024, 3, 5), qint64 filialContab = 12)
+{
+    SideRow r;
+    r.tp = QString::fromLatin1(tp);
+    r.tipo = QString::fromLatin1(tipo);
+    r.movimento = movimento;
+    r.valor = QString::fromLatin1(valor);
+    r.cntReduzida = QString::fromLatin1(conta);
+    r.cntContabil = QStringLiteral("3.1.1.01");
+    r.hist = QString::fromUtf8(hist);
+    r.data = data;
+    r.filialContab = filialContab;
+    return r;
+}
+
+class DominioWriter : public LayoutRunFixture {
+protected:
+    void SetUp() override
+    {
+        LayoutRunFixture::SetUp();
+        run.contaReduzida = true;
+    }
+};
+
+// Group X (credit first, then debit and two credits), kind 8 with an empty side on each line,
+// kind 16 with and without its header, another row with a ";" in its history and 1000.50.
+TEST_F(DominioWriter, GroupsAndBatchHeaders)
+{
+    SideRow first = dominioRow("C", "X", 3, "10.00", "5678", "CREDITO ANTES", QDate(2024, 3, 4));
+    SideRow pg = dominioRow("C", "V", 16, "30.00", "4444", "PAGAMENTO");
+    pg.procedure = QStringLiteral("P_EXP_CTB_MOV_PG_CRED");
+    SideRow vendas = dominioRow("C", "V", 16, "30.00", "4445", "VENDA A PRAZO");
+    vendas.procedure = QStringLiteral("P_EXP_CTB_MOV_VENDAS");
+    setSearch({first, dominioRow("D", "X", 3, "100.50", "1234", "PAGTO FORNECEDOR"),
+               dominioRow("C", "X", 3, "100.50", "5678", "PAGTO FORNECEDOR"),
+               dominioRow("C", "X", 3, "100.50", "5679", "PAGTO FORNECEDOR"),
+               dominioRow("C", "X", 3, "0", "5680", "ZERO"),
+               dominioRow("D", "X", 8, "20.00", "1111", "TRANSFERENCIA"),
+               dominioRow("C", "X", 8, "20.00", "2222", "TRANSFERENCIA"),
+               dominioRow("D", "V", 16, "30.00", "4443", "VENDA A PRAZO"), vendas, pg,
+               dominioRow("D", "", 1, "1000.5", "3333", "VENDA; LOJA Ação"),
+               dominioRow("C", "", 1, "0.015", "3334", "MEIO CENTAVO")});
+    ExportarLayoutDominio(run);
+    expectGolden(written(), QStringLiteral("dominio_group_x.txt"));
+    EXPECT_EQ(boxes.texts(), QStringList{msgArquivoGerado()});
+    // Nothing recorded, nothing locked.
+    EXPECT_TRUE(datas.isEmpty());
+    EXPECT_TRUE(filiais.isEmpty());
+    EXPECT_TRUE(lockedBranches().isEmpty());
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.first(), std::pair(0, 14));
+}
+
+// The remembered debit account: an analytic account as it stands, an empty one as 0; a credit of
+// value 0 or a row of another side leaves it.
+TEST_F(DominioWriter, RememberedDebitAccount)
+{
+    run.contaReduzida = false;
+    SideRow analytic = dominioRow("D", "X", 3, "5.00", "", "A");
+    analytic.cntContabil = QStringLiteral("3.1.1.01");
+    SideRow credit = dominioRow("C", "X", 3, "5.00", "", "B");
+    credit.cntContabil = QStringLiteral("1.1.1.02");
+    SideRow empty = dominioRow("D", "X", 3, "6.00", "", "C");
+    empty.cntContabil = QString();
+    SideRow credit2 = credit;
+    credit2.valor = QStringLiteral("6.00");
+    SideRow other = credit2;
+    other.tp = QStringLiteral("X");
+    SideRow zero = credit2;
+    zero.valor = QStringLiteral("0.004");
+    setSearch({analytic, credit, zero, other, empty, credit2});
+    ExportarLayoutDominio(run);
+    // The zero credit and the row of no side open batches of their own (their keys differ) but
+    // write no line.
+    EXPECT_EQ(written(), QByteArray("I;05/03/2024;X;12\r\nL;5,00;3.1.1.01;1.1.1.02;;B\r\nI;05/03/2024;X;12\r\n"
+                                    "I;05/03/2024;X;12\r\nL;6,00;0000000;1.1.1.02;;B\r\n"));
+}
+
+TEST_F(DominioWriter, CashClosingHeadersPerDateAndAccountingBranch)
+{
+    run.fechamentoCaixa = true;
+    setSearch({dominioRow("D", "", 1, "10", "1", "A"), dominioRow("C", "", 1, "10", "2", "A"),
+               dominioRow("D", "", 3, "7", "3", "B", QDate(2024, 3, 5), 13),
+               dominioRow("D", "", 1, "8", "4", "C", QDate(2024, 3, 6), 13)});
+    ExportarLayoutDominio(run);
+    expectGolden(written(), QStringLiteral("dominio_cash_closing.txt"));
+}
+
+TEST_F(DominioWriter, FinancialHeadersOnlyForTheHeadOffice)
+{
+    run.movimentoFinanceiro = true;
+    SideRow branch = dominioRow("D", "", 1, "10", "1", "FILIAL");
+    branch.matriz = 0;
+    SideRow head = dominioRow("D", "", 1, "11", "2", "MATRIZ");
+    head.matriz = 1;
+    SideRow sameKey = head;
+    sameKey.hist = QStringLiteral("MESMA");
+    setSearch({branch, head, sameKey});
+    ExportarLayoutDominio(run);
+    EXPECT_EQ(written(), QByteArray("L;10,00;0000001;;;FILIAL\r\nI;05/03/2024;V;12\r\nL;11,00;0000002;;;MATRIZ\r\n"
+                                    "L;11,00;0000002;;;MESMA\r\n"));
+}
+
+TEST_F(DominioWriter, NothingToWriteAndUnwritableFolder)
+{
+    ExportarLayoutDominio(run); // no search
+    EXPECT_EQ(boxes.texts(), QStringList{msgSemDadosExportacao()});
+    EXPECT_FALSE(fileExists());
+    boxes.clear();
+    setSearch({dominioRow("D", "", 1, "10", "1", "A")});
+    run.caminho = exportFolder() + QStringLiteral("falta\\Mov.txt");
+    ExportarLayoutDominio(run);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Erro ao abrir o arquivo para exportação!")});
+}
+
+} // namespace

@@ -1,0 +1,154 @@
+#include "export/review_columns.h"
+#include "export/zembravel_writer.h"
+#include "layouts/fortes_writer.h"
+#include "layouts/layout_common.h"
+#include "layouts/mm_writer.h"
+#include "layouts/pipe_writer.h"
+#include "layout_test_support.h"
+
+namespace {
+
+class GridWriters : public LayoutRunFixture {
+protected:
+    GridRow &add(const QString &filial, const QString &side, const QString &date, const QString &value,
+                 const QString &reduzida, const QString &analitica, const QString &historico)
+    {
+        mRows.push_back(gridEntry(filial, side, date, value, reduzida, analitica, historico));
+        return mRows.back();
+    }
+    void subtotal() { mRows.push_back(GridRow()); mSubtotals.insert(int(mRows.size()) - 1); }
+    void fillGrid()
+    {
+        grid.clear();
+        for (int i = 0; i < int(mRows.size()); ++i)
+            grid << (mSubtotals.contains(i) ? subtotalRow(QStringLiteral("05/03/2024"), QStringLiteral("1.234,50"))
+                                            : ReviewRow(mRows[size_t(i)]));
+    }
+    std::vector<GridRow> mRows;
+    QSet<int> mSubtotals;
+};
+
+// "|L|" lines with the reduced account, "|C|" lines after a positive cost-centre value only (an
+// empty or zero value writes none), a history cut to 100 before its clean-up, a "|" in a text
+// written as a blank; the day-subtotal rows skipped.
+TEST_F(GridWriters, PipeDelimitedLines)
+{
+    add("001", "D", "05/03/2024", "1.234,50", "1234", "3.1.1.01", "PAGTO FORNECEDOR");
+    add("001", "C", "05/03/2024", "100,00", "5678", "1.1.1.02", "COM CENTRO")
+        .set(ReviewCol::CodConta, "7")
+        .set(ReviewCol::DescricaoCentroCusto, "ADMINISTRATIVO")
+        .set(ReviewCol::VlrCentroCusto, "50,25");
+    add("002", "D", "06/03/2024", "7,00", "9|9", "2.2", "CENTRO ZERO").set(ReviewCol::VlrCentroCusto, "0,00");
+    subtotal();
+    add("002", "C", "06/03/2024", "7,00", "8", "2.3", QString(45, QLatin1Char('x')) + QStringLiteral("|,") + QString(103, QLatin1Char('y')))
+        .set(ReviewCol::VlrCentroCusto, "");
+    fillGrid();
+    run.contaReduzida = true;
+    ExportarLayoutQuivra(run);
+    expectGolden(written(), QStringLiteral("pipe_lines.txt"));
+    EXPECT_EQ(boxes.texts(), QStringList{zembravelClosingMessage(false)});
+    EXPECT_EQ(datas, (QStringList{"05/03/2024", "06/03/2024"}));
+    EXPECT_EQ(filiais, (QStringList{"1", "2"}));
+    EXPECT_EQ(lockedBranches(), (QStringList{"1", "2"}));
+
+    run.contaReduzida = false;
+    ExportarLayoutQuivra(run);
+    EXPECT_TRUE(written().startsWith("|L|D|0001|20240305|3.1.1.01|1234,5|PAGTO FORNECEDOR|\r\n"));
+}
+
+// Debit and credit blocks, the cost centre only with a positive value, the value without its
+// sign right-aligned in fifteen columns, the history cleaned and cut to 120; no lock.
+TEST_F(GridWriters, MmFixedWidthLines)
+{
+    add("001", "D", "01/03/2024", "1.234,50", "123", "3.1", "Venda").set(ReviewCol::CodFilialContab, "5");
+    add("001", "C", "01/03/2024", "-1.234,50", "45", "1.1", QStringLiteral("Crédito, ") + QString(130, QLatin1Char('h')))
+        .set(ReviewCol::CodFilialContab, "5")
+        .set(ReviewCol::ContaCentroCusto, "12")
+        .set(ReviewCol::VlrCentroCusto, "10,00");
+    add("002", "D", "02/03/2024", "5,00", "", "4.1", "Sem centro")
+        .set(ReviewCol::CodFilialContab, "7")
+        .set(ReviewCol::ContaCentroCusto, "99")
+        .set(ReviewCol::VlrCentroCusto, "");
+    subtotal();
+    fillGrid();
+    ExportarLayoutMM(run);
+    expectGolden(written(), QStringLiteral("mm_lines.txt"));
+    EXPECT_EQ(boxes.texts(), QStringList{msgArquivoGerado()});
+    EXPECT_EQ(filiais, (QStringList{"1", "2"}));
+    EXPECT_TRUE(lockedBranches().isEmpty());
+}
+
+// The header with the company code in four digits and the last search's period, an entry record
+// of 115 columns, continuations for the pieces that hold more than blanks, the trailer's count,
+// blanks and credit total.
+TEST_F(GridWriters, FortesRecords)
+{
+    add("001", "D", "05/03/2024", "1.234,50", "1234", "1.1.01.001", "HISTORICO DE 20 CARA");
+    add("001", "C", "05/03/2024", "0,25", "5678", "2.1.01.001", QString(40, QLatin1Char('a')) + QStringLiteral("bcdef"));
+    add("003", "C", "06/03/2024", "1.234,25", "", "",
+        QString(40, QLatin1Char('c')) + QString(40, QLatin1Char(' ')) + QStringLiteral("d,e,f"));
+    subtotal();
+    fillGrid();
+    run.caminho = exportFolder() + QStringLiteral("Movimento010324.ct");
+    run.empresaContabil = QStringLiteral(" 12 ");
+    run.totalCredito = QStringLiteral("1.234,50");
+    ExportarLayoutFortes(run);
+    expectGolden(written(), QStringLiteral("fortes_file.ct"));
+    EXPECT_TRUE(written().startsWith("05AC        QUIVRA    00122024030120240331 MOVIMENTO 20240301 a 20240331\r\n"));
+    EXPECT_TRUE(written().contains("\r\n97    ")); // five records and the header and trailer
+    for (const QByteArray &line : written().split('\n')) {
+        if (line.startsWith("10050"))
+            EXPECT_EQ(line.size(), 116) << line.constData(); // 115 columns and the CR
+    }
+    // The row without analytic account: warning and question, then the inconsistency message.
+    const QStringList texts = boxes.texts();
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_EQ(texts[1], msgContinuarContasZeradas());
+    EXPECT_EQ(texts[2], zembravelClosingMessage(true));
+    EXPECT_EQ(lockedBranches(), (QStringList{"1", "3"}));
+}
+
+TEST_F(GridWriters, FortesEmptyGridHasHeaderAndTrailer)
+{
+    fillGrid();
+    run.empresaContabil = QStringLiteral("12");
+    run.totalCredito = QStringLiteral("0,00");
+    ExportarLayoutFortes(run);
+    const QList<QByteArray> lines = written().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    // A row count of 1 (the heading) leaves eight blanks.
+    EXPECT_EQ(lines[1], QByteArray("92") + QByteArray(8, ' ') + QByteArray(13, ' ') + " 0\r");
+}
+
+// The pipe-delimited and FORTES writers lock the branches of the file they close, not those that
+// earlier exports of the window recorded; with nothing written they lock nothing.
+TEST_F(GridWriters, LockOnlyTheBranchesOfTheFile)
+{
+    run.empresaContabil = QStringLiteral("12");
+    for (const auto writer : {ExportarLayoutQuivra, ExportarLayoutFortes}) {
+        db.exec({QStringLiteral("DELETE FROM CTB_CONTROLE_EXPORTACAO")});
+        datas.clear();
+        filiais.clear();
+        mRows.clear();
+        mSubtotals.clear();
+        add("001", "D", "05/03/2024", "1,00", "1", "1.1", "A");
+        fillGrid();
+        writer(run);
+        EXPECT_EQ(lockedBranches(), QStringList{"1"});
+        db.exec({QStringLiteral("DELETE FROM CTB_CONTROLE_EXPORTACAO")});
+        mRows.clear();
+        add("002", "D", "05/03/2024", "1,00", "1", "1.1", "A");
+        fillGrid();
+        writer(run);
+        EXPECT_EQ(filiais, (QStringList{"1", "2"}));
+        EXPECT_EQ(lockedBranches(), QStringList{"2"});
+        db.exec({QStringLiteral("DELETE FROM CTB_CONTROLE_EXPORTACAO")});
+        mRows.clear();
+        subtotal();
+        fillGrid();
+        writer(run);
+        EXPECT_TRUE(lockedBranches().isEmpty());
+    }
+}
+
+} // namespace

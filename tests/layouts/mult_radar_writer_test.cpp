@@ -1,0 +1,94 @@
+#include "export/zembravel_writer.h"
+#include "layouts/layout_common.h"
+#include "layouts/mult_writer.h"
+#include "layouts/radar_writer.h"
+#include "layout_test_support.h"
+
+namespace {
+
+class RecordsetWriters : public LayoutRunFixture {
+protected:
+    void SetUp() override
+    {
+        LayoutRunFixture::SetUp();
+        branchesWithCodes();
+    }
+};
+
+// One line per entry (its debit row read, the credit row passed over), the branch's accounting
+// code in three digits (empty for a branch without), values rounded half to even, a quote of the
+// history written as a blank; every branch of the run locked, a row of value 0 included.
+TEST_F(RecordsetWriters, MultOneQuotedLinePerEntry)
+{
+    QList<SideRow> rows = entrySides(1, QStringLiteral("1234.5"), QStringLiteral("1234"), QStringLiteral("5678"),
+                                     QStringLiteral("PAGTO FORNECEDOR"));
+    rows += entrySides(2, QStringLiteral("0.005"), QStringLiteral("11"), QStringLiteral("22"), QStringLiteral("MEIO"), 2);
+    rows += entrySides(3, QStringLiteral("0.015"), QStringLiteral("33"), QStringLiteral("44"),
+                       QStringLiteral("LOJA \"A\", Ação"), 3);
+    rows += entrySides(4, QStringLiteral("-20.25"), QStringLiteral("55"), QStringLiteral("66"), QStringLiteral("ESTORNO"), 2);
+    setSearch(rows);
+    ExportarLayoutMult(run);
+    expectGolden(written(), QStringLiteral("mult_entries.txt"));
+    EXPECT_EQ(boxes.texts(), QStringList{zembravelClosingMessage(false)});
+    EXPECT_EQ(lockedBranches(), (QStringList{"1", "2", "3"}));
+    // The run's own collections: the window's stay as they were.
+    EXPECT_TRUE(filiais.isEmpty());
+    ASSERT_FALSE(progress.isEmpty());
+    for (const auto &[value, maximum] : progress)
+        EXPECT_EQ(maximum, value == 0 ? maximum : 100);
+    EXPECT_EQ(progress.first(), std::pair(0, 100));
+}
+
+// Every row its line, a cost-centre line after a row with a cost centre; the branch's code as
+// read; both accounts empty: a warning for each such row, no question; the recordset released.
+TEST_F(RecordsetWriters, RadarTwoLinesPerRowAndTheRecordsetReleased)
+{
+    QList<SideRow> rows = entrySides(1, QStringLiteral("1234.5"), QStringLiteral("1"), QStringLiteral("2"),
+                                     QStringLiteral("PAGTO \"X\""));
+    rows[0].centro = QStringLiteral("0101");
+    rows[1].centro = QStringLiteral("   ");
+    SideRow zero = rows[0];
+    zero.valor = QStringLiteral("0.004");
+    zero.filial = 2;
+    zero.cdCnt.clear();
+    zero.cdCntDebito.clear();
+    SideRow noAccounts = zero;
+    noAccounts.valor = QStringLiteral("7");
+    noAccounts.filial = 3;
+    noAccounts.centro = QVariant();
+    setSearch(rows + QList<SideRow>{zero, noAccounts});
+    ExportarLayoutRadar(run);
+    expectGolden(written(), QStringLiteral("radar_lines.txt"));
+    const QStringList texts = boxes.texts();
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("Data.: 05/03/2024"))) << qPrintable(texts[0]);
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Existem contas reduzidas com código zero!")));
+    EXPECT_EQ(texts[2], zembravelClosingMessage(true));
+    EXPECT_EQ(lockedBranches(), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(movimento, nullptr);
+
+    // A second export finds no search result.
+    boxes.clear();
+    ExportarLayoutRadar(run);
+    EXPECT_EQ(boxes.texts(), QStringList{msgSemDadosExportacao()});
+}
+
+// The accounting-code lookup given up in the error dialog ends the export as a failed write:
+// no file kept, no lock, no closing message (the dialog said why).
+TEST_F(RecordsetWriters, LookupGivenUpKeepsNoFile)
+{
+    db.execDirect(QStringLiteral("DROP TABLE PRC_FILIAL"));
+    setSearch(entrySides(1, QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("A")));
+    for (const auto writer : {ExportarLayoutMult, ExportarLayoutRadar}) {
+        boxes.clear();
+        db.errors.clear();
+        writer(run);
+        EXPECT_FALSE(fileExists());
+        EXPECT_FALSE(db.errors.isEmpty());
+        EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join(QLatin1Char('|')));
+        EXPECT_TRUE(lockedBranches().isEmpty());
+        EXPECT_NE(movimento, nullptr);
+    }
+}
+
+} // namespace
