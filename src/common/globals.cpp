@@ -37,6 +37,8 @@ QString gVersaoBanco;
 bool gAutorizacaoDesconto = false;
 bool gAutorizacaoProcedimento = false;
 
+QList<CampoCubo> gCamposCubo;
+
 void resetGlobals()
 {
     gCdEmp = 0;
@@ -69,4 +71,5 @@ void resetGlobals()
     gVersaoBanco.clear();
     gAutorizacaoDesconto = false;
     gAutorizacaoProcedimento = false;
+    gCamposCubo.clear();
 }

@@ -4,6 +4,7 @@
 // resetGlobals() puts everything back to its state before the start window loaded (tests use it).
 #include "platform/db/db_connection.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -53,5 +54,26 @@ extern QString gVersaoBanco;
 // Answers left by the discount- and procedure-authorisation dialogs (true: authorised).
 extern bool gAutorizacaoDesconto;
 extern bool gAutorizacaoProcedimento;
+
+// ---- Dynamic report: field definitions handed to CUBOAPRESENTACAO -------------------------------
+// One column of a result set as the dynamic-report window is to show it. Tipo: 1 dimension, 2 date
+// dimension, 3 summed fact, 4 aggregated fact, 5 calculated fact, anything else nothing.
+struct CampoCubo {
+    qint32 Tipo = 0;
+    QString NomeCampo;
+    QString Descricao;
+    qint32 Agregacao = 0;
+    QString Cor;          // a Windows colour value as text (red in the low byte); blank: none
+    bool Negrito = false;
+    bool Visivel = false;
+    QString Formula;
+    QString Formato;
+    qint32 TipoDimensao = 0;
+    quint8 CasasDecimais = 0;
+    bool FlagDimensao = false;
+};
+// The hand-over buffer: a caller fills it (definitions, then one empty element) before it calls
+// CarregaApresentacao; the window and the formula editor take it over and empty it.
+extern QList<CampoCubo> gCamposCubo;
 
 void resetGlobals();

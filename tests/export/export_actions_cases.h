@@ -10,6 +10,7 @@
 #include "export/zembravel_writer.h"
 #include "export_window_fixture.h"
 #include "platform/system/paths.h"
+#include "platform/ui/popup_menu.h"
 
 #include <QDate>
 #include <QClipboard>
@@ -46,7 +47,7 @@ protected:
 
     void TearDown() override
     {
-        CTB_EXP_LANCTO_CONT::setContextMenuRunner({});
+        setPopupMenuHandler({});
         ExportWindowOnDatabase::TearDown();
     }
 
@@ -242,9 +243,11 @@ TEST_P(ExportActions, ApportionmentPanelShowsTheSharesAndTheirTotal)
 
     int menus = 0;
     int answer = 0;
-    CTB_EXP_LANCTO_CONT::setContextMenuRunner([&](QWidget *, const QPoint &, const QString &item) {
+    setPopupMenuHandler([&](QWidget *, const QPoint &, const QList<PopupMenuItem> &items) {
         ++menus;
-        EXPECT_EQ(item, QStringLiteral("Visualisar centro de custo"));
+        EXPECT_EQ(items.size(), 1);
+        EXPECT_EQ(items.value(0).text, QStringLiteral("Visualisar centro de custo"));
+        EXPECT_EQ(items.value(0).command, kMenuVisualisarCentroCusto);
         return answer;
     });
 
