@@ -75,6 +75,7 @@ QVariant gPesqRetorno5;
 ValueTable gPesqSelecionados;
 qint16 gPesqColunaDestaque = 0;
 std::shared_ptr<Recordset> gRecordset;
+QList<CampoCubo> gCamposCubo;
 
 void resetGlobals()
 {
@@ -117,4 +118,5 @@ void resetGlobals()
     gPesqSelecionados = ValueTable();
     gPesqColunaDestaque = 0;
     gRecordset.reset();
+    gCamposCubo.clear();
 }

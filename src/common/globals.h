@@ -5,6 +5,7 @@
 #include "platform/db/db_connection.h"
 #include "platform/db/recordset.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -82,5 +83,25 @@ extern ValueTable gPesqSelecionados;
 extern qint16 gPesqColunaDestaque;
 // None at start; AbreRecordset's callers put a new recordset into it.
 extern std::shared_ptr<Recordset> gRecordset;
+// ---- Dynamic report: field definitions handed to CUBOAPRESENTACAO -------------------------------
+// One column of a result set as the dynamic-report window is to show it. Tipo: 1 dimension, 2 date
+// dimension, 3 summed fact, 4 aggregated fact, 5 calculated fact, anything else nothing.
+struct CampoCubo {
+    qint32 Tipo = 0;
+    QString NomeCampo;
+    QString Descricao;
+    qint32 Agregacao = 0;
+    QString Cor;          // a Windows colour value as text (red in the low byte); blank: none
+    bool Negrito = false;
+    bool Visivel = false;
+    QString Formula;
+    QString Formato;
+    qint32 TipoDimensao = 0;
+    quint8 CasasDecimais = 0;
+    bool FlagDimensao = false;
+};
+// The hand-over buffer: a caller fills it (definitions, then one empty element) before it calls
+// CarregaApresentacao; the window and the formula editor take it over and empty it.
+extern QList<CampoCubo> gCamposCubo;
 
 void resetGlobals();

@@ -29,6 +29,7 @@
 #include "platform/ui/key_preview.h"
 #include "platform/ui/list_box.h"
 #include "platform/ui/paint_pump.h"
+#include "platform/ui/popup_menu.h"
 #include "shell/export_window_placeholder.h"
 #include "shell/glb_relaprev.h"
 #include "shell/mdi_menu.h"
@@ -48,7 +49,6 @@
 #include <QLabel>
 #include <QFontMetrics>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -66,22 +66,10 @@ const QString kCaption = QStringLiteral("Contabilidade - Exportar movimento cont
 
 QPointer<CTB_EXP_LANCTO_CONT> sInstance;
 
-CTB_EXP_LANCTO_CONT::ContextMenuRunner &contextMenuRunner()
-{
-    static CTB_EXP_LANCTO_CONT::ContextMenuRunner runner;
-    return runner;
-}
-
 // The popup menu with its one item, identifier kMenuVisualisarCentroCusto; 0 when dismissed.
 int runContextMenu(QWidget *owner, const QPoint &globalPos, const QString &item)
 {
-    if (contextMenuRunner())
-        return contextMenuRunner()(owner, globalPos, item);
-    QMenu menu(owner);
-    QAction *action = menu.addAction(item);
-    QAction *chosen = menu.exec(globalPos);
-    QCoreApplication::processEvents();
-    return chosen == action ? kMenuVisualisarCentroCusto : 0;
+    return showPopupMenu(owner, globalPos, {PopupMenuItem{item, kMenuVisualisarCentroCusto}});
 }
 
 // Runs one event handler; an error that reaches it is shown in the inconsistency box instead of
@@ -1171,13 +1159,6 @@ void CTB_EXP_LANCTO_CONT::Flex_Mov_Dominio_Click()
 }
 
 // ---- export, copy and the apportionment panel -----------------------------------------------
-
-CTB_EXP_LANCTO_CONT::ContextMenuRunner CTB_EXP_LANCTO_CONT::setContextMenuRunner(ContextMenuRunner runner)
-{
-    ContextMenuRunner previous = contextMenuRunner();
-    contextMenuRunner() = std::move(runner);
-    return previous;
-}
 
 void CTB_EXP_LANCTO_CONT::showFloatingPanel(QFrame *panel)
 {

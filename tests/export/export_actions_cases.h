@@ -12,6 +12,7 @@
 #include "apportionment_grid_checks.h"
 #include "export_window_fixture.h"
 #include "platform/system/paths.h"
+#include "platform/ui/popup_menu.h"
 
 #include <QDate>
 #include <QClipboard>
@@ -51,7 +52,7 @@ protected:
 
     void TearDown() override
     {
-        CTB_EXP_LANCTO_CONT::setContextMenuRunner({});
+        setPopupMenuHandler({});
         ExportWindowOnDatabase::TearDown();
     }
 
@@ -299,9 +300,11 @@ TEST_P(ExportActions, ApportionmentPanelShowsTheSharesAndTheirTotal)
 
     int menus = 0;
     int answer = 0;
-    CTB_EXP_LANCTO_CONT::setContextMenuRunner([&](QWidget *, const QPoint &, const QString &item) {
+    setPopupMenuHandler([&](QWidget *, const QPoint &, const QList<PopupMenuItem> &items) {
         ++menus;
-        EXPECT_EQ(item, QStringLiteral("Visualisar centro de custo"));
+        EXPECT_EQ(items.size(), 1);
+        EXPECT_EQ(items.value(0).text, QStringLiteral("Visualisar centro de custo"));
+        EXPECT_EQ(items.value(0).command, kMenuVisualisarCentroCusto);
         return answer;
     });
 

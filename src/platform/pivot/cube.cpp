@@ -236,10 +236,19 @@ int Cube::sourceFieldIndex(const QString &name) const
     return -1;
 }
 
+QString Cube::refusalForNewFact(const QString &name) const
+{
+    if (Vb::trim(name).isEmpty())
+        return QStringLiteral("Informe o nome do fato.");
+    if (factIndex(name) >= 0)
+        return QStringLiteral("O fato \"%1\" já existe.").arg(name);
+    return QString();
+}
+
 int Cube::addFact(const QString &name, const QString &sourceField)
 {
-    if (name.isEmpty() || factIndex(name) >= 0)
-        fail(QStringLiteral("O fato \"%1\" já existe.").arg(name));
+    if (const QString refusal = refusalForNewFact(name); !refusal.isEmpty())
+        fail(refusal);
     const QString field = sourceField.isEmpty() ? name : sourceField;
     if (sourceFieldIndex(field) < 0)
         fail(QStringLiteral("O campo \"%1\" não existe.").arg(field));
@@ -253,8 +262,8 @@ int Cube::addFact(const QString &name, const QString &sourceField)
 
 int Cube::addCalculatedFact(const QString &name, const QString &formula)
 {
-    if (name.trimmed().isEmpty() || factIndex(name) >= 0)
-        fail(QStringLiteral("O fato \"%1\" já existe.").arg(name));
+    if (const QString refusal = refusalForNewFact(name); !refusal.isEmpty())
+        fail(refusal);
     Formula parsed = Formula::parse(formula);
     if (!parsed.isValid())
         fail(QStringLiteral("Syntax error"));
@@ -840,7 +849,7 @@ void Cube::dropFilter(const QString &dimensionName)
 void Cube::applyFilters()
 {
     for (Dimension &d : mDimensions)
-        d.filtered = !d.filterValues.isEmpty();
+        d.filtered = !d.filterValues.isEmpty() || d.filterMode == MemberFilterKeep;
     if (mOpen)
         recompute();
 }

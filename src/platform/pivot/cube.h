@@ -186,6 +186,8 @@ public:
     Fact &fact(int index);
     const Fact &fact(int index) const;
     int factIndex(const QString &name) const; // exact; -1 when absent
+    // Why a new fact may not take this name (empty text when it may).
+    QString refusalForNewFact(const QString &name) const;
     // The fact of that name; raises an error when the cube has none (settings addressed to a
     // fact the cube does not have).
     Fact &factByName(const QString &name);
