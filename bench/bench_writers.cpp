@@ -332,10 +332,13 @@ std::vector<std::unique_ptr<SuiteMonth>> &months()
     return list;
 }
 
+// The generated month's size: QUENDRAL_BENCH_MONTH_ROWS when set (to measure how the export grows
+// with the month), else the scale's.
 DemoOptions monthOptions()
 {
     DemoOptions o = DemoOptions::forTests();
-    o.workRows = monthRows();
+    const int rows = qEnvironmentVariableIntValue("QUENDRAL_BENCH_MONTH_ROWS");
+    o.workRows = rows > 0 ? rows : monthRows();
     return o;
 }
 

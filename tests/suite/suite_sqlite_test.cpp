@@ -57,34 +57,9 @@ protected:
     QSqlDatabase mDb;
 };
 
-// The cost-centre share views hold the rows of the joins they stand for: the payables' shares
-// with their title, cost centre and expense item, the bank movements' with theirs.
-const char kShareJoin[] = "SELECT T.CD_EMP, T.CD_FILIAL, T.DT_CAD, R.CD_DESP_REC, T.NR_NF, T.CD_FORN, T.NR_DP, T.ANO, T.CD_PG_CRED, T.PARC,"
-    " R.CD_CENTRO_CTB, C.CD_CENTRO_CTB_REDU, C.DS_CENTRO_CTB, C.CNT_CENTRO_CTB, R.VLR_RAT_CENTRO_CUSTO, D.CD_CNT_CTB_RED"
-    " FROM PG_DESP_RAT_CENTRO_CUSTO R INNER JOIN PG_CRED T ON T.CD_PG_CRED = R.CD_PG_CRED"
-    " INNER JOIN CTB_CENTRO_CUSTO C ON C.CD_EMP = T.CD_EMP AND C.CD_CENTRO_CTB = R.CD_CENTRO_CTB"
-    " INNER JOIN FN_DESP_REC D ON D.CD_EMP = T.CD_EMP AND D.CD_DESP_REC = R.CD_DESP_REC";
-const char kBankShareJoin[] = "SELECT B.CD_BC_LANC, B.CD_CENTRO_CTB, C.CD_CENTRO_CTB_REDU, B.CD_DESP_REC, C.DS_CENTRO_CTB, C.CNT_CENTRO_CTB,"
-    " B.VLR_DESP, D.CD_CNT_CTB_RED FROM BC_LANC_RAT_CENTRO_CUSTO B INNER JOIN BC_LANC L ON L.CD_BC_LANC = B.CD_BC_LANC"
-    " INNER JOIN CTB_CENTRO_CUSTO C ON C.CD_EMP = L.CD_EMP AND C.CD_CENTRO_CTB = B.CD_CENTRO_CTB"
-    " INNER JOIN FN_DESP_REC D ON D.CD_EMP = L.CD_EMP AND D.CD_DESP_REC = B.CD_DESP_REC";
-const char kShareColumns[] = "CD_EMP, CD_FILIAL, DT_CAD, CD_DESP_REC, NR_NF, CD_FORN, NR_DP, ANO, CD_PG_CRED, PARC,"
-                             " CD_CENTRO_CTB, CD_CENTRO_CTB_REDU, DS_CENTRO_CTB, CNT_CENTRO_CTB, VLR_RAT_CENTRO_CUSTO, CD_CNT_CTB_RED";
-const char kBankShareColumns[] = "CD_BC_LANC, CD_CENTRO_CTB, CD_CENTRO_CTB_REDU, CD_DESP_REC, DS_CENTRO_CTB, CNT_CENTRO_CTB,"
-                                 " VLR_DESP, CD_CNT_CTB_RED";
-
 TEST_F(SuiteSqlite, ShareViewsHoldTheRowsOfTheirJoins)
 {
-    const auto same = [&](const char *view, const char *columns, const char *join) {
-        const QString v = QStringLiteral("SELECT %1 FROM %2").arg(QString::fromLatin1(columns), QString::fromLatin1(view));
-        const QString j = QString::fromLatin1(join);
-        EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM (%1) X").arg(v)), 0) << view;
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM (%1) X").arg(v)), count(QStringLiteral("SELECT COUNT(*) FROM (%1) X").arg(j))) << view;
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM (%1 EXCEPT %2) X").arg(v, j)), 0) << view;
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM (%1 EXCEPT %2) X").arg(j, v)), 0) << view;
-    };
-    same("V_PG_DESP_RAT_CONTAS_CENTRO_CUSTO_PAGAR_CONTABIL", kShareColumns, kShareJoin);
-    same("V_PG_DESP_RAT_CONTAS_CENTRO_CUSTO_BANCARIO_CONTABIL", kBankShareColumns, kBankShareJoin);
+    expectShareViewsHoldTheirJoins(mDb);
     // SQLite keeps the payables' shares as a table: it follows every change of the rows it joins.
     QSqlQuery query(mDb);
     for (const char *change :
@@ -98,7 +73,7 @@ TEST_F(SuiteSqlite, ShareViewsHoldTheRowsOfTheirJoins)
           "INSERT INTO PG_CRED (CD_PG_CRED, CD_EMP, CD_FILIAL, NR_DP, ANO, PARC) VALUES (3, 1, 1, 999, 2026, 1)",
           "DELETE FROM CTB_CENTRO_CUSTO WHERE CD_EMP = 1 AND CD_CENTRO_CTB = 3"}) {
         ASSERT_TRUE(query.exec(QString::fromLatin1(change))) << change << ": " << qPrintable(query.lastError().text());
-        same("V_PG_DESP_RAT_CONTAS_CENTRO_CUSTO_PAGAR_CONTABIL", kShareColumns, kShareJoin);
+        expectShareViewsHoldTheirJoins(mDb, false);
     }
     // The instalment-title share statement reads the title's shares by index, not the whole view.
     QSqlQuery plan(mDb);
@@ -121,18 +96,7 @@ TEST_F(SuiteSqlite, ShareViewsHoldTheRowsOfTheirJoins)
 // work-table row per entry and side.
 TEST_F(SuiteSqlite, KeysRefuseASecondLockRowAndASecondSide)
 {
-    QSqlQuery query(mDb);
-    ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO)"
-                                          " VALUES (1, 4, '2026-03-31', 'N')")))
-        << qPrintable(query.lastError().text());
-    EXPECT_FALSE(query.exec(QStringLiteral("INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO)"
-                                           " VALUES (1, 4, '2026-03-31', 'S')")));
-    EXPECT_TRUE(query.exec(QStringLiteral("INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO)"
-                                          " VALUES (1, 4, '2026-03-30', 'N')")));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CTB_CONTROLE_EXPORTACAO WHERE CD_FILIAL = 4 AND DT_EXPORT >= '2026-03-30'")), 2);
-    ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO CTB_EXP_MOV (CD_LANC, TP_TRANSA) VALUES (999999, 'C')")));
-    EXPECT_TRUE(query.exec(QStringLiteral("INSERT INTO CTB_EXP_MOV (CD_LANC, TP_TRANSA) VALUES (999999, 'D')")));
-    EXPECT_FALSE(query.exec(QStringLiteral("INSERT INTO CTB_EXP_MOV (CD_LANC, TP_TRANSA) VALUES (999999, 'D')")));
+    expectKeysRefuseASecondLockRowAndASecondSide(mDb);
 }
 
 TEST_F(SuiteSqlite, GenerationWritesACreditAndADebitRowPerSourceEntry)
