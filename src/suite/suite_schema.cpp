@@ -104,6 +104,10 @@ const char *const kIndexText[] = {
     "CREATE INDEX IX_CTB_EXP_MOV_FILIAL ON CTB_EXP_MOV (CD_EMP, CD_FILIAL, DT_MOV)",
     "CREATE INDEX IX_CTB_EXP_MOV_EXPORT ON CTB_EXP_MOV (CD_FILIAL_EXPORT, DT_MOV)",
     "CREATE INDEX IX_CTB_EXP_MOV_MOVIMENTO ON CTB_EXP_MOV (CD_MOVIMENTO, CD_LANC)",
+    // An entry's rows by its number, with the company and branch the share statements join on:
+    // without statistics SQLite would otherwise prefer the branch index, which equals two of
+    // their terms, and read the branch's month for every statement.
+    "CREATE INDEX IX_CTB_EXP_MOV_LANC ON CTB_EXP_MOV (CD_LANC, CD_EMP, CD_FILIAL)",
     "CREATE INDEX IX_CTB_EXP_CTR ON CTB_EXP_CTR (CD_EMP, CD_FILIAL, DT_EXP)",
     "CREATE INDEX IX_PG_CRED_TITULO ON PG_CRED (CD_EMP, CD_FILIAL, NR_DP, ANO)",
     // The instalment-title share statement selects a title's expense items by branch, number and
