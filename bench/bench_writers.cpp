@@ -7,21 +7,44 @@
 // plain QFile (no sync to disk), for information. Counters: lines per second.
 // QUENDRAL_BENCH_SCALE=small runs 3,000 rows; QUENDRAL_BENCH_OUTPUT=<folder> keeps the written
 // files there, to compare two versions of the writers byte for byte.
+//
+// The export as the window runs it (BM_ZembravelExportFromSearch/<back end>): a generated demo
+// month (300,000 work rows, its apportioned payables and bank movements included) on SQLite and,
+// when QUENDRAL_PG_* name a server, on PostgreSQL through the ODBC data source; the window's
+// search into the review grid (BM_WindowSearch, the yardstick of the same run), then the Zembravel
+// file from that grid with every share statement run through the program's recordset on the same
+// connection. BM_ZembravelBareEquivalent runs the same share statements straight through the
+// driver (every value read) and writes the file's bytes in one durable write. Counters: the share
+// statements run and their mean time.
+#include "export/review_grid.h"
+#include "export/search_statement.h"
 #include "export/simplified_writer.h"
 #include "export/zembravel_writer.h"
+#include "platform/db/db_connection.h"
 #include "platform/db/recordset.h"
+#include "platform/db/sql_dialect.h"
+#include "suite/demo_generator.h"
+#include "suite/suite_procedures.h"
 #include "platform/system/paths.h"
 #include "platform/text/win1252.h"
 #include "platform/ui/flex_grid.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QFile>
 #include <QLocale>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -107,7 +130,7 @@ FlexGridModel &monthGrid()
     return *grid;
 }
 
-QList<ZembravelShare> noShares(const QString &) { return {}; }
+std::optional<QList<ZembravelShare>> noShares(const QString &) { return QList<ZembravelShare>(); }
 
 ZembravelOptions zembravelOptions()
 {
@@ -292,6 +315,253 @@ void BM_SimplifiedOnePlainWrite(benchmark::State &state)
     onePlainWrite(state, kSimplified, fileBytes(kSimplified));
 }
 
+// ---- the export from the window's search of a generated month ----------------------------------
+
+struct SuiteMonth {
+    QString name;
+    std::unique_ptr<DbConnection> connection;
+    QString search;                       // the window's statement, as the program writes it
+    std::unique_ptr<FlexGridModel> grid;  // the review grid of the last search
+    QStringList statements;               // the share statements of the last export, in order
+    qint64 workRows = 0;
+};
+
+std::vector<std::unique_ptr<SuiteMonth>> &months()
+{
+    static std::vector<std::unique_ptr<SuiteMonth>> list;
+    return list;
+}
+
+// The generated month's size: QUENDRAL_BENCH_MONTH_ROWS when set (to measure how the export grows
+// with the month), else the scale's.
+DemoOptions monthOptions()
+{
+    DemoOptions o = DemoOptions::forTests();
+    const int rows = qEnvironmentVariableIntValue("QUENDRAL_BENCH_MONTH_ROWS");
+    o.workRows = rows > 0 ? rows : monthRows();
+    return o;
+}
+
+// The month generated for every branch of company 1, and the search of every branch and kind.
+bool prepareMonth(SuiteMonth &m)
+{
+    m.connection->setCommandTimeout(0);
+    m.connection->execute(QStringLiteral("EXEC P_EXP_CTB_EXP_MOV_PROC_ALL ?,?,?,?"),
+                          {qint32(1), QStringLiteral("1,2,3,4,5,6,7,8,9,10"), QDate(2026, 3, 1), QDate(2026, 3, 31)});
+    m.workRows = m.connection->openRecordset(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV")).value(0).toLongLong();
+    SearchSelection selection;
+    selection.filiais = {1, 2, 3, 4, 6, 7, 8, 9};   // not 5 and 10, which a second group also holds
+    for (qint32 k = 1; k <= 28; ++k)
+        selection.movimentos << k;
+    selection.dataInicialLiteral = QStringLiteral("'2026-03-01'");
+    selection.dataFinalLiteral = QStringLiteral("'2026-03-31'");
+    m.search = buildSearchStatement(selection, FilterBoxes()).text;
+    return !m.search.isEmpty();
+}
+
+void addSqliteMonth(const QString &folder)
+{
+    const QString file = folder + QStringLiteral("/bench-writers-suite.sqlite");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-writers-build"));
+        db.setDatabaseName(file);
+        QString error;
+        const bool built = db.open() && createSuiteDatabase(db, monthOptions(), &error);
+        db.close();
+        if (!built) {
+            std::fprintf(stderr, "bench_writers: SQLite suite not built: %s\n", qPrintable(error));
+            return;
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-writers-build"));
+    auto m = std::make_unique<SuiteMonth>();
+    m->name = QStringLiteral("Sqlite");
+    m->connection = std::make_unique<DbConnection>();
+    ConnectionTarget target;
+    target.provider = DbProvider::Sqlite;
+    target.kind = QStringLiteral("SQLITE");
+    target.database = file;
+    m->connection->open(target);
+    if (prepareMonth(*m))
+        months().push_back(std::move(m));
+}
+
+QString pgSchema()
+{
+    return QStringLiteral("quendral_bench_writers_%1").arg(QCoreApplication::applicationPid());
+}
+
+void onPostgres(const std::function<void(QSqlQuery &)> &work)
+{
+    const QString name = QStringLiteral("bench-writers-pg");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(qEnvironmentVariable("QUENDRAL_PG_HOST"));
+        db.setPort(qEnvironmentVariableIntValue("QUENDRAL_PG_PORT"));
+        db.setUserName(qEnvironmentVariable("QUENDRAL_PG_USER"));
+        db.setPassword(qEnvironmentVariable("QUENDRAL_PG_PASSWORD"));
+        db.setDatabaseName(qEnvironmentVariable("QUENDRAL_PG_DATABASE"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.exec(QStringLiteral("SET client_min_messages TO warning"));
+            query.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(pgSchema()));
+            work(query);
+        } else {
+            std::fprintf(stderr, "bench_writers: PostgreSQL not reached: %s\n", qPrintable(db.lastError().text()));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void addPostgresMonth(const QString &folder)
+{
+    if (qEnvironmentVariableIsEmpty("QUENDRAL_PG_HOST"))
+        return;
+    bool built = false;
+    onPostgres([&](QSqlQuery &query) {
+        QString error;
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("bench-writers-pg"));
+        built = query.exec(QStringLiteral("CREATE SCHEMA %1").arg(pgSchema()))
+                && query.exec(QStringLiteral("SET search_path TO %1").arg(pgSchema())) && createSuiteDatabase(db, monthOptions(), &error);
+        if (!built)
+            std::fprintf(stderr, "bench_writers: PostgreSQL suite not built: %s\n", qPrintable(error));
+    });
+    if (!built)
+        return;
+    // A data source of the benchmark's own, holding the password.
+    const QString ini = folder + QStringLiteral("/odbc.ini");
+    QFile file(ini);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(QStringLiteral("[QuendralBenchWriters]\nDriver=PostgreSQL Unicode\nServername=%1\nPort=%2\nDatabase=%3\n"
+                              "Username=%4\nPassword=%5\nProtocol=7.4-2\nUseServerSidePrepare=1\n"
+                              "BoolsAsChar=0\nTextAsLongVarchar=1\nUnknownsAsLongVarchar=0\n\n")
+                   .arg(qEnvironmentVariable("QUENDRAL_PG_HOST"), qEnvironmentVariable("QUENDRAL_PG_PORT"),
+                        qEnvironmentVariable("QUENDRAL_PG_DATABASE"), qEnvironmentVariable("QUENDRAL_PG_USER"),
+                        qEnvironmentVariable("QUENDRAL_PG_PASSWORD"))
+                   .toUtf8());
+    file.close();
+    qputenv("ODBCINI", ini.toLocal8Bit());
+    auto m = std::make_unique<SuiteMonth>();
+    m->name = QStringLiteral("Postgres");
+    m->connection = std::make_unique<DbConnection>();
+    ConnectionTarget target;
+    target.provider = DbProvider::MsDaSql;
+    target.kind = QStringLiteral("POSTGRESQL");
+    target.database = QStringLiteral("QuendralBenchWriters");
+    target.user = qEnvironmentVariable("QUENDRAL_PG_USER");
+    try {
+        m->connection->open(target);
+        m->connection->execute(QStringLiteral("SET search_path TO %1, public").arg(pgSchema()));
+        if (prepareMonth(*m))
+            months().push_back(std::move(m));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_writers: PostgreSQL not opened: %s\n", e.what());
+    }
+}
+
+// The window's search: the recordset and the review grid filled from it.
+void BM_WindowSearch(benchmark::State &state, SuiteMonth *m)
+{
+    qint64 rows = 0;
+    for (auto _ : state) {
+        Recordset rs = m->connection->openRecordset(m->search);
+        auto grid = std::make_unique<FlexGridModel>();
+        setUpReviewGrid(*grid);
+        fillReviewGrid(*grid, rs, RegionalSettings::brazilian());
+        rows = rs.recordCount();
+        m->grid = std::move(grid);
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["work_rows"] = double(m->workRows);
+}
+
+// The Zembravel export from that grid, every share statement through the program's recordset.
+void BM_ZembravelExportFromSearch(benchmark::State &state, SuiteMonth *m)
+{
+    driveC();
+    if (!m->grid) {
+        state.SkipWithError("no search");
+        return;
+    }
+    qint64 lines = 0;
+    double statementMs = 0;
+    for (auto _ : state) {
+        m->statements.clear();
+        statementMs = 0;
+        const ZembravelShareReader reader = [&](const QString &statement) -> std::optional<QList<ZembravelShare>> {
+            m->statements << statement;
+            QElapsedTimer clock;
+            clock.start();
+            const Recordset rs = m->connection->openRecordset(statement);
+            statementMs += double(clock.nsecsElapsed()) / 1e6;
+            return zembravelSharesOf(rs);
+        };
+        ExportedItems items;
+        ZembravelOptions options = zembravelOptions();
+        options.semAvisoContaZerada = true;   // the demo's accounts without a reduced number ask nothing
+        const ZembravelOutcome out = writeZembravelFile(FlexGridCells(*m->grid), options, items, {}, reader);
+        if (!out.written)
+            state.SkipWithError("export failed");
+        lines = out.lines;
+    }
+    state.counters["lines"] = double(lines);
+    state.counters["statements"] = double(m->statements.size());
+    state.counters["ms_per_statement"] = m->statements.isEmpty() ? 0.0 : statementMs / double(m->statements.size());
+}
+
+// The bare equivalent: the same statements straight through the driver, every value read, and
+// the file's bytes in one durable write.
+void BM_ZembravelBareEquivalent(benchmark::State &state, SuiteMonth *m)
+{
+    driveC();
+    const QByteArray bytes = fileBytes(kZembravel);
+    QStringList rewritten;
+    for (const QString &statement : m->statements)
+        for (const SqlStatement &s : rewriteSql(statement, m->connection->dialect()))
+            rewritten << s.text;
+    const QString path = Paths::localPath(kZembravel) + QStringLiteral(".bare");
+    for (auto _ : state) {
+        for (const QString &sql : rewritten) {
+            QSqlQuery query(m->connection->database());
+            query.setForwardOnly(true);
+            query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+            if (!query.exec(sql)) {
+                state.SkipWithError(qPrintable(query.lastError().text()));
+                return;
+            }
+            while (query.next())
+                for (int i = 0; i < 4; ++i)
+                    benchmark::DoNotOptimize(query.value(i));
+        }
+        QSaveFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+            state.SkipWithError("write failed");
+    }
+    state.counters["statements"] = double(rewritten.size());
+}
+
+void registerMonthBenchmarks()
+{
+    static QTemporaryDir folder;
+    addSqliteMonth(folder.path());
+    addPostgresMonth(folder.path());
+    for (const auto &m : months()) {
+        SuiteMonth *month = m.get();
+        const auto name = [&](const char *base) { return QStringLiteral("%1/%2").arg(QLatin1String(base), m->name).toStdString(); };
+        benchmark::RegisterBenchmark(name("BM_WindowSearch").c_str(), BM_WindowSearch, month)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(name("BM_ZembravelExportFromSearch").c_str(), BM_ZembravelExportFromSearch, month)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(name("BM_ZembravelBareEquivalent").c_str(), BM_ZembravelBareEquivalent, month)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+}
+
 BENCHMARK(BM_ZembravelFromGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ZembravelFromTable)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ZembravelSameBytesThroughExportFile)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -309,9 +579,14 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Regional::setCurrent(RegionalSettings::brazilian());
+    registerSuiteProcedures();
     benchmark::Initialize(&argc, argv);
+    registerMonthBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (!months().empty() && !qEnvironmentVariableIsEmpty("QUENDRAL_PG_HOST"))
+        onPostgres([](QSqlQuery &) {});
+    months().clear();
     // QUENDRAL_BENCH_OUTPUT=<folder>: the files of the last runs are copied there (the Zembravel
     // file from the grid and from the row table, the simplified file), to compare the bytes that
     // two versions of the writers produce.

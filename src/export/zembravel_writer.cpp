@@ -338,13 +338,18 @@ private:
 
 std::optional<QList<ZembravelShare>> readZembravelShares(const QString &statement)
 {
-    QList<ZembravelShare> shares;
     Recordset rs;
     if (!AbreRecordset(rs, QString(), QString(), QString(), QString(), false, true, statement, false)) {
         if (lastRecordsetOpenFailed())
             return std::nullopt;
-        return shares;
+        return QList<ZembravelShare>();
     }
+    return zembravelSharesOf(rs);
+}
+
+QList<ZembravelShare> zembravelSharesOf(const Recordset &rs)
+{
+    QList<ZembravelShare> shares;
     const int valor = rs.fieldIndex(QStringLiteral("VLR_RAT"));
     const int centro = rs.fieldIndex(QStringLiteral("CD_CENTRO_CTB_REDU"));
     const int conta = rs.fieldIndex(QStringLiteral("CD_CNT_CTB_RED"));

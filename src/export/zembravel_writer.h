@@ -25,6 +25,9 @@ using ZembravelShareReader = std::function<std::optional<QList<ZembravelShare>>(
 // Through AbreRecordset, as a complete statement without a time-out. A failure (the error dialog
 // cancelled, or the link to the server lost) gives nothing.
 std::optional<QList<ZembravelShare>> readZembravelShares(const QString &statement);
+class Recordset;
+// The shares of a share statement's rows.
+QList<ZembravelShare> zembravelSharesOf(const Recordset &rs);
 
 // The share statement of the entry row `row`: the instalment-title statement when column 30 is
 // not 0, else the union of the payable and bank selections. Cells enter it only as checked

@@ -140,8 +140,15 @@ const char *const kIndexText[] = {
     "CREATE INDEX IX_CTB_EXP_MOV_FILIAL ON CTB_EXP_MOV (CD_EMP, CD_FILIAL, DT_MOV)",
     "CREATE INDEX IX_CTB_EXP_MOV_EXPORT ON CTB_EXP_MOV (CD_FILIAL_EXPORT, DT_MOV)",
     "CREATE INDEX IX_CTB_EXP_MOV_MOVIMENTO ON CTB_EXP_MOV (CD_MOVIMENTO, CD_LANC)",
+    // An entry's rows by its number, with the company and branch the share statements join on:
+    // without statistics SQLite would otherwise prefer the branch index, which equals two of
+    // their terms, and read the branch's month for every statement.
+    "CREATE INDEX IX_CTB_EXP_MOV_LANC ON CTB_EXP_MOV (CD_LANC, CD_EMP, CD_FILIAL)",
     "CREATE INDEX IX_CTB_EXP_CTR ON CTB_EXP_CTR (CD_EMP, CD_FILIAL, DT_EXP)",
     "CREATE INDEX IX_PG_CRED_TITULO ON PG_CRED (CD_EMP, CD_FILIAL, NR_DP, ANO)",
+    // The instalment-title share statement selects a title's expense items by branch, number and
+    // year, without the company.
+    "CREATE INDEX IX_PG_DESP_RAT_PG_CRED_TITULO ON PG_DESP_RAT_PG_CRED (CD_FILIAL, NR_DP, ANO)",
     "CREATE UNIQUE INDEX IX_GLB_FRMS_NOME ON GLB_FRMS (NM_FRM)",
 };
 
@@ -183,21 +190,40 @@ const ViewText kViews[] = {
      " INNER JOIN PG_CRED T ON T.CD_EMP = R.CD_EMP AND T.CD_FILIAL = R.CD_FILIAL AND T.NR_DP = R.NR_DP"
      " AND T.ANO = R.ANO AND T.PARC = 1"
      " INNER JOIN FN_DESP_REC D ON D.CD_EMP = R.CD_EMP AND D.CD_DESP_REC = R.CD_DESP_REC"},
+    // The cost-centre shares of the payables and of the bank movements. The share statements run
+    // once per apportioned entry, so each must be a cheap indexed look-up with a cheap plan: the
+    // cost centre's and the expense item's columns are scalar look-ups by key rather than joins,
+    // which keeps the planner's join search to the two tables that select the rows (every share
+    // names a cost centre and an item of its company, so the rows are those of the joins).
+    // SQLite keeps the payables' view as a table (kSqliteShareTable), see there.
     {"V_PG_DESP_RAT_CONTAS_CENTRO_CUSTO_PAGAR_CONTABIL",
      "SELECT T.CD_EMP, T.CD_FILIAL, T.DT_CAD, R.CD_DESP_REC, T.NR_NF, T.CD_FORN, T.NR_DP, T.ANO, T.CD_PG_CRED,"
-     " T.PARC, R.CD_CENTRO_CTB, C.CD_CENTRO_CTB_REDU, C.DS_CENTRO_CTB, C.CNT_CENTRO_CTB,"
-     " R.VLR_RAT_CENTRO_CUSTO, D.CD_CNT_CTB_RED"
+     " T.PARC, R.CD_CENTRO_CTB,"
+     " (SELECT C.CD_CENTRO_CTB_REDU FROM CTB_CENTRO_CUSTO C WHERE C.CD_EMP = T.CD_EMP AND C.CD_CENTRO_CTB = R.CD_CENTRO_CTB)"
+     " AS CD_CENTRO_CTB_REDU,"
+     " (SELECT C.DS_CENTRO_CTB FROM CTB_CENTRO_CUSTO C WHERE C.CD_EMP = T.CD_EMP AND C.CD_CENTRO_CTB = R.CD_CENTRO_CTB)"
+     " AS DS_CENTRO_CTB,"
+     " (SELECT C.CNT_CENTRO_CTB FROM CTB_CENTRO_CUSTO C WHERE C.CD_EMP = T.CD_EMP AND C.CD_CENTRO_CTB = R.CD_CENTRO_CTB)"
+     " AS CNT_CENTRO_CTB,"
+     " R.VLR_RAT_CENTRO_CUSTO,"
+     " (SELECT D.CD_CNT_CTB_RED FROM FN_DESP_REC D WHERE D.CD_EMP = T.CD_EMP AND D.CD_DESP_REC = R.CD_DESP_REC)"
+     " AS CD_CNT_CTB_RED"
      " FROM PG_DESP_RAT_CENTRO_CUSTO R"
-     " INNER JOIN PG_CRED T ON T.CD_PG_CRED = R.CD_PG_CRED"
-     " INNER JOIN CTB_CENTRO_CUSTO C ON C.CD_EMP = T.CD_EMP AND C.CD_CENTRO_CTB = R.CD_CENTRO_CTB"
-     " INNER JOIN FN_DESP_REC D ON D.CD_EMP = T.CD_EMP AND D.CD_DESP_REC = R.CD_DESP_REC"},
+     " INNER JOIN PG_CRED T ON T.CD_PG_CRED = R.CD_PG_CRED"},
     {"V_PG_DESP_RAT_CONTAS_CENTRO_CUSTO_BANCARIO_CONTABIL",
-     "SELECT B.CD_BC_LANC, B.CD_CENTRO_CTB, C.CD_CENTRO_CTB_REDU, B.CD_DESP_REC, C.DS_CENTRO_CTB,"
-     " C.CNT_CENTRO_CTB, B.VLR_DESP, D.CD_CNT_CTB_RED"
+     "SELECT B.CD_BC_LANC, B.CD_CENTRO_CTB,"
+     " (SELECT C.CD_CENTRO_CTB_REDU FROM CTB_CENTRO_CUSTO C WHERE C.CD_EMP = L.CD_EMP AND C.CD_CENTRO_CTB = B.CD_CENTRO_CTB)"
+     " AS CD_CENTRO_CTB_REDU,"
+     " B.CD_DESP_REC,"
+     " (SELECT C.DS_CENTRO_CTB FROM CTB_CENTRO_CUSTO C WHERE C.CD_EMP = L.CD_EMP AND C.CD_CENTRO_CTB = B.CD_CENTRO_CTB)"
+     " AS DS_CENTRO_CTB,"
+     " (SELECT C.CNT_CENTRO_CTB FROM CTB_CENTRO_CUSTO C WHERE C.CD_EMP = L.CD_EMP AND C.CD_CENTRO_CTB = B.CD_CENTRO_CTB)"
+     " AS CNT_CENTRO_CTB,"
+     " B.VLR_DESP,"
+     " (SELECT D.CD_CNT_CTB_RED FROM FN_DESP_REC D WHERE D.CD_EMP = L.CD_EMP AND D.CD_DESP_REC = B.CD_DESP_REC)"
+     " AS CD_CNT_CTB_RED"
      " FROM BC_LANC_RAT_CENTRO_CUSTO B"
-     " INNER JOIN BC_LANC L ON L.CD_BC_LANC = B.CD_BC_LANC"
-     " INNER JOIN CTB_CENTRO_CUSTO C ON C.CD_EMP = L.CD_EMP AND C.CD_CENTRO_CTB = B.CD_CENTRO_CTB"
-     " INNER JOIN FN_DESP_REC D ON D.CD_EMP = L.CD_EMP AND D.CD_DESP_REC = B.CD_DESP_REC"},
+     " INNER JOIN BC_LANC L ON L.CD_BC_LANC = B.CD_BC_LANC"},
     {"V_EST_NF_ENT_EXPORT_CONTABIL",
      "SELECT E.CD_EMP, E.CD_FILIAL, E.NR_NF, E.DT_ENT, E.DT_CONTABILIZAR, E.DT_ENT AS DT_DEVO, E.VLR_NF,"
      " S.VLR_LIQ AS VLR_LIQ_VD"
@@ -210,6 +236,66 @@ const ViewText kViews[] = {
      "SELECT C.CD_EMP, C.CD_CLI, MIN(C.NR_CARTAO) AS NR_CARTAO"
      " FROM RC_CLI_FIDELI_CARTAO C WHERE C.STS_CARTAO = 0 GROUP BY C.CD_EMP, C.CD_CLI"},
 };
+
+// SQLite: the payables' cost-centre shares as a table kept by triggers. The instalment-title share
+// statement left-joins this view, and SQLite cannot merge a view of several tables into the right
+// side of a LEFT JOIN: it would build the whole view for every statement. A table with its
+// indexes is looked up by key instead. Each change of a share, a title, a cost centre or an
+// expense item writes again the rows it touches, from the same join the view would give.
+const char kSqliteShareTable[] = "V_PG_DESP_RAT_CONTAS_CENTRO_CUSTO_PAGAR_CONTABIL";
+
+QStringList sqliteShareTable()
+{
+    const QString table = QString::fromLatin1(kSqliteShareTable);
+    const QString columns = QStringLiteral(
+        "CD_EMP, CD_FILIAL, DT_CAD, CD_DESP_REC, NR_NF, CD_FORN, NR_DP, ANO, CD_PG_CRED, PARC, CD_CENTRO_CTB,"
+        " CD_CENTRO_CTB_REDU, DS_CENTRO_CTB, CNT_CENTRO_CTB, VLR_RAT_CENTRO_CUSTO, CD_CNT_CTB_RED");
+    const QString join = QStringLiteral(
+        "SELECT T.CD_EMP, T.CD_FILIAL, T.DT_CAD, R.CD_DESP_REC, T.NR_NF, T.CD_FORN, T.NR_DP, T.ANO, T.CD_PG_CRED,"
+        " T.PARC, R.CD_CENTRO_CTB, C.CD_CENTRO_CTB_REDU, C.DS_CENTRO_CTB, C.CNT_CENTRO_CTB,"
+        " R.VLR_RAT_CENTRO_CUSTO, D.CD_CNT_CTB_RED"
+        " FROM PG_DESP_RAT_CENTRO_CUSTO R"
+        " INNER JOIN PG_CRED T ON T.CD_PG_CRED = R.CD_PG_CRED"
+        " INNER JOIN CTB_CENTRO_CUSTO C ON C.CD_EMP = T.CD_EMP AND C.CD_CENTRO_CTB = R.CD_CENTRO_CTB"
+        " INNER JOIN FN_DESP_REC D ON D.CD_EMP = T.CD_EMP AND D.CD_DESP_REC = R.CD_DESP_REC");
+    QStringList out;
+    out << QStringLiteral("CREATE TABLE %1 (CD_EMP INTEGER, CD_FILIAL INTEGER, DT_CAD DATE, CD_DESP_REC INTEGER,"
+                          " NR_NF INTEGER, CD_FORN INTEGER, NR_DP INTEGER, ANO INTEGER, CD_PG_CRED INTEGER, PARC INTEGER,"
+                          " CD_CENTRO_CTB INTEGER, CD_CENTRO_CTB_REDU INTEGER, DS_CENTRO_CTB VARCHAR(200),"
+                          " CNT_CENTRO_CTB VARCHAR(20), VLR_RAT_CENTRO_CUSTO NUMERIC(19,4), CD_CNT_CTB_RED INTEGER)")
+               .arg(table);
+    out << QStringLiteral("CREATE INDEX IX_RAT_CC_PAGAR_PARCELA ON %1 (CD_PG_CRED)").arg(table);
+    out << QStringLiteral("CREATE INDEX IX_RAT_CC_PAGAR_TITULO ON %1 (CD_FILIAL, NR_DP, ANO, CD_DESP_REC)").arg(table);
+    // The rows a changed row of `source` touches: by parcel, cost centre or expense item.
+    struct Source {
+        const char *table;
+        const char *alias;
+        QStringList keys;   // columns naming the rows it touches (the same names in the share table)
+    };
+    const Source sources[] = {
+        {"PG_DESP_RAT_CENTRO_CUSTO", "R", {QStringLiteral("CD_PG_CRED")}},
+        {"PG_CRED", "T", {QStringLiteral("CD_PG_CRED")}},
+        {"CTB_CENTRO_CUSTO", "C", {QStringLiteral("CD_EMP"), QStringLiteral("CD_CENTRO_CTB")}},
+        {"FN_DESP_REC", "D", {QStringLiteral("CD_EMP"), QStringLiteral("CD_DESP_REC")}},
+    };
+    for (const Source &source : sources) {
+        const auto rewrite = [&](const QString &row) {
+            QStringList mine, theirs;
+            for (const QString &key : source.keys) {
+                mine << QStringLiteral("%1 = %2.%1").arg(key, row);
+                theirs << QStringLiteral("%1.%2 = %3.%2").arg(QLatin1String(source.alias), key, row);
+            }
+            return QStringLiteral("DELETE FROM %1 WHERE %2; INSERT INTO %1 (%3) %4 WHERE %5;")
+                .arg(table, mine.join(QStringLiteral(" AND ")), columns, join, theirs.join(QStringLiteral(" AND ")));
+        };
+        const QString name = QString::fromLatin1(source.table);
+        out << QStringLiteral("CREATE TRIGGER TR_%1_RAT_CC_INS AFTER INSERT ON %1 BEGIN %2 END").arg(name, rewrite(QStringLiteral("NEW")));
+        out << QStringLiteral("CREATE TRIGGER TR_%1_RAT_CC_DEL AFTER DELETE ON %1 BEGIN %2 END").arg(name, rewrite(QStringLiteral("OLD")));
+        out << QStringLiteral("CREATE TRIGGER TR_%1_RAT_CC_UPD AFTER UPDATE ON %1 BEGIN %2 %3 END")
+                   .arg(name, rewrite(QStringLiteral("OLD")), rewrite(QStringLiteral("NEW")));
+    }
+    return out;
+}
 
 QList<SuiteTableInfo> parseTables()
 {
@@ -490,8 +576,12 @@ QStringList suiteSchemaStatements(SuiteDialect dialect)
         for (const char *index : kPostgresIndexText)
             out << QString::fromLatin1(index);
     }
-    for (const ViewText &view : kViews)
-        out << QStringLiteral("CREATE VIEW %1 AS %2").arg(QString::fromLatin1(view.name), QString::fromLatin1(view.select));
+    for (const ViewText &view : kViews) {
+        if (dialect == SuiteDialect::Sqlite && qstrcmp(view.name, kSqliteShareTable) == 0)
+            out << sqliteShareTable();
+        else
+            out << QStringLiteral("CREATE VIEW %1 AS %2").arg(QString::fromLatin1(view.name), QString::fromLatin1(view.select));
+    }
     if (dialect == SuiteDialect::Postgres) {
         out << postgresRoutines();
         // The same functions unqualified, for statements whose "dbo." the dialect layer dropped.

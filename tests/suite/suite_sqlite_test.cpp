@@ -57,22 +57,46 @@ protected:
     QSqlDatabase mDb;
 };
 
+TEST_F(SuiteSqlite, ShareViewsHoldTheRowsOfTheirJoins)
+{
+    expectShareViewsHoldTheirJoins(mDb);
+    // SQLite keeps the payables' shares as a table: it follows every change of the rows it joins.
+    QSqlQuery query(mDb);
+    for (const char *change :
+         {"UPDATE CTB_CENTRO_CUSTO SET DS_CENTRO_CTB = 'OUTRO NOME' WHERE CD_EMP = 1 AND CD_CENTRO_CTB = 2",
+          "UPDATE FN_DESP_REC SET CD_CNT_CTB_RED = 4999 WHERE CD_EMP = 1 AND CD_DESP_REC = 1",
+          "DELETE FROM PG_DESP_RAT_CENTRO_CUSTO WHERE CD_PG_CRED = 1 AND CD_CENTRO_CTB = (SELECT MIN(CD_CENTRO_CTB)"
+          " FROM PG_DESP_RAT_CENTRO_CUSTO WHERE CD_PG_CRED = 1)",
+          "UPDATE PG_CRED SET NR_NF = 4242 WHERE CD_PG_CRED = 2",
+          "DELETE FROM PG_CRED WHERE CD_PG_CRED = 3",
+          "INSERT INTO PG_DESP_RAT_CENTRO_CUSTO VALUES (3, 1, 1, 10)",
+          "INSERT INTO PG_CRED (CD_PG_CRED, CD_EMP, CD_FILIAL, NR_DP, ANO, PARC) VALUES (3, 1, 1, 999, 2026, 1)",
+          "DELETE FROM CTB_CENTRO_CUSTO WHERE CD_EMP = 1 AND CD_CENTRO_CTB = 3"}) {
+        ASSERT_TRUE(query.exec(QString::fromLatin1(change))) << change << ": " << qPrintable(query.lastError().text());
+        expectShareViewsHoldTheirJoins(mDb, false);
+    }
+    // The instalment-title share statement reads the title's shares by index, not the whole view.
+    QSqlQuery plan(mDb);
+    ASSERT_TRUE(plan.exec(QStringLiteral(
+        "EXPLAIN QUERY PLAN SELECT DISTINCT V.VLR_RAT_DESP AS VLR_RAT, IFNULL(V2.CD_CENTRO_CTB_REDU, 0), 0, V.CD_CNT_CTB_RED"
+        " FROM V_PG_DESP_RAT_CONTAS_PAGAR_CONTABIL V LEFT JOIN V_PG_DESP_RAT_CONTAS_CENTRO_CUSTO_PAGAR_CONTABIL V2 ON"
+        " V2.CD_EMP = V.CD_EMP AND V2.CD_FILIAL = V.CD_FILIAL AND V2.DT_CAD = V.DT_CAD AND V2.CD_DESP_REC = V.CD_DESP_REC"
+        " AND V2.NR_NF = V.NR_NF AND V2.CD_FORN = V.CD_FORN AND V2.NR_DP = V.NR_DP"
+        " WHERE V.CD_FILIAL = 1 AND V.NR_DP = 0000001 AND V.ANO = 2026")))
+        << qPrintable(plan.lastError().text());
+    QStringList steps;
+    while (plan.next())
+        steps << plan.value(3).toString();
+    for (const QString &step : steps)
+        EXPECT_FALSE(step.startsWith(QStringLiteral("SCAN")) || step.startsWith(QStringLiteral("MATERIALIZE")))
+            << qPrintable(steps.join(QLatin1Char('\n')));
+}
+
 // The keys the program's statements assume: one lock row per company, branch and day, and one
 // work-table row per entry and side.
 TEST_F(SuiteSqlite, KeysRefuseASecondLockRowAndASecondSide)
 {
-    QSqlQuery query(mDb);
-    ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO)"
-                                          " VALUES (1, 4, '2026-03-31', 'N')")))
-        << qPrintable(query.lastError().text());
-    EXPECT_FALSE(query.exec(QStringLiteral("INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO)"
-                                           " VALUES (1, 4, '2026-03-31', 'S')")));
-    EXPECT_TRUE(query.exec(QStringLiteral("INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO)"
-                                          " VALUES (1, 4, '2026-03-30', 'N')")));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CTB_CONTROLE_EXPORTACAO WHERE CD_FILIAL = 4 AND DT_EXPORT >= '2026-03-30'")), 2);
-    ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO CTB_EXP_MOV (CD_LANC, TP_TRANSA) VALUES (999999, 'C')")));
-    EXPECT_TRUE(query.exec(QStringLiteral("INSERT INTO CTB_EXP_MOV (CD_LANC, TP_TRANSA) VALUES (999999, 'D')")));
-    EXPECT_FALSE(query.exec(QStringLiteral("INSERT INTO CTB_EXP_MOV (CD_LANC, TP_TRANSA) VALUES (999999, 'D')")));
+    expectKeysRefuseASecondLockRowAndASecondSide(mDb);
 }
 
 TEST_F(SuiteSqlite, GenerationWritesACreditAndADebitRowPerSourceEntry)

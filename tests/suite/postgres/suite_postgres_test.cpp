@@ -77,22 +77,16 @@ protected:
     QSqlDatabase mDb;
 };
 
+TEST_F(SuitePostgres, ShareViewsHoldTheRowsOfTheirJoins)
+{
+    expectShareViewsHoldTheirJoins(mDb);
+}
+
 // The keys the program's statements assume: one lock row per company, branch and day, and one
 // work-table row per entry and side.
 TEST_F(SuitePostgres, KeysRefuseASecondLockRowAndASecondSide)
 {
-    QSqlQuery query(mDb);
-    ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO)"
-                                          " VALUES (1, 4, '2026-03-31', 'N')")))
-        << qPrintable(query.lastError().text());
-    EXPECT_FALSE(query.exec(QStringLiteral("INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO)"
-                                           " VALUES (1, 4, '2026-03-31', 'S')")));
-    EXPECT_TRUE(query.exec(QStringLiteral("INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO)"
-                                          " VALUES (1, 4, '2026-03-30', 'N')")));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CTB_CONTROLE_EXPORTACAO WHERE CD_FILIAL = 4 AND DT_EXPORT >= '2026-03-30'")), 2);
-    ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO CTB_EXP_MOV (CD_LANC, TP_TRANSA) VALUES (999999, 'C')")));
-    EXPECT_TRUE(query.exec(QStringLiteral("INSERT INTO CTB_EXP_MOV (CD_LANC, TP_TRANSA) VALUES (999999, 'D')")));
-    EXPECT_FALSE(query.exec(QStringLiteral("INSERT INTO CTB_EXP_MOV (CD_LANC, TP_TRANSA) VALUES (999999, 'D')")));
+    expectKeysRefuseASecondLockRowAndASecondSide(mDb);
 }
 
 TEST_F(SuitePostgres, GenerationGivesTheSameRowsAsSqlite)
