@@ -80,6 +80,7 @@ GLB_RELAPREV::GLB_RELAPREV(QWidget *parent) : QDialog(parent)
     connect(Arv, &ReportViewer::toolbarClick, this, &GLB_RELAPREV::Arv_ToolbarClick);
     // A report cut short by an error is said so; what it laid out is never exported as whole.
     connect(Arv, &ReportViewer::layoutFailed, this, [](const QString &text) { MsgInconsistencia(text); });
+    connect(Arv, &ReportViewer::printFailed, this, [](const QString &text) { MsgInconsistencia(text); });
     // The tool pictures come from the program's own resources (the style's standard pictures);
     // nothing is written to disk for them.
     Picture1 = style()->standardIcon(QStyle::SP_DialogSaveButton);

@@ -256,6 +256,7 @@ TEST_P(FailedExportTest, ALayoutErrorOnTheThirdPageWritesNothing)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file left";
     EXPECT_TRUE(seams.opened.isEmpty());
     EXPECT_TRUE(w.isEnabled());
+    EXPECT_TRUE(w.Arv->isEnabled());
 }
 
 // A file that cannot be written is reported with its reason, and no viewer opens it.
@@ -310,6 +311,7 @@ TEST(GLB_RELAPREV, TakesNoInputWhileItWritesButRepaints)
     EXPECT_FALSE(enabledWhileBusy);
     EXPECT_FALSE(closedWhileBusy);
     EXPECT_TRUE(w.isEnabled());
+    EXPECT_TRUE(w.Arv->isEnabled()) << "the viewer takes input again";
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(QFile::exists(dir.filePath("grande.pdf")));
 }

@@ -196,7 +196,8 @@ void ReportViewer::completeLayout()
     mTimer->stop();
     if (!mRun->isFinished()) {
         // No input while the rest is laid out; paint events still run now and then.
-        const bool wasEnabled = isEnabled();
+        // The viewer's own switch, not isEnabled(), which a disabled window around it also turns off.
+        const bool wasEnabled = !testAttribute(Qt::WA_ForceDisabled);
         setEnabled(false);
         EventPump pump;
         const bool laidOut = guardedLayout([&] { mRun->runToEnd(std::ref(pump)); });
@@ -257,6 +258,9 @@ void ReportViewer::printReport()
     if (!mRun)
         return;
     completeLayout();
+    // A report cut short by an error is not printed as if it were whole.
+    if (!mLayoutError.isEmpty())
+        return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(pages().pageLayout());
     QPrintDialog dialog(&printer, this);
@@ -268,5 +272,6 @@ void ReportViewer::printReport()
         from = printer.fromPage();
         to = printer.toPage();
     }
-    ReportPainter::print(pages(), printer, from, to);
+    if (!ReportPainter::print(pages(), printer, from, to))
+        Q_EMIT printFailed(QStringLiteral("Não foi possível imprimir o relatório."));
 }

@@ -60,6 +60,8 @@ Q_SIGNALS:
     void layoutFinished();
     // A formatting handler (or the page spool) failed: the layout stopped with this text.
     void layoutFailed(const QString &text);
+    // The printer did not take the pages.
+    void printFailed(const QString &text);
     void pagesChanged();
 
 private:
