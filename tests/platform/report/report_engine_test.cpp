@@ -471,10 +471,12 @@ TEST_P(GroupHeaderAtFootTest, AGroupHeaderNeverEndsAPage)
 }
 
 INSTANTIATE_TEST_SUITE_P(BandHeights, GroupHeaderAtFootTest,
-                         ::testing::Values(KeepWithNextCase{"ShortHeadersShortRows", 240, 240},
-                                           KeepWithNextCase{"TallHeadersShortRows", 420, 240},
-                                           KeepWithNextCase{"ShortHeadersTallRows", 240, 555},
-                                           KeepWithNextCase{"TallHeadersTallRows", 610, 890}),
+                         // Heights where, placed one by one, a header would be left at the foot of
+                         // some page.
+                         ::testing::Values(KeepWithNextCase{"ShortHeadersTallRows", 240, 890},
+                                           KeepWithNextCase{"EvenHeadersAndRows", 420, 420},
+                                           KeepWithNextCase{"TallHeadersShortRows", 610, 240},
+                                           KeepWithNextCase{"NearlyEvenHeadersAndRows", 300, 240}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // A rule of hyphens is drawn across its whole width in the font it is painted with, so the rules
