@@ -1,26 +1,32 @@
-// The entries report EST100 of a month-end search rendered to PDF: the rows laid out page by
-// page and each page painted onto a QPdfWriter as soon as it is laid out.
+// The entries report EST100 over the month's real search, as the print panel previews it and the
+// preview writes it to PDF: the generated month (SQLite stand-in), the export window's search
+// statement fetched into the program's recordset, then EST100 reading that recordset in place,
+// laid out to its end (pages spooled as they are finished) and written to a PDF file.
 //
-// Rows are shaped as the search returns them: branches, movement kinds, operations, entries
-// (CD_LANC) with one or two cost-centre rows each. Counters: pages, pages per minute, and the
-// time per page (layout plus painting) over the first and the last 5 % of the document, whose
-// ratio shows whether the cost per page grows with the document, and the process's peak resident
-// memory (the laid-out pages are kept, as the preview keeps them). QUENDRAL_BENCH_SCALE=small runs
-// 3,000 rows; otherwise 30,000 and 300,000.
+// Counters: the search's rows, its fetch time and the process's peak memory right after it
+// (peak_search_MB); then pages, pages per minute (layout and PDF together), the layout and the
+// PDF times, and the process's peak memory after the report (peak_MB). The search runs once, in
+// the same process, before the report. QUENDRAL_BENCH_SCALE=small builds 3,000 work rows;
+// otherwise 300,000 (a chain's month).
 #include "export/reports/report_layouts.h"
+#include "export/search_statement.h"
+#include "platform/db/db_connection.h"
+#include "platform/db/recordset.h"
 #include "platform/report/report_painter.h"
 #include "platform/report/report_run.h"
 #include "platform/text/regional.h"
+#include "suite/demo_generator.h"
+#include "suite/suite_procedures.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
-#include <QPainter>
-#include <QPdfWriter>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
 #include <sys/resource.h>
-#include <vector>
 
 namespace {
 
@@ -31,112 +37,93 @@ double peakMegabytes()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
-bool smallScale()
-{
-    return qEnvironmentVariable("QUENDRAL_BENCH_SCALE") == QLatin1String("small");
-}
+// The month's search as the export window runs it, kept for the report.
+struct MonthSearch {
+    std::unique_ptr<DbConnection> connection;
+    Recordset rows;
+    double fetchMs = 0;
+    double peakMB = 0;
+};
 
-ReportRows searchRows(int count)
+bool searchMonth(const QString &file, MonthSearch &search, QString *error)
 {
-    ReportRows rows({"CD_FILIAL_EXPORT", "MOVIMENTO", "OPERACAO", "CD_LANC", "CD_FILIAL", "DT_MOV", "CD_CNT_RED", "CD_CNT",
-                     "CD_CNT_RED_DEBITO", "CD_CNT_DEBITO", "HIST", "VLR_LANC", "TP_TRANSA", "ORIG_CONTA", "COD_CONTA",
-                     "CNT_CENTRO_CUSTO", "DS_CENTRO_CUSTO", "VLR_CENTRO_CUSTO"});
-    rows.reserve(count);
-    const int branches = 8;
-    const int kinds = 12;
-    const int perBranch = qMax(1, count / branches);
-    int lanc = 0;
-    for (int i = 0; i < count; ++i) {
-        const int branch = 1 + i / perBranch;
-        const int kind = (i % perBranch) * kinds / perBranch;
-        const int operation = (i / 40) % 3;
-        if (i % 2 == 0)
-            ++lanc;
-        const bool share = (i % 3) != 0;
-        rows.addRow({branch, QStringLiteral("MOVIMENTO %1").arg(kind + 1), QStringLiteral("OPERACAO %1").arg(operation),
-                     lanc, branch, QDate(2026, 3, 1 + (i / 1000) % 28), QString::number(100 + i % 700),
-                     QStringLiteral("1.1.01.%1").arg(i % 90, 3, 10, QLatin1Char('0')), QString::number(200 + i % 500),
-                     (i % 97 == 0) ? QStringLiteral("Sem conta") : QStringLiteral("2.1.01.%1").arg(i % 80),
-                     QStringLiteral("HISTORICO DO LANCAMENTO %1 NF %2").arg(lanc).arg(i * 7), QStringLiteral("%1.%2").arg(10 + i % 5000).arg(i % 100, 2, 10, QLatin1Char('0')),
-                     i % 2 ? QStringLiteral("D") : QStringLiteral("C"), QStringLiteral("CONTAS A PAGAR"), 1000 + i % 300,
-                     share ? QStringLiteral("3.01.%1").arg(i % 20) : QString(),
-                     share ? QStringLiteral("CENTRO DE CUSTO %1").arg(i % 20) : QString(),
-                     share ? QStringLiteral("%1.00").arg(5 + i % 400) : QStringLiteral("0.00")});
+    DemoOptions options = DemoOptions::forTests();
+    options.workRows = qEnvironmentVariable("QUENDRAL_BENCH_SCALE") == QLatin1String("small") ? 3000 : 300000;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-report-build"));
+        db.setDatabaseName(file);
+        const bool built = db.open() && createSuiteDatabase(db, options, error);
+        db.close();
+        if (!built)
+            return false;
     }
-    return rows;
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-report-build"));
+
+    search.connection = std::make_unique<DbConnection>();
+    ConnectionTarget target;
+    target.provider = DbProvider::Sqlite;
+    target.kind = QStringLiteral("SQLITE");
+    target.database = file;
+    search.connection->open(target);
+    search.connection->setCommandTimeout(0);
+    const QDate start = options.month.addDays(1 - options.month.day());
+    const QDate end = start.addMonths(1).addDays(-1);
+    search.connection->execute(QStringLiteral("EXEC P_EXP_CTB_EXP_MOV_PROC_ALL ?,?,?,?"),
+                               {qint32(1), QStringLiteral("1,2,3,4,5,6,7,8,9,10"), start, end});
+
+    // Every branch of the first group and every kind, as a clerk searches the month.
+    SearchSelection selection;
+    selection.filiais = {1, 2, 3, 4, 6, 7, 8, 9};
+    for (qint32 k = 1; k <= 28; ++k)
+        selection.movimentos << k;
+    selection.dataInicialLiteral = start.toString(QStringLiteral("''yyyy-MM-dd''"));
+    selection.dataFinalLiteral = end.toString(QStringLiteral("''yyyy-MM-dd''"));
+    selection.cdGrpEcon = 0;
+    QElapsedTimer clock;
+    clock.start();
+    search.rows = search.connection->openRecordset(buildSearchStatement(selection, FilterBoxes()).text);
+    search.fetchMs = double(clock.nsecsElapsed()) / 1e6;
+    search.peakMB = peakMegabytes();
+    return true;
 }
 
-void BM_Est100ToPdf(benchmark::State &state)
+void BM_Est100OfTheMonthToPdf(benchmark::State &state, MonthSearch *search)
 {
-    Regional::setCurrent(RegionalSettings::brazilian());
     setServerDateSource([] { return QStringLiteral("31/03/2026"); });
-    const int count = static_cast<int>(state.range(0));
     EST100 &report = est100();
-    report.setRows(searchRows(count));
     QTemporaryDir dir;
-    std::vector<double> perPage, layoutPerPage;
     int pages = 0;
-    double seconds = 0;
+    double layoutSeconds = 0, pdfSeconds = 0;
     for (auto _ : state) {
-        perPage.clear();
-        layoutPerPage.clear();
+        ReportReadsRecordset rows(report, search->rows);
         report.beforePreview();
         ReportRun run(report);
-        QPdfWriter writer(dir.filePath(QStringLiteral("est100.pdf")));
-        writer.setResolution(1440);
-        writer.setPageLayout(run.document().pageLayout());
-        QPainter painter(&writer);
-        QElapsedTimer total;
-        total.start();
         QElapsedTimer clock;
-        for (;;) {
-            clock.start();
-            if (!run.step())
-                break;
-            layoutPerPage.push_back(clock.nsecsElapsed() / 1e6);
-            const int index = run.document().pageCount() - 1;
-            if (index > 0)
-                writer.newPage();
-            ReportPainter::paintPage(painter, run.document(), index);
-            perPage.push_back(clock.nsecsElapsed() / 1e6);
+        clock.start();
+        run.runToEnd();
+        layoutSeconds = double(clock.nsecsElapsed()) / 1e9;
+        clock.start();
+        QString error;
+        if (!ReportPainter::writePdf(run.document(), dir.filePath(QStringLiteral("est100.pdf")), report.name(),
+                                     &error)) {
+            state.SkipWithError(qPrintable(error));
+            break;
         }
-        painter.end();
-        seconds = total.nsecsElapsed() / 1e9;
+        pdfSeconds = double(clock.nsecsElapsed()) / 1e9;
         pages = run.document().pageCount();
         report.afterPreview();
     }
-    const size_t slice = qMax<size_t>(1, perPage.size() / 20);
-    auto average = [slice](const std::vector<double> &v, bool fromEnd) {
-        double sum = 0;
-        for (size_t i = 0; i < slice && i < v.size(); ++i)
-            sum += fromEnd ? v[v.size() - 1 - i] : v[i];
-        return sum / double(slice);
-    };
-    const double start = average(perPage, false);
-    const double end = average(perPage, true);
-    state.counters["layout_ms_start"] = average(layoutPerPage, false);
-    state.counters["layout_ms_end"] = average(layoutPerPage, true);
+    const double seconds = layoutSeconds + pdfSeconds;
+    state.counters["search_rows"] = double(search->rows.recordCount());
+    state.counters["search_fetch_ms"] = search->fetchMs;
+    state.counters["peak_search_MB"] = search->peakMB;
     state.counters["pages"] = pages;
     state.counters["pages_per_min"] = seconds > 0 ? pages / seconds * 60.0 : 0;
-    state.counters["ms_per_page_start"] = start;
-    state.counters["ms_per_page_end"] = end;
-    state.counters["end_over_start"] = start > 0 ? end / start : 0;
+    state.counters["layout_s"] = layoutSeconds;
+    state.counters["pdf_s"] = pdfSeconds;
     state.counters["peak_MB"] = peakMegabytes();
     setServerDateSource(ServerDateSource());
 }
-
-void scales(benchmark::internal::Benchmark *b)
-{
-    if (smallScale()) {
-        b->Arg(3000);
-    } else {
-        b->Arg(30000);
-        b->Arg(300000);
-    }
-    b->Iterations(1)->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK(BM_Est100ToPdf)->Apply(scales);
 
 } // namespace
 
@@ -144,9 +131,24 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    registerSuiteProcedures();
     QApplication app(argc, argv);
+    Regional::setCurrent(RegionalSettings::brazilian());
     benchmark::Initialize(&argc, argv);
+
+    QTemporaryDir dir;
+    MonthSearch search;
+    QString error;
+    if (!searchMonth(dir.filePath(QStringLiteral("bench-report.sqlite")), search, &error)) {
+        std::fprintf(stderr, "bench_report: month not prepared: %s\n", qPrintable(error));
+        return 1;
+    }
+    benchmark::RegisterBenchmark("BM_Est100OfTheMonthToPdf/Sqlite", BM_Est100OfTheMonthToPdf, &search)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    search.rows = Recordset();
+    search.connection.reset();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "common/hourglass.h"
 #include "common/message_boxes.h"
 #include "common/sql_routines.h"
+#include "platform/core/event_pump.h"
 #include "platform/core/run_time_error.h"
 #include "platform/db/recordset.h"
 
@@ -27,23 +28,6 @@ void passOver(Step step)
     } catch (const std::exception &) {
     }
 }
-
-// Lets pending window messages run while a long copy works, at most every few milliseconds, so
-// the window stays alive without paying for a message loop turn per cell.
-class EventPump {
-public:
-    EventPump() { mTimer.start(); }
-    void operator()()
-    {
-        if (mTimer.elapsed() < 40)
-            return;
-        QCoreApplication::processEvents();
-        mTimer.restart();
-    }
-
-private:
-    QElapsedTimer mTimer;
-};
 
 bool isRegionalNumber(const QString &text, double &value)
 {
@@ -326,7 +310,9 @@ std::optional<QString> flexGridCopyText(const FlexGridModel &grade, bool incluiO
 
 void CopiaGridParaMemoria(const FlexGridModel &grade, bool incluiOcultas)
 {
-    EventPump pump;
+    // Pending window messages run every few milliseconds while a long copy works, so the window
+    // stays alive without a message loop turn per cell.
+    EventPump pump(40);
     CopiaGridParaMemoria(grade, incluiOcultas, std::ref(pump));
 }
 
@@ -407,7 +393,9 @@ std::optional<QString> arrayGridCopyText(const ArrayGridModel &grade, const Arra
 
 void CopiaTDBGridParaMemoria(EditableArrayGrid &grade, ArrayGrid &matriz, bool incluiOcultas)
 {
-    EventPump pump;
+    // Pending window messages run every few milliseconds while a long copy works, so the window
+    // stays alive without a message loop turn per cell.
+    EventPump pump(40);
     CopiaTDBGridParaMemoria(grade, matriz, incluiOcultas, std::ref(pump));
 }
 

@@ -1,11 +1,15 @@
 #include "shell/glb_relaprev.h"
 
+#include "common/message_boxes.h"
 #include "common/text_routines.h"
+#include "platform/core/event_pump.h"
 #include "platform/report/report_excel.h"
 #include "platform/report/report_painter.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -86,6 +90,9 @@ GLB_RELAPREV::GLB_RELAPREV(QWidget *parent) : QDialog(parent)
     Arv->setObjectName(QStringLiteral("Arv"));
     layout->addWidget(Arv);
     connect(Arv, &ReportViewer::toolbarClick, this, &GLB_RELAPREV::Arv_ToolbarClick);
+    // A report cut short by an error is said so; what it laid out is never exported as whole.
+    connect(Arv, &ReportViewer::layoutFailed, this, [](const QString &text) { MsgInconsistencia(text); });
+    connect(Arv, &ReportViewer::printFailed, this, [](const QString &text) { MsgInconsistencia(text); });
     // The tool pictures come from the program's own resources (the style's standard pictures);
     // nothing is written to disk for them.
     Picture1 = style()->standardIcon(QStyle::SP_DialogSaveButton);
@@ -157,13 +164,51 @@ void GLB_RELAPREV::exportTo(bool pdf)
     if (QFileInfo(mFileName).suffix().isEmpty())
         mFileName += QLatin1Char('.') + request.defaultSuffix;
     // The export takes every page: what is still being laid out is finished first (a stopped
-    // report exports the pages it has).
+    // report exports the pages it has; one that failed exports nothing). The window takes no
+    // input meanwhile and repaints now and then.
+    Busy busy(*this);
     Arv->completeLayout();
-    const bool written = pdf ? ReportPainter::writePdf(Arv->pages(), mFileName, windowTitle())
-                             : ReportExcel::writeWorkbook(Arv->pages(), mFileName);
+    if (!Arv->layoutError().isEmpty())
+        return;
+    EventPump pump;
+    QString error;
+    const bool written = pdf ? ReportPainter::writePdf(Arv->pages(), mFileName, windowTitle(), &error, std::ref(pump))
+                             : ReportExcel::writeWorkbook(Arv->pages(), mFileName, &error, std::ref(pump));
+    if (!written) {
+        MsgInconsistencia(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                              .arg(QDir::toNativeSeparators(mFileName), error));
+        return;
+    }
     // Open the new file once with the desktop's viewer for its type; never run it.
-    if (written)
-        openWithViewer(QUrl::fromLocalFile(QFileInfo(mFileName).absoluteFilePath()));
+    openWithViewer(QUrl::fromLocalFile(QFileInfo(mFileName).absoluteFilePath()));
+}
+
+GLB_RELAPREV::Busy::Busy(GLB_RELAPREV &window) : mWindow(window)
+{
+    mWindow.mBusy = true;
+    mWindow.setEnabled(false);
+}
+
+GLB_RELAPREV::Busy::~Busy()
+{
+    mWindow.setEnabled(true);
+    mWindow.mBusy = false;
+}
+
+void GLB_RELAPREV::closeEvent(QCloseEvent *event)
+{
+    // Closing while a file is written would leave the export half done.
+    if (mBusy) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void GLB_RELAPREV::reject()
+{
+    if (!mBusy)
+        QDialog::reject();
 }
 
 void GLB_RELAPREV::Arv_ToolbarClick(QAction *tool)

@@ -49,12 +49,28 @@ public:
     ReportViewer *Arv = nullptr;
     // The name the save dialog last gave (empty before an export or after a cancel).
     QString cdlgFileName() const { return mFileName; }
+    // True while an export lays the report out to its end or writes its file.
+    bool isBusy() const { return mBusy; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
 
 private:
+    // While a file is written: the window is disabled and cannot be closed.
+    class Busy {
+    public:
+        explicit Busy(GLB_RELAPREV &window);
+        ~Busy();
+
+    private:
+        GLB_RELAPREV &mWindow;
+    };
     void exportTo(bool pdf);
 
     QIcon Picture1, Picture2, Picture3;
     QString mFileName;
+    bool mBusy = false;
 };
 
 // Shows the report in a new preview window with the title as caption; mode 1 is modal and

@@ -1,6 +1,7 @@
 #include "shell/glb_relaprev.h"
 
 #include "common/text_routines.h"
+#include "platform/core/run_time_error.h"
 #include "platform/system/paths.h"
 #include "platform/text/regional.h"
 #include "test_support.h"
@@ -206,6 +207,113 @@ TEST(GLB_RELAPREV, PararStopsARunningReportAndDoesNothingWithoutOne)
     QCoreApplication::processEvents();
     EXPECT_EQ(w.Arv->pages().pageCount(), before);
     EXPECT_LT(before, 80);
+}
+
+// ---- exports that must not end short --------------------------------------------------------------
+
+struct ExportCase {
+    const char *name;
+    const char *tool;
+    const char *file;
+};
+
+class FailedExportTest : public ::testing::TestWithParam<ExportCase> {
+protected:
+    void SetUp() override { Regional::setCurrent(RegionalSettings::brazilian()); }
+};
+
+// A layout whose handler fails on its third page: the error is shown with its text, nothing is
+// written, and an earlier file of the same name stays as it was.
+TEST_P(FailedExportTest, ALayoutErrorOnTheThirdPageWritesNothing)
+{
+    Seams seams;
+    ScriptedMessageBoxes boxes;
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QString::fromLatin1(GetParam().file));
+    {
+        QFile earlier(target);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("relatorio anterior");
+    }
+    // Five rows of 3000 twips a page: row 12 stands on the third page.
+    CountingReport report(40);
+    report.detail().setFormatHandler([](ReportFormatContext &ctx) {
+        if (ctx.row() == 12)
+            throw RunTimeError(13, QStringLiteral("EST100"), QStringLiteral("Tipos incompatíveis na linha 10"));
+    });
+    GLB_RELAPREV w;
+    w.Arv->setReportSource(&report);
+    seams.answer = target;
+    toolCaptioned(w, QString::fromLatin1(GetParam().tool))->trigger();
+
+    ASSERT_EQ(boxes.shown().size(), 1) << boxes.texts().join(" | ").toStdString();
+    EXPECT_TRUE(boxes.shown().first().text.contains("Tipos incompatíveis na linha 10"));
+    EXPECT_EQ(w.Arv->layoutError(), "Tipos incompatíveis na linha 10");
+    EXPECT_EQ(w.Arv->pages().pageCount(), 2) << "the layout stopped at the failing page";
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "relatorio anterior");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file left";
+    EXPECT_TRUE(seams.opened.isEmpty());
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_TRUE(w.Arv->isEnabled());
+}
+
+// A file that cannot be written is reported with its reason, and no viewer opens it.
+TEST_P(FailedExportTest, AFileThatCannotBeWrittenIsReported)
+{
+    Seams seams;
+    ScriptedMessageBoxes boxes;
+    CountingReport report(10);
+    GLB_RELAPREV w;
+    w.Arv->setReportSource(&report);
+    seams.answer = QStringLiteral("/nonexistent-folder/") + QString::fromLatin1(GetParam().file);
+    toolCaptioned(w, QString::fromLatin1(GetParam().tool))->trigger();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_TRUE(boxes.shown().first().text.startsWith("Não foi possível gravar o arquivo /nonexistent-folder/"))
+        << boxes.shown().first().text.toStdString();
+    EXPECT_TRUE(seams.opened.isEmpty());
+    EXPECT_TRUE(w.isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, FailedExportTest,
+                         ::testing::Values(ExportCase{"Pdf", "Exportar PDF", "movimento.pdf"},
+                                           ExportCase{"Workbook", "Exportar", "movimento.xlsx"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// While an export lays the report out and writes it, the window takes no input and cannot be
+// closed; paint events still run now and then.
+TEST(GLB_RELAPREV, TakesNoInputWhileItWritesButRepaints)
+{
+    Regional::setCurrent(RegionalSettings::brazilian());
+    Seams seams;
+    QTemporaryDir dir;
+    // Enough pages that the layout and the file take a good fraction of a second.
+    CountingReport report(1500);
+    GLB_RELAPREV w;
+    w.show();
+    w.Arv->setReportSource(&report);
+    bool sawBusy = false, enabledWhileBusy = false, closedWhileBusy = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (!w.isBusy())
+            return;
+        sawBusy = true;
+        enabledWhileBusy = enabledWhileBusy || w.isEnabled() || w.Arv->isEnabled();
+        w.close();
+        closedWhileBusy = closedWhileBusy || !w.isVisible();
+    });
+    probe.start(10);
+    seams.answer = dir.filePath("grande.pdf");
+    toolCaptioned(w, "Exportar PDF")->trigger();
+    probe.stop();
+    EXPECT_TRUE(sawBusy) << "no event ran while the export worked";
+    EXPECT_FALSE(enabledWhileBusy);
+    EXPECT_FALSE(closedWhileBusy);
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_TRUE(w.Arv->isEnabled()) << "the viewer takes input again";
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(QFile::exists(dir.filePath("grande.pdf")));
 }
 
 } // namespace

@@ -71,8 +71,9 @@ void ImprimirMovimento(Recordset *rsMovimento, const QString &caption, const Rep
         return;
     }
     rsMovimento->moveFirst();
+    // The report reads the search's rows where they are: no copy of the month.
     EST100 &report = est100();
-    report.setRows(rowsFromRecordset(*rsMovimento));
+    ReportReadsRecordset rows(report, *rsMovimento);
     preview(report, caption, 1);
 }
 
@@ -87,7 +88,7 @@ void ImprimirSaldo(const PrintSelection &selection, Recordset *rsMovimento, cons
     if (AbreRecordset(rs, parts.tabelas, parts.campos, QString(), parts.ordem, false, false, QString(), false)) {
         EST114 &report = est114();
         report.item(QStringLiteral("LBL_DATA"))->text = QStringLiteral("Data de Emissão: ") + serverDateText();
-        report.setRows(rowsFromRecordset(rs));
+        ReportReadsRecordset rows(report, rs);
         preview(report, QStringLiteral("Movimentos com saldo"), 1);
     } else {
         MsgRegistroNaoLocalizado();
@@ -103,7 +104,7 @@ void ImprimirDevolucao(const PrintSelection &selection, const ReportPreview &pre
     if (AbreRecordset(rs, QString(), QString(), QString(), QString(), false, true, sql, false)) {
         EST_114_01 &report = est114_01();
         report.item(QStringLiteral("LBL_DATA"))->text = QStringLiteral("Data de Emissão: ") + serverDateText();
-        report.setRows(rowsFromRecordset(rs));
+        ReportReadsRecordset rows(report, rs);
         preview(report, QStringLiteral("Movimentos de devolução de vendas"), 1);
     } else {
         MsgRegistroNaoLocalizado();

@@ -69,22 +69,31 @@ QString pageFooterText(int pageNumber)
     return QStringLiteral("Página ") + Vb::str(double(pageNumber));
 }
 
-ReportRows rowsFromRecordset(const Recordset &rs)
+int RecordsetReportRows::columnIndex(const QString &name) const
 {
-    QStringList names;
-    for (const DbColumn &c : rs.columns())
-        names << c.name;
-    ReportRows rows(names);
-    const int count = rs.recordCount();
-    rows.reserve(count);
-    for (int r = 0; r < count; ++r) {
-        QVector<QVariant> values;
-        values.reserve(names.size());
-        for (int c = 0; c < names.size(); ++c)
-            values.append(rs.valueAt(r, c));
-        rows.addRow(std::move(values));
-    }
-    return rows;
+    return mRs.fieldIndex(name);
+}
+
+int RecordsetReportRows::rowCount() const
+{
+    return mRs.recordCount();
+}
+
+QVariant RecordsetReportRows::value(int row, int column) const
+{
+    if (row < 0 || row >= mRs.recordCount() || column < 0 || column >= mRs.columns().size())
+        return QVariant();
+    return mRs.valueAt(row, column);
+}
+
+ReportReadsRecordset::ReportReadsRecordset(Report &report, const Recordset &rs) : mReport(report), mRows(rs)
+{
+    mReport.setRowSource(&mRows);
+}
+
+ReportReadsRecordset::~ReportReadsRecordset()
+{
+    mReport.setRows(ReportRows());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -270,19 +279,24 @@ EST100::EST100()
         // The highlights that the entry's cost-centre rows set are shown on the entry's own line:
         // they are worked out here over the rows of the entry, by the rules of the detail.
         bool yellow = false, cyan = false;
-        const ReportRows &rs = rows();
+        const ReportRowSource &rs = rows();
         const int lanc = rs.columnIndex(QStringLiteral("CD_LANC"));
+        const int credito = rs.columnIndex(QStringLiteral("CD_CNT"));
+        const int debito = rs.columnIndex(QStringLiteral("CD_CNT_DEBITO"));
+        const int valor = rs.columnIndex(QStringLiteral("VLR_CENTRO_CUSTO"));
+        const int centro = rs.columnIndex(QStringLiteral("CNT_CENTRO_CUSTO"));
+        const QVariant entry = rs.value(ctx.row(), lanc);
         for (int r = ctx.row(); r < rs.rowCount(); ++r) {
-            if (r > ctx.row() && rs.value(r, lanc) != rs.value(ctx.row(), lanc))
+            if (r > ctx.row() && rs.value(r, lanc) != entry)
                 break;
-            const QString credit = rs.value(r, QStringLiteral("CD_CNT")).toString();
-            const QString debit = rs.value(r, QStringLiteral("CD_CNT_DEBITO")).toString();
+            const QString credit = rs.value(r, credito).toString();
+            const QString debit = rs.value(r, debito).toString();
             if (credit.contains(QLatin1String("Sem"), Qt::CaseInsensitive)
                 || debit.contains(QLatin1String("Sem"), Qt::CaseInsensitive))
                 yellow = true;
             qint64 value = 0, account = 0;
-            if (numberOf(rs.value(r, QStringLiteral("VLR_CENTRO_CUSTO")), &value) && value == 0
-                && numberOf(rs.value(r, QStringLiteral("CNT_CENTRO_CUSTO")), &account) && account == 10000)
+            if (numberOf(rs.value(r, valor), &value) && value == 0 && numberOf(rs.value(r, centro), &account)
+                && account == 10000)
                 cyan = true;
         }
         item(QStringLiteral("shpAlerta"))->visible = yellow;

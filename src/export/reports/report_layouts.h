@@ -2,7 +2,7 @@
 // The checking reports of the export window: EST100 (the entries of the last search), EST114
 // (balances per branch, date and movement), EST_114_01 (sales returns of a day) and EST107 (a
 // sales-order sheet for checking goods). Each is one lasting instance, created on first use;
-// every print refills it with its rows.
+// every print hands it its rows.
 #include "platform/report/report.h"
 
 #include <QString>
@@ -17,8 +17,33 @@ using ServerDateSource = std::function<QString()>;
 ServerDateSource setServerDateSource(ServerDateSource source);
 QString serverDateText();
 
-// The rows of a recordset, all of them, in its order (the cursor is left where it was).
-ReportRows rowsFromRecordset(const Recordset &rs);
+// The rows of a recordset read in place, without a copy (the month's search holds hundreds of
+// thousands of rows). The recordset must outlive every run of the report that reads it.
+class RecordsetReportRows : public ReportRowSource {
+public:
+    explicit RecordsetReportRows(const Recordset &rs) : mRs(rs) {}
+    int columnIndex(const QString &name) const override;
+    int rowCount() const override;
+    using ReportRowSource::value;
+    QVariant value(int row, int column) const override;
+
+private:
+    const Recordset &mRs;
+};
+
+// Hands a report the rows of a recordset for as long as it lives, then takes them back, so the
+// lasting report instance never keeps a recordset that is gone.
+class ReportReadsRecordset {
+public:
+    ReportReadsRecordset(Report &report, const Recordset &rs);
+    ~ReportReadsRecordset();
+    ReportReadsRecordset(const ReportReadsRecordset &) = delete;
+    ReportReadsRecordset &operator=(const ReportReadsRecordset &) = delete;
+
+private:
+    Report &mReport;
+    RecordsetReportRows mRows;
+};
 
 class EST100 : public Report {
 public:

@@ -82,8 +82,11 @@ ReportItem &ReportSection::addLine(const QString &name, int left, int top, int w
 
 ReportItem &ReportSection::addRule(const QString &name, int left, int top, int width)
 {
-    // About 60 twips per hyphen at 8 points; the painter cuts what does not fit.
-    return addLabel(name, QString(qMax(1, width / 60), QLatin1Char('-')), left, top, width);
+    // The text is a nominal count of hyphens (about 60 twips each at 8 points); the painter draws
+    // as many as the width holds in the font it paints with, so the rule reaches the last column.
+    ReportItem &it = addLabel(name, QString(qMax(1, width / 60), QLatin1Char('-')), left, top, width);
+    it.rule = true;
+    return it;
 }
 
 ReportItem *ReportSection::item(const QString &name) const

@@ -36,6 +36,7 @@ struct ReportItem {
     ReportAlign align = ReportAlign::Left;
     bool bold = false;
     bool visible = true;
+    bool rule = false;        // a rule of hyphens drawn across the whole width
     double fontSize = 8.0;
     QColor fillColor;         // shapes: fill (invalid = none); lines: the pen colour
 };
@@ -136,9 +137,16 @@ public:
     // An item by name, searched through all sections.
     ReportItem *item(const QString &name) const;
 
-    // The rows to print. Replaces what an earlier print left.
-    void setRows(ReportRows rows) { mRows = std::move(rows); }
-    const ReportRows &rows() const { return mRows; }
+    // The rows to print, held by the report. Replaces what an earlier print left.
+    void setRows(ReportRows rows)
+    {
+        mRows = std::move(rows);
+        mSource = &mRows;
+    }
+    // Rows read in place from the caller's source, which must outlive every run of the report;
+    // nullptr goes back to the report's own (empty after setRows(ReportRows())) table.
+    void setRowSource(const ReportRowSource *source) { mSource = source ? source : &mRows; }
+    const ReportRowSource &rows() const { return *mSource; }
 
     // Paper: size and orientation; margins in twips.
     QPageLayout::Orientation orientation() const { return mOrientation; }
@@ -166,6 +174,7 @@ private:
     std::unique_ptr<ReportSection> mReportHeader, mPageHeader, mDetail, mPageFooter, mReportFooter;
     std::vector<std::unique_ptr<ReportSection>> mGroupHeaders, mGroupFooters;
     ReportRows mRows;
+    const ReportRowSource *mSource = &mRows;
     QPageLayout::Orientation mOrientation = QPageLayout::Portrait;
     int mMargin = 720;
     std::vector<std::pair<ReportSection *, bool>> mSavedSections;

@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <vector>
 #include <xlsxwriter.h>
@@ -22,25 +25,37 @@ bool isRule(const QString &text)
 
 namespace ReportExcel {
 
-bool writeWorkbook(const ReportDocument &document, const QString &fileName)
+bool writeWorkbook(const ReportDocument &document, const QString &fileName, QString *error,
+                   const std::function<void()> &betweenPages)
 {
+    auto failed = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
     // Columns: every distinct left edge of a text (right-aligned texts by their right edge).
     std::map<int, int> columnOf;
     auto anchor = [](const ReportDrawOp &op) {
         return (op.flags & ReportDrawOp::AlignRight) ? op.x + op.w : op.x;
     };
-    for (int p = 0; p < document.pageCount(); ++p)
+    for (int p = 0; p < document.pageCount(); ++p) {
         for (const ReportDrawOp &op : document.page(p).ops)
             if (op.kind == ReportDrawOp::Text || op.kind == ReportDrawOp::PageCount)
                 columnOf.emplace(anchor(op), 0);
+        if (betweenPages)
+            betweenPages();
+    }
     int next = 0;
     for (auto &entry : columnOf)
         entry.second = next++;
 
+    // libxlsxwriter writes only to a named file: the workbook goes to a temporary file beside the
+    // target, which then replaces the target in one rename(2), so an earlier file of that name
+    // stays whole until the new one is complete.
     const QFileInfo target(fileName);
     QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".report-XXXXXX.xlsx")));
     if (!temp.open())
-        return false;
+        return failed(temp.errorString());
     const QString tempName = temp.fileName();
     temp.close();
 
@@ -49,7 +64,7 @@ bool writeWorkbook(const ReportDocument &document, const QString &fileName)
     const QByteArray nativeName = QFile::encodeName(tempName);
     lxw_workbook *workbook = workbook_new_opt(nativeName.constData(), &options);
     if (!workbook)
-        return false;
+        return failed(QStringLiteral("a pasta de trabalho não pôde ser criada"));
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
     lxw_format *money = workbook_add_format(workbook);
     format_set_num_format(money, "#,##0.00");
@@ -61,8 +76,9 @@ bool writeWorkbook(const ReportDocument &document, const QString &fileName)
 
     lxw_row_t row = 0;
     for (int p = 0; p < document.pageCount() && row < LXW_ROW_MAX; ++p) {
+        const ReportPage page = document.page(p);
         std::vector<const ReportDrawOp *> texts;
-        for (const ReportDrawOp &op : document.page(p).ops)
+        for (const ReportDrawOp &op : page.ops)
             if ((op.kind == ReportDrawOp::Text || op.kind == ReportDrawOp::PageCount) && !isRule(op.text))
                 texts.push_back(&op);
         std::stable_sort(texts.begin(), texts.end(), [&](const ReportDrawOp *a, const ReportDrawOp *b) {
@@ -91,13 +107,19 @@ bool writeWorkbook(const ReportDocument &document, const QString &fileName)
         }
         if (!texts.empty())
             ++row;
+        if (betweenPages)
+            betweenPages();
     }
-    if (workbook_close(workbook) != LXW_NO_ERROR)
-        return false;
-    if (QFile::exists(fileName) && !QFile::remove(fileName))
-        return false;
-    if (!QFile::rename(tempName, fileName))
-        return false;
+    const lxw_error closed = workbook_close(workbook);
+    if (closed != LXW_NO_ERROR)
+        return failed(QString::fromUtf8(lxw_strerror(closed)));
+    // A temporary file is private to its owner; the workbook gets the permissions of the file it
+    // replaces, or those of a new file.
+    QFile::setPermissions(tempName, target.exists() ? QFile::permissions(target.absoluteFilePath())
+                                                    : QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                          | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+        return failed(QString::fromLocal8Bit(std::strerror(errno)));
     temp.setAutoRemove(false);
     return true;
 }

@@ -4,10 +4,14 @@
 #include "platform/report/report_document.h"
 
 #include <QString>
+#include <functional>
 
 namespace ReportExcel {
 
-// False when the workbook cannot be written; the file appears whole or not at all.
-bool writeWorkbook(const ReportDocument &document, const QString &fileName);
+// False when the workbook cannot be written, with the reason in *error; the file appears whole,
+// replacing an earlier one in one step, or not at all. betweenPages (when given) runs after each
+// page of each pass.
+bool writeWorkbook(const ReportDocument &document, const QString &fileName, QString *error = nullptr,
+                   const std::function<void()> &betweenPages = {});
 
 } // namespace ReportExcel

@@ -8,8 +8,6 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
-#include <QTemporaryFile>
-#include <QDir>
 #include <map>
 #include <memory>
 
@@ -85,6 +83,16 @@ void paintOps(QPainter &painter, const ReportDocument &document, const ReportPag
             FontEntry &f = fonts.get(op);
             painter.setFont(f.font);
             painter.setPen(Qt::black);
+            const QRect box(op.x, op.y, op.w, qMax(op.h, f.metrics->height()));
+            if (op.flags & ReportDrawOp::Rule) {
+                // As many hyphens as the width holds in this font, and one more set flush right,
+                // so the rule ends exactly at its last column whatever the font's hyphen width.
+                const int hyphen = qMax(1, f.metrics->horizontalAdvance(QLatin1Char('-')));
+                const int flags = Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
+                painter.drawText(box, flags | Qt::AlignLeft, QString(qMax(1, op.w / hyphen), QLatin1Char('-')));
+                painter.drawText(box, flags | Qt::AlignRight, QStringLiteral("-"));
+                break;
+            }
             const QString text = fitted(document.textOf(op), *f.metrics, op.w);
             int flags = Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
             if (op.flags & ReportDrawOp::AlignRight)
@@ -93,7 +101,7 @@ void paintOps(QPainter &painter, const ReportDocument &document, const ReportPag
                 flags |= Qt::AlignHCenter;
             else
                 flags |= Qt::AlignLeft;
-            painter.drawText(QRect(op.x, op.y, op.w, qMax(op.h, f.metrics->height())), flags, text);
+            painter.drawText(box, flags, text);
             break;
         }
         }
@@ -112,36 +120,48 @@ void paintPage(QPainter &painter, const ReportDocument &document, int pageIndex)
     paintOps(painter, document, document.page(pageIndex), fonts);
 }
 
-bool writePdf(const ReportDocument &document, const QString &fileName, const QString &title)
+bool writePdf(const ReportDocument &document, const QString &fileName, const QString &title, QString *error,
+              const std::function<void()> &betweenPages)
 {
-    const QFileInfo target(fileName);
-    QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".report-XXXXXX.pdf")));
-    if (!temp.open())
+    auto failed = [error](const QString &reason) {
+        if (error)
+            *error = reason;
         return false;
-    const QString tempName = temp.fileName();
-    temp.close();
+    };
+    // The file appears whole, replacing an earlier one in one step, or not at all.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(file.errorString());
     {
-        QPdfWriter writer(tempName);
+        QPdfWriter writer(&file);
         writer.setResolution(1440);
         writer.setPageLayout(document.pageLayout());
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("Quendral"));
         QPainter painter;
-        if (!painter.begin(&writer))
-            return false;
+        if (!painter.begin(&writer)) {
+            file.cancelWriting();
+            return failed(QStringLiteral("o arquivo PDF não pôde ser iniciado"));
+        }
         FontCache fonts;
         for (int i = 0; i < document.pageCount(); ++i) {
-            if (i > 0)
-                writer.newPage();
+            if (i > 0 && !writer.newPage()) {
+                painter.end();
+                file.cancelWriting();
+                return failed(file.errorString());
+            }
             paintOps(painter, document, document.page(i), fonts);
+            if (betweenPages)
+                betweenPages();
         }
-        painter.end();
+        if (!painter.end()) {
+            file.cancelWriting();
+            return failed(file.error() != QFileDevice::NoError ? file.errorString()
+                                                                : QStringLiteral("o arquivo PDF não pôde ser concluído"));
+        }
     }
-    if (QFile::exists(fileName) && !QFile::remove(fileName))
-        return false;
-    if (!QFile::rename(tempName, fileName))
-        return false;
-    temp.setAutoRemove(false);
+    if (!file.commit())
+        return failed(file.errorString());
     return true;
 }
 
@@ -162,8 +182,7 @@ bool print(const ReportDocument &document, QPrinter &printer, int fromPage, int 
             printer.newPage();
         paintOps(painter, document, document.page(i), fonts);
     }
-    painter.end();
-    return true;
+    return painter.end();
 }
 
 } // namespace ReportPainter

@@ -1,13 +1,5 @@
 #include "platform/report/report_rows.h"
 
-namespace {
-const QVariant &nullValue()
-{
-    static const QVariant v;
-    return v;
-}
-} // namespace
-
 ReportRows::ReportRows(QStringList columns) : mColumns(std::move(columns))
 {
     for (int i = 0; i < mColumns.size(); ++i) {
@@ -28,14 +20,9 @@ void ReportRows::addRow(QVector<QVariant> values)
     mRows.push_back(std::move(values));
 }
 
-const QVariant &ReportRows::value(int row, int column) const
+QVariant ReportRows::value(int row, int column) const
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= mColumns.size())
-        return nullValue();
+        return QVariant();
     return mRows[static_cast<size_t>(row)].at(column);
-}
-
-const QVariant &ReportRows::value(int row, const QString &column) const
-{
-    return value(row, columnIndex(column));
 }

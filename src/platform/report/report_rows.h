@@ -1,6 +1,7 @@
 #pragma once
-// The rows a report prints: an in-memory table of values with named columns. A report never
-// reaches a database itself; its caller fills one of these (from a recordset, a query or by hand).
+// The rows a report prints. A report never reaches a database itself: its caller hands it a row
+// source, either the in-memory table below (filled from a query or by hand) or a view over rows
+// that the caller already holds (a recordset), which the report then reads in place.
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -8,24 +9,35 @@
 #include <QVector>
 #include <vector>
 
-class ReportRows {
+class ReportRowSource {
+public:
+    virtual ~ReportRowSource() = default;
+    // Position of a column by name, without regard to case; -1 when there is none.
+    virtual int columnIndex(const QString &name) const = 0;
+    virtual int rowCount() const = 0;
+    // Null outside the rows and columns.
+    virtual QVariant value(int row, int column) const = 0;
+    // Null when the column does not exist.
+    QVariant value(int row, const QString &column) const { return value(row, columnIndex(column)); }
+    bool isEmpty() const { return rowCount() == 0; }
+};
+
+// An in-memory table of values with named columns.
+class ReportRows : public ReportRowSource {
 public:
     ReportRows() = default;
     explicit ReportRows(QStringList columns);
 
     const QStringList &columns() const { return mColumns; }
-    // Position of a column by name, without regard to case; -1 when there is none.
-    int columnIndex(const QString &name) const;
+    int columnIndex(const QString &name) const override;
 
     // Appends a row; missing trailing values are null, extra ones are dropped.
     void addRow(QVector<QVariant> values);
     void reserve(int rows) { mRows.reserve(static_cast<size_t>(rows)); }
-    int rowCount() const { return static_cast<int>(mRows.size()); }
-    bool isEmpty() const { return mRows.empty(); }
+    int rowCount() const override { return static_cast<int>(mRows.size()); }
 
-    const QVariant &value(int row, int column) const;
-    // Null when the column does not exist.
-    const QVariant &value(int row, const QString &column) const;
+    using ReportRowSource::value;
+    QVariant value(int row, int column) const override;
 
 private:
     QStringList mColumns;

@@ -5,23 +5,10 @@
 #include <QPageSize>
 #include <algorithm>
 
-QPageLayout ReportDocument::pageLayout() const
-{
-    return QPageLayout(QPageSize(QPageSize::A4), mOrientation, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
-}
-
-QString ReportDocument::textOf(const ReportDrawOp &op) const
-{
-    if (op.kind == ReportDrawOp::PageCount)
-        return op.text.isEmpty() ? QString::number(pageCount())
-                                 : ReportValue::format(QVariant(pageCount()), op.text);
-    return op.text;
-}
-
 ReportRun::ReportRun(Report &report) : mReport(report)
 {
     mDocument.setPaper(report.pageWidthTwips(), report.pageHeightTwips(), report.orientation());
-    const ReportRows &rows = report.rows();
+    const ReportRowSource &rows = report.rows();
     for (int level = 0; level < report.groupCount(); ++level) {
         mLevels.insert(&report.groupHeader(level), level);
         mLevels.insert(&report.groupFooter(level), level);
@@ -46,7 +33,7 @@ int ReportRun::groupLevelOf(const ReportSection &section) const
 
 void ReportRun::expandRow(int row)
 {
-    const ReportRows &rows = mReport.rows();
+    const ReportRowSource &rows = mReport.rows();
     const int n = mReport.groupCount();
     int breakLevel = 0;
     if (row > 0) {
@@ -94,7 +81,7 @@ void ReportRun::resetSums(int level)
 
 void ReportRun::accumulate(int row)
 {
-    const ReportRows &rows = mReport.rows();
+    const ReportRowSource &rows = mReport.rows();
     for (size_t i = 0; i < mSumColumns.size(); ++i) {
         qint64 units = 0;
         if (!ReportValue::toUnits(rows.value(row, mSumColumns[i]), &units))
@@ -118,7 +105,7 @@ QString ReportRun::summaryText(const ReportItem &item, const ReportSection &sect
     return ReportValue::format(ReportValue::unitsToText(units), item.format);
 }
 
-void ReportRun::place(ReportSection &section, int row, ReportPage &page, int top)
+void ReportRun::render(ReportSection &section, int row, std::vector<ReportDrawOp> &ops)
 {
     const int left = mReport.marginTwips();
     for (const auto &ptr : section.items()) {
@@ -127,12 +114,14 @@ void ReportRun::place(ReportSection &section, int row, ReportPage &page, int top
             continue;
         ReportDrawOp op;
         op.x = left + it.left;
-        op.y = top + it.top;
+        op.y = it.top;
         op.w = it.width;
         op.h = it.height;
         op.halfPoints = static_cast<quint8>(qBound(2, qRound(it.fontSize * 2), 255));
         if (it.bold)
             op.flags |= ReportDrawOp::Bold;
+        if (it.rule)
+            op.flags |= ReportDrawOp::Rule;
         if (it.align == ReportAlign::Center)
             op.flags |= ReportDrawOp::AlignCenter;
         else if (it.align == ReportAlign::Right)
@@ -152,7 +141,7 @@ void ReportRun::place(ReportSection &section, int row, ReportPage &page, int top
         case ReportItemKind::Field:
             switch (it.summary) {
             case ReportSummary::None: {
-                const QVariant &v = mReport.rows().value(row, it.column);
+                const QVariant v = mReport.rows().value(row, it.column);
                 op.text = ReportValue::format(v, it.format);
                 if (ReportValue::isNumber(v))
                     op.flags |= ReportDrawOp::Numeric;
@@ -175,25 +164,37 @@ void ReportRun::place(ReportSection &section, int row, ReportPage &page, int top
         }
         if ((op.kind == ReportDrawOp::Text) && op.text.isEmpty())
             continue;
-        page.ops.push_back(std::move(op));
+        ops.push_back(std::move(op));
     }
+}
+
+void ReportRun::placeAt(std::vector<ReportDrawOp> &ops, int top)
+{
+    for (ReportDrawOp &op : ops) {
+        op.y += top;
+        mPage.ops.push_back(std::move(op));
+    }
+    ops.clear();
 }
 
 void ReportRun::startPage()
 {
-    mPage = &mDocument.addPage();
+    mPage = ReportPage();
+    mPageOpen = true;
     ++mPageNumber;
     mY = mReport.marginTwips();
     mPageHasBody = false;
     const ReportSection &footer = mReport.pageFooter();
     mBodyBottom = mReport.pageHeightTwips() - mReport.marginTwips() - (footer.isVisible() ? footer.height() : 0);
+    std::vector<ReportDrawOp> ops;
     if (mPageNumber == 1) {
         ReportSection &header = mReport.reportHeader();
         ReportFormatContext ctx(mReport, header, 0, mPageNumber);
         if (header.formatHandler())
             header.formatHandler()(ctx);
         if (header.isVisible() && header.height() > 0) {
-            place(header, 0, *mPage, mY);
+            render(header, 0, ops);
+            placeAt(ops, mY);
             mY += header.height();
         }
     }
@@ -203,7 +204,8 @@ void ReportRun::startPage()
     if (header.formatHandler())
         header.formatHandler()(ctx);
     if (header.isVisible() && header.height() > 0) {
-        place(header, row, *mPage, mY);
+        render(header, row, ops);
+        placeAt(ops, mY);
         mY += header.height();
     }
 }
@@ -215,9 +217,42 @@ void ReportRun::finishPage()
     ReportFormatContext ctx(mReport, footer, row, mPageNumber);
     if (footer.formatHandler())
         footer.formatHandler()(ctx);
-    if (footer.isVisible() && footer.height() > 0)
-        place(footer, row, *mPage, mReport.pageHeightTwips() - mReport.marginTwips() - footer.height());
-    mPage = nullptr;
+    if (footer.isVisible() && footer.height() > 0) {
+        std::vector<ReportDrawOp> ops;
+        render(footer, row, ops);
+        placeAt(ops, mReport.pageHeightTwips() - mReport.marginTwips() - footer.height());
+    }
+    mPageOpen = false;
+    mDocument.appendPage(mPage);
+    mPage = ReportPage();
+}
+
+// Formats the next bands and draws them into mPending: bands up to the first visible one that
+// is not a group header, so a header never stands without what follows it. Hidden bands are
+// consumed on the way. False when no band remains.
+bool ReportRun::takeChain()
+{
+    for (;;) {
+        Band band;
+        if (!nextBand(band))
+            return !mPending.empty();
+        ReportSection &s = *band.section;
+        if (s.kind() == ReportSectionKind::GroupHeader)
+            resetSums(groupLevelOf(s));
+        else if (s.kind() == ReportSectionKind::Detail)
+            accumulate(band.row);
+        mLastRow = band.row;
+        ReportFormatContext ctx(mReport, s, band.row, mPageNumber);
+        if (s.formatHandler())
+            s.formatHandler()(ctx);
+        if (!s.isVisible() || s.height() <= 0)
+            continue;
+        Laid laid{&s, s.height(), {}};
+        render(s, band.row, laid.ops);
+        mPending.push_back(std::move(laid));
+        if (s.kind() != ReportSectionKind::GroupHeader)
+            return true;
+    }
 }
 
 bool ReportRun::step()
@@ -230,43 +265,37 @@ bool ReportRun::step()
     }
     startPage();
     for (;;) {
-        Band band;
-        if (mPendingBand) {
-            band = mPending;
-            mPendingBand = false;
-        } else {
-            if (!nextBand(band)) {
-                mFinished = true;
-                break;
-            }
-            ReportSection &s = *band.section;
-            if (s.kind() == ReportSectionKind::GroupHeader)
-                resetSums(groupLevelOf(s));
-            else if (s.kind() == ReportSectionKind::Detail)
-                accumulate(band.row);
-            mLastRow = band.row;
-            ReportFormatContext ctx(mReport, s, band.row, mPageNumber);
-            if (s.formatHandler())
-                s.formatHandler()(ctx);
-        }
-        ReportSection &s = *band.section;
-        if (!s.isVisible() || s.height() <= 0)
-            continue;
-        if (mPageHasBody && mY + s.height() > mBodyBottom) {
-            mPending = band;
-            mPendingBand = true;
+        if (mPending.empty() && !takeChain()) {
+            mFinished = true;
             break;
         }
-        place(s, band.row, *mPage, mY);
-        mY += s.height();
-        mPageHasBody = true;
+        // A header and the band it leads go together to the next page when they do not fit here.
+        int chain = 0;
+        for (const Laid &laid : mPending)
+            chain += laid.height;
+        if (mPageHasBody && mY + chain > mBodyBottom)
+            break;
+        // On a page of its own a chain taller than the page is cut where the page ends.
+        while (!mPending.empty()) {
+            Laid &laid = mPending.front();
+            if (mPageHasBody && mY + laid.height > mBodyBottom)
+                break;
+            placeAt(laid.ops, mY);
+            mY += laid.height;
+            mPageHasBody = true;
+            mPending.pop_front();
+        }
+        if (!mPending.empty())
+            break;
     }
     finishPage();
     return true;
 }
 
-void ReportRun::runToEnd()
+void ReportRun::runToEnd(const std::function<void()> &betweenPages)
 {
     while (step()) {
+        if (betweenPages)
+            betweenPages();
     }
 }

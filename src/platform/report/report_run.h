@@ -1,13 +1,19 @@
 #pragma once
-// Lays a report out page by page into a ReportDocument. Each step lays out one page, so a
-// preview can show the first pages while the rest is still being laid out, and stop() ends the
-// run early (the pages so far stay). The work for each row is constant, so the cost is linear
-// in the rows.
+// Lays a report out page by page into a ReportDocument. Each step lays out one page and hands it
+// to the document, which spools it, so a preview can show the first pages while the rest is
+// still being laid out, memory stays flat however many pages the report has, and stop() ends the
+// run early (the pages so far stay). The work for each row is constant, so the cost is linear in
+// the rows. A group header is kept with the band that follows it: when the two do not fit at the
+// foot of a page, both go to the next one.
+//
+// A formatting handler that throws ends the step with that exception; the caller reports it (a
+// report cut short by an error is not complete, see ReportViewer::layoutError).
 #include "platform/report/report.h"
 #include "platform/report/report_document.h"
 
 #include <QHash>
 #include <deque>
+#include <functional>
 #include <memory>
 
 class ReportRun {
@@ -17,8 +23,8 @@ public:
 
     // Lays out the next page; false when the report is complete or stopped (nothing was added).
     bool step();
-    // Lays out every remaining page.
-    void runToEnd();
+    // Lays out every remaining page; betweenPages (when given) runs after each page.
+    void runToEnd(const std::function<void()> &betweenPages = {});
     void stop() { mStopped = true; }
     bool isFinished() const { return mFinished || mStopped; }
     bool wasStopped() const { return mStopped && !mFinished; }
@@ -29,11 +35,19 @@ public:
 
 private:
     struct Band { ReportSection *section; int row; };
+    // A band formatted and drawn, waiting for its place: operations from the band's top.
+    struct Laid {
+        ReportSection *section;
+        int height;
+        std::vector<ReportDrawOp> ops;
+    };
     bool nextBand(Band &band);
+    bool takeChain();
     void expandRow(int row);
     void accumulate(int row);
     void resetSums(int level);
-    void place(ReportSection &section, int row, ReportPage &page, int top);
+    void render(ReportSection &section, int row, std::vector<ReportDrawOp> &ops);
+    void placeAt(std::vector<ReportDrawOp> &ops, int top);
     void startPage();
     void finishPage();
     QString summaryText(const ReportItem &item, const ReportSection &section) const;
@@ -50,13 +64,15 @@ private:
     int mLastRow = -1;
 
     // Page being filled.
-    ReportPage *mPage = nullptr;
+    ReportPage mPage;
+    bool mPageOpen = false;
     int mPageNumber = 0;
     int mY = 0;
     int mBodyBottom = 0;
     bool mPageHasBody = false;
-    bool mPendingBand = false;
-    Band mPending{nullptr, -1};
+    // Bands formatted but not yet placed: a group header with what follows it up to the first
+    // band that is not a group header.
+    std::deque<Laid> mPending;
 
     // Sums in ten-thousandths: per group level, then the whole report (last), per column.
     std::vector<int> mSumColumns;

@@ -1,5 +1,7 @@
 #include "platform/report/report_viewer.h"
 
+#include "platform/core/run_time_error.h"
+#include "platform/core/event_pump.h"
 #include "platform/report/report_painter.h"
 
 #include <QAction>
@@ -143,10 +145,11 @@ void ReportViewer::setReportSource(Report *report)
     mRun.reset();
     mReport = report;
     mCurrentPage = 0;
+    mLayoutError.clear();
     if (mReport) {
         mRun = std::make_unique<ReportRun>(*mReport);
-        mRun->step();  // the first page at once
-        if (!mRun->isFinished())
+        // The first page at once.
+        if (guardedLayout([this] { mRun->step(); }) && !mRun->isFinished())
             mTimer->start(0);
     }
     refresh();
@@ -166,15 +169,41 @@ bool ReportViewer::isRunning() const
     return mRun && !mRun->isFinished();
 }
 
+bool ReportViewer::guardedLayout(const std::function<void()> &work)
+{
+    QString failure;
+    try {
+        work();
+        return true;
+    } catch (const RunTimeError &error) {
+        failure = error.description();
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    // The report ends here: what was laid out stays visible, but it is not the whole report.
+    mRun->stop();
+    mTimer->stop();
+    mLayoutError = failure.isEmpty() ? QStringLiteral("Erro na montagem do relatório.") : failure;
+    refresh();
+    Q_EMIT layoutFailed(mLayoutError);
+    return false;
+}
+
 void ReportViewer::completeLayout()
 {
     if (!mRun)
         return;
     mTimer->stop();
-    try {
-        mRun->runToEnd();
-    } catch (...) {
-        mRun->stop();
+    if (!mRun->isFinished()) {
+        // No input while the rest is laid out; paint events still run now and then.
+        // The viewer's own switch, not isEnabled(), which a disabled window around it also turns off.
+        const bool wasEnabled = !testAttribute(Qt::WA_ForceDisabled);
+        setEnabled(false);
+        EventPump pump;
+        const bool laidOut = guardedLayout([&] { mRun->runToEnd(std::ref(pump)); });
+        setEnabled(wasEnabled);
+        if (!laidOut)
+            return;
     }
     refresh();
     Q_EMIT layoutFinished();
@@ -188,14 +217,12 @@ void ReportViewer::runSomePages()
     }
     QElapsedTimer clock;
     clock.start();
-    try {
-        while (clock.elapsed() < 40 && mRun->step()) {
-        }
-    } catch (...) {
-        // A formatting handler failed: the report ends with the pages it has (an exception
-        // must not leave a timer slot).
-        mRun->stop();
-    }
+    // An exception must not leave a timer slot: the guard stops the run and reports it.
+    if (!guardedLayout([&] {
+            while (clock.elapsed() < 40 && mRun->step()) {
+            }
+        }))
+        return;
     if (mRun->isFinished()) {
         mTimer->stop();
         Q_EMIT layoutFinished();
@@ -231,6 +258,9 @@ void ReportViewer::printReport()
     if (!mRun)
         return;
     completeLayout();
+    // A report cut short by an error is not printed as if it were whole.
+    if (!mLayoutError.isEmpty())
+        return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(pages().pageLayout());
     QPrintDialog dialog(&printer, this);
@@ -242,5 +272,6 @@ void ReportViewer::printReport()
         from = printer.fromPage();
         to = printer.toPage();
     }
-    ReportPainter::print(pages(), printer, from, to);
+    if (!ReportPainter::print(pages(), printer, from, to))
+        Q_EMIT printFailed(QStringLiteral("Não foi possível imprimir o relatório."));
 }

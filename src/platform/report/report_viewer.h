@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -31,8 +32,12 @@ public:
     // Stops laying out the report source; the pages laid out so far stay.
     void stopReport();
     bool isRunning() const;
-    // Lays out what remains (unless the run was stopped).
+    // Lays out what remains (unless the run was stopped or failed). The viewer takes no input
+    // meanwhile and lets pending paint events run every few tens of milliseconds.
     void completeLayout();
+    // The text of the error that ended the layout early (empty when none): the pages laid out
+    // are then not the whole report.
+    QString layoutError() const { return mLayoutError; }
     // The rendered pages (empty without a report source).
     const ReportDocument &pages() const;
 
@@ -53,12 +58,18 @@ public:
 Q_SIGNALS:
     void toolbarClick(QAction *tool);
     void layoutFinished();
+    // A formatting handler (or the page spool) failed: the layout stopped with this text.
+    void layoutFailed(const QString &text);
+    // The printer did not take the pages.
+    void printFailed(const QString &text);
     void pagesChanged();
 
 private:
     void addOwnTool(const QString &caption, void (ReportViewer::*handler)() = nullptr, bool separator = false);
     void rebuildToolbar();
     void runSomePages();
+    // Runs layout work; an error stops the run and is reported through layoutFailed.
+    bool guardedLayout(const std::function<void()> &work);
     void refresh();
     void nextPage() { setCurrentPage(mCurrentPage + 1); }
     void previousPage() { setCurrentPage(mCurrentPage - 1); }
@@ -73,6 +84,7 @@ private:
     QTimer *mTimer;
     Report *mReport = nullptr;
     std::unique_ptr<ReportRun> mRun;
+    QString mLayoutError;
     int mZoom = 100;
     int mCurrentPage = 0;
 };

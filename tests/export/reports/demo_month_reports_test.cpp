@@ -150,12 +150,17 @@ TEST_F(DemoMonthReports, EntriesReportOfTheMonthPaginatesWithItsFooter)
     int pages = 0;
     ImprimirMovimento(&rs, "Contabilidade - Exportar movimento contábil - Zembravel",
                       [&](Report &report, const QString &, qint16) {
+                          // The report reads the search's rows in place, not a copy of them.
+                          EXPECT_NE(dynamic_cast<const RecordsetReportRows *>(&report.rows()), nullptr);
+                          EXPECT_EQ(report.rows().rowCount(), rs.recordCount());
                           ReportRun run(report);
                           run.runToEnd();
                           pages = run.document().pageCount();
                           text = pdfText(run.document(), dir.filePath("movimento.pdf"));
                       });
     ASSERT_GT(pages, 1);
+    // The lasting report keeps no reference to the search once the preview is over.
+    EXPECT_EQ(est100().rows().rowCount(), 0);
     EXPECT_EQ(text.count(QRegularExpression("Página +\\d+ +EST100")), pages);
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Página +%1 +EST100").arg(pages))));
     EXPECT_TRUE(text.contains("FORMA DE MOVIMENTAÇÃO:"));

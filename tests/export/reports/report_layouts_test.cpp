@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -57,13 +58,14 @@ protected:
         return r;
     }
 
-    static const ReportDrawOp *op(const ReportDocument &doc, const QString &text, int nth = 0)
+    // A copy: pages are read back from the document's spool, each read a new page.
+    static std::optional<ReportDrawOp> op(const ReportDocument &doc, const QString &text, int nth = 0)
     {
         for (int p = 0; p < doc.pageCount(); ++p)
             for (const ReportDrawOp &o : doc.page(p).ops)
                 if (o.kind == ReportDrawOp::Text && o.text == text && nth-- == 0)
-                    return &o;
-        return nullptr;
+                    return o;
+        return std::nullopt;
     }
 
     static int fills(const ReportDocument &doc, const QColor &color)
@@ -114,7 +116,7 @@ TEST_F(LayoutTest, Est114PrintsBalancesBoldOnGreyAndZeroBalancesPlain)
     EXPECT_TRUE(op(doc, "-10,00")->bold());
     EXPECT_EQ(fills(doc, QColor(224, 224, 224)), 2);  // the two rows with a balance
     // The footer text as the layout writes it: two blanks before the number.
-    EXPECT_NE(op(doc, "Página  1"), nullptr);
+    EXPECT_TRUE(op(doc, "Página  1").has_value());
 }
 
 TEST_F(LayoutTest, Est114PageNumberOfCountOnFirstAndLastPage)
@@ -208,7 +210,7 @@ TEST_F(LayoutTest, Est100PrintsEntriesCostCentresHighlightsAndFooter)
                 return o.y;
         return -1;
     }();
-    ASSERT_NE(op(doc, "VENDA SEM CONTA"), nullptr);
+    ASSERT_TRUE(op(doc, "VENDA SEM CONTA").has_value());
     EXPECT_EQ(op(doc, "VENDA SEM CONTA")->y - 60, yellowY);
 }
 

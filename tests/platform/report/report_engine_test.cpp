@@ -7,11 +7,15 @@
 #include "platform/text/regional.h"
 
 #include <QAction>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -25,12 +29,13 @@ QStringList texts(const ReportDocument &doc, int page)
     return out;
 }
 
-const ReportDrawOp *findOp(const ReportDocument &doc, int page, const QString &text)
+// A copy: pages are read back from the document's spool, each read a new page.
+std::optional<ReportDrawOp> findOp(const ReportDocument &doc, int page, const QString &text)
 {
     for (const ReportDrawOp &op : doc.page(page).ops)
         if (op.kind == ReportDrawOp::Text && op.text == text)
-            return &op;
-    return nullptr;
+            return op;
+    return std::nullopt;
 }
 
 // Two group levels (region, branch), a detail with an amount, subtotals per branch and region,
@@ -142,12 +147,13 @@ TEST_F(ReportEngineTest, PageNumberAndCountOnFirstAndLastPageAndHeadersRepeat)
     EXPECT_TRUE(last.contains("12,00"));
     // No band runs into the page footer.
     for (int p = 0; p < doc.pageCount(); ++p) {
+        const ReportPage page = doc.page(p);
         const ReportDrawOp *footer = nullptr;
-        for (const ReportDrawOp &op : doc.page(p).ops)
+        for (const ReportDrawOp &op : page.ops)
             if (op.text.startsWith("Página"))
                 footer = &op;
         ASSERT_NE(footer, nullptr);
-        for (const ReportDrawOp &op : doc.page(p).ops) {
+        for (const ReportDrawOp &op : page.ops) {
             if (op.text.startsWith('n')) {
                 EXPECT_LE(op.y + 3000, footer->y) << p;
             }
@@ -177,7 +183,7 @@ TEST_F(ReportEngineTest, FormattingEventHidesSectionAndSwitchesBoldRowByRow)
     EXPECT_EQ(all.count("-5,00"), 2);
     // The hidden row still counts in the sums.
     EXPECT_TRUE(all.contains("1.005,30"));
-    ASSERT_NE(findOp(doc, 0, "a"), nullptr);
+    ASSERT_TRUE(findOp(doc, 0, "a").has_value());
     EXPECT_TRUE(findOp(doc, 0, "a")->bold());
     EXPECT_FALSE(findOp(doc, 0, "b")->bold());
     EXPECT_TRUE(findOp(doc, 0, "c")->bold());
@@ -333,6 +339,176 @@ TEST_F(ReportEngineTest, ViewerLaysOutInTheBackgroundAndInsertsToolsByPosition)
     EXPECT_EQ(viewer.currentPage(), viewer.pages().pageCount() - 1);
     viewer.setReportSource(nullptr);
     EXPECT_EQ(viewer.pages().pageCount(), 0);
+}
+
+// ---- reports at scale ----------------------------------------------------------------------------
+
+// Rows made up from their number: a month of any size without holding it in memory, as a
+// recordset read in place would be.
+class GeneratedRows : public ReportRowSource {
+public:
+    explicit GeneratedRows(int count) : mCount(count) {}
+    int columnIndex(const QString &name) const override
+    {
+        static const QStringList names{"FILIAL", "MOVIMENTO", "NOME", "VALOR"};
+        return int(names.indexOf(name.toUpper()));
+    }
+    int rowCount() const override { return mCount; }
+    QVariant value(int row, int column) const override
+    {
+        if (row < 0 || row >= mCount)
+            return QVariant();
+        switch (column) {
+        case 0: return 1 + row / 5000;
+        case 1: return QStringLiteral("MOVIMENTO %1").arg(row / 37);
+        case 2: return QStringLiteral("LANCAMENTO %1 DO MES COM HISTORICO LONGO").arg(row);
+        case 3: return QStringLiteral("%1.%2").arg(row % 9000).arg(row % 100, 2, 10, QLatin1Char('0'));
+        default: return QVariant();
+        }
+    }
+
+private:
+    int mCount;
+};
+
+// Two group levels and a detail of several items, like the entries report.
+class MonthReport : public Report {
+public:
+    MonthReport(int headerHeight, int detailHeight)
+    {
+        pageHeader().setHeight(600);
+        pageHeader().addLabel("PH", "CABECALHO", 0, 0, 3000);
+        pageHeader().addRule("lnPH", 0, 300, 10000);
+        ReportSection &branch = addGroup("GH1", "FILIAL", "GF1");
+        branch.setHeight(headerHeight);
+        branch.addLabel("lFilial", "GH1 FILIAL", 0, 0, 1500);
+        branch.addField("fFilial", "FILIAL", "00", 1600, 0, 600);
+        ReportSection &kind = addGroup("GH2", "MOVIMENTO", "GF2");
+        kind.setHeight(headerHeight);
+        kind.addLabel("lMov", "GH2", 0, 0, 400);
+        kind.addField("fMov", "MOVIMENTO", QString(), 500, 0, 4000);
+        detail().setHeight(detailHeight);
+        detail().addField("fNome", "NOME", QString(), 0, 0, 5000);
+        for (int i = 0; i < 6; ++i)
+            detail().addLabel(QStringLiteral("l%1").arg(i), QStringLiteral("D%1").arg(i), 5100 + i * 500, 0, 450);
+        detail().addField("fValor", "VALOR", "standard", 8300, 0, 1500, ReportAlign::Right);
+        groupFooter(1).setHeight(240);
+        groupFooter(1).addSummary("sMov", ReportSummary::GroupSum, "VALOR", "standard", 8300, 0, 1500);
+        pageFooter().setHeight(300);
+        pageFooter().addSummary("pag", ReportSummary::PageNumber, QString(), QString(), 0, 0, 1000);
+    }
+};
+
+// Resident memory of the process now, in megabytes.
+double residentMegabytes()
+{
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
+}
+
+TEST_F(ReportEngineTest, MemoryStaysFlatFromAThousandToFiveThousandPages)
+{
+    MonthReport report(240, 240);
+    GeneratedRows rows(5000 * 60);
+    report.setRowSource(&rows);
+    ReportRun run(report);
+    while (run.document().pageCount() < 1000 && run.step()) {
+    }
+    ASSERT_EQ(run.document().pageCount(), 1000);
+    const double atOneThousand = residentMegabytes();
+    while (run.document().pageCount() < 5000 && run.step()) {
+    }
+    ASSERT_EQ(run.document().pageCount(), 5000);
+    const double atFiveThousand = residentMegabytes();
+    // Pages are spooled as they are finished; only their places stay (a few bytes a page).
+    EXPECT_LT(atFiveThousand - atOneThousand, 8.0) << atOneThousand << " MB at 1,000 pages, " << atFiveThousand
+                                                    << " MB at 5,000";
+    // Pages read back whole, the last as the first.
+    EXPECT_EQ(texts(run.document(), 0).first(), "CABECALHO");
+    EXPECT_EQ(texts(run.document(), 4999).last(), "5000");
+}
+
+struct KeepWithNextCase {
+    const char *name;
+    int headerHeight;
+    int detailHeight;
+};
+
+class GroupHeaderAtFootTest : public ReportEngineTest, public ::testing::WithParamInterface<KeepWithNextCase> {};
+
+// However the bands fall, no page ends with a group header: a header that would stand alone at
+// the foot of a page goes to the next page with the first row it leads. No row is lost.
+TEST_P(GroupHeaderAtFootTest, AGroupHeaderNeverEndsAPage)
+{
+    MonthReport report(GetParam().headerHeight, GetParam().detailHeight);
+    GeneratedRows rows(3000);
+    report.setRowSource(&rows);
+    ReportRun run(report);
+    run.runToEnd();
+    const ReportDocument &doc = run.document();
+    ASSERT_GT(doc.pageCount(), 10);
+    const int footerTop = report.pageHeightTwips() - report.marginTwips() - 300;
+    int names = 0;
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        const ReportPage page = doc.page(p);
+        const ReportDrawOp *last = nullptr;
+        for (const ReportDrawOp &op : page.ops) {
+            if (op.kind != ReportDrawOp::Text || op.y >= footerTop)
+                continue;
+            if (op.text.startsWith("LANCAMENTO"))
+                ++names;
+            if (!last || op.y > last->y)
+                last = &op;
+        }
+        ASSERT_NE(last, nullptr) << "page " << p + 1;
+        EXPECT_FALSE(last->text.startsWith("GH") || last->text.startsWith("MOVIMENTO "))
+            << "page " << p + 1 << " ends with the group header " << last->text.toStdString();
+    }
+    EXPECT_EQ(names, 3000);
+}
+
+INSTANTIATE_TEST_SUITE_P(BandHeights, GroupHeaderAtFootTest,
+                         // Heights where, placed one by one, a header would be left at the foot of
+                         // some page.
+                         ::testing::Values(KeepWithNextCase{"ShortHeadersTallRows", 240, 890},
+                                           KeepWithNextCase{"EvenHeadersAndRows", 420, 420},
+                                           KeepWithNextCase{"TallHeadersShortRows", 610, 240},
+                                           KeepWithNextCase{"NearlyEvenHeadersAndRows", 300, 240}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A rule of hyphens is drawn across its whole width in the font it is painted with, so the rules
+// under a report's headings reach its last column.
+TEST_F(ReportEngineTest, RuleReachesTheEndOfItsWidth)
+{
+    Report report;
+    report.setOrientation(QPageLayout::Landscape);
+    report.pageHeader().setHeight(600);
+    report.pageHeader().addRule("lnCabecalho", 0, 0, 13920);
+    report.pageHeader().addLabel("ultima", "Tipo", 12900, 300, 1020, ReportAlign::Right);
+    ReportRun run(report);
+    run.runToEnd();
+    ASSERT_EQ(run.document().pageCount(), 1);
+
+    // One pixel for ten twips.
+    QImage image(report.pageWidthTwips() / 10, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.scale(0.1, 0.1);
+        ReportPainter::paintPage(painter, run.document(), 0);
+    }
+    const int ruleTop = report.marginTwips() / 10;
+    int rightmost = -1;
+    for (int y = ruleTop; y < ruleTop + 24; ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                rightmost = qMax(rightmost, x);
+    const int end = (report.marginTwips() + 13920) / 10;
+    EXPECT_GE(rightmost, end - 12) << "the rule stops short of the last column";
+    EXPECT_LE(rightmost, end + 2) << "the rule runs past its width";
 }
 
 } // namespace
