@@ -1,5 +1,6 @@
 #include "platform/db/db_connection.h"
 
+#include "platform/core/integer_types.h"
 #include "platform/core/run_time_error.h"
 #include "platform/db/decimal_units.h"
 #include "platform/db/procedure_registry.h"
@@ -43,19 +44,11 @@ const QString kSavepoint = QStringLiteral("quendral_stmt");
 
 DbType typeOfMeta(int typeId)
 {
+    if (isIntegerType(typeId))
+        return DbType::Integer;
     switch (typeId) {
     case QMetaType::Bool:
         return DbType::Boolean;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return DbType::Integer;
     case QMetaType::Double:
     case QMetaType::Float:
         return DbType::Decimal;
@@ -442,16 +435,11 @@ QString literalOf(const QVariant &value)
 {
     if (value.isNull() || !value.isValid())
         return QStringLiteral("NULL");
+    if (isIntegerType(value.typeId()))
+        return QString::number(value.toLongLong());
     switch (value.typeId()) {
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return QString::number(value.toLongLong());
     case QMetaType::Double:
     case QMetaType::Float:
         return decimalOfDouble(value.toDouble());
