@@ -68,7 +68,7 @@ struct BenchDatabase {
             QFile f(odbcIni);
             if (f.open(QIODevice::WriteOnly)) {
                 f.write(QStringLiteral("[QuendralBench]\nDriver=PostgreSQL Unicode\nServername=%1\nPort=%2\nDatabase=%3\n"
-                                       "Username=%4\nPassword=%5\nProtocol=7.4-2\nUseServerSidePrepare=1\n"
+                                       "Username=%4\nPassword=%5\nProtocol=7.4-2\nUseServerSidePrepare=1\nUseDeclareFetch=1\nFetch=4096\n"
                                        "BoolsAsChar=0\nTextAsLongVarchar=1\n")
                             .arg(qEnvironmentVariable("QUENDRAL_PG_HOST"), qEnvironmentVariable("QUENDRAL_PG_PORT"),
                                  qEnvironmentVariable("QUENDRAL_PG_DATABASE"), qEnvironmentVariable("QUENDRAL_PG_USER"),

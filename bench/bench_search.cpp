@@ -6,6 +6,11 @@
 // BM_Generation runs the generation procedure over the month once (its time is the figure);
 // BM_BareFetch, BM_RecordsetFetch and BM_SearchIntoGrid measure the search. Each runs on SQLite
 // and, when QUENDRAL_PG_HOST names a server, on PostgreSQL through its ODBC data source.
+// BM_WindowSearch measures the search as the window runs it, in a process of its own (this
+// program started again on the same database): the month's generation, then the search into
+// the review grid with the recordset kept beside it, on one connection. Its peak memory is that
+// process's peak, with nothing else run before; its time is set against the bare fetch of the
+// same statement and, on PostgreSQL, against `psql \copy` of it, in the same process.
 // QUENDRAL_BENCH_SCALE=small builds a tiny month (3,000 work rows) instead of 300,000.
 #include "export/review_grid.h"
 #include "export/search_statement.h"
@@ -21,12 +26,14 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <sys/resource.h>
 #include <vector>
@@ -61,6 +68,7 @@ DemoOptions options()
 
 struct Backend {
     QString name;
+    QString sqliteFile;  // SQLite: the database file
     std::unique_ptr<DbConnection> connection;
     QString statement;   // as the program writes it (SQL Server dialect)
     QString rewritten;   // as the driver receives it
@@ -98,6 +106,17 @@ bool prepare(Backend &backend)
     return !backend.rewritten.isEmpty();
 }
 
+void openSqlite(Backend &backend, const QString &file)
+{
+    backend.sqliteFile = file;
+    backend.connection = std::make_unique<DbConnection>();
+    ConnectionTarget target;
+    target.provider = DbProvider::Sqlite;
+    target.kind = QStringLiteral("SQLITE");
+    target.database = file;
+    backend.connection->open(target);
+}
+
 void addSqlite(QTemporaryDir &dir)
 {
     const QString file = dir.path() + QStringLiteral("/bench-suite.sqlite");
@@ -114,12 +133,7 @@ void addSqlite(QTemporaryDir &dir)
     QSqlDatabase::removeDatabase(QStringLiteral("bench-build"));
     auto backend = std::make_unique<Backend>();
     backend->name = QStringLiteral("Sqlite");
-    backend->connection = std::make_unique<DbConnection>();
-    ConnectionTarget target;
-    target.provider = DbProvider::Sqlite;
-    target.kind = QStringLiteral("SQLITE");
-    target.database = file;
-    backend->connection->open(target);
+    openSqlite(*backend, file);
     if (prepare(*backend))
         backends().push_back(std::move(backend));
 }
@@ -148,6 +162,25 @@ void withPostgres(const std::function<void(QSqlDatabase &)> &work)
     QSqlDatabase::removeDatabase(name);
 }
 
+// The connection to the benchmark's data source (already written), in the schema given.
+bool openPostgres(Backend &backend, const QString &schema)
+{
+    backend.connection = std::make_unique<DbConnection>();
+    ConnectionTarget target;
+    target.provider = DbProvider::MsDaSql;
+    target.kind = QStringLiteral("POSTGRESQL");
+    target.database = QStringLiteral("QuendralBench");
+    target.user = qEnvironmentVariable("QUENDRAL_PG_USER");
+    try {
+        backend.connection->open(target);
+        backend.connection->execute(QStringLiteral("SET search_path TO %1, public").arg(schema));
+        return true;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_search: PostgreSQL not opened: %s\n", e.what());
+        return false;
+    }
+}
+
 void addPostgres(QTemporaryDir &dir)
 {
     if (qEnvironmentVariableIsEmpty("QUENDRAL_PG_HOST"))
@@ -173,7 +206,7 @@ void addPostgres(QTemporaryDir &dir)
     if (!file.open(QIODevice::WriteOnly))
         return;
     file.write(QStringLiteral("[QuendralBench]\nDriver=PostgreSQL Unicode\nServername=%1\nPort=%2\nDatabase=%3\n"
-                              "Username=%4\nPassword=%5\nProtocol=7.4-2\nUseServerSidePrepare=1\n"
+                              "Username=%4\nPassword=%5\nProtocol=7.4-2\nUseServerSidePrepare=1\nUseDeclareFetch=1\nFetch=4096\n"
                               "BoolsAsChar=0\nTextAsLongVarchar=1\nUnknownsAsLongVarchar=0\n\n")
                    .arg(qEnvironmentVariable("QUENDRAL_PG_HOST"), qEnvironmentVariable("QUENDRAL_PG_PORT"),
                         qEnvironmentVariable("QUENDRAL_PG_DATABASE"), qEnvironmentVariable("QUENDRAL_PG_USER"),
@@ -181,22 +214,11 @@ void addPostgres(QTemporaryDir &dir)
                    .toUtf8());
     file.close();
     qputenv("ODBCINI", ini.toLocal8Bit());
+    qputenv("QUENDRAL_BENCH_PG_SCHEMA", pgSchema().toLocal8Bit());
     auto backend = std::make_unique<Backend>();
     backend->name = QStringLiteral("Postgres");
-    backend->connection = std::make_unique<DbConnection>();
-    ConnectionTarget target;
-    target.provider = DbProvider::MsDaSql;
-    target.kind = QStringLiteral("POSTGRESQL");
-    target.database = QStringLiteral("QuendralBench");
-    target.user = qEnvironmentVariable("QUENDRAL_PG_USER");
-    try {
-        backend->connection->open(target);
-        backend->connection->execute(QStringLiteral("SET search_path TO %1, public").arg(pgSchema()));
-        if (prepare(*backend))
-            backends().push_back(std::move(backend));
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "bench_search: PostgreSQL not opened: %s\n", e.what());
-    }
+    if (openPostgres(*backend, pgSchema()) && prepare(*backend))
+        backends().push_back(std::move(backend));
 }
 
 void BM_Generation(benchmark::State &state, Backend *backend)
@@ -214,22 +236,34 @@ void BM_Generation(benchmark::State &state, Backend *backend)
 }
 
 // The same statement through the same driver: every value of every row read and dropped.
+// Returns the rows read, or -1 with the driver's error in `error`.
+qint64 bareFetch(Backend &backend, QString *error)
+{
+    QSqlQuery query(backend.connection->database());
+    query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!query.exec(backend.rewritten)) {
+        *error = query.lastError().text();
+        return -1;
+    }
+    qint64 rows = 0;
+    while (query.next()) {
+        for (int i = 0; i < SearchField::Count; ++i)
+            benchmark::DoNotOptimize(query.value(i));
+        ++rows;
+    }
+    return rows;
+}
+
 void BM_BareFetch(benchmark::State &state, Backend *backend)
 {
     qint64 rows = 0;
     for (auto _ : state) {
-        QSqlQuery query(backend->connection->database());
-        query.setForwardOnly(true);
-        query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        if (!query.exec(backend->rewritten)) {
-            state.SkipWithError(qPrintable(query.lastError().text()));
+        QString error;
+        rows = bareFetch(*backend, &error);
+        if (rows < 0) {
+            state.SkipWithError(qPrintable(error));
             return;
-        }
-        rows = 0;
-        while (query.next()) {
-            for (int i = 0; i < SearchField::Count; ++i)
-                benchmark::DoNotOptimize(query.value(i));
-            ++rows;
         }
     }
     state.counters["rows"] = double(rows);
@@ -278,6 +312,106 @@ void BM_SearchIntoGrid(benchmark::State &state, Backend *backend)
     state.counters["peak_rss_MB"] = peakMegabytes();
 }
 
+// `psql \copy` of the statement as the driver receives it, its rows written to nowhere: the
+// time the server and a plain client need for the search's rows. -1 when psql cannot run it.
+double psqlCopyMs(const Backend &backend, const QString &schema)
+{
+    QString statement = backend.rewritten;
+    statement.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    QProcess psql;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PGPASSWORD"), qEnvironmentVariable("QUENDRAL_PG_PASSWORD"));
+    psql.setProcessEnvironment(environment);
+    psql.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    psql.start(QStringLiteral("psql"),
+               {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                QStringLiteral("-h"), qEnvironmentVariable("QUENDRAL_PG_HOST"), QStringLiteral("-p"),
+                qEnvironmentVariable("QUENDRAL_PG_PORT"), QStringLiteral("-U"), qEnvironmentVariable("QUENDRAL_PG_USER"),
+                QStringLiteral("-d"), qEnvironmentVariable("QUENDRAL_PG_DATABASE"), QStringLiteral("-c"),
+                QStringLiteral("SET search_path TO %1, public").arg(schema), QStringLiteral("-c"),
+                QStringLiteral("\\copy (%1) TO STDOUT").arg(statement)});
+    if (!psql.waitForFinished(-1) || psql.exitStatus() != QProcess::NormalExit || psql.exitCode() != 0) {
+        std::fprintf(stderr, "bench_search: psql \\copy failed: %s\n", psql.readAllStandardError().constData());
+        return -1;
+    }
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// The window's search in this process alone (started by BM_WindowSearch): the month's
+// generation, then the search into the review grid, the recordset kept beside the grid as the
+// window keeps it. Prints one line of figures for the parent.
+int runWindowSearch(const QString &name)
+{
+    Backend backend;
+    backend.name = name;
+    const QString schema = qEnvironmentVariable("QUENDRAL_BENCH_PG_SCHEMA");
+    if (name == QLatin1String("Sqlite"))
+        openSqlite(backend, qEnvironmentVariable("QUENDRAL_BENCH_SQLITE_FILE"));
+    else if (!openPostgres(backend, schema))
+        return 2;
+    if (!prepare(backend))
+        return 3;
+    QElapsedTimer clock;
+    clock.start();
+    Recordset rs = backend.connection->openRecordset(backend.statement);
+    const double fetchMs = double(clock.nsecsElapsed()) / 1e6;
+    FlexGridModel grid;
+    setUpReviewGrid(grid);
+    const ReviewTable totals = fillReviewGrid(grid, rs);
+    benchmark::DoNotOptimize(totals.totalCredito);
+    const double searchMs = double(clock.nsecsElapsed()) / 1e6;
+    const double peak = peakMegabytes();
+    QString error;
+    clock.start();
+    if (bareFetch(backend, &error) < 0) {
+        std::fprintf(stderr, "bench_search: %s\n", qPrintable(error));
+        return 4;
+    }
+    const double bareMs = double(clock.nsecsElapsed()) / 1e6;
+    const double copyMs = name == QLatin1String("Postgres") ? psqlCopyMs(backend, schema) : -1;
+    std::printf("%d %.3f %.3f %.3f %.3f %.3f\n", rs.recordCount(), searchMs, peak, bareMs, copyMs, fetchMs);
+    return 0;
+}
+
+// The window's search of the month in a process of its own (see runWindowSearch).
+void BM_WindowSearch(benchmark::State &state, Backend *backend)
+{
+    double rows = 0, searchMs = 0, peak = 0, bareMs = 0, copyMs = -1, fetchMs = 0;
+    for (auto _ : state) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUENDRAL_BENCH_WINDOW"), backend->name);
+        environment.insert(QStringLiteral("QUENDRAL_BENCH_SQLITE_FILE"), backend->sqliteFile);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        const bool finished = child.waitForFinished(-1);
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        if (!finished || child.exitCode() != 0 || figures.size() != 6) {
+            state.SkipWithError("the window's search did not run");
+            return;
+        }
+        rows = figures[0].toDouble();
+        searchMs = figures[1].toDouble();
+        peak = figures[2].toDouble();
+        bareMs = figures[3].toDouble();
+        copyMs = figures[4].toDouble();
+        fetchMs = figures[5].toDouble();
+        state.SetIterationTime(searchMs / 1000.0);
+    }
+    state.counters["rows"] = rows;
+    state.counters["peak_MB"] = peak;
+    state.counters["fetch_ms"] = fetchMs;   // the recordset's part of the search
+    state.counters["bare_ms"] = bareMs;
+    state.counters["vs_bare"] = bareMs > 0 ? searchMs / bareMs : 0;
+    if (copyMs > 0) {
+        state.counters["psql_copy_ms"] = copyMs;
+        state.counters["vs_psql_copy"] = searchMs / copyMs;
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -287,14 +421,20 @@ int main(int argc, char **argv)
     registerSuiteProcedures();
     QApplication app(argc, argv);
     Regional::setCurrent(RegionalSettings::brazilian());
+    if (!qEnvironmentVariableIsEmpty("QUENDRAL_BENCH_WINDOW"))
+        return runWindowSearch(qEnvironmentVariable("QUENDRAL_BENCH_WINDOW"));
     benchmark::Initialize(&argc, argv);
 
     QTemporaryDir dir;
     addSqlite(dir);
     addPostgres(dir);
     for (const auto &backend : backends()) {
-        const std::string suffix = "/" + backend->name.toStdString();
+        const std::string suffix = (QLatin1Char('/') + backend->name).toStdString();
         Backend *b = backend.get();
+        benchmark::RegisterBenchmark(("BM_WindowSearch" + suffix).c_str(), BM_WindowSearch, b)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_Generation" + suffix).c_str(), BM_Generation, b)
             ->Iterations(1)
             ->UseManualTime()

@@ -3,6 +3,7 @@
 #include "common/date_literals.h"
 #include "common/message_boxes.h"
 #include "common/sql_routines.h"
+#include "platform/core/integer_types.h"
 #include "platform/db/recordset.h"
 #include "platform/files/block_lines.h"
 
@@ -39,21 +40,12 @@ QString padded(const QVariant &value, DbType type, int width, const RegionalSett
     if (value.isNull() || !value.isValid())
         return QString();
     std::optional<Money> number;
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
+    if (isIntegerType(value.typeId()))
         number = Money::fromUnits(value.toLongLong() * Money::UnitsPerWhole);
-        break;
-    case QMetaType::QString:
+    else if (value.typeId() == QMetaType::QString)
         number = Money::fromInvariantText(value.toString().trimmed());
-        break;
-    default:
+    else
         number = Money::fromVariant(value);
-        break;
-    }
     Q_UNUSED(type);
     if (!number)
         return valueText(value, type, rs);

@@ -1,5 +1,7 @@
 #include "export/value_filter.h"
 
+#include "platform/db/sql_literal.h"
+
 const QStringList &comparisonItems()
 {
     static const QStringList items = {
@@ -133,13 +135,6 @@ bool isBareTitleNumber(const QString &text)
     return true;
 }
 
-QString textLiteral(const QString &text)
-{
-    QString doubled = text;
-    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
-}
-
 namespace {
 
 // Appends "prefix + number" for a value box, or marks the box refused.
@@ -184,7 +179,7 @@ FilterCondition searchFilterCondition(const FilterBoxes &boxes, const RegionalSe
             && !appendBareTitle(out, QStringLiteral("  AND NR_DP ") + op + QLatin1Char(' '), boxes.ctrDupl))
             return out;
         if (!boxes.docto.isEmpty())
-            out.text += QStringLiteral("  AND NR_DOC = ") + textLiteral(boxes.docto);
+            out.text += QStringLiteral("  AND NR_DOC = ") + sqlTextLiteral(boxes.docto);
     } else if (pos == TipoPesquisaValor::Entre) {
         if (!boxes.vlrIni.isEmpty() && !boxes.vlrFim.isEmpty()) {
             if (!appendValue(out, QStringLiteral("  AND CTB_EXP_MOV.VLR_LANC BETWEEN "), boxes.vlrIni,
@@ -213,7 +208,7 @@ FilterCondition MontarFiltroValores(const FilterBoxes &boxes, qint16 aspasNrDp, 
         // Title: always equality.
         if (!boxes.ctrDupl.isEmpty()) {
             if (aspasNrDp == 1)
-                out.text += QStringLiteral("  AND NR_DP = ") + textLiteral(boxes.ctrDupl);
+                out.text += QStringLiteral("  AND NR_DP = ") + sqlTextLiteral(boxes.ctrDupl);
             else if (!appendBareTitle(out, QStringLiteral("  AND NR_DP =  "), boxes.ctrDupl))
                 return out;
         }
@@ -221,7 +216,7 @@ FilterCondition MontarFiltroValores(const FilterBoxes &boxes, qint16 aspasNrDp, 
         if (!boxes.docto.isEmpty()) {
             const bool twoBlanks = pos == TipoPesquisaValor::Igual || pos == TipoPesquisaValor::Diferente;
             out.text += (twoBlanks ? QStringLiteral("  AND NR_DOC =  ") : QStringLiteral("  AND NR_DOC = "))
-                        + textLiteral(boxes.docto);
+                        + sqlTextLiteral(boxes.docto);
         }
     } else if (pos == TipoPesquisaValor::Entre) {
         if (!boxes.vlrIni.isEmpty() && !boxes.vlrFim.isEmpty()) {

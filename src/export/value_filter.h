@@ -60,9 +60,6 @@ std::optional<QString> sqlNumberFromRegional(const QString &text, const Regional
 // True when the text is a title number that may be written bare: digits only.
 bool isBareTitleNumber(const QString &text);
 
-// A text literal: between apostrophes with every apostrophe inside doubled.
-QString textLiteral(const QString &text);
-
 // The condition the search of the review grid appends in place.
 FilterCondition searchFilterCondition(const FilterBoxes &boxes, const RegionalSettings &rs = Regional::current());
 

@@ -105,6 +105,37 @@ bool rebuildsIndexes(QSqlDatabase &db, int company, const QList<int> &branches, 
     return 4 * (old + written) >= 3 * after;
 }
 
+// The generation's page cache and in-memory sort space on the connection for its lifetime; the
+// connection's own values come back when it goes.
+class GenerationCacheSettings {
+public:
+    explicit GenerationCacheSettings(QSqlDatabase &db) : mDb(db)
+    {
+        QSqlQuery query(mDb);
+        if (query.exec(QStringLiteral("PRAGMA cache_size")) && query.next())
+            mCacheSize = query.value(0).toString();
+        if (query.exec(QStringLiteral("PRAGMA temp_store")) && query.next())
+            mTempStore = query.value(0).toString();
+        query.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
+        query.exec(QStringLiteral("PRAGMA cache_size = -131072"));
+    }
+    ~GenerationCacheSettings()
+    {
+        QSqlQuery query(mDb);
+        if (!mCacheSize.isEmpty())
+            query.exec(QStringLiteral("PRAGMA cache_size = %1").arg(mCacheSize.toLongLong()));
+        if (!mTempStore.isEmpty())
+            query.exec(QStringLiteral("PRAGMA temp_store = %1").arg(mTempStore.toInt()));
+    }
+    GenerationCacheSettings(const GenerationCacheSettings &) = delete;
+    GenerationCacheSettings &operator=(const GenerationCacheSettings &) = delete;
+
+private:
+    QSqlDatabase &mDb;
+    QString mCacheSize;
+    QString mTempStore;
+};
+
 } // namespace
 
 ProcedureResult runExpCtbExpMovProcAll(QSqlDatabase &db, int company, const QString &branches, const QDate &start,
@@ -115,10 +146,9 @@ ProcedureResult runExpCtbExpMovProcAll(QSqlDatabase &db, int company, const QStr
     if (!parseBranchList(branches, &codes, &error))
         fail(kGeracao, error);
     // A month is hundreds of thousands of rows: a page cache and sort space in memory keep the
-    // work linear instead of spilling to the disk (settings of this connection only).
-    QSqlQuery settings(db);
-    settings.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
-    settings.exec(QStringLiteral("PRAGMA cache_size = -131072"));
+    // work linear instead of spilling to the disk. Both are put back when the procedure ends
+    // (also on failure), so the connection does not keep the large cache afterwards.
+    const GenerationCacheSettings cacheSettings(db);
     const QStringList statements = generationStatements(company, codes, start, end, QDate::currentDate());
     Q_ASSERT(statements.size() == 4);
     // One unit: a savepoint works inside and outside a caller's transaction, and undoes the

@@ -199,8 +199,9 @@ TEST(OpenWindowList, AddRemoveAndFind)
             }
         }
         EXPECT_EQ(entriesOf(list), QString::fromUtf8(c.entries));
-        if (c.current)
+        if (c.current) {
             EXPECT_EQ(chaveFormAberto(list.currentItem()), QString::fromUtf8(c.current));
+        }
     }
 }
 

@@ -41,7 +41,7 @@ public:
                      const QString &user, const QString &password)
     {
         const QString text = QStringLiteral("[%1]\nDriver=PostgreSQL Unicode\nServername=%2\nPort=%3\nDatabase=%4\n"
-                                            "Username=%5\nPassword=%6\nProtocol=7.4-2\nUseServerSidePrepare=1\n"
+                                            "Username=%5\nPassword=%6\nProtocol=7.4-2\nUseServerSidePrepare=1\nUseDeclareFetch=1\nFetch=4096\n"
                                             "BoolsAsChar=0\nTextAsLongVarchar=1\nUnknownsAsLongVarchar=0\n\n")
                                  .arg(name, host)
                                  .arg(port)

@@ -1,6 +1,7 @@
 #include "export/value_filter.h"
 
 #include "export_test_rows.h"
+#include "platform/db/sql_literal.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +123,7 @@ TEST(FiltroValores, DocumentIsALiteralWithDoubledApostrophes)
     const FilterBoxes b = boxes(0, "", "", "", QStringLiteral("NF'; DROP TABLE CTB_EXP_MOV; --"));
     EXPECT_EQ(searchFilterCondition(b).text, QStringLiteral("  AND NR_DOC = 'NF''; DROP TABLE CTB_EXP_MOV; --'"));
     EXPECT_EQ(MontarFiltroValores(b, 0).text, QStringLiteral("  AND NR_DOC =  'NF''; DROP TABLE CTB_EXP_MOV; --'"));
-    EXPECT_EQ(textLiteral(QStringLiteral("''")), QStringLiteral("''''''"));
+    EXPECT_EQ(sqlTextLiteral(QStringLiteral("''")), QStringLiteral("''''''"));
 }
 
 TEST(FiltroValores, HostileBoxesRefuseTheWholeCondition)

@@ -70,24 +70,9 @@ class LoopbackSmtpServer {
 public:
     LoopbackSmtpServer()
     {
-        if (!QFile::exists(QStringLiteral("/usr/bin/aiosmtpd")))
-            return;
-        mPort = freeLoopbackPort();
-        mProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        mProcess.start(QStringLiteral("/usr/bin/aiosmtpd"),
-                       {QStringLiteral("-n"), QStringLiteral("-l"), QStringLiteral("127.0.0.1:%1").arg(mPort),
-                        QStringLiteral("-c"), QStringLiteral("aiosmtpd.handlers.Mailbox"), mailDir()});
-        if (!mProcess.waitForStarted(5000))
-            return;
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 15000) {
-            if (acceptsConnections(mPort)) {
-                mRunning = true;
-                return;
-            }
-            QTest::qWait(50);
-        }
+        mRunning = start();
+        if (!mRunning)
+            reportMissingService(QStringLiteral("the SMTP server /usr/bin/aiosmtpd could not be started"));
     }
     ~LoopbackSmtpServer()
     {
@@ -116,6 +101,26 @@ public:
     }
 
 private:
+    bool start()
+    {
+        if (!QFile::exists(QStringLiteral("/usr/bin/aiosmtpd")))
+            return false;
+        mPort = freeLoopbackPort();
+        mProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        mProcess.start(QStringLiteral("/usr/bin/aiosmtpd"),
+                       {QStringLiteral("-n"), QStringLiteral("-l"), QStringLiteral("127.0.0.1:%1").arg(mPort),
+                        QStringLiteral("-c"), QStringLiteral("aiosmtpd.handlers.Mailbox"), mailDir()});
+        if (!mProcess.waitForStarted(5000))
+            return false;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 15000) {
+            if (acceptsConnections(mPort))
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
     QTemporaryDir mDir;
     QProcess mProcess;
     int mPort = 0;

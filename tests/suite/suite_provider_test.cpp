@@ -5,6 +5,7 @@
 #include "suite/demo_generator.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -63,6 +64,28 @@ TEST_F(SuiteThroughProvider, GenerationCallAsTheExportWindowSendsIt)
     const auto sides = scalar(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE NR_DP = '%1'").arg(nrDp));
     EXPECT_GE(sides, 2);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE NR_DP = %1").arg(nrDp.toLongLong())), sides);
+}
+
+// The generation works with a large page cache, but the connection gets its own settings back
+// when the procedure ends, whether it succeeds or fails.
+TEST_F(SuiteThroughProvider, GenerationPutsTheConnectionsCacheBack)
+{
+    auto pragma = [this](const QString &name) {
+        QSqlQuery query(mConnection.database());
+        return query.exec(QStringLiteral("PRAGMA ") + name) && query.next() ? query.value(0).toString() : QString();
+    };
+    QSqlQuery(mConnection.database()).exec(QStringLiteral("PRAGMA cache_size = -3000"));
+    QSqlQuery(mConnection.database()).exec(QStringLiteral("PRAGMA temp_store = FILE"));
+    mConnection.execute(QStringLiteral("EXEC P_EXP_CTB_EXP_MOV_PROC_ALL ?,?,?,?"),
+                        {1, QStringLiteral("1,2,3"), QDate(2026, 3, 1), QDate(2026, 3, 31)});
+    EXPECT_EQ(pragma(QStringLiteral("cache_size")), QStringLiteral("-3000"));
+    EXPECT_EQ(pragma(QStringLiteral("temp_store")), QStringLiteral("1"));
+
+    mConnection.execute(QStringLiteral("DROP TABLE CTB_EXP_MOV_CENTRO_CUSTO"));
+    EXPECT_ANY_THROW(mConnection.execute(QStringLiteral("EXEC P_EXP_CTB_EXP_MOV_PROC_ALL ?,?,?,?"),
+                                         {1, QStringLiteral("1,2,3"), QDate(2026, 3, 1), QDate(2026, 3, 31)}));
+    EXPECT_EQ(pragma(QStringLiteral("cache_size")), QStringLiteral("-3000"));
+    EXPECT_EQ(pragma(QStringLiteral("temp_store")), QStringLiteral("1"));
 }
 
 TEST_F(SuiteThroughProvider, ProceduresAndFunctionsAnswerTheCallersColumns)

@@ -3,6 +3,7 @@
 #include "common/globals.h"
 
 #include <QDir>
+#include <gtest/gtest.h>
 
 ScriptedMessageBoxes::ScriptedMessageBoxes()
 {
@@ -93,7 +94,24 @@ QString testDataPath(const QString &name)
 #include <QFile>
 #include <QStandardPaths>
 
-bool PostgresTestServer::available() { return !qEnvironmentVariableIsEmpty("QUENDRAL_PG_HOST"); }
+bool servicesRequired()
+{
+    return qEnvironmentVariable("QUENDRAL_REQUIRE_SERVICES") == QLatin1String("1");
+}
+
+void reportMissingService(const QString &what)
+{
+    if (servicesRequired())
+        ADD_FAILURE() << "required service missing: " << what.toStdString();
+}
+
+bool PostgresTestServer::available()
+{
+    if (!qEnvironmentVariableIsEmpty("QUENDRAL_PG_HOST"))
+        return true;
+    reportMissingService(QStringLiteral("PostgreSQL (QUENDRAL_PG_HOST and the other connection values are not set)"));
+    return false;
+}
 QString PostgresTestServer::host() { return qEnvironmentVariable("QUENDRAL_PG_HOST"); }
 int PostgresTestServer::port() { return qEnvironmentVariableIntValue("QUENDRAL_PG_PORT"); }
 QString PostgresTestServer::user() { return qEnvironmentVariable("QUENDRAL_PG_USER"); }
@@ -111,7 +129,7 @@ QString PostgresTestServer::registerDataSource(const QString &dsnName)
     if (!file.open(QIODevice::Append))
         return dsnName;
     file.write(QStringLiteral("[%1]\nDriver=PostgreSQL Unicode\nServername=%2\nPort=%3\nDatabase=%4\n"
-                              "Username=%5\nPassword=%6\nProtocol=7.4-2\nUseServerSidePrepare=1\n"
+                              "Username=%5\nPassword=%6\nProtocol=7.4-2\nUseServerSidePrepare=1\nUseDeclareFetch=1\nFetch=4096\n"
                               "BoolsAsChar=0\nTextAsLongVarchar=1\nUnknownsAsLongVarchar=0\n\n")
                    .arg(dsnName, host())
                    .arg(port())

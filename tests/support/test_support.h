@@ -55,9 +55,17 @@ private:
 // Path of a file under tests/data.
 QString testDataPath(const QString &name);
 
+// Whether the run requires every service the tests use (scripts/test sets
+// QUENDRAL_REQUIRE_SERVICES=1 after starting them). A developer's own ctest without them skips.
+bool servicesRequired();
+
+// For a test about to skip because `what` is missing: when the run requires its services, records
+// a failure (the skip that follows then counts as failed); otherwise does nothing.
+void reportMissingService(const QString &what);
+
 // The PostgreSQL server that scripts/test starts, reached through an ODBC data source written
 // into a file of the test's own (ODBCINI). available() is false when the environment does not
-// name a server; tests then skip.
+// name a server; tests then skip, and under scripts/test that is reported as a failure.
 class PostgresTestServer {
 public:
     static bool available();

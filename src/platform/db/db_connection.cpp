@@ -1,7 +1,9 @@
 #include "platform/db/db_connection.h"
 
+#include "platform/core/integer_types.h"
 #include "platform/core/run_time_error.h"
 #include "platform/db/decimal_units.h"
+#include "platform/db/odbc_fetch.h"
 #include "platform/db/procedure_registry.h"
 #include "platform/db/provider.h"
 #include "platform/db/sql_literal.h"
@@ -43,19 +45,11 @@ const QString kSavepoint = QStringLiteral("quendral_stmt");
 
 DbType typeOfMeta(int typeId)
 {
+    if (isIntegerType(typeId))
+        return DbType::Integer;
     switch (typeId) {
     case QMetaType::Bool:
         return DbType::Boolean;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return DbType::Integer;
     case QMetaType::Double:
     case QMetaType::Float:
         return DbType::Decimal;
@@ -372,6 +366,17 @@ sqlite3_stmt *sqliteStatement(const QSqlQuery &query)
     return *static_cast<sqlite3_stmt *const *>(handle.constData());
 }
 
+// The statement handle of a query run through Qt's ODBC driver; null for any other driver.
+void *odbcStatement(const QSqlQuery &query)
+{
+    if (!query.driver() || qstrcmp(query.driver()->metaObject()->className(), "QODBCDriver") != 0)
+        return nullptr;
+    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+    if (!handle.isValid() || handle.metaType().sizeOf() != sizeof(void *))
+        return nullptr;
+    return *static_cast<void *const *>(handle.constData());
+}
+
 // State and native code of the first diagnostic record of an ODBC handle.
 bool odbcDiagnostic(const QVariant &handle, SQLSMALLINT handleType, QString &state)
 {
@@ -442,16 +447,11 @@ QString literalOf(const QVariant &value)
 {
     if (value.isNull() || !value.isValid())
         return QStringLiteral("NULL");
+    if (isIntegerType(value.typeId()))
+        return QString::number(value.toLongLong());
     switch (value.typeId()) {
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return QString::number(value.toLongLong());
     case QMetaType::Double:
     case QMetaType::Float:
         return decimalOfDouble(value.toDouble());
@@ -617,6 +617,18 @@ void DbConnection::failSqlite(sqlite3_stmt *stmt, int code, const QString &fallb
     failWith(error);
 }
 
+void DbConnection::failOdbcFetch(const QString &sqlState, const QString &message, const QString &fallbackText)
+{
+    DbError error;
+    error.source = dbProviderSource();
+    error.description = message.isEmpty() ? fallbackText : message;
+    error.sqlState = sqlState;
+    error.number = sqlState.isEmpty() ? DbErrorNumber::ErrorsInCommand : numberOfSqlState(sqlState);
+    if (!database().isOpen() || lostConnectionText(message))
+        error.number = DbErrorNumber::Fail;
+    failWith(error);
+}
+
 void DbConnection::execRaw(const QString &sql)
 {
     QSqlQuery query(database());
@@ -746,12 +758,23 @@ void DbConnection::runOne(QSqlQuery &query, const SqlStatement &statement, const
                 failSqlite(stmt, code, statement.text);
         }
     } else {
-        while ((maxRows <= 0 || rows < maxRows) && query.next()) {
+        // PostgreSQL: the rows in blocks through bound, typed buffers on the statement Qt
+        // executed; Qt's own reading (a call a value) stays for what that cannot bind.
+        bool read = false;
+        if (mDialect == SqlDialect::PostgreSql && odbcBlockFetchEnabled()) {
+            if (void *handle = odbcStatement(query)) {
+                const OdbcFetchResult fetched = fetchOdbcRows(handle, columns, data, maxRows);
+                if (fetched.status == OdbcFetchResult::Failed)
+                    failOdbcFetch(fetched.sqlState, fetched.message, statement.text);
+                read = fetched.status == OdbcFetchResult::Done;
+            }
+        }
+        while (!read && (maxRows <= 0 || rows < maxRows) && query.next()) {
             for (int i = 0; i < columnCount; ++i)
                 appendRawValue(columns[i], data[size_t(i)], query.value(i));
             ++rows;
         }
-        if (query.lastError().isValid() && query.lastError().type() != QSqlError::NoError)
+        if (!read && query.lastError().isValid() && query.lastError().type() != QSqlError::NoError)
             fail(&query, statement.text);
     }
     query.finish();

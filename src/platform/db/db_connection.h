@@ -81,6 +81,8 @@ private:
     [[noreturn]] void failWith(const DbError &error);
     // A step of a SQLite statement that the fetch reads itself failed with `code`.
     [[noreturn]] void failSqlite(sqlite3_stmt *stmt, int code, const QString &fallbackText);
+    // The block fetch of an ODBC statement failed with this diagnostic.
+    [[noreturn]] void failOdbcFetch(const QString &sqlState, const QString &message, const QString &fallbackText);
     void requireOpen();
     QString postgresCallForm(const QString &procedure);
     void installSqliteHooks();

@@ -173,14 +173,6 @@ Node token(Tok kind, const QString &text)
     return Node{kind, text, nullptr, false};
 }
 
-Node group(const Seq &content)
-{
-    Node g;
-    g.kind = Tok::Group;
-    g.inner = std::make_shared<Seq>(content);
-    return g;
-}
-
 // Raw text as one token (already in the back end's dialect).
 Node raw(const QString &text)
 {

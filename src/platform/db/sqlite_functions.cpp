@@ -1,5 +1,7 @@
 #include "platform/db/sqlite_functions.h"
 
+#include "platform/core/integer_types.h"
+
 #include <deque>
 #include <QSqlDriver>
 #include <sqlite3.h>
@@ -52,14 +54,11 @@ void call(sqlite3_context *context, int argc, sqlite3_value **argv)
         sqlite3_result_null(context);
         return;
     }
-    switch (result.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Bool:
+    if (isIntegerType(result.typeId()) || result.typeId() == QMetaType::Bool) {
         sqlite3_result_int64(context, result.toLongLong());
-        break;
+        return;
+    }
+    switch (result.typeId()) {
     case QMetaType::Double:
         sqlite3_result_double(context, result.toDouble());
         break;

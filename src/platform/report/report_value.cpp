@@ -1,5 +1,6 @@
 #include "platform/report/report_value.h"
 
+#include "platform/core/integer_types.h"
 #include "platform/text/regional.h"
 #include "platform/text/vb_format.h"
 
@@ -82,14 +83,9 @@ QString format(const QVariant &value, const QString &format)
         break;
     }
     if (pattern.isEmpty()) {
-        switch (value.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
+        if (isIntegerType(value.typeId()))
             return value.toString();
+        switch (value.typeId()) {
         case QMetaType::Double:
         case QMetaType::Float:
             return Vb::cStr(value.toDouble());
@@ -102,13 +98,9 @@ QString format(const QVariant &value, const QString &format)
 
 bool isNumber(const QVariant &value)
 {
+    if (isIntegerType(value.typeId()))
+        return true;
     switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
     case QMetaType::Double:
     case QMetaType::Float:
         return true;
@@ -123,15 +115,11 @@ bool toUnits(const QVariant &value, qint64 *units)
 {
     if (value.isNull() || !value.isValid())
         return false;
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    if (isIntegerType(value.typeId())) {
         *units = value.toLongLong() * 10000;
         return true;
+    }
+    switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
         *units = std::llround(value.toDouble() * 10000.0);

@@ -1,5 +1,6 @@
 #include "platform/text/vb_format.h"
 
+#include "platform/core/integer_types.h"
 #include "platform/core/run_time_error.h"
 #include "platform/text/regional.h"
 
@@ -726,24 +727,14 @@ QString formatValue(const QVariant &value, const QString &pattern)
 {
     if (!value.isValid() || value.isNull())
         return QString();
+    if (isIntegerType(value.metaType().id()))
+        return format(value.toLongLong(), pattern);
     switch (value.metaType().id()) {
     case QMetaType::Double:
     case QMetaType::Float:
         return format(value.toDouble(), pattern);
     case QMetaType::Bool:
         return format(qint64(value.toBool() ? -1 : 0), pattern);
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return format(value.toLongLong(), pattern);
     case QMetaType::QDate:
         return format(value.toDate(), pattern);
     case QMetaType::QDateTime:

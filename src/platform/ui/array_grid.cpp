@@ -1,5 +1,6 @@
 #include "platform/ui/array_grid.h"
 
+#include "platform/core/integer_types.h"
 #include "platform/core/run_time_error.h"
 
 #include <QComboBox>
@@ -156,13 +157,11 @@ void GridArray::setValue(int row, int col, const QVariant &value)
 namespace {
 bool asNumber(const QVariant &v, double &out)
 {
+    if (isIntegerType(v.typeId())) {
+        out = v.toDouble();
+        return true;
+    }
     switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
     case QMetaType::Double:
     case QMetaType::Float:
         out = v.toDouble();

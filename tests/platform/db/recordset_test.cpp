@@ -304,10 +304,12 @@ TEST(RecordsetFromValues, ValuesComeBackExactly)
             EXPECT_EQ(got.metaType(), want.metaType()) << r << "," << c;
             EXPECT_EQ(got.isNull(), want.isNull()) << r << "," << c;
             EXPECT_TRUE(got == want) << r << "," << c << " " << qPrintable(describe(got));
-            if (want.typeId() == QMetaType::QString)
+            if (want.typeId() == QMetaType::QString) {
                 EXPECT_EQ(got.toString().isNull(), want.toString().isNull()) << r << "," << c;
-            if (want.typeId() == QMetaType::QDateTime)
+            }
+            if (want.typeId() == QMetaType::QDateTime) {
                 EXPECT_EQ(got.toDateTime().timeSpec(), want.toDateTime().timeSpec()) << r << "," << c;
+            }
         }
 }
 

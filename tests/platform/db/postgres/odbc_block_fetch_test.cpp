@@ -1,0 +1,143 @@
+// PostgreSQL results read in blocks through bound, typed buffers give the very recordset that
+// reading every value through Qt's driver gives: every type, NULL, empty and long texts, exact
+// and inexact numbers, results larger than one block, a row limit, and a failure in mid-read.
+#include "../../../common/db_test_support.h"
+#include "platform/core/run_time_error.h"
+#include "platform/db/odbc_fetch.h"
+
+#include <QSqlQuery>
+#include <QSqlResult>
+#include <gtest/gtest.h>
+
+namespace {
+
+class OdbcBlockFetch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!PostgresTestServer::available())
+            GTEST_SKIP() << "no PostgreSQL server in the environment";
+        connection.open(dbtest::postgresTarget());
+        dbtest::enterOwnSchema(connection);
+        QSqlQuery query(connection.database());
+        ASSERT_TRUE(query.exec(QStringLiteral(
+            "CREATE TABLE t (cd INT PRIMARY KEY, big BIGINT, small SMALLINT, flag BOOLEAN, vlr NUMERIC(18,4), "
+            "wide NUMERIC, dbl DOUBLE PRECISION, rl REAL, nm VARCHAR(12), fixed CHAR(5), txt TEXT, d DATE, "
+            "ts TIMESTAMP, tm TIME)")));
+        // Runs of equal values (as a month's rows come), NULLs, empty texts, accents and a
+        // character beyond 16 bits, numbers past four decimals and past the units' range, and
+        // a text far longer than a bound slot.
+        ASSERT_TRUE(query.exec(QStringLiteral(
+            "INSERT INTO t SELECT g, g * 10000000000, (g % 300)::smallint, g % 3 = 0, "
+            "CASE WHEN g % 7 = 0 THEN NULL ELSE (g / 10) * 1.25 - 40.0001 END, "
+            "CASE g % 5 WHEN 0 THEN 123456789012345678901234.5 WHEN 1 THEN 0.00001 WHEN 2 THEN -0 ELSE g END, "
+            "g / 3.0, (g % 11) / 4.0, "
+            "CASE g % 4 WHEN 0 THEN '' WHEN 1 THEN NULL WHEN 2 THEN 'ação ' || (g / 50) ELSE 'x😀y' END, "
+            "CASE WHEN g % 2 = 0 THEN 'ab' END, "
+            "CASE WHEN g % 997 = 0 THEN repeat('é', 6000) || g ELSE 'linha ' || (g / 20) END, "
+            "DATE '2026-03-01' + (g / 200), TIMESTAMP '2026-03-01 08:00:00.250' + (g / 100) * INTERVAL '1 minute', "
+            "TIME '10:00:00' + (g % 60) * INTERVAL '1 second' "
+            "FROM generate_series(1, 5000) g")));
+    }
+    void TearDown() override
+    {
+        setOdbcBlockFetchEnabled(true);
+        if (connection.isOpen())
+            dbtest::dropOwnSchema(connection);
+    }
+
+    Recordset open(const QString &sql, bool blocks, int maxRows = 0)
+    {
+        setOdbcBlockFetchEnabled(blocks);
+        Recordset rs = connection.openRecordset(sql, {}, maxRows);
+        setOdbcBlockFetchEnabled(true);
+        return rs;
+    }
+
+    static void expectSame(const Recordset &blocks, const Recordset &values)
+    {
+        ASSERT_EQ(blocks.recordCount(), values.recordCount());
+        ASSERT_EQ(blocks.fieldCount(), values.fieldCount());
+        for (int c = 0; c < values.fieldCount(); ++c) {
+            EXPECT_EQ(blocks.columns().at(c).name, values.columns().at(c).name);
+            EXPECT_EQ(blocks.columns().at(c).type, values.columns().at(c).type) << c;
+        }
+        int mismatches = 0;
+        for (int r = 0; r < values.recordCount() && mismatches < 10; ++r)
+            for (int c = 0; c < values.fieldCount(); ++c) {
+                const QVariant a = blocks.valueAt(r, c), b = values.valueAt(r, c);
+                if (a.metaType() != b.metaType() || a.isNull() != b.isNull() || !sameDbValue(a, b)) {
+                    ADD_FAILURE() << "row " << r << " column " << c << ": " << qPrintable(dbtest::show(a)) << " ("
+                                  << a.typeName() << ") against " << qPrintable(dbtest::show(b)) << " (" << b.typeName()
+                                  << ")";
+                    ++mismatches;
+                }
+            }
+    }
+
+    DbConnection connection;
+};
+
+TEST_F(OdbcBlockFetch, GivesTheRecordsetOfTheValueByValueRead)
+{
+    const QString sql = QStringLiteral("SELECT * FROM t ORDER BY cd");
+    expectSame(open(sql, true), open(sql, false));
+    // Expressions, whose types the driver reports without a size.
+    const QString expressions = QStringLiteral(
+        "SELECT cd, nm || '-' || fixed AS joined, vlr * 2 AS doubled, SUM(vlr) OVER (PARTITION BY d) AS day_total, "
+        "COUNT(*) OVER () AS n, CAST(ts AS DATE) AS day FROM t ORDER BY cd");
+    expectSame(open(expressions, true), open(expressions, false));
+}
+
+TEST_F(OdbcBlockFetch, KeepsTheRowLimit)
+{
+    const QString sql = QStringLiteral("SELECT * FROM t ORDER BY cd");
+    for (int limit : {1, 1023, 1024, 1025, 4999, 5000, 6000}) {
+        SCOPED_TRACE(limit);
+        Recordset blocks = open(sql, true, limit);
+        EXPECT_EQ(blocks.recordCount(), qMin(limit, 5000));
+        expectSame(blocks, open(sql, false, limit));
+    }
+}
+
+// The typed columns of the table are all bound: the block road reads them itself.
+TEST_F(OdbcBlockFetch, BindsEveryColumnOfTheTable)
+{
+    const Recordset described = open(QStringLiteral("SELECT * FROM t WHERE cd < 0"), false);
+    QSqlQuery query(connection.database());
+    query.setForwardOnly(true);
+    ASSERT_TRUE(query.exec(QStringLiteral("SELECT * FROM t ORDER BY cd")));
+    const QVariant handle = query.result()->handle();
+    ASSERT_TRUE(handle.isValid());
+    std::vector<RecordsetColumn> data;
+    for (const DbColumn &column : described.columns())
+        data.emplace_back(column.type);
+    const OdbcFetchResult result =
+        fetchOdbcRows(*static_cast<void *const *>(handle.constData()), described.columns(), data, 0);
+    EXPECT_EQ(result.status, OdbcFetchResult::Done) << qPrintable(result.message);
+    EXPECT_EQ(result.rows, 5000);
+}
+
+// A statement that fails while its rows are read raises the statement's error, as before.
+TEST_F(OdbcBlockFetch, FailureWhileReadingIsRaised)
+{
+    const QString sql = QStringLiteral("SELECT cd, 10 / (cd - 4500) AS q FROM t ORDER BY cd");
+    for (bool blocks : {true, false}) {
+        SCOPED_TRACE(blocks);
+        setOdbcBlockFetchEnabled(blocks);
+        try {
+            connection.openRecordset(sql);
+            ADD_FAILURE() << "no error";
+        } catch (const RunTimeError &error) {
+            EXPECT_EQ(error.number(), DbErrorNumber::ErrorsInCommand);
+            EXPECT_TRUE(error.description().contains(QStringLiteral("division"), Qt::CaseInsensitive)
+                        || error.description().contains(QStringLiteral("divisão"), Qt::CaseInsensitive))
+                << qPrintable(error.description());
+        }
+        setOdbcBlockFetchEnabled(true);
+        // The connection goes on.
+        EXPECT_EQ(connection.openRecordset(QStringLiteral("SELECT COUNT(*) FROM t")).value(0).toInt(), 5000);
+    }
+}
+
+} // namespace
