@@ -334,10 +334,10 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    if (gConexaoPDV)
-        gConexaoPDV->close();
-    if (gConexao)
-        gConexao->close();
+    // The connections go before the application does.
+    gRecordset.reset();
+    gConexaoPDV.reset();
+    gConexao.reset();
     if (!qEnvironmentVariableIsEmpty("QUENDRAL_PG_HOST"))
         withPostgres([](QSqlQuery &query) {
             query.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(pgSchema()));

@@ -57,24 +57,9 @@ inline DemoOptions demoOptions()
     return options;
 }
 
-inline QString sqliteTemplate()
-{
-    return demoSuiteTemplate(QStringLiteral("lookup"), demoOptions());
-}
-
 inline QString postgresSchema()
 {
     return QStringLiteral("quendral_lookup_%1").arg(QCoreApplication::applicationPid());
-}
-
-inline bool preparePostgresSchema(QString *error)
-{
-    return prepareDemoSchema(postgresSchema(), demoOptions(), error);
-}
-
-inline void dropPostgresSchema()
-{
-    dropTestSchema(postgresSchema());
 }
 
 } // namespace lookuptest
@@ -90,7 +75,7 @@ protected:
             if (!PostgresTestServer::available())
                 GTEST_SKIP() << "no PostgreSQL server in the environment";
             QString error;
-            ASSERT_TRUE(lookuptest::preparePostgresSchema(&error)) << qPrintable(error);
+            ASSERT_TRUE(prepareDemoSchema(lookuptest::postgresSchema(), lookuptest::demoOptions(), &error)) << qPrintable(error);
             registerSource(QStringLiteral("QuendralLookup"));
             registerSource(QStringLiteral("PDV_LJ01"));
         }
@@ -145,7 +130,7 @@ protected:
         if (!postgres()) {
             const QString file = env.dataDir() + QStringLiteral("/suite.sqlite");
             QFile::remove(file);
-            ASSERT_TRUE(QFile::copy(lookuptest::sqliteTemplate(), file));
+            ASSERT_TRUE(QFile::copy(demoSuiteTemplate(QStringLiteral("lookup"), lookuptest::demoOptions()), file));
             QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             put("Nome", QStringLiteral("SQLITE"));
             put("Servidor", QStringLiteral("local"));

@@ -11,7 +11,7 @@ public:
     void TearDown() override
     {
         if (PostgresTestServer::available())
-            lookuptest::dropPostgresSchema();
+            dropTestSchema(lookuptest::postgresSchema());
     }
 };
 
