@@ -2,6 +2,8 @@
 // through "PDV_LJ01", registered to the test database.
 #include "../lookup_road_cases.h"
 
+#include "platform/core/run_time_error.h"
+
 #include <QPushButton>
 
 namespace {
@@ -50,6 +52,21 @@ TEST_P(PointOfSaleRoad, FieldsOrderedOutsideTheDistinctListFindTheirRows)
               EXPECT_EQ(column(d, 1), QStringList{QStringLiteral("4.1.01.002")});
           });
     EXPECT_TRUE(boxes.shown().isEmpty()) << qPrintable(boxes.texts().join(QLatin1Char('|')));
+}
+
+// The statement as first written is refused by the server; the grouped form returns the rows.
+TEST_P(PointOfSaleRoad, ServerRefusesDistinctOrderedOutsideItsList)
+{
+    const SearchRequest r = despesaReceitaRequest(0, 0, 1);
+    const QString list = QStringLiteral(" DISTINCT ") + r.campos;
+    const QString where = r.criterio + QStringLiteral(" And GLB_DESP_REC.DS_DESP_REC LIKE '%A%'");
+    const QString asWritten = QStringLiteral("Select ") + list + QStringLiteral(" from ") + r.tabelas +
+                              QStringLiteral(" Where ") + where +
+                              QStringLiteral(" Order by GLB_DESP_REC.DS_DESP_REC Limit 1000");
+    EXPECT_THROW(gConexao->openRecordset(asWritten), RunTimeError);
+    const Recordset rs = gConexao->openRecordset(
+        SearchRules::posStatement(r.tabelas, list, where, QStringLiteral("GLB_DESP_REC.DS_DESP_REC")));
+    EXPECT_EQ(rs.recordCount(), 3); // ALUGUEL DE LOJAS, ENERGIA ELETRICA, TAXA D'AGUA E ESGOTO
 }
 
 TEST_P(PointOfSaleRoad, AFailingStatementShowsTheProvidersText)
