@@ -19,6 +19,7 @@
 #include "shell/mdi_menu.h"
 #include "suite/demo_generator.h"
 #include "suite/suite_procedures.h"
+#include "demo_suites.h"
 #include "test_support.h"
 
 #include <QCheckBox>
@@ -52,26 +53,7 @@ inline DemoOptions demoOptions()
 // A demo suite in an SQLite file, built once per test program and copied for each test.
 inline QString sqliteTemplate()
 {
-    static QTemporaryDir dir;
-    static QString path;
-    if (path.isEmpty()) {
-        registerSuiteProcedures();
-        const QString file = dir.path() + QStringLiteral("/template.sqlite");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("export-template"));
-            db.setDatabaseName(file);
-            if (db.open()) {
-                QString error;
-                if (createSuiteDatabase(db, demoOptions(), &error))
-                    path = file;
-                else
-                    ADD_FAILURE() << qPrintable(error);
-                db.close();
-            }
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("export-template"));
-    }
-    return path;
+    return demoSuiteTemplate(QStringLiteral("export"), demoOptions());
 }
 
 // The schema of this process on the PostgreSQL test database, with the demo suite in it.
@@ -82,55 +64,12 @@ inline QString postgresSchema()
 
 inline bool preparePostgresSchema(QString *error)
 {
-    static bool done = false;
-    if (done)
-        return true;
-    const QString name = QStringLiteral("export-pg-template");
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(PostgresTestServer::host());
-        db.setPort(PostgresTestServer::port());
-        db.setUserName(PostgresTestServer::user());
-        db.setPassword(PostgresTestServer::password());
-        db.setDatabaseName(PostgresTestServer::database());
-        if (!db.open()) {
-            *error = db.lastError().text();
-        } else {
-            QSqlQuery query(db);
-            query.exec(QStringLiteral("SET client_min_messages TO warning"));
-            query.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(postgresSchema()));
-            if (!query.exec(QStringLiteral("CREATE SCHEMA %1").arg(postgresSchema()))
-                || !query.exec(QStringLiteral("SET search_path TO %1").arg(postgresSchema()))) {
-                *error = query.lastError().text();
-            } else {
-                ok = createSuiteDatabase(db, demoOptions(), error);
-            }
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    done = ok;
-    return ok;
+    return prepareDemoSchema(postgresSchema(), demoOptions(), error);
 }
 
 inline void dropPostgresSchema()
 {
-    const QString name = QStringLiteral("export-pg-drop");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(PostgresTestServer::host());
-        db.setPort(PostgresTestServer::port());
-        db.setUserName(PostgresTestServer::user());
-        db.setPassword(PostgresTestServer::password());
-        db.setDatabaseName(PostgresTestServer::database());
-        if (db.open()) {
-            QSqlQuery query(db);
-            query.exec(QStringLiteral("SET client_min_messages TO warning"));
-            query.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(postgresSchema()));
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
+    dropTestSchema(postgresSchema());
 }
 
 // Exact cents of a regional amount shown by the window ("1.234,50").

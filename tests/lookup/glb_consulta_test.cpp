@@ -377,3 +377,34 @@ TEST(SearchDialogHandOver, EmptyFieldListEndsTheHandOverAndInformationLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, SearchDialog, ::testing::Values(LookupBackend::Sqlite), lookupBackendName);
+
+TEST_P(SearchDialog, FailedStatementEndsTheSearchWithoutTheNotFoundRoad)
+{
+    SearchRequest r = centroCustoRequest(0, 1);
+    r.campos = QStringLiteral("CD_CENTRO_CTB, COLUNA_QUE_NAO_EXISTE");
+    drive([&] { openSearch(r); },
+          [&](GLB_CONSULTA &d) {
+              search(d, 0, QStringLiteral("OPERACAO"));
+              EXPECT_TRUE(d.Frame1->isEnabled());
+              EXPECT_FALSE(hourglassShown());
+              EXPECT_TRUE(d.LBL_TMP->text().isEmpty());
+          });
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_TRUE(boxes.shown().isEmpty()) << qPrintable(boxes.texts().join(QLatin1Char('|')));
+}
+
+TEST_P(SearchDialog, EnterInTheGridPicksTheCurrentRow)
+{
+    drive([] { PesquisaDespesaReceita(0, 0); },
+          [&](GLB_CONSULTA &d) {
+              d.activateWindow();
+              QApplication::setActiveWindow(&d);
+              search(d, 0, QStringLiteral("ENERGIA"));
+              d.Grid1->setFocus();
+              QTest::keyClick(d.Grid1, Qt::Key_X);
+              EXPECT_EQ(column(d, 0), QStringList{QStringLiteral("2")});
+              QTest::keyClick(d.Grid1, Qt::Key_Return);
+              EXPECT_FALSE(d.isVisible());
+          });
+    EXPECT_EQ(gPesqRetorno1.toString(), QStringLiteral("2"));
+}

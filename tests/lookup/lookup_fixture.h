@@ -16,6 +16,7 @@
 #include "platform/ui/flex_grid.h"
 #include "suite/demo_generator.h"
 #include "suite/suite_procedures.h"
+#include "demo_suites.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -56,89 +57,9 @@ inline DemoOptions demoOptions()
     return options;
 }
 
-inline QString sqliteTemplate()
-{
-    static QTemporaryDir dir;
-    static QString path;
-    if (path.isEmpty()) {
-        registerSuiteProcedures();
-        const QString file = dir.path() + QStringLiteral("/lookup.sqlite");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lookup-template"));
-            db.setDatabaseName(file);
-            if (db.open()) {
-                QString error;
-                if (createSuiteDatabase(db, demoOptions(), &error))
-                    path = file;
-                else
-                    ADD_FAILURE() << qPrintable(error);
-                db.close();
-            }
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("lookup-template"));
-    }
-    return path;
-}
-
 inline QString postgresSchema()
 {
     return QStringLiteral("quendral_lookup_%1").arg(QCoreApplication::applicationPid());
-}
-
-// Runs statements on the test database outside the program's connections.
-inline bool onPostgres(const std::function<bool(QSqlQuery &, QString *)> &work, QString *error)
-{
-    const QString name = QStringLiteral("lookup-pg-admin");
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(PostgresTestServer::host());
-        db.setPort(PostgresTestServer::port());
-        db.setUserName(PostgresTestServer::user());
-        db.setPassword(PostgresTestServer::password());
-        db.setDatabaseName(PostgresTestServer::database());
-        if (!db.open()) {
-            *error = db.lastError().text();
-        } else {
-            QSqlQuery query(db);
-            query.exec(QStringLiteral("SET client_min_messages TO warning"));
-            ok = work(query, error);
-            if (!ok && error->isEmpty())
-                *error = query.lastError().text();
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
-}
-
-// The schema of this process with the demo suite in it, built once.
-inline bool preparePostgresSchema(QString *error)
-{
-    static bool done = false;
-    if (done)
-        return true;
-    done = onPostgres(
-        [](QSqlQuery &query, QString *err) {
-            query.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(postgresSchema()));
-            if (!query.exec(QStringLiteral("CREATE SCHEMA %1").arg(postgresSchema()))
-                || !query.exec(QStringLiteral("SET search_path TO %1").arg(postgresSchema())))
-                return false;
-            QSqlDatabase db = QSqlDatabase::database(QStringLiteral("lookup-pg-admin"));
-            return createSuiteDatabase(db, demoOptions(), err);
-        },
-        error);
-    return done;
-}
-
-inline void dropPostgresSchema()
-{
-    QString error;
-    onPostgres(
-        [](QSqlQuery &query, QString *) {
-            return query.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(postgresSchema()));
-        },
-        &error);
 }
 
 } // namespace lookuptest
@@ -154,7 +75,7 @@ protected:
             if (!PostgresTestServer::available())
                 GTEST_SKIP() << "no PostgreSQL server in the environment";
             QString error;
-            ASSERT_TRUE(lookuptest::preparePostgresSchema(&error)) << qPrintable(error);
+            ASSERT_TRUE(prepareDemoSchema(lookuptest::postgresSchema(), lookuptest::demoOptions(), &error)) << qPrintable(error);
             registerSource(QStringLiteral("QuendralLookup"));
             registerSource(QStringLiteral("PDV_LJ01"));
         }
@@ -209,7 +130,7 @@ protected:
         if (!postgres()) {
             const QString file = env.dataDir() + QStringLiteral("/suite.sqlite");
             QFile::remove(file);
-            ASSERT_TRUE(QFile::copy(lookuptest::sqliteTemplate(), file));
+            ASSERT_TRUE(QFile::copy(demoSuiteTemplate(QStringLiteral("lookup"), lookuptest::demoOptions()), file));
             QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             put("Nome", QStringLiteral("SQLITE"));
             put("Servidor", QStringLiteral("local"));
