@@ -7,7 +7,12 @@
 #include "common/message_boxes.h"
 #include "platform/ui/flex_grid.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QTest>
 #include <QFrame>
 #include <QLabel>
 #include <QDate>
@@ -414,6 +419,48 @@ TEST_P(GlbComumOnDatabase, SearchTellsWhereTheListIs)
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_TRUE(boxes.texts().first().startsWith(
         QStringLiteral("O Formulário Cadastro Cadastro de Bancos, ja possue pesquisa interna\r\n na   parte")));
+}
+
+TEST_P(GlbComumOnDatabase, KeysTakeTheWindowsCaseAndTheGridPicksWithSpace)
+{
+    GLB_COMUM *w = open(bancos());
+    ASSERT_NE(w, nullptr);
+    w->Acao_momento();
+    ASSERT_EQ(w->modoAcao(), 2);
+    EXPECT_TRUE(MDI_MENU::instance().toolbarButton(1)->isEnabled());
+    EXPECT_FALSE(MDI_MENU::instance().toolbarButton(5)->isEnabled()) << "no delete for a new record";
+    w->TXT_DS->setFocus();
+    QTest::keyClicks(w->TXT_DS, QStringLiteral("caixa d'agua"));
+    EXPECT_EQ(w->TXT_DS->text(), QStringLiteral("CAIXA DAGUA"));
+
+    w->Limpar();
+    FlexGridModel &grid = *w->MSHFlexGridRegistros->grid();
+    grid.setRow(3);
+    grid.setCol(0);
+    w->MSHFlexGridRegistros->setFocus();
+    QTest::keyClick(w->MSHFlexGridRegistros, Qt::Key_Space);
+    EXPECT_EQ(w->MSK_CD->text(), QStringLiteral("0033"));
+    EXPECT_EQ(w->TXT_DS->text(), QStringLiteral("SANTANDER"));
+    EXPECT_EQ(w->modoAcao(), 4);
+    EXPECT_TRUE(MDI_MENU::instance().toolbarButton(5)->isEnabled());
+
+    boxes.clear();
+    QTest::mouseClick(w->CMD_COPIAR, Qt::LeftButton);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Os dados foram copiados para memória ! Você já pode "
+                                                        "descarregar no Excel !")});
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("Código\tDescrição")));
+}
+
+TEST_P(GlbComumOnDatabase, ListsMoreRowsThanASixteenBitCounter)
+{
+    gConexao->execute(QStringLiteral("DELETE FROM EST_PROD_GVT"));
+    gConexao->execute(QStringLiteral("INSERT INTO EST_PROD_GVT (CD_EMP, CD_GVT, DS_GVT) "
+                                     "WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < 33000) "
+                                     "SELECT 1, X, 'GAVETA' FROM N"));
+    GLB_COMUM *w = open(QStringLiteral("gaveta,Gavetas,a,EST_PROD_GVT,CD_GVT,####,DS_GVT,30,0,0"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->MSHFlexGridRegistros->grid()->rows(), 33001);
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 } // namespace glbcomum
