@@ -449,6 +449,16 @@ TEST_P(GlbComumOnDatabase, AUserWithoutTheRightCannotOpenIt)
               QStringLiteral("GLB_COMUM_BC_BANCO"));
 }
 
+TEST_P(GlbComumOnDatabase, ALoadErrorOffersRepeatAndCancelStopsThere)
+{
+    GLB_COMUM *w = open(QStringLiteral("coisa,Coisas,a,TABELA_QUE_NAO_EXISTE,CD,####,DS,,1,0"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().repeatEnabled);
+    EXPECT_TRUE(errors.first().cancelEnabled);
+    EXPECT_EQ(w->MSHFlexGridRegistros->grid()->rows(), 2);
+}
+
 TEST_P(GlbComumOnDatabase, SearchTellsWhereTheListIs)
 {
     GLB_COMUM *w = open(bancos());
