@@ -199,6 +199,8 @@ bool GLB_COMUM::Form_Load()
         sub->move(0, 0);
     else
         move(0, 0);
+    // Each step's error goes to the error dialog (cancel or repeat); a cancel ends the loading
+    // where it stands and the window is shown as far as it got.
     ErrorRoadOptions options;
     options.nomeTela = nomeTela();
     auto step = [&](const std::function<void()> &body) {
@@ -208,18 +210,18 @@ bool GLB_COMUM::Form_Load()
             if (gConexao)
                 ConectaBanco(*gConexao);
         }))
-        return false;
+        return true;
     if (!step([this] { RegistraFormulario(this, mParametros.mTabela, false); }))
-        return false;
+        return true;
     bool permitido = false;
     if (!step([&] { permitido = VerificaPermissaoUsuario(gCdUsuario, AcaoPermissao::Abrir, nomeTela()); }))
-        return false;
+        return true;
     if (!permitido) {
         Fechar();
         return false;
     }
     if (!step([this] { Limpar(); }))
-        return false;
+        return true;
     mRsRegistro = Recordset();
     return true;
 }

@@ -23,14 +23,15 @@ public:
     explicit GLB_COMUM(QWidget *parent = nullptr);
     ~GLB_COMUM() override;
 
-    // Creates the window as a child of the main frame, assigns the parameter text and loads it;
-    // nothing (the window released) when the load stopped or the right to open it was refused.
+    // Creates the window as a child of the main frame, assigns the parameter text, loads and
+    // shows it; nothing (the window released) when the right to open it was refused.
     static GLB_COMUM *abre(const QString &parametros);
 
     // Raises the parameter text's errors to the caller.
     void setInicializaVariaveis(const QString &Parametros);
-    // The window's load: registration, the right to open it, the clearing. False when it stopped
-    // (the window then closes).
+    // The window's load: registration, the right to open it, the clearing. False when the right
+    // to open it was refused (the window then closes); a load cancelled in the error dialog
+    // leaves the window as far as it got.
     bool Form_Load();
 
     void Acao_momento();

@@ -2,6 +2,8 @@
 // column widths, the read-only advice, the fixed headers, refused passwords, the viewer, and the
 // call the supplier list makes.
 #include "lookup/database_export.h"
+#include "lookup/excel_workbook.h"
+#include "platform/core/run_time_error.h"
 
 #include "database_export_test_support.h"
 #include "platform/system/paths.h"
@@ -229,6 +231,19 @@ TEST_F(DatabaseExportExcelTest, SupplierListCallWritesTheWorkbookAtItsWindowsPat
     const QString font = fontOfStyle(styles, styleOf(cell(sheet, "A1")));
     EXPECT_TRUE(font.contains("<sz val=\"9\"/>") && font.contains("<name val=\"Tahoma\"/>")) << font.toStdString();
     EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST(ExcelWorkbook, ARowBeyondTheSheetIsAFailure)
+{
+    QTemporaryDir dir;
+    ExcelWorkbook book(dir.path());
+    EXPECT_NO_THROW(book.writeValue(ExcelWorkbook::MaxRows - 1, 0, QVariant(qlonglong(1)), DbType::Integer));
+    try {
+        book.writeValue(ExcelWorkbook::MaxRows, 0, QVariant(qlonglong(1)), DbType::Integer);
+        ADD_FAILURE() << "a row past the sheet's last was written";
+    } catch (const RunTimeError &error) {
+        EXPECT_EQ(error.number(), 1004);
+    }
 }
 
 } // namespace

@@ -7,7 +7,12 @@
 #include "common/message_boxes.h"
 #include "platform/ui/flex_grid.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QTest>
 #include <QFrame>
 #include <QLabel>
 #include <QDate>
@@ -223,7 +228,7 @@ TEST_P(GlbComumOnDatabase, ATextCodeWithoutANumberIsRefused)
 {
     GLB_COMUM *w = open(especialidades());
     ASSERT_NE(w, nullptr);
-    for (const QString code : {QStringLiteral("000"), QStringLiteral("ABC")}) {
+    for (const QString &code : {QStringLiteral("000"), QStringLiteral("ABC")}) {
         boxes.clear();
         saveNew(w, code, QStringLiteral("QUALQUER"));
         EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Código da especialidade inválida")});
@@ -373,6 +378,45 @@ TEST_P(GlbComumOnDatabase, AReadThatFailsStopsTheOperation)
     EXPECT_FALSE(gConexao->inTransaction());
 }
 
+TEST_P(GlbComumOnDatabase, ASaveWhoseLookUpFailedInsertsNothing)
+{
+    GLB_COMUM *w = open(bancos());
+    ASSERT_NE(w, nullptr);
+    loadCode(w, QStringLiteral("33"));
+    w->TXT_DS->setText(QStringLiteral("SANTANDER NOVO"));
+    // The save's look-up reads every column: one column that cannot be read makes it fail, while
+    // the listing, the record load and an insert still work.
+    QString table = QStringLiteral("BC_BANCO");
+    if (postgres()) {
+        gConexao->execute(QStringLiteral("ALTER TABLE BC_BANCO ADD COLUMN TRAVA INTEGER"));
+        gConexao->execute(QStringLiteral("REVOKE SELECT ON BC_BANCO FROM CURRENT_USER"));
+        gConexao->execute(QStringLiteral("GRANT SELECT (CD_EMP, CD_BANCO, DS_BANCO, STS_BANCO, QTD_NF_IMPRESSAO_BOLETO) "
+                                         "ON BC_BANCO TO CURRENT_USER"));
+    } else {
+        table = QStringLiteral("BC_BANCO_DADOS");
+        gConexao->execute(QStringLiteral("ALTER TABLE BC_BANCO RENAME TO BC_BANCO_DADOS"));
+        gConexao->execute(QStringLiteral("CREATE VIEW BC_BANCO AS SELECT D.*, ABS(-9223372036854775807 - 1 + D.CD_BANCO - "
+                                         "D.CD_BANCO) AS TRAVA FROM BC_BANCO_DADOS D"));
+        // The trigger's body holds a ";": it goes to the driver whole.
+        QSqlQuery trigger(gConexao->database());
+        ASSERT_TRUE(trigger.exec(QStringLiteral(
+            "CREATE TRIGGER BC_BANCO_INCLUI INSTEAD OF INSERT ON BC_BANCO BEGIN INSERT INTO BC_BANCO_DADOS (CD_EMP, "
+            "CD_BANCO, DS_BANCO, STS_BANCO, QTD_NF_IMPRESSAO_BOLETO) VALUES (NEW.CD_EMP, NEW.CD_BANCO, NEW.DS_BANCO, "
+            "NEW.STS_BANCO, NEW.QTD_NF_IMPRESSAO_BOLETO); END")));
+    }
+    boxes.clear();
+    w->Acao_momento();
+    if (postgres())
+        gConexao->execute(QStringLiteral("GRANT SELECT ON BC_BANCO TO CURRENT_USER"));
+    EXPECT_EQ(errors.size(), 1) << "the look-up's error";
+    EXPECT_TRUE(boxes.texts().contains(QStringLiteral("Gravação de registro não concluída!")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT CD_BANCO, DS_BANCO FROM %1 WHERE CD_EMP = 1 ORDER BY CD_BANCO").arg(table)),
+              QStringLiteral("1|BANCO DO BRASIL;33|SANTANDER;104|CAIXA ECONOMICA"))
+        << "no second row under a new code";
+    EXPECT_FALSE(gConexao->inTransaction());
+    EXPECT_EQ(w->modoAcao(), 1);
+}
+
 TEST_P(GlbComumOnDatabase, ClosingAnUnsavedRecordAsks)
 {
     GLB_COMUM *w = open(bancos());
@@ -405,6 +449,16 @@ TEST_P(GlbComumOnDatabase, AUserWithoutTheRightCannotOpenIt)
               QStringLiteral("GLB_COMUM_BC_BANCO"));
 }
 
+TEST_P(GlbComumOnDatabase, ALoadErrorOffersRepeatAndCancelStopsThere)
+{
+    GLB_COMUM *w = open(QStringLiteral("coisa,Coisas,a,TABELA_QUE_NAO_EXISTE,CD,####,DS,,1,0"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().repeatEnabled);
+    EXPECT_TRUE(errors.first().cancelEnabled);
+    EXPECT_EQ(w->MSHFlexGridRegistros->grid()->rows(), 2);
+}
+
 TEST_P(GlbComumOnDatabase, SearchTellsWhereTheListIs)
 {
     GLB_COMUM *w = open(bancos());
@@ -414,6 +468,51 @@ TEST_P(GlbComumOnDatabase, SearchTellsWhereTheListIs)
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_TRUE(boxes.texts().first().startsWith(
         QStringLiteral("O Formulário Cadastro Cadastro de Bancos, ja possue pesquisa interna\r\n na   parte")));
+}
+
+TEST_P(GlbComumOnDatabase, KeysTakeTheWindowsCaseAndTheGridPicksWithSpace)
+{
+    GLB_COMUM *w = open(bancos());
+    ASSERT_NE(w, nullptr);
+    w->Acao_momento();
+    ASSERT_EQ(w->modoAcao(), 2);
+    EXPECT_TRUE(MDI_MENU::instance().toolbarButton(1)->isEnabled());
+    EXPECT_FALSE(MDI_MENU::instance().toolbarButton(5)->isEnabled()) << "no delete for a new record";
+    w->TXT_DS->setFocus();
+    QTest::keyClicks(w->TXT_DS, QStringLiteral("caixa d'agua"));
+    EXPECT_EQ(w->TXT_DS->text(), QStringLiteral("CAIXA DAGUA"));
+    EXPECT_FALSE(w->interromperCarga());
+    QTest::keyClick(w->TXT_DS, Qt::Key_Escape);
+    EXPECT_TRUE(w->interromperCarga()) << "Esc asks a listing to stop";
+
+    w->Limpar();
+    FlexGridModel &grid = *w->MSHFlexGridRegistros->grid();
+    grid.setRow(3);
+    grid.setCol(0);
+    w->MSHFlexGridRegistros->setFocus();
+    QTest::keyClick(w->MSHFlexGridRegistros, Qt::Key_Space);
+    EXPECT_EQ(w->MSK_CD->text(), QStringLiteral("0033"));
+    EXPECT_EQ(w->TXT_DS->text(), QStringLiteral("SANTANDER"));
+    EXPECT_EQ(w->modoAcao(), 4);
+    EXPECT_TRUE(MDI_MENU::instance().toolbarButton(5)->isEnabled());
+
+    boxes.clear();
+    QTest::mouseClick(w->CMD_COPIAR, Qt::LeftButton);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Os dados foram copiados para memória ! Você já pode "
+                                                        "descarregar no Excel !")});
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("Código\tDescrição")));
+}
+
+TEST_P(GlbComumOnDatabase, ListsMoreRowsThanASixteenBitCounter)
+{
+    gConexao->execute(QStringLiteral("DELETE FROM EST_PROD_GVT"));
+    gConexao->execute(QStringLiteral("INSERT INTO EST_PROD_GVT (CD_EMP, CD_GVT, DS_GVT) "
+                                     "WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < 33000) "
+                                     "SELECT 1, X, 'GAVETA' FROM N"));
+    GLB_COMUM *w = open(QStringLiteral("gaveta,Gavetas,a,EST_PROD_GVT,CD_GVT,####,DS_GVT,30,0,0"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->MSHFlexGridRegistros->grid()->rows(), 33001);
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 } // namespace glbcomum

@@ -12,10 +12,10 @@ INSTANTIATE_TEST_SUITE_P(Sqlite, GlbComumOnDatabase, ::testing::Values(LookupBac
 struct ParameterCase {
     const char *name;
     const char *text;
-    qint32 error; // 0: accepted
-    bool keepCase;
-    bool extras;
-    quint8 noCompany;
+    qint32 error = 0; // 0: accepted
+    bool keepCase = false;
+    bool extras = false;
+    quint8 noCompany = 0;
 };
 
 class ParameterText : public ::testing::TestWithParam<ParameterCase> {};
@@ -46,11 +46,11 @@ INSTANTIATE_TEST_SUITE_P(
                                     true, 255},
                       ParameterCase{"NegativeBooleanNumber", "banco,Bancos,o,BC_BANCO,CD,####,DS,,1,-1,0", 0, false,
                                     true, 1},
-                      ParameterCase{"NineItems", "banco,Bancos,o,BC_BANCO,CD_BANCO,####,DS_BANCO,,0", 9},
-                      ParameterCase{"CompanyItemAbove255", "banco,Bancos,o,BC_BANCO,CD,####,DS,,256,0", 6},
-                      ParameterCase{"CompanyItemNegative", "banco,Bancos,o,BC_BANCO,CD,####,DS,,-1,0", 6},
-                      ParameterCase{"CompanyItemNotANumber", "banco,Bancos,o,BC_BANCO,CD,####,DS,,x,0", 13},
-                      ParameterCase{"BooleanNotABoolean", "banco,Bancos,o,BC_BANCO,CD,####,DS,,0,talvez", 13}),
+                      ParameterCase{"NineItems", "banco,Bancos,o,BC_BANCO,CD_BANCO,####,DS_BANCO,,0", 9, false, false, 0},
+                      ParameterCase{"CompanyItemAbove255", "banco,Bancos,o,BC_BANCO,CD,####,DS,,256,0", 6, false, false, 0},
+                      ParameterCase{"CompanyItemNegative", "banco,Bancos,o,BC_BANCO,CD,####,DS,,-1,0", 6, false, false, 0},
+                      ParameterCase{"CompanyItemNotANumber", "banco,Bancos,o,BC_BANCO,CD,####,DS,,x,0", 13, false, false, 0},
+                      ParameterCase{"BooleanNotABoolean", "banco,Bancos,o,BC_BANCO,CD,####,DS,,0,talvez", 13, false, false, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ParameterText, StopsAtTheFirstMissingItem)
