@@ -1,9 +1,13 @@
 // Program start: load and show the start window. The program ends when its last window closes
 // (or earlier, where the connection routine or the error dialog end it).
 #include "export/ctb_exp_lancto_cont.h"
+#include "common/globals.h"
+#include "platform/db/db_connection.h"
+#include "platform/ui/program_end.h"
 #include "layouts/layouts.h"
 #include "shell/glb_err_sist.h"
 #include "shell/glb_imp_ctb.h"
+#include "platform/ui/qt_translations.h"
 #include "shell/mdi_menu.h"
 #include "suite/demo_setup.h"
 #include "suite/suite_procedures.h"
@@ -14,6 +18,20 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QLocale>
+
+namespace {
+// Closes and releases the program's database connections. They must go while the application
+// object and Qt's SQL drivers still exist: as globals they would otherwise be destroyed among the
+// exit handlers, after those drivers, and the process would end in a crash.
+void releaseConnections()
+{
+    for (std::shared_ptr<DbConnection> *connection : {&gConexao, &gConexaoPDV}) {
+        if (*connection)
+            (*connection)->close();
+        connection->reset();
+    }
+}
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -35,8 +53,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quendral"));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    installQtTranslations(app);
     app.setQuitOnLastWindowClosed(true);
 
+    // The error dialog's abort and the start-up's fatal cases end the program from inside a
+    // window: the connections are released then too.
+    setProgramEndRelease(releaseConnections);
     installErrorDialog();
     installExportWindow();
     installLayoutWriters();
@@ -45,7 +67,9 @@ int main(int argc, char **argv)
     start->Form_Load();
     start->show();
     const int result = app.exec();
-    // The main frame stays loaded for the whole run; release it with the application.
+    // The main frame stays loaded for the whole run; release it (and the windows it holds, with
+    // their recordsets), then the connections, before the application object goes.
     MDI_MENU::unload();
+    releaseProgramResources();
     return result;
 }

@@ -1,5 +1,7 @@
 #include "common/globals.h"
 
+#include "platform/core/run_time_error.h"
+
 qint16 gCdEmp = 0;
 qint16 gCdFilial = 0;
 qint32 gCdUsuario = 0;
@@ -37,6 +39,44 @@ QString gVersaoBanco;
 bool gAutorizacaoDesconto = false;
 bool gAutorizacaoProcedimento = false;
 
+// Search dialog.
+ValueTable::ValueTable(int rowCount, int colCount)
+    : rows(rowCount), cols(colCount), cells(qsizetype(rowCount) * colCount)
+{
+}
+
+QVariant ValueTable::at(int row, int col) const
+{
+    if (row < 0 || row >= rows || col < 0 || col >= cols)
+        throw RunTimeError(9, QStringLiteral("Quendral"), QStringLiteral("Subscript out of range"));
+    return cells.at(qsizetype(row) * cols + col);
+}
+
+void ValueTable::set(int row, int col, const QVariant &value)
+{
+    if (row < 0 || row >= rows || col < 0 || col >= cols)
+        throw RunTimeError(9, QStringLiteral("Quendral"), QStringLiteral("Subscript out of range"));
+    cells[qsizetype(row) * cols + col] = value;
+}
+
+ValueTable ValueTable::nothingChosen()
+{
+    ValueTable table(1, 1);
+    table.set(0, 0, 0);
+    return table;
+}
+
+ValueTable gPesqCriterios;
+QVariant gPesqRetorno1;
+QVariant gPesqRetorno2;
+QVariant gPesqRetorno3;
+QVariant gPesqRetorno4;
+QVariant gPesqRetorno5;
+ValueTable gPesqSelecionados;
+qint16 gPesqColunaDestaque = 0;
+std::shared_ptr<Recordset> gRecordset;
+QList<CampoCubo> gCamposCubo;
+
 void resetGlobals()
 {
     gCdEmp = 0;
@@ -69,4 +109,14 @@ void resetGlobals()
     gVersaoBanco.clear();
     gAutorizacaoDesconto = false;
     gAutorizacaoProcedimento = false;
+    gPesqCriterios = ValueTable();
+    gPesqRetorno1 = QVariant();
+    gPesqRetorno2 = QVariant();
+    gPesqRetorno3 = QVariant();
+    gPesqRetorno4 = QVariant();
+    gPesqRetorno5 = QVariant();
+    gPesqSelecionados = ValueTable();
+    gPesqColunaDestaque = 0;
+    gRecordset.reset();
+    gCamposCubo.clear();
 }

@@ -11,15 +11,20 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLocale>
+#include <new>
 
 namespace {
-// Runs one step of a routine whose steps fail alone: an error is passed over.
+// Runs one step of a routine whose steps fail alone: the error of that step is passed over. A
+// failed allocation is not a step's error: it ends the routine (a copy must never go on with
+// part of its text).
 template <typename Step>
 void passOver(Step step)
 {
     try {
         step();
-    } catch (...) {
+    } catch (const std::bad_alloc &) {
+        throw;
+    } catch (const std::exception &) {
     }
 }
 
@@ -59,6 +64,26 @@ void putOnClipboard(const QString *text)
     if (text)
         clipboard->setText(*text);
 }
+
+// The run-time error raised when a copy runs out of memory.
+constexpr qint32 kOutOfMemory = 7;
+
+// Builds a copy's text; when memory runs out, the clipboard is emptied (nothing partial stays
+// there), the hourglass goes and the failure reaches the caller as a run-time error.
+template <typename Build>
+std::optional<QString> buildCopyText(Build build)
+{
+    try {
+        std::optional<QString> text;
+        passOver([&] { text = build(); });
+        return text;
+    } catch (const std::bad_alloc &) {
+        putOnClipboard(nullptr);
+        RetiraAmpulheta();
+        throw RunTimeError(kOutOfMemory, programErrorSource(), QStringLiteral("Memória insuficiente"));
+    }
+}
+
 } // namespace
 
 // ---- editable grid arrays --------------------------------------------------------------------
@@ -302,8 +327,13 @@ std::optional<QString> flexGridCopyText(const FlexGridModel &grade, bool incluiO
 void CopiaGridParaMemoria(const FlexGridModel &grade, bool incluiOcultas)
 {
     EventPump pump;
-    std::optional<QString> text;
-    passOver([&] { text = flexGridCopyText(grade, incluiOcultas, std::ref(pump)); });
+    CopiaGridParaMemoria(grade, incluiOcultas, std::ref(pump));
+}
+
+void CopiaGridParaMemoria(const FlexGridModel &grade, bool incluiOcultas, const std::function<void()> &letEventsRun)
+{
+    const std::optional<QString> text =
+        buildCopyText([&] { return flexGridCopyText(grade, incluiOcultas, letEventsRun); });
     if (!text) {
         putOnClipboard(nullptr);
         RetiraAmpulheta();
@@ -377,13 +407,19 @@ std::optional<QString> arrayGridCopyText(const ArrayGridModel &grade, const Arra
 
 void CopiaTDBGridParaMemoria(EditableArrayGrid &grade, ArrayGrid &matriz, bool incluiOcultas)
 {
+    EventPump pump;
+    CopiaTDBGridParaMemoria(grade, matriz, incluiOcultas, std::ref(pump));
+}
+
+void CopiaTDBGridParaMemoria(EditableArrayGrid &grade, ArrayGrid &matriz, bool incluiOcultas,
+                             const std::function<void()> &letEventsRun)
+{
     MostraAmpulheta();
     ConfirmaEdicaoGrid(grade);
     passOver([&] { grade.viewport()->update(); });
 
-    EventPump pump;
-    std::optional<QString> text;
-    passOver([&] { text = arrayGridCopyText(*grade.grid(), matriz, incluiOcultas, std::ref(pump)); });
+    const std::optional<QString> text =
+        buildCopyText([&] { return arrayGridCopyText(*grade.grid(), matriz, incluiOcultas, letEventsRun); });
     if (!text) {
         putOnClipboard(nullptr);
         RetiraAmpulheta();

@@ -105,6 +105,9 @@ std::optional<QString> flexGridCopyText(const FlexGridModel &grade, bool incluiO
 // Copies a flex grid to the clipboard, or warns when there is nothing to copy.
 void CopiaGridParaMemoria(const FlexGridModel &grade, bool incluiOcultas);
 void CopiaGridParaMemoria(const FlexGrid &grade, bool incluiOcultas);
+// The same with the caller's pause between rows. A copy that runs out of memory leaves the
+// clipboard empty and raises run-time error 7.
+void CopiaGridParaMemoria(const FlexGridModel &grade, bool incluiOcultas, const std::function<void()> &letEventsRun);
 
 // The clipboard text of an array grid: a line of the column captions, then a line per array row,
 // fields joined by tabs, CR LF after each line and one more LF after the lines built for the last
@@ -116,3 +119,5 @@ std::optional<QString> arrayGridCopyText(const ArrayGridModel &grade, const Arra
 // Commits the pending edit and copies an array grid to the clipboard, or warns when there is
 // nothing to copy.
 void CopiaTDBGridParaMemoria(EditableArrayGrid &grade, ArrayGrid &matriz, bool incluiOcultas);
+void CopiaTDBGridParaMemoria(EditableArrayGrid &grade, ArrayGrid &matriz, bool incluiOcultas,
+                             const std::function<void()> &letEventsRun);

@@ -12,6 +12,7 @@
 #include "common/settings.h"
 #include "common/sql_routines.h"
 #include "common/text_routines.h"
+#include "export/apportionment_panel.h"
 #include "export/export_dispatch.h"
 #include "export/grid_cells.h"
 #include "export/generation_statements.h"
@@ -27,6 +28,8 @@
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/key_preview.h"
 #include "platform/ui/list_box.h"
+#include "platform/ui/paint_pump.h"
+#include "platform/ui/popup_menu.h"
 #include "shell/export_window_placeholder.h"
 #include "shell/glb_relaprev.h"
 #include "shell/mdi_menu.h"
@@ -46,7 +49,6 @@
 #include <QLabel>
 #include <QFontMetrics>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -64,22 +66,10 @@ const QString kCaption = QStringLiteral("Contabilidade - Exportar movimento cont
 
 QPointer<CTB_EXP_LANCTO_CONT> sInstance;
 
-CTB_EXP_LANCTO_CONT::ContextMenuRunner &contextMenuRunner()
-{
-    static CTB_EXP_LANCTO_CONT::ContextMenuRunner runner;
-    return runner;
-}
-
 // The popup menu with its one item, identifier kMenuVisualisarCentroCusto; 0 when dismissed.
 int runContextMenu(QWidget *owner, const QPoint &globalPos, const QString &item)
 {
-    if (contextMenuRunner())
-        return contextMenuRunner()(owner, globalPos, item);
-    QMenu menu(owner);
-    QAction *action = menu.addAction(item);
-    QAction *chosen = menu.exec(globalPos);
-    QCoreApplication::processEvents();
-    return chosen == action ? kMenuVisualisarCentroCusto : 0;
+    return showPopupMenu(owner, globalPos, {PopupMenuItem{item, kMenuVisualisarCentroCusto}});
 }
 
 // Runs one event handler; an error that reaches it is shown in the inconsistency box instead of
@@ -385,19 +375,7 @@ void CTB_EXP_LANCTO_CONT::buildControls()
     rateio->addLayout(rateioTitle);
     MSHFlexGridCentroCusto = new FlexGrid(PF_RateioCentroCusto);
     MSHFlexGridCentroCusto->setObjectName(QStringLiteral("MSHFlexGridCentroCusto"));
-    {
-        FlexGridModel &cc = *MSHFlexGridCentroCusto->grid();
-        const QList<ApportionmentColumn> &columns = apportionmentColumns();
-        const QFontMetrics metrics(MSHFlexGridCentroCusto->font());
-        cc.setCols(int(columns.size()));
-        cc.setRows(2);
-        for (int c = 0; c < columns.size(); ++c) {
-            cc.setTextMatrix(0, c, columns.at(c).caption);
-            const int pixels = metrics.horizontalAdvance(QString(columns.at(c).paddedWidth, QLatin1Char(' ')));
-            cc.setColWidth(c, std::max(1, pixels) * 15);
-        }
-    }
-    MSHFlexGridCentroCusto->setMinimumSize(640, 160);
+    setUpApportionmentGrid(*MSHFlexGridCentroCusto);
     rateio->addWidget(MSHFlexGridCentroCusto, 1);
     auto *rateioTotal = new QHBoxLayout;
     rateioTotal->addStretch(1);
@@ -531,6 +509,12 @@ bool CTB_EXP_LANCTO_CONT::eventFilter(QObject *watched, QEvent *event)
 
 void CTB_EXP_LANCTO_CONT::closeEvent(QCloseEvent *event)
 {
+    // A generation, search or export that lets the screen repaint may see a close arrive; the
+    // window stays until the work has ended.
+    if (mBusy) {
+        event->ignore();
+        return;
+    }
     // Form_Unload: the instance goes with the window, so the next opening builds a new one.
     if (sInstance == this)
         sInstance = nullptr;
@@ -569,28 +553,28 @@ CTB_EXP_LANCTO_CONT *CTB_EXP_LANCTO_CONT::showWindow()
 
 void CTB_EXP_LANCTO_CONT::Form_Load()
 {
-    // 1. Top-left corner of the main frame.
+    // The window opens in the top-left corner of the main frame.
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
         sub->move(0, 0);
     else
         move(0, 0);
-    // 2. The connection; its result is not tested.
+    // Opens the connection when it is closed; its result is not looked at.
     if (gConexao)
         ConectaBanco(*gConexao);
-    // 3. The form registry.
+    // The window's row in the form registry.
     RegistraFormulario(this, QString(), false);
-    // 4.
+    // No branches and no totals until a group is chosen.
     LST_FILIAL->clearList();
     LBL_TOTAL_CRED->clear();
     LBL_TOTAL_DEB->clear();
-    // 5. The user's active economic groups, none ticked.
+    // The user's active economic groups, none ticked.
     {
         CodeChange change(mListChangesFromCode);
         CarregaGruposEconomicos(*LST_GRP_ECO, gCdUsuario, false, QString(), false);
     }
-    // 6.
+    // Everything else starts from the reset.
     Limpar();
-    // 7. The right to open the window.
+    // A user without the right to open the window is told so and the window closes.
     if (!VerificaPermissaoUsuario(gCdUsuario, AcaoPermissao::Abrir, kFormName)) {
         MsgAdvertencia(QStringLiteral("Usuário não autorizado!"));
         Fechar();
@@ -615,18 +599,18 @@ void CTB_EXP_LANCTO_CONT::Fechar()
 
 void CTB_EXP_LANCTO_CONT::Limpar()
 {
-    // 1.
+    // The company box and the EBS batch are not used by the Zembravel export.
     TXT_EMPRESA->setEnabled(false);
     Label1->setEnabled(false);
     LBL_LOTE_EBS->setVisible(false);
     TXT_LOTE_EBS->setVisible(false);
-    // 2. Technical columns hidden in both grids.
+    // Technical columns hidden in both grids.
     for (int c : hiddenReviewColumns())
         Flex_Mov_Geral->grid()->setColWidth(c, 0);
     for (int c : hiddenDominioColumns())
         Flex_Mov_Dominio->grid()->setColWidth(c, 0);
     CmdCopiar->setEnabled(false);
-    // 3.
+    // Nothing to search, print, export or copy until kinds are listed and a search has run.
     CHK_BLOQUEAR_DATAS->setChecked(true);
     CMDEXPORTAR->setEnabled(false);
     CMD_IMPRIMIR->setEnabled(false);
@@ -636,49 +620,47 @@ void CTB_EXP_LANCTO_CONT::Limpar()
         CodeChange change(mListChangesFromCode);
         LstMovimento->clearList();
     }
-    // 4. The comparisons, "<Não definido>" chosen.
+    // The comparisons, "<Não definido>" chosen.
     {
         const QSignalBlocker block(CboTipoPesq);
         CboTipoPesq->clear();
         CboTipoPesq->addItems(comparisonItems());
         CboTipoPesq->setCurrentIndex(TipoPesquisaValor::NaoDefinido);
     }
-    // 5.
+    // Empty filter boxes, enabled as the chosen comparison says.
     TxtVlrFim->clear();
     TxtVlrIni->clear();
     TxtCtrDupl->clear();
     TxtDocto->clear();
     CboTipoPesq_Click();
-    // 6.
+    // Status texts cleared; the apportionment total back to zero.
     LBL_STATUS->clear();
     LBL_TEMP->clear();
     LBL_DIF->clear();
     LBL_TOT_C_CUSTO->setText(QStringLiteral("0,00"));
     CHK_TIPO_PESQ_DT->setChecked(false);
-    // 7. The export folder, created when missing.
+    // The export folder, created when missing.
     mCaminhoExportacao = QStringLiteral("c:\\ExportacaoContabil");
     const QString folder = Paths::localPath(mCaminhoExportacao);
     if (!QDir(folder).exists())
         QDir().mkpath(folder);
-    // 8.
+    // The path label shows the folder in its Windows form; only the review grid is shown.
     LBL_CAMINHO->setText(QStringLiteral("C:\\ExportacaoContabil\\"));
     Flex_Mov_Geral->setVisible(true);
     Flex_Mov_Dominio->setVisible(false);
-    // 9.
     setWindowTitle(kCaption);
-    // 10.
+    // No branch ticked.
     {
         CodeChange change(mListChangesFromCode);
         MarcaTodosLista(*LST_FILIAL, false);
     }
-    // 11. The user's saved choice of the reduced account; setting it runs its click handling.
+    // The user's saved choice of the reduced account; setting it runs its click handling.
     const QString saved = BuscaConfiguracaoUsuario(gCdUsuario, kFormName, QStringLiteral("CHK_CNT_REDUZIDA"));
     bool numeric = false;
     const double value = Regional::parseNumber(saved, &numeric);
     CHK_CNT_REDUZIDA->setChecked(numeric && value != 0);
-    // 12. The fixed table of kinds.
+    // The fixed table of kinds.
     CarregarListaMovimentos();
-    // 13.
     ProgressBar1->setValue(0);
 }
 
@@ -716,12 +698,12 @@ void CTB_EXP_LANCTO_CONT::LST_GRP_ECO_Click()
         return;
     CodeChange change(mListChangesFromCode);
     if (!CHK_GRUPOS_ECON->isChecked()) {
-        // 1. A single choice: other ticked groups are unticked.
+        // A single choice: other ticked groups are unticked.
         const int current = LST_GRP_ECO->listIndex();
         if (current >= 0)
             DesmarcaOutrosItensLista(*LST_GRP_ECO, current);
     }
-    // 2. Every click empties the grids and the totals.
+    // Every click empties the grids and the totals.
     clearGridsAndTotals();
     const QString codes = MontaListaSelecionados(*LST_GRP_ECO, true);
     if (CHK_GRUPOS_ECON->isChecked()) {
@@ -737,18 +719,18 @@ void CTB_EXP_LANCTO_CONT::LST_GRP_ECO_Click()
         CHK_TODAS->setChecked(true);
         return;
     }
-    // 3. The chosen code; 0 when no group is ticked.
+    // The chosen code; 0 when no group is ticked. The same group again changes nothing more.
     const qint32 code = codes.isEmpty() ? 0 : codes.toInt();
     if (code == mCdGrpEcon)
         return;
-    // 4.
+    // No group: no branches.
     mCdGrpEcon = code;
     if (mCdGrpEcon <= 0) {
         LST_FILIAL->clearList();
         CHK_TODAS->setChecked(false);
         return;
     }
-    // 5. The group's branches the user may see, all ticked.
+    // The group's branches the user may see, all ticked.
     CarregaListaFiliais(*LST_FILIAL, qint16(mCdGrpEcon), true);
     CHK_TODAS->setChecked(true);
 }
@@ -923,12 +905,12 @@ void CTB_EXP_LANCTO_CONT::GerarRegistros()
 {
     if (mBusy)
         return;
-    // 1.
+    // A new generation starts without the company, the batch, the export and the difference.
     TXT_EMPRESA->clear();
     TXT_LOTE_EBS->clear();
     CMDEXPORTAR->setEnabled(false);
     LBL_DIF->clear();
-    // 2.
+    // A branch and a valid start date are needed; the check shows its own message.
     bool mayRun = false;
     try {
         mayRun = ValidarFiltrosGeracao();
@@ -937,25 +919,25 @@ void CTB_EXP_LANCTO_CONT::GerarRegistros()
     }
     if (!mayRun)
         return;
-    // 3. Nothing else may be clicked until the generation has ended.
+    // Nothing else may be clicked until the generation has ended.
     MostraAmpulheta();
     setWorking(true);
     QString failure;
     bool generated = false;
-    // 4.
+    // The server's time at the start, for the elapsed-time label.
     const QTime start = serverTime();
     try {
-        // 5.
+        // The previous search's grid goes; the kind list shows the generated kinds afterwards.
         clearGridsAndTotals();
         CHK_CARREGA_MOV->setChecked(false);
     } catch (const RunTimeError &error) {
         failure = error.description();
     }
-    // 6.
+    // The start time, then the status text while the procedure runs.
     LBL_TEMP->setText(generationStartLabel(start));
     QCoreApplication::processEvents();
     LBL_STATUS->setText(generationStatusText());
-    // 7. The procedure, prepared, with its four arguments, without a time-out.
+    // The procedure, prepared, with its four arguments, without a time-out.
     const GenerationCall call = buildGenerationCall(gCdEmp, tickedCodes(*LST_FILIAL), MskDtInicial->text(), MskFim->text());
     if (!call.ok()) {
         failure = call.error;
@@ -974,7 +956,7 @@ void CTB_EXP_LANCTO_CONT::GerarRegistros()
         }
         gConexao->setCommandTimeout(60);
     }
-    // 8. The kinds the period now holds; after a failed call the list is emptied rather than
+    // The kinds the period now holds; after a failed call the list is emptied rather than
     // showing what an earlier generation left.
     if (generated) {
         try {
@@ -988,13 +970,12 @@ void CTB_EXP_LANCTO_CONT::GerarRegistros()
         LstMovimento->clearList();
     }
     CmdRealizarPesquisa->setEnabled(LstMovimento->listCount() > 0);
-    // 9.
+    // The time the generation took.
     const QTime end = serverTime();
     LBL_TEMP->setText(generationElapsedLabel(start, end));
     LBL_STATUS->clear();
-    // 10.
+    // From now on the main frame's toolbar shows the generated state.
     mModoAcao = 6;
-    // 11.
     setWorking(false);
     RetiraAmpulheta();
     SetaFoco(LST_FILIAL);
@@ -1004,25 +985,25 @@ void CTB_EXP_LANCTO_CONT::GerarRegistros()
 
 void CTB_EXP_LANCTO_CONT::CarregarMovimentosGerados()
 {
-    // 1.
+    // The list is refilled from the work table below.
     {
         CodeChange change(mListChangesFromCode);
         LstMovimento->clearList();
     }
-    // 2. The period and the ticked branches.
+    // The period and the ticked branches.
     const QList<qint32> filiais = tickedCodes(*LST_FILIAL);
     QString condition = generatedRowsCondition(FormataDataSQL(MskDtInicial->text()), FormataDataSQL(MskFim->text()),
                                                filiais);
-    // 3. The stamp with the program's name.
+    // The period's rows are stamped with the program's name.
     gStrTabelas = stampTable();
     gStrCriterio = condition;
     gArrCampos = stampColumns();
     gArrValores = stampValues();
     qint32 afetados = 0;
     AlteraRegistro(stampTable(), gArrCampos, gArrValores, condition, afetados, false, false);
-    // 4. The hidden modes' kind groups.
+    // The hidden modes' kind groups.
     condition += kindModeCondition(CHK_FECH_CX->isChecked(), CHK_MOV_FINAN->isChecked());
-    // 5. The kinds present.
+    // The kinds present, each once.
     gStrTabelas = generatedKindsTable();
     gStrCriterio = condition;
     gStrOrdem = generatedKindsOrder();
@@ -1031,7 +1012,7 @@ void CTB_EXP_LANCTO_CONT::CarregarMovimentosGerados()
         CarregaListaSQL(*LstMovimento, generatedKindsTable(), generatedKindsTextColumn(), generatedKindsCodeColumn(),
                         condition, generatedKindsOrder(), false, false, false);
     }
-    // 6.
+    // Listed kinds start unticked; a search needs at least one in the list.
     ChkTodosMovimentos->setChecked(false);
     CmdRealizarPesquisa->setEnabled(LstMovimento->listCount() > 0);
 }
@@ -1058,18 +1039,18 @@ void CTB_EXP_LANCTO_CONT::CmdRealizarPesquisa_Click()
 
 void CTB_EXP_LANCTO_CONT::PesquisarLancamentos()
 {
-    // 1. A new, empty recordset; the buttons that need a result are disabled.
+    // A new, empty recordset; the buttons that need a result are disabled.
     mRsMovimento = std::make_unique<Recordset>();
     mLastSearch = ExportSearchSelection();
     mLastTotals = ReviewTable();
     CmdCopiar->setEnabled(false);
     CMD_IMPRIMIR->setEnabled(false);
     CMDEXPORTAR->setEnabled(false);
-    // 2.
+    // The cleared grids and totals show before the statement runs.
     clearGridsAndTotals();
     LBL_DIF->clear();
     QCoreApplication::processEvents();
-    // 3. A branch and a kind must be ticked.
+    // A branch and a kind must be ticked.
     SearchSelection selection;
     selection.filiais = tickedCodes(*LST_FILIAL);
     selection.movimentos = tickedCodes(*LstMovimento);
@@ -1080,10 +1061,10 @@ void CTB_EXP_LANCTO_CONT::PesquisarLancamentos()
         SetaFoco(LstMovimento);
         return;
     }
-    // 4.
+    // Searching the sales also searches their card receipts.
     MarcarMovimentosVinculados();
     selection.movimentos = tickedCodes(*LstMovimento);
-    // 5. The statement, its branch-to-group join kept to the chosen group.
+    // The statement, its branch-to-group join kept to the chosen group.
     selection.dataInicialLiteral = FormataDataSQL(MskDtInicial->text());
     selection.dataFinalLiteral = FormataDataSQL(MskFim->text());
     selection.cdGrpEcon = mCdGrpEcon;
@@ -1123,20 +1104,19 @@ void CTB_EXP_LANCTO_CONT::PesquisarLancamentos()
 
     const bool found = AbreRecordset(*mRsMovimento, QString(), QString(), QString(), QString(), false, true,
                                      statement.text, false);
-    // 6.
+    // No rows: the message, and the window stays empty.
     if (!found || !mRsMovimento->isOpen() || mRsMovimento->recordCount() == 0) {
         MsgRegistroNaoLocalizado();
         return;
     }
-    // 7. The grid: entry rows, day subtotals, credit rows painted through the model.
+    // The grid: entry rows, day subtotals, credit rows painted through the model.
     mLastTotals = fillReviewGrid(*Flex_Mov_Geral->grid(), *mRsMovimento);
     mRsMovimento->moveLast();
     mRsMovimento->moveNext();
-    // 8.
     CMD_IMPRIMIR->setEnabled(true);
     CMDEXPORTAR->setEnabled(true);
     CmdCopiar->setEnabled(true);
-    // 9. Exact totals and their difference.
+    // Exact totals and their difference.
     LBL_TOTAL_CRED->setText(mLastTotals.totalCreditoText);
     LBL_TOTAL_DEB->setText(mLastTotals.totalDebitoText);
     LBL_DIF->setText(mLastTotals.diferencaText);
@@ -1180,13 +1160,6 @@ void CTB_EXP_LANCTO_CONT::Flex_Mov_Dominio_Click()
 
 // ---- export, copy and the apportionment panel -----------------------------------------------
 
-CTB_EXP_LANCTO_CONT::ContextMenuRunner CTB_EXP_LANCTO_CONT::setContextMenuRunner(ContextMenuRunner runner)
-{
-    ContextMenuRunner previous = contextMenuRunner();
-    contextMenuRunner() = std::move(runner);
-    return previous;
-}
-
 void CTB_EXP_LANCTO_CONT::showFloatingPanel(QFrame *panel)
 {
     panel->adjustSize();
@@ -1199,6 +1172,24 @@ void CTB_EXP_LANCTO_CONT::showFloatingPanel(QFrame *panel)
 
 void CTB_EXP_LANCTO_CONT::CMDEXPORTAR_Click()
 {
+    if (mBusy)
+        return;
+    // Nothing else may be clicked until the export has ended; the writers' loops keep the screen
+    // painted and the progress bar moving meanwhile. The company box gets the focus it is given
+    // once the window takes input again.
+    bool focoEmpresa = false;
+    setWorking(true);
+    struct EndWork {
+        CTB_EXP_LANCTO_CONT *w;
+        bool &focoEmpresa;
+        ~EndWork()
+        {
+            w->setWorking(false);
+            if (focoEmpresa)
+                SetaFoco(w->TXT_EMPRESA);
+        }
+    } endWork{this, focoEmpresa};
+
     // The period and the group are the last search's: the date boxes may have changed since.
     ExportRequest request;
     request.caminhoAtual = LBL_CAMINHO->text();
@@ -1211,14 +1202,16 @@ void CTB_EXP_LANCTO_CONT::CMDEXPORTAR_Click()
     request.movimentoFinanceiro = CHK_MOV_FINAN->isChecked();
     request.empresaContabil = TXT_EMPRESA->text();
 
-    const ExportProgress progress = [this](int value, int maximum) {
+    const auto pump = std::make_shared<PaintPump>();
+    const ExportProgress progress = [this, pump](int value, int maximum) {
         ProgressBar1->setMaximum(std::max(0, maximum));
         ProgressBar1->setValue(std::clamp(value, 0, std::max(0, maximum)));
+        pump->step();
     };
 
     ExportCalls calls;
     calls.setCaminho = [this](const QString &text) { LBL_CAMINHO->setText(text); };
-    calls.focoEmpresa = [this] { SetaFoco(TXT_EMPRESA); };
+    calls.focoEmpresa = [&focoEmpresa] { focoEmpresa = true; };
     calls.zembravel = [this, progress] {
         ZembravelOptions options;
         options.caminho = LBL_CAMINHO->text();

@@ -173,11 +173,6 @@ public:
     // Fills the apportionment panel with the shares of `key` and shows it when there are any.
     void ExibirRateioCentroCusto(const ApportionmentKey &key);
 
-    // The popup menu of the right click: gives the chosen item's identifier, 0 when dismissed.
-    // Tests replace it; an empty function restores the real menu.
-    using ContextMenuRunner = std::function<int(QWidget *owner, const QPoint &globalPos, const QString &item)>;
-    static ContextMenuRunner setContextMenuRunner(ContextMenuRunner runner);
-
     // ---- procedures of the selection, generation and search -----------------------------------
     void CarregarListaMovimentos();
     bool ValidarFiltrosGeracao();

@@ -8,6 +8,21 @@ int reviewColumnWidthTwips(int characters)
     return qMax(1, characters) * 7 * 15 + 8 * 15;
 }
 
+FlexGridModel::ColumnAlignment reviewGridAlignment(ColumnAlign align)
+{
+    switch (align) {
+    case ColumnAlign::Left:
+        return FlexGridModel::ColumnAlignment::Left;
+    case ColumnAlign::Center:
+        return FlexGridModel::ColumnAlignment::Center;
+    case ColumnAlign::Right:
+        return FlexGridModel::ColumnAlignment::Right;
+    case ColumnAlign::Default:
+        break;
+    }
+    return FlexGridModel::ColumnAlignment::General;
+}
+
 void setUpReviewGrid(FlexGridModel &grid)
 {
     const bool redraw = grid.redraw();
@@ -19,6 +34,7 @@ void setUpReviewGrid(FlexGridModel &grid)
     for (int c = 0; c < ReviewCol::Count; ++c) {
         grid.setTextMatrix(0, c, headers.at(c));
         grid.setColWidth(c, reviewColumnWidthTwips(int(headers.at(c).size())));
+        grid.setColAlignment(c, reviewGridAlignment(reviewColumns()[size_t(c)].align));
     }
     for (int c : hiddenReviewColumns())
         grid.setColWidth(c, 0);

@@ -11,7 +11,11 @@ class Recordset;
 // Width in twips the grid gives a column whose header text has `characters` characters.
 int reviewColumnWidthTwips(int characters);
 
-// Columns, header texts and widths of Flex_Mov_Geral; the hidden technical columns get width 0.
+// The grid alignment of a column's header mark (Default: texts left, numbers right).
+FlexGridModel::ColumnAlignment reviewGridAlignment(ColumnAlign align);
+
+// Columns, header texts, widths and alignments of Flex_Mov_Geral; the hidden technical columns
+// get width 0.
 void setUpReviewGrid(FlexGridModel &grid);
 // The same for the hidden grid Flex_Mov_Dominio (28 columns).
 void setUpDominioGrid(FlexGridModel &grid);

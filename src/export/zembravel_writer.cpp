@@ -6,6 +6,7 @@
 #include "export/accounting_text.h"
 #include "export/export_lock.h"
 #include "platform/db/recordset.h"
+#include "platform/db/sql_literal.h"
 #include "platform/files/block_lines.h"
 #include "platform/text/vb_format.h"
 #include "platform/text/win1252.h"
@@ -164,7 +165,7 @@ public:
     explicit Utf16Cells(const ReviewGridCells &grid) : mGrid(grid) {}
     // A row's cells; valid until the next row.
     void row(int r, const int *cols, int count, View *views) { mGrid.cellViews(r, cols, count, views, mBuffer); }
-    // One more cell of the row, into the buffer `slot` (0 to 2) of its own.
+    // One more cell of the row, into the buffer `slot` (0 to 4) of its own.
     View extra(int r, int col, int slot)
     {
         View view;
@@ -184,7 +185,7 @@ public:
 private:
     const ReviewGridCells &mGrid;
     QString mBuffer;
-    QString mExtra[3];
+    QString mExtra[5];
 };
 
 class Utf8Cells {
@@ -241,9 +242,7 @@ QString sqlTitleNumber(const QString &cell)
         digits = digits && c.unicode() >= u'0' && c.unicode() <= u'9';
     if (digits)
         return tail;
-    QString quoted = tail;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+    return sqlTextLiteral(tail);
 }
 
 // Texts seen before, looked up by view: a row's date and branch are checked without a text of
@@ -337,12 +336,15 @@ private:
 
 } // namespace
 
-QList<ZembravelShare> readZembravelShares(const QString &statement)
+std::optional<QList<ZembravelShare>> readZembravelShares(const QString &statement)
 {
     QList<ZembravelShare> shares;
     Recordset rs;
-    if (!AbreRecordset(rs, QString(), QString(), QString(), QString(), false, true, statement, false))
+    if (!AbreRecordset(rs, QString(), QString(), QString(), QString(), false, true, statement, false)) {
+        if (lastRecordsetOpenFailed())
+            return std::nullopt;
         return shares;
+    }
     const int valor = rs.fieldIndex(QStringLiteral("VLR_RAT"));
     const int centro = rs.fieldIndex(QStringLiteral("CD_CENTRO_CTB_REDU"));
     const int conta = rs.fieldIndex(QStringLiteral("CD_CNT_CTB_RED"));
@@ -416,6 +418,12 @@ QString zeroAccountWarning(const QString &filialCell, const QString &historico, 
            + RegionalFormat::groupedTwoDecimals(cellNumber(valorCampo, rs), rs);
 }
 
+QString msgErroLerRateio(const QString &cdLanc)
+{
+    return QStringLiteral("Erro ao ler o rateio de centro de custo do lançamento %1.").arg(cdLanc) + kCrLf
+           + QStringLiteral("O arquivo não foi gerado e o movimento não foi bloqueado.");
+}
+
 QString zembravelClosingMessage(bool inconsistent)
 {
     if (inconsistent)
@@ -427,10 +435,13 @@ QString zembravelClosingMessage(bool inconsistent)
 
 namespace {
 
-// An apportioned entry's shares and the credit account its lines carry.
+// An apportioned entry's shares, the credit account its lines carry, and the row whose statement
+// found them, whose date, history and document the lines take (the row written, or the entry's
+// other side just after it).
 struct ApportionedEntry {
     QList<ZembravelShare> partes;
     QString credito;
+    int linha = -1;
 };
 
 // What a row of the grid puts into the file, settled in row order: nothing (a day-subtotal row,
@@ -466,7 +477,7 @@ public:
     }
 
     // Cells only some rows need (bank entry, cost centre, entry number) are read one at a time.
-    enum { ExtraBanco, ExtraCentro, ExtraLanc };
+    enum { ExtraBanco, ExtraCentro, ExtraLanc, ExtraProximoRateio, ExtraProximoLanc };
 
     struct Line {
         View cell[CellCount];
@@ -605,7 +616,7 @@ public:
         Line l;
         for (int r = from; r < to; ++r) {
             const int w = what[r - first];
-            if (w == kNoLine || !read(cells, r, l))
+            if (w == kNoLine || !read(cells, w == kOwnLine ? r : entries[size_t(w)].linha, l))
                 continue;
             if (w == kOwnLine)
                 writeOwn(out, l);
@@ -635,8 +646,9 @@ constexpr int kWindowRows = 16384;
 // branches, the progress); then the window's lines, which each depend on their row alone, are
 // formatted in contiguous blocks on the thread pool (the first on this thread, straight into the
 // file) and handed to the file in row order, so the bytes are those of one pass.
+// Returns the row whose share statement failed (the run ends there), or -1.
 template <class Cells>
-void writeEntryRows(Cells &cells, const ReviewGridCells &grid, const ZembravelOptions &options, ExportFile &file,
+int writeEntryRows(Cells &cells, const ReviewGridCells &grid, const ZembravelOptions &options, ExportFile &file,
                     ZembravelOutcome &outcome, ExportedItems &exportados, const ExportProgress &progress,
                     const ZembravelShareReader &shares, bool parallel)
 {
@@ -649,10 +661,12 @@ void writeEntryRows(Cells &cells, const ReviewGridCells &grid, const ZembravelOp
 
     const Lines lines(options);
     bool avisos = true;
-    // The last apportioned entry: its document, or its entry number when it had no document.
+    // The last apportioned entry: its entry number and its document (empty when it had none).
     bool rateioGravado = false;
     typename Cells::Text ultimoDocumento;
     typename Cells::Text ultimoLancamento;
+    // A row whose share statement already ran, ahead of it, and found no share.
+    int semPartes = -1;
     CreditIndex creditos(grid, options.contaReduzida);
     SeenTexts<Cells> datasVistas, filiaisVistas;
 
@@ -693,11 +707,13 @@ void writeEntryRows(Cells &cells, const ReviewGridCells &grid, const ZembravelOp
                 AdicionarNumeroUnico(filial, exportados.filiais);
             }
             const bool contaZerada = k.reduzida.isEmpty() || lines.number(k.reduzida).isZero();
+            // The rows of the entry just split into shares are left out: the entry's other side
+            // (same entry number) and, when it had a document, every row with that document.
+            const typename Cells::View lanc = cells.extra(r, ReviewCol::CdLanc, Lines::ExtraLanc);
             const bool mesmoRateio
                 = rateioGravado
-                  && (ultimoDocumento.isEmpty()
-                          ? Cells::equal(cells.extra(r, ReviewCol::CdLanc, Lines::ExtraLanc), ultimoLancamento)
-                          : Cells::equal(k.documento, ultimoDocumento));
+                  && ((!lanc.isEmpty() && Cells::equal(lanc, ultimoLancamento))
+                      || (!ultimoDocumento.isEmpty() && Cells::equal(k.documento, ultimoDocumento)));
             const bool rateio = !mesmoRateio && is(k.centroCusto, QLatin1String("Sim")) && !options.ignorarCentroCusto;
             // The rest of the row is read only where a message or the shares need it; the key
             // views do not hold past that read.
@@ -714,21 +730,50 @@ void writeEntryRows(Cells &cells, const ReviewGridCells &grid, const ZembravelOp
             }
 
             w = mesmoRateio ? kNoLine : kOwnLine;
-            if (rateio) {
-                QList<ZembravelShare> partes = shares(zembravelSharesStatement(grid, r, rs));
-                if (!partes.isEmpty()) {
-                    lines.read(cells, r, l);
-                    // The statement and the credit index read single cells, which leaves the row's
-                    // views as they are.
-                    ApportionedEntry entry;
-                    entry.partes = std::move(partes);
-                    entry.credito = l.credito ? Cells::toString(l.contaCredito) : creditos.creditAccountFor(r);
-                    w = int(entries.size());
-                    entries.push_back(std::move(entry));
-                    rateioGravado = true;
-                    ultimoDocumento = Cells::keep(l.cell[Lines::Documento]);
-                    ultimoLancamento = Cells::keep(grid.cell(r, ReviewCol::CdLanc));
+            // The shares of the row's entry: from its own statement when it is apportioned, else,
+            // when the next row is the entry's other side and carries the apportionment, from that
+            // row's statement, so that the entry is split once whichever side the search gives
+            // first. A statement that fails ends the run.
+            int linhaPartes = -1;
+            QList<ZembravelShare> partes;
+            if (rateio && r != semPartes) {
+                std::optional<QList<ZembravelShare>> lidas = shares(zembravelSharesStatement(grid, r, rs));
+                if (!lidas)
+                    return r;
+                if (!lidas->isEmpty()) {
+                    partes = std::move(*lidas);
+                    linhaPartes = r;
                 }
+            }
+            if (linhaPartes < 0 && !mesmoRateio && !options.ignorarCentroCusto && !lanc.isEmpty() && r + 1 < rows) {
+                const int outroLado = r + 1;
+                if (is(cells.extra(outroLado, ReviewCol::CentroCusto, Lines::ExtraProximoRateio), QLatin1String("Sim"))
+                    && Cells::equal(cells.extra(outroLado, ReviewCol::CdLanc, Lines::ExtraProximoLanc), lanc)
+                    && !grid.cellIsEmpty(outroLado, ReviewCol::Filial)) {
+                    std::optional<QList<ZembravelShare>> lidas = shares(zembravelSharesStatement(grid, outroLado, rs));
+                    if (!lidas)
+                        return outroLado;
+                    if (lidas->isEmpty()) {
+                        semPartes = outroLado;
+                    } else {
+                        partes = std::move(*lidas);
+                        linhaPartes = outroLado;
+                    }
+                }
+            }
+            if (linhaPartes >= 0) {
+                lines.read(cells, linhaPartes, l);
+                // The statement and the credit index read single cells, which leaves the row's
+                // views as they are.
+                ApportionedEntry entry;
+                entry.partes = std::move(partes);
+                entry.linha = linhaPartes;
+                entry.credito = l.credito ? Cells::toString(l.contaCredito) : creditos.creditAccountFor(linhaPartes);
+                w = int(entries.size());
+                entries.push_back(std::move(entry));
+                rateioGravado = true;
+                ultimoDocumento = Cells::keep(l.cell[Lines::Documento]);
+                ultimoLancamento = Cells::keep(grid.cell(linhaPartes, ReviewCol::CdLanc));
             }
 
             // On one thread, the row's lines go straight into the file.
@@ -754,6 +799,7 @@ void writeEntryRows(Cells &cells, const ReviewGridCells &grid, const ZembravelOp
             }
         });
     }
+    return -1;
 }
 } // namespace
 
@@ -766,27 +812,41 @@ ZembravelOutcome writeZembravelFile(const ReviewGridCells &grid, const Zembravel
         MsgInconsistencia(msgErroAbrirArquivoZembravel());
         return outcome;
     }
+    // A run that writes no file adds no date or branch to the window's collections, which the
+    // next export's lock reads.
+    const ExportedItems antes = exportados;
 
     // Lines are formatted on other threads only over the window's grid, whose cells those threads
     // may read at once (other grids may keep state as they read) and whose cells lie together, so
     // reading a row twice is cheap.
     const bool parallel = grid.rowCount() >= options.parallelFromRows && grid.hasUtf8Cells();
+    int falhou = -1;
     if (grid.hasUtf8Cells()) {
         Utf8Cells cells(grid);
-        writeEntryRows(cells, grid, options, file, outcome, exportados, progress, shares, parallel);
+        falhou = writeEntryRows(cells, grid, options, file, outcome, exportados, progress, shares, parallel);
     } else {
         Utf16Cells cells(grid);
-        writeEntryRows(cells, grid, options, file, outcome, exportados, progress, shares, parallel);
+        falhou = writeEntryRows(cells, grid, options, file, outcome, exportados, progress, shares, parallel);
     }
 
     const int rows = grid.rowCount();
-    outcome.lines = file.lines();
-    if (!file.commit()) {
+    const auto fail = [&](const QString &message) {
+        file.cancel();
+        exportados.datas = antes.datas;
+        exportados.filiais = antes.filiais;
+        outcome.datas.clear();
+        outcome.filiais.clear();
+        outcome.lines = 0;
         if (progress)
             progress(0, rows);
-        MsgInconsistencia(msgErroGravarArquivo());
+        MsgInconsistencia(message);
         return outcome;
-    }
+    };
+    if (falhou >= 0)
+        return fail(msgErroLerRateio(grid.cell(falhou, ReviewCol::CdLanc)));
+    outcome.lines = file.lines();
+    if (!file.commit())
+        return fail(msgErroGravarArquivo());
     if (progress)
         progress(0, rows);
     outcome.written = true;

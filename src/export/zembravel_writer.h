@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 // One cost-centre share of an apportioned entry, as the share statements return it.
 struct ZembravelShare {
@@ -18,11 +19,12 @@ struct ZembravelShare {
     QString conta;       // CD_CNT_CTB_RED
 };
 
-// Runs one share statement and gives its rows; no rows when the statement found none or failed
-// (the failure having taken the error road).
-using ZembravelShareReader = std::function<QList<ZembravelShare>(const QString &statement)>;
-// Through AbreRecordset, as a complete statement without a time-out.
-QList<ZembravelShare> readZembravelShares(const QString &statement);
+// Runs one share statement and gives its rows (none when it found none); nothing when the
+// statement failed, which ends the export without a file.
+using ZembravelShareReader = std::function<std::optional<QList<ZembravelShare>>(const QString &statement)>;
+// Through AbreRecordset, as a complete statement without a time-out. A failure (the error dialog
+// cancelled, or the link to the server lost) gives nothing.
+std::optional<QList<ZembravelShare>> readZembravelShares(const QString &statement);
 
 // The share statement of the entry row `row`: the instalment-title statement when column 30 is
 // not 0, else the union of the payable and bank selections. Cells enter it only as checked
@@ -50,9 +52,10 @@ struct ZembravelOutcome {
     QStringList filiais;       // branches written to this file, each once
 };
 
-// Steps 2 to 5 of the writer: opens the file, writes every entry row (zero-account warnings
-// included), commits the file. Records dates and branches both in the outcome and in the
-// window's collections. On a file that cannot be opened or written: its message, no file.
+// Opens the file, writes every entry row (zero-account warnings included), commits the file.
+// Records dates and branches both in the outcome and in the window's collections. On a file that
+// cannot be opened or written, or a share statement that fails: its message, no file, and the
+// window's collections as they were.
 ZembravelOutcome writeZembravelFile(const ReviewGridCells &grid, const ZembravelOptions &options, ExportedItems &exportados,
                                     const ExportProgress &progress = {},
                                     const ZembravelShareReader &shares = readZembravelShares);
@@ -70,6 +73,8 @@ void ExportarLayoutZembravel(const ReviewGridCells &grid, ZembravelOptions optio
 // The closing messages and the zero-account texts.
 inline QString msgErroAbrirArquivoZembravel() { return QStringLiteral("Erro ao abrir o arquivo para exportação."); }
 inline QString msgErroGravarArquivo() { return QStringLiteral("Erro ao gravar o arquivo para exportação."); }
+// A share statement failed: the entry number of its row (column 8).
+QString msgErroLerRateio(const QString &cdLanc);
 inline QString msgContinuarContasZeradas() { return QStringLiteral("Deseja continuar informando sobre contas zeradas?"); }
 QString zeroAccountWarning(const QString &filialCell, const QString &historico, const QString &valorCampo,
                            const RegionalSettings &rs = Regional::current());

@@ -14,18 +14,44 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
+// A push button that asks for the width of its caption in its font and the style's margins around
+// it, and no more: the seven buttons share the dialog's fixed width, which the style's usual
+// minimum width per button would overrun, cutting their captions.
+class CaptionButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+    QSize sizeHint() const override { return QSize(captionWidth(), QPushButton::sizeHint().height()); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    int captionWidth() const
+    {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        // The access-key mark is not drawn.
+        QString caption = text();
+        caption.remove(QLatin1Char('&'));
+        const int textWidth = fontMetrics().horizontalAdvance(caption);
+        const QRect whole(0, 0, textWidth + 100, 30);
+        option.rect = whole;
+        // What the style keeps on either side of the caption inside the button.
+        const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+        return textWidth + (whole.width() - contents.width());
+    }
+};
+
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, const QString &tip)
 {
-    auto *button = new QPushButton(caption, parent);
+    auto *button = new CaptionButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setToolTip(tip);
-    // The seven buttons share the dialog's fixed width.
-    button->setMinimumWidth(40);
     return button;
 }
 

@@ -33,6 +33,8 @@ QString chooseSaveFile(QWidget *parent, const SaveFileRequest &request)
         return saveChooser()(parent, request);
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (!request.title.isEmpty())
+        dialog.setWindowTitle(request.title);
     dialog.setNameFilter(request.filter);
     dialog.setDefaultSuffix(request.defaultSuffix);
     dialog.selectFile(request.proposedName);
@@ -55,6 +57,16 @@ SaveFileChooser setSaveFileChooser(SaveFileChooser chooser)
     SaveFileChooser previous = std::move(saveChooser());
     saveChooser() = std::move(chooser);
     return previous;
+}
+
+QString chooseSaveFileName(QWidget *parent, const SaveFileRequest &request)
+{
+    return chooseSaveFile(parent, request);
+}
+
+bool openFileWithViewer(const QUrl &url)
+{
+    return openWithViewer(url);
 }
 
 FileViewerOpener setFileViewerOpener(FileViewerOpener opener)

@@ -20,15 +20,20 @@ struct SaveFileRequest {
     QString filter;         // Qt filter text
     QString defaultSuffix;  // without the point
     QString proposedName;   // file name proposed to the user
+    QString title;          // the dialog's caption (empty: the dialog's own)
 };
 // Returns the chosen file name, or empty text when the user cancels.
 using SaveFileChooser = std::function<QString(QWidget *parent, const SaveFileRequest &request)>;
 // Installs the save dialog (tests script it); an empty function restores the real dialog.
 SaveFileChooser setSaveFileChooser(SaveFileChooser chooser);
+// Asks through the installed save dialog (or the real one).
+QString chooseSaveFileName(QWidget *parent, const SaveFileRequest &request);
 
 // Opens a file with the desktop's viewer for its type (QDesktopServices::openUrl by default).
 using FileViewerOpener = std::function<bool(const QUrl &url)>;
 FileViewerOpener setFileViewerOpener(FileViewerOpener opener);
+// Opens through the installed opener (or the desktop's viewer).
+bool openFileWithViewer(const QUrl &url);
 
 class GLB_RELAPREV : public QDialog {
     Q_OBJECT

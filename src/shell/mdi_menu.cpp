@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QChildEvent>
 #include <QCloseEvent>
-#include <QDockWidget>
 #include <QIcon>
 #include <QLabel>
 #include <QMdiArea>
@@ -12,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -54,10 +54,17 @@ MDI_MENU::MDI_MENU(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("MDI_MENU"));
     setWindowTitle(QStringLiteral("Quivra  - Módulo Estoque"));
 
-    mdiArea = new QMdiArea(this);
+    splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("Splitter1"));
+    mdiArea = new QMdiArea(splitter);
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    // As a multiple-document frame does: a child window larger than the work area is reached
+    // through the area's scroll bars.
+    mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea->viewport()->installEventFilter(this);
-    setCentralWidget(mdiArea);
+    splitter->addWidget(mdiArea);
+    setCentralWidget(splitter);
 
     buildToolbars();
     buildShortcutMenu();
@@ -160,17 +167,19 @@ void MDI_MENU::buildShortcutMenu()
 
 void MDI_MENU::buildSidePanel()
 {
-    auto *dock = new QDockWidget(this);
-    dock->setObjectName(QStringLiteral("PainelLateral"));
-    dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
-    auto *tabs = new QTabWidget(dock);
-    LstFormAberto = new QTreeWidget(tabs);
+    sidePanel = new QTabWidget(splitter);
+    sidePanel->setObjectName(QStringLiteral("PainelLateral"));
+    LstFormAberto = new QTreeWidget(sidePanel);
     LstFormAberto->setObjectName(QStringLiteral("LstFormAberto"));
     LstFormAberto->setRootIsDecorated(false);
     LstFormAberto->setHeaderLabels({QStringLiteral("Form Name"), QStringLiteral("ID")});
-    tabs->addTab(LstFormAberto, QStringLiteral("Telas abertas"));
-    dock->setWidget(tabs);
-    addDockWidget(Qt::RightDockWidgetArea, dock);
+    sidePanel->addTab(LstFormAberto, QStringLiteral("Telas abertas"));
+    splitter->addWidget(sidePanel);
+    // The work area takes what the frame gains; the panel collapses, the work area never does.
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->setCollapsible(0, false);
+    splitter->setCollapsible(1, true);
 }
 
 void MDI_MENU::buildStatusBar()

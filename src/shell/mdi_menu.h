@@ -11,6 +11,8 @@ class QAction;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QSplitter;
+class QTabWidget;
 class QToolBar;
 class QTreeWidget;
 class QIcon;
@@ -40,6 +42,10 @@ public:
     QMenu *menuAtalhos = nullptr;       // "A&talhos"
     QList<QAction *> MNU_ATALHOS;       // its seven items, 5 the separator
     QTreeWidget *LstFormAberto = nullptr;
+    // The work area on the left and the side panel on the right, with the splitter between them;
+    // dragging it to the right edge collapses the panel and gives the work area the whole width.
+    QSplitter *splitter = nullptr;
+    QTabWidget *sidePanel = nullptr;
 
     // Toolbar1 button by its 1-based index (separators included), Toolbar2's print button.
     QAction *toolbarButton(int index) const;

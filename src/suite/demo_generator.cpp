@@ -1,6 +1,10 @@
 #include "suite/demo_generator.h"
 
+#include "suite/demo_components_rows.h"
+#include "suite/demo_lookup_rows.h"
 #include "suite/suite_schema.h"
+
+#include "platform/db/sql_literal.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -38,12 +42,7 @@ private:
 // SQL literals, the same text for both back ends.
 QString N() { return QStringLiteral("NULL"); }
 QString I(qint64 value) { return QString::number(value); }
-QString T(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
-}
+QString T(const QString &text) { return sqlTextLiteral(text); }
 QString D(const QDate &date) { return date.isValid() ? T(date.toString(QStringLiteral("yyyy-MM-dd"))) : N(); }
 QString M(qint64 cents)
 {
@@ -575,10 +574,14 @@ private:
         QString firstSide = QStringLiteral("C");
         QString debit;
         QString credit;
+        // A title whose shares span several expense items: the item and value of each of its
+        // entries (one per item, written in this order). Empty for every other entry.
+        QList<QPair<int, qint64>> itemEntries;
     };
 
-    // A payable title with its instalments, items and cost-centre shares. Returns the entry's
-    // value: the whole title (appropriation) or the paid instalment (payment).
+    // A payable title with its instalments, items and cost-centre shares. The entry's value is the
+    // whole title (appropriation) or the paid instalment (payment); a title of several items is
+    // booked as one entry per item, each with that item's part of the value.
     void makeTitle(Entry &e, int items, int instalments, bool oneCentrePerItem)
     {
         const int title = ++mTitles;
@@ -623,6 +626,7 @@ private:
         int firstInstalment = 0;
         int paid = mRandom.range(1, instalments);
         qint64 paidCents = 0;
+        QHash<int, qint64> paidPerItem;
         for (int parc = 1; parc <= instalments; ++parc) {
             const int id = ++mInstalments;
             if (parc == 1)
@@ -631,6 +635,8 @@ private:
             for (const Share &s : shares) {
                 const qint64 part = s.cents / instalments;
                 instalmentCents += part;
+                if (parc == paid)
+                    paidPerItem[s.item] += part;
                 mRatCentre->add({I(id), I(s.item), I(s.centre), M(part)});
             }
             mTitlesWriter->add({I(id), I(e.company), I(e.branch), I(number), I(e.year), I(parc), D(registered),
@@ -649,6 +655,11 @@ private:
             e.cents = total;
         } else {
             e.cents = paidCents;
+        }
+        e.itemEntries.clear();
+        if (itemCodes.size() > 1) {
+            for (int item : itemCodes)
+                e.itemEntries << qMakePair(item, e.kind->code == 15 ? perItem.value(item) : paidPerItem.value(item));
         }
         if (!e.apportioned) {
             e.costCentre = shares.first().centre;
@@ -714,10 +725,13 @@ private:
             const int items = mRandom.chance(30) ? mRandom.range(2, 3) : 1;
             makeTitle(e, instalments ? qMax(items, 2) : items, instalments ? mRandom.range(2, 3) : 1, instalments);
         }
-        // Entries without a document: NULL or an empty text.
+        // Entries without a document: NULL or an empty text. The entries of a title of several
+        // items keep theirs: the writer's share statement of a payable gives the shares of every
+        // item of the title, and the title's document is what leaves its other entries out.
         if (mRandom.chance(3)) {
             e.documentEmptyText = mRandom.chance(50);
-            e.document.clear();
+            if (e.itemEntries.isEmpty())
+                e.document.clear();
         }
         e.history = mRandom.chance(5) ? QString::fromUtf8(kAwkwardHistories[mRandom.range(0, int(std::size(kAwkwardHistories)) - 1)])
                                       : historyFor(e);
@@ -726,6 +740,20 @@ private:
     }
 
     void writeEntry(const Entry &e)
+    {
+        if (e.itemEntries.isEmpty()) {
+            writeSource(e);
+            return;
+        }
+        for (const auto &[item, cents] : e.itemEntries) {
+            Entry part = e;
+            part.item = item;
+            part.cents = cents;
+            writeSource(part);
+        }
+    }
+
+    void writeSource(const Entry &e)
     {
         const QString document = e.document.isEmpty() ? (e.documentEmptyText ? T(QString()) : N()) : T(e.document);
         mSource->add({I(++mEntries), I(e.company), I(e.branch), D(e.date), I(e.kind->code), T(e.credit), T(e.debit),
@@ -884,6 +912,8 @@ bool generateDemoData(QSqlDatabase &db, const DemoOptions &options, QString *err
     const bool transaction = db.transaction();
     try {
         Generator(db, options).run();
+        if (QString failure; !writeLookupDemoRows(db, options, &failure)) throw GenerationFailure(failure);
+        if (const QString failed = writeDemoComponentRows(db, options.seed); !failed.isEmpty()) throw GenerationFailure(failed);
     } catch (const GenerationFailure &failure) {
         if (transaction)
             db.rollback();

@@ -25,10 +25,12 @@ struct DemoOptions {
     int workRows = 6000;
     // Any day of the month of movement.
     QDate month = QDate(2026, 3, 1);
+    // Clients drawn for the search (beside the fixed ones that show its cases).
+    int clients = 300;
 
     // The small, fixed chain of the tests (March 2026); the demo database uses the month before
     // the current one.
-    static DemoOptions forTests() { return DemoOptions{20260301, 2000, QDate(2026, 3, 1)}; }
+    static DemoOptions forTests() { return DemoOptions{20260301, 2000, QDate(2026, 3, 1), 300}; }
 };
 
 namespace DemoChain {

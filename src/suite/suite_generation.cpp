@@ -13,7 +13,7 @@ const char kTargetFilter[] = "CD_EMP = {EMP} AND CD_FILIAL {FILIAIS} AND DT_MOV 
 const char kSqliteSource[] =
     "O.CD_MOV_ORIGEM IN (SELECT I.CD_MOV_ORIGEM FROM CTB_MOV_ORIGEM I WHERE I.CD_EMP = {EMP} AND I.CD_FILIAL {FILIAIS}"
     " AND I.DT_MOV BETWEEN {INI} AND {FIM})";
-const char kSqliteTarget[] = "CD_LANC IN (SELECT CD_LANC FROM CTB_EXP_MOV WHERE {TARGET_FILTER})";
+const char kSqliteTarget[] = "rowid IN (SELECT rowid FROM CTB_EXP_MOV WHERE {TARGET_FILTER})";
 
 const char kDeleteCentroCusto[] =
     "DELETE FROM CTB_EXP_MOV_CENTRO_CUSTO WHERE CD_LANC IN (SELECT CD_LANC FROM CTB_EXP_MOV WHERE {TARGET_FILTER})";
@@ -25,16 +25,18 @@ const char kDeleteMovimento[] = "DELETE FROM CTB_EXP_MOV WHERE {TARGET}";
 const char kSides[] = "(SELECT 'C' AS PRIMEIRO, 1 AS N, 'C' AS LADO UNION ALL SELECT 'C', 2, 'D'"
                       " UNION ALL SELECT 'D', 1, 'D' UNION ALL SELECT 'D', 2, 'C') S";
 
-// Two rows per source entry, credit and debit, with both account pairs on both rows. Each row has
-// a CD_LANC of its own, because the program's cost-centre statements pick one row by CD_LANC and
-// would see every share twice if both sides shared it: the side the source books first gets
-// 2 * entry - 1, the other 2 * entry, so the search (ordered by CD_LANC) shows credit-first and
-// debit-first entries as the source has them. The entry's single cost centre goes on the side
-// the source names; apportioned entries carry RATEIO_CENTRO_CUSTO 1 on both rows and their cost
-// centres in CTB_EXP_MOV_CENTRO_CUSTO for both rows.
-// The rows come out in CD_LANC order, so the work table grows at its end: SQLite by the join
-// order (the source by its key as the outer loop, its lookups once per entry, and last, held
-// there by CROSS JOIN, its two sides in S's order), PostgreSQL by the ORDER BY.
+// Two rows per source entry, credit and debit, with both account pairs on both rows and one
+// entry number, the source's, on both: the two sides of an entry share CD_LANC, as every writer
+// and report that pairs sides reads it. The entry's single cost centre goes on the side the source
+// names. An apportioned entry carries its apportionment on the side the source books first
+// (S.N 1): RATEIO_CENTRO_CUSTO 1 and the keys the share statements select on (ANO, CD_BC_LANC,
+// COD_INTERNO). Those statements join the work table on CD_LANC, so keys on both sides would
+// return every share twice; the other side keeps the title number NR_DP (the title filter finds
+// both sides) but not its year, so the panel's statement, which selects on both, still finds one
+// row. Its cost centres go to CTB_EXP_MOV_CENTRO_CUSTO once per entry.
+// The rows come out in entry order, first side first, so the work table grows at its end: SQLite
+// by the join order (the source by its key as the outer loop, its lookups once per entry, and
+// last, held there by CROSS JOIN, its two sides in S's order), PostgreSQL by the ORDER BY.
 const char kInsertMovimento[] =
     "INSERT INTO CTB_EXP_MOV (CD_EMP, CD_FILIAL, CD_FILIAL_EXPORT, CD_FILIAL_CONTAB, CD_GRP_ECON,"
     " FILIAL_MTZ_GRP_ECON, CD_MOVIMENTO, MOVIMENTO, CD_LANC, TP_TRANSA, OPERACAO, OPERACAO_DEBITO, CD_CNT,"
@@ -43,16 +45,18 @@ const char kInsertMovimento[] =
     " ANO, CD_BC_LANC, DT_GERACAO, TIPO_LANCTO, CD_EVENTO, COD_INTERNO, LOTE)"
     " SELECT O.CD_EMP, O.CD_FILIAL, O.CD_FILIAL, F.CD_FILIAL_CONTAB, G.CD_GRP_ECON, GE.CD_FILIAL_MTZ,"
     " O.CD_MOVIMENTO, M.DS_MOVIMENTO,"
-    " 2 * O.CD_MOV_ORIGEM - 2 + S.N, S.LADO, M.DS_OPERACAO_CRED, M.DS_OPERACAO_DEB,"
+    " O.CD_MOV_ORIGEM, S.LADO, M.DS_OPERACAO_CRED, M.DS_OPERACAO_DEB,"
     " O.CD_CNT_CRED, O.CD_CNT_DEB, CAST(PC.CD_CNT_RED AS VARCHAR(200)), CAST(PD.CD_CNT_RED AS VARCHAR(200)),"
     " O.DT_MOV, O.HIST, O.VLR_LANC,"
     " CASE WHEN S.LADO = O.LADO_CENTRO_CUSTO THEN CC.DS_CENTRO_CTB END,"
     " CASE WHEN S.LADO = O.LADO_CENTRO_CUSTO THEN CC.CNT_CENTRO_CTB END,"
     " CASE WHEN S.LADO = O.LADO_CENTRO_CUSTO AND CC.CD_CENTRO_CTB IS NOT NULL THEN O.VLR_LANC END,"
-    " O.RATEIO,"
+    " CASE WHEN {OUTRO_LADO_RATEIO} THEN 0 ELSE O.RATEIO END,"
     " CASE WHEN S.LADO = O.LADO_CENTRO_CUSTO THEN CC.CD_CENTRO_CTB_REDU END,"
-    " M.ORIG_CONTA, O.COD_CONTA, M.NM_PROCEDURE, O.NR_DOC, O.NR_DP, O.ANO, O.CD_BC_LANC, {GERACAO},"
-    " O.TIPO_LANCTO, O.CD_EVENTO, O.COD_INTERNO, O.LOTE"
+    " M.ORIG_CONTA, O.COD_CONTA, M.NM_PROCEDURE, O.NR_DOC, O.NR_DP,"
+    " CASE WHEN {OUTRO_LADO_RATEIO} THEN NULL ELSE O.ANO END,"
+    " CASE WHEN {OUTRO_LADO_RATEIO} THEN NULL ELSE O.CD_BC_LANC END, {GERACAO},"
+    " O.TIPO_LANCTO, O.CD_EVENTO, CASE WHEN {OUTRO_LADO_RATEIO} THEN NULL ELSE O.COD_INTERNO END, O.LOTE"
     " FROM CTB_MOV_ORIGEM O"
     " INNER JOIN CTB_MOVIMENTO M ON M.CD_MOVIMENTO = O.CD_MOVIMENTO"
     " INNER JOIN PRC_FILIAL F ON F.CD_EMP = O.CD_EMP AND F.CD_FILIAL = O.CD_FILIAL"
@@ -65,18 +69,21 @@ const char kInsertMovimento[] =
     " CROSS JOIN {SIDES}"
     " WHERE S.PRIMEIRO = O.PRIMEIRO_LADO AND {SOURCE}{ORDER}";
 
+// The cost centres of an entry: a payable's are those of the entry's item (a title whose shares
+// span several items is one entry per item), a bank movement's all of its own.
 const char kInsertCentroCusto[] =
     "INSERT INTO CTB_EXP_MOV_CENTRO_CUSTO (CD_LANC, CD_CENTRO_CTB)"
-    " SELECT DISTINCT 2 * X.CD_MOV_ORIGEM - 2 + S.N, X.CD_CENTRO_CTB FROM ("
-    " SELECT O.CD_MOV_ORIGEM, O.PRIMEIRO_LADO, R.CD_CENTRO_CTB AS CD_CENTRO_CTB FROM CTB_MOV_ORIGEM O"
-    " INNER JOIN PG_DESP_RAT_CENTRO_CUSTO R ON R.CD_PG_CRED = O.COD_INTERNO WHERE O.RATEIO = 1 AND {SOURCE}"
+    " SELECT DISTINCT X.CD_MOV_ORIGEM, X.CD_CENTRO_CTB FROM ("
+    " SELECT O.CD_MOV_ORIGEM, R.CD_CENTRO_CTB AS CD_CENTRO_CTB FROM CTB_MOV_ORIGEM O"
+    " INNER JOIN PG_DESP_RAT_CENTRO_CUSTO R ON R.CD_PG_CRED = O.COD_INTERNO AND R.CD_DESP_REC = O.COD_CONTA"
+    " WHERE O.RATEIO = 1 AND {SOURCE}"
     " UNION ALL"
-    " SELECT O.CD_MOV_ORIGEM, O.PRIMEIRO_LADO, B.CD_CENTRO_CTB FROM CTB_MOV_ORIGEM O"
+    " SELECT O.CD_MOV_ORIGEM, B.CD_CENTRO_CTB FROM CTB_MOV_ORIGEM O"
     " INNER JOIN BC_LANC_RAT_CENTRO_CUSTO B ON B.CD_BC_LANC = O.CD_BC_LANC WHERE O.RATEIO = 1 AND {SOURCE}"
     " UNION ALL"
-    " SELECT O.CD_MOV_ORIGEM, O.PRIMEIRO_LADO, O.CD_CENTRO_CTB FROM CTB_MOV_ORIGEM O"
+    " SELECT O.CD_MOV_ORIGEM, O.CD_CENTRO_CTB FROM CTB_MOV_ORIGEM O"
     " WHERE O.CD_CENTRO_CTB IS NOT NULL AND {SOURCE}"
-    ") X CROSS JOIN {SIDES} WHERE S.PRIMEIRO = X.PRIMEIRO_LADO ORDER BY 1, 2";
+    ") X ORDER BY 1, 2";
 
 const char kDominio[] =
     "SELECT O.DT_MOV AS Dt_Mov, COALESCE(PD.CD_CNT_RED, 0) AS COD_CONTA_DEBITO,"
@@ -121,6 +128,7 @@ QStringList fill(const QList<QPair<QString, QString>> &values)
     for (const char *text : {kDeleteCentroCusto, kDeleteMovimento, kInsertMovimento, kInsertCentroCusto}) {
         QString statement = QString::fromLatin1(text);
         statement.replace(QStringLiteral("{SIDES}"), QString::fromLatin1(kSides));
+        statement.replace(QStringLiteral("{OUTRO_LADO_RATEIO}"), QStringLiteral("O.RATEIO = 1 AND S.N = 2"));
         for (const auto &value : values)
             statement.replace(value.first, value.second);
         out << statement;
@@ -160,7 +168,7 @@ QStringList generationStatements(SuiteDialect dialect)
     return fill({{QStringLiteral("{SOURCE}"), QString::fromLatin1(kFilter)},
                  {QStringLiteral("{TARGET}"), QString::fromLatin1(kTargetFilter)},
                  {QStringLiteral("{TARGET_FILTER}"), QString::fromLatin1(kTargetFilter)},
-                 {QStringLiteral("{ORDER}"), QStringLiteral(" ORDER BY 9")},
+                 {QStringLiteral("{ORDER}"), QStringLiteral(" ORDER BY O.CD_MOV_ORIGEM, S.N")},
                  {QStringLiteral("{EMP}"), QStringLiteral("p_cd_emp")},
                  {QStringLiteral("{FILIAIS}"), QStringLiteral("= ANY (v_filiais)")},
                  {QStringLiteral("{INI}"), QStringLiteral("p_dt_ini")},

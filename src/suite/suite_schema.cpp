@@ -37,6 +37,22 @@ const char *const kTableText[] = {
     "GLB_CHAVE_FRM: CD_FRM int!, CD_CHAVE ci(100)!, TIPO_PARAMETRO int; pk CD_FRM,CD_CHAVE",
     "GLB_QUIVRA_SETTING: CD_USU int!, NM_FRM ci(100)!, NM_CTRL ci(100)!, VALOR ci(255); pk CD_USU,NM_FRM,NM_CTRL",
     "GLB_CHAVE_TABELA: NM_TABELA ci(100)!, VALORES ci(400)!, ULT_CHAVE int!; pk NM_TABELA,VALORES",
+    // Clients, suppliers, cities, agreements, cards, code mappings and the plan of expense and
+    // revenue items that the search set-ups read. Searched texts are plain (case-sensitive)
+    // columns: PostgreSQL refuses LIKE under the nondeterministic ci collation.
+    "GLB_CID: CD_CID int!, DS_CID text(60), UF text(2); pk CD_CID",
+    "RC_CLI: CD_EMP int!, CD_CLI int!, RZ_CLI text(100), NM_FANT text(100), CGC_CPF text(20), INSC_EST text(20),"
+    " END_CLI text(100), BAIRRO text(60), CD_CID int, ESP_CLI int; pk CD_EMP,CD_CLI",
+    "RC_CLI_CONV: CD_EMP int!, CD_CONV int!, DS_CONV text(100), CD_CTB_CNT_RED int, CD_CTB_CNT text(30); pk CD_EMP,CD_CONV",
+    "RC_CLI_CONV_RC_CLI: CD_EMP int!, CD_CONV int!, CD_CLI int!, STS_CRED int; pk CD_EMP,CD_CONV,CD_CLI",
+    "RC_CLI_FIDELI_CARTAO_CONV: CD_EMP int!, CD_CLI int!, CD_CONV int!, NR_CARTAO text(30); pk CD_EMP,CD_CLI,CD_CONV",
+    "RC_CLI_FIDELI_CARTAO: CD_EMP int!, CD_CLI int!, NR_CARTAO text(30)!, STS_CARTAO int; pk CD_EMP,CD_CLI,NR_CARTAO",
+    "RC_ADM_CARTAO_RC_CLI: CD_EMP int!, CD_CLI int!; pk CD_EMP,CD_CLI",
+    "GLB_DEPARA: TP_REG text(20)!, PK_REG int!, FK_REG text(30); pk TP_REG,PK_REG",
+    "PG_FORN: CD_EMP int!, CD_FORN int!, RZ_FORN text(100), NM_FANT text(100), CGC_CPF text(20), INSC_EST text(20),"
+    " END_FORN text(100), BAIRRO_FORN text(60), CD_CID int, CD_TP_FORN int, STS_FORN int; pk CD_EMP,CD_FORN",
+    "GLB_DESP_REC: CD_EMP int!, CD_DESP_REC int!, DS_DESP_REC text(100), NR_CNT text(30), CD_CNT_CTB_RED int,"
+    " TP_DESP_REC int, DS_HIST text(100), STS_CNT int, LIB_BC text(1), TP int; pk CD_EMP,CD_DESP_REC",
     // Rights and audit.
     "GLB_GRP_USU: CD_GRP int!, DS_GRP text(60), TD_PRIV int, STS_GRP int; pk CD_GRP",
     "GLB_USU_GRP: CD_USU int!, CD_GRP int!; pk CD_USU,CD_GRP",
@@ -49,11 +65,31 @@ const char *const kTableText[] = {
     "FP_FUNC: CD_FUN int!, NM_FUN text(60), PERC_DESC num(9,4); pk CD_FUN",
     "EST_PROD: CD_PROD int!, DS_PROD text(100); pk CD_PROD",
     "EST_PROD_TBL_DESC_PADRAO: CD_EMP int!, CD_FILIAL int!, CD_PROD int!, PERC_DESC num(9,4); pk CD_EMP,CD_FILIAL,CD_PROD",
+    // Code-and-description tables of the registration window, the product tables its delete
+    // checks, and the internal messages.
+    "PG_TP_FORN: CD_EMP int!, CD_TP_FORN int!, DS_TP_FORN text(60), TP_FORN int; pk CD_EMP,CD_TP_FORN",
+    "BC_BANCO: CD_EMP int!, CD_BANCO int!, DS_BANCO text(60), STS_BANCO int, QTD_NF_IMPRESSAO_BOLETO int;"
+    " pk CD_EMP,CD_BANCO",
+    "EST_ARV_MERC_PAPEL: CD_EMP int!, CD_PAPEL int!, DS_PAPEL text(60), TP_PAPEL int; pk CD_EMP,CD_PAPEL",
+    "PRC_REGIAO_FISCAL: CD_REGIAO_FISCAL int!, DS_REGIAO_FISCAL text(60), TIPO_REGIME_EMPRESA int,"
+    " FLAG_FRETE_BASE_ICMS int, FLAG_GERAR_IMPOSTO_RETIDO int; pk CD_REGIAO_FISCAL",
+    "GLB_ESPECIALIDADES: CD_ESPECIALIDADE text(6)!, DS_ESPECIALIDADE text(60), SIGLA text(10), DT_CAD date,"
+    " DT_ULT_ALT date; pk CD_ESPECIALIDADE",
+    "EST_PROD_PRECO_DESC_CLAS_CLIENTE: CD_CLAS_CLIENTE int!, DS_CLAS_CLIENTE text(60), CD_USU int, DT_CAD date,"
+    " FLAG_PRECO_GRATUITO int; pk CD_CLAS_CLIENTE",
+    "EST_PROD_PRT: CD_EMP int!, CD_PRT int!, DS_PRT text(60); pk CD_EMP,CD_PRT",
+    "EST_PROD_GVT: CD_EMP int!, CD_GVT int!, DS_GVT text(60); pk CD_EMP,CD_GVT",
+    "EST_PROD_CPL: CD_EMP int!, CD_PROD int!, PRAT int, GAV int; pk CD_EMP,CD_PROD",
+    "EST_PROD_PRT_PRC_FILIAL: CD_EMP int!, CD_FILIAL int!, CD_PRT int!; pk CD_EMP,CD_FILIAL,CD_PRT",
+    "EST_PROD_PRT_GRP_RESSUPRIMENTO_CPL: CD_EMP int!, CD_GRP_RESSUPRIMENTO int!, CD_PRT int!;"
+    " pk CD_EMP,CD_GRP_RESSUPRIMENTO,CD_PRT",
+    "EST_PROD_GVT_PRC_FILIAL: CD_EMP int!, CD_FILIAL int!, CD_GVT int!; pk CD_EMP,CD_FILIAL,CD_GVT",
+    "GLB_EMAIL: CD_EMP int!, CD_FILIAL int!, CD_CTR int!, STS_MSG int; pk CD_EMP,CD_FILIAL,CD_CTR",
     // Period locks and the checks behind the date validation.
     "CTB_EXP_CTR: CD_EMP int!, CD_FILIAL int!, DT_EXP date!, TP_EXP int!, DT_CAD date, CD_USU int, LIBERADO text(1),"
     " CD_USU_LIBERACAO int, DT_CAD_LIBERACAO date",
     "CTB_CONTROLE_EXPORTACAO: CD_EMP int!, CD_FILIAL int!, DT_EXPORT date!, LIBERADO text(1), CD_USU_FECHAMENTO int,"
-    " DT_FECHAMENTO date, CD_USU_LIBERACAO int, DT_LIBERACAO date",
+    " DT_FECHAMENTO date, CD_USU_LIBERACAO int, DT_LIBERACAO date; pk CD_EMP,CD_FILIAL,DT_EXPORT",
     "PRC_FILIAL_EST_FECHA: CD_EMP int!, CD_FILIAL int!, ANO_FECHA int!, MES_FECHA int!; pk CD_EMP,CD_FILIAL,ANO_FECHA,MES_FECHA",
     "EST_PROD_BALAN: CD_BALAN int!, CD_EMP int!, CD_FILIAL int!, DT_CAD date, STS_BALAN int; pk CD_BALAN",
     "EST_PROD_INVENTARIO: DT_REF date!, CD_EMP int!, CD_FILIAL int!",
@@ -62,7 +98,7 @@ const char *const kTableText[] = {
     // Accounting: chart of accounts, cost centres, expense items, movement kinds.
     "CTB_PLANO_CONTAS: CD_EMP int!, CD_CNT text(30)!, CD_CNT_RED int, DS_CNT text(100); pk CD_EMP,CD_CNT",
     "CTB_CENTRO_CUSTO: CD_EMP int!, CD_CENTRO_CTB int!, CD_CENTRO_CTB_REDU int, DS_CENTRO_CTB text(200),"
-    " CNT_CENTRO_CTB text(20); pk CD_EMP,CD_CENTRO_CTB",
+    " CNT_CENTRO_CTB text(20), CNT_LANCTO int; pk CD_EMP,CD_CENTRO_CTB",
     "FN_DESP_REC: CD_EMP int!, CD_DESP_REC int!, DS_DESP_REC text(100), CD_CNT_CTB_RED int; pk CD_EMP,CD_DESP_REC",
     "CTB_MOVIMENTO: CD_MOVIMENTO int!, DS_MOVIMENTO text(200)!, NM_PROCEDURE text(80), ORIG_CONTA text(100),"
     " DS_OPERACAO_CRED text(200), DS_OPERACAO_DEB text(200), COD_HISTORICO int, FLAG_DOMINIO int; pk CD_MOVIMENTO",
@@ -95,7 +131,7 @@ const char *const kTableText[] = {
     " CNT_CENTRO_CUSTO text(20), VLR_CENTRO_CUSTO money, RATEIO_CENTRO_CUSTO int, CD_CENTRO_CTB_REDU int,"
     " ORIG_CONTA text(100), COD_CONTA int, NM_PROCEDURE text(80), NR_DOC text(30), NR_DP digits(30), ANO int,"
     " CD_BC_LANC int, DT_GERACAO text(13), TIPO_LANCTO text(1), CD_EVENTO int, COD_INTERNO int, LOTE int,"
-    " NM_PROJETO text(100); pk CD_LANC",
+    " NM_PROJETO text(100); pk CD_LANC,TP_TRANSA",
     "CTB_EXP_MOV_CENTRO_CUSTO: CD_LANC int!, CD_CENTRO_CTB int!; pk CD_LANC,CD_CENTRO_CTB",
 };
 
@@ -104,7 +140,6 @@ const char *const kIndexText[] = {
     "CREATE INDEX IX_CTB_EXP_MOV_FILIAL ON CTB_EXP_MOV (CD_EMP, CD_FILIAL, DT_MOV)",
     "CREATE INDEX IX_CTB_EXP_MOV_EXPORT ON CTB_EXP_MOV (CD_FILIAL_EXPORT, DT_MOV)",
     "CREATE INDEX IX_CTB_EXP_MOV_MOVIMENTO ON CTB_EXP_MOV (CD_MOVIMENTO, CD_LANC)",
-    "CREATE INDEX IX_CTB_CONTROLE_EXPORTACAO ON CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT)",
     "CREATE INDEX IX_CTB_EXP_CTR ON CTB_EXP_CTR (CD_EMP, CD_FILIAL, DT_EXP)",
     "CREATE INDEX IX_PG_CRED_TITULO ON PG_CRED (CD_EMP, CD_FILIAL, NR_DP, ANO)",
     "CREATE UNIQUE INDEX IX_GLB_FRMS_NOME ON GLB_FRMS (NM_FRM)",
@@ -170,6 +205,10 @@ const ViewText kViews[] = {
      " INNER JOIN EST_NF_SAI_NF_ENT L ON L.CD_EMP = E.CD_EMP AND L.CD_FILIAL = E.CD_FILIAL AND L.CD_NF_ENT = E.CD_NF"
      " INNER JOIN EST_NF_SAI S ON S.CD_NF = L.CD_NF_SAI"
      " WHERE E.STS_NF = 0"},
+    // The active loyalty card of a client (the lowest number when there are several).
+    {"V_RC_CLI_FIDELI_CARTAO",
+     "SELECT C.CD_EMP, C.CD_CLI, MIN(C.NR_CARTAO) AS NR_CARTAO"
+     " FROM RC_CLI_FIDELI_CARTAO C WHERE C.STS_CARTAO = 0 GROUP BY C.CD_EMP, C.CD_CLI"},
 };
 
 QList<SuiteTableInfo> parseTables()
@@ -308,6 +347,15 @@ QStringList textNumberOperators()
             out << QStringLiteral("CREATE OPERATOR %1 (LEFTARG = %2, RIGHTARG = text, FUNCTION = %3)")
                        .arg(o, n, fnTextRight);
         }
+    }
+    // LIKE between a whole number and a text pattern, as SQL Server compares the number's text.
+    for (const char *number : {"integer", "bigint"}) {
+        const QString n = QString::fromLatin1(number);
+        out << QStringLiteral("CREATE FUNCTION quendral_like_%1_texto(a %1, b text) RETURNS boolean LANGUAGE sql"
+                              " IMMUTABLE AS $$ SELECT a::text LIKE b $$")
+                   .arg(n);
+        out << QStringLiteral("CREATE OPERATOR ~~ (LEFTARG = %1, RIGHTARG = text, FUNCTION = quendral_like_%1_texto)")
+                   .arg(n);
     }
     return out;
 }

@@ -20,8 +20,14 @@
 //   schema "dbo" and in the suite's schema, so they answer with or without the "dbo." the dialect
 //   layer drops. SQLite: stand-ins and user functions registered by registerSuiteProcedures()
 //   (suite_procedures.h); "dbo." must be dropped by the dialect.
-// - CTB_EXP_MOV: each side of an entry has its own CD_LANC (2n - 1 for the side booked first,
-//   2n for the other), so statements that pick a row by CD_LANC see each cost-centre share once.
+// - CTB_EXP_MOV: one row per side of an entry, both sides with the entry's CD_LANC (the key is
+//   CD_LANC and TP_TRANSA). An apportioned entry carries its apportionment on the side the source
+//   books first: RATEIO_CENTRO_CUSTO 1 and the keys the share statements select on (ANO,
+//   CD_BC_LANC, COD_INTERNO); the other side keeps NR_DP only. Statements that join the work table
+//   on CD_LANC and select on those keys thus see each cost-centre share once. A title whose shares
+//   span several expense items is one entry per item (COD_CONTA), all with the title's document.
+// - CTB_CONTROLE_EXPORTACAO: one row per company, branch and day (its key), as the export lock's
+//   statements assume; an insert over an existing row fails.
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>

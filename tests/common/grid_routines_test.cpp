@@ -1,5 +1,6 @@
 #include "common/grid_routines.h"
 #include "common/hourglass.h"
+#include "platform/core/run_time_error.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -7,6 +8,8 @@
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
+#include <new>
 
 namespace {
 QString clipboardText()
@@ -412,4 +415,52 @@ TEST(CopiaTDBGridParaMemoria, CommitsThePendingEditBeforeCopying)
     ScriptedMessageBoxes boxes;
     CopiaTDBGridParaMemoria(f.view, f.array, false);
     EXPECT_EQ(clipboardText(), QStringLiteral("A\r\n\ntyped\r\n\n"));
+}
+
+// ---- a copy that runs out of memory ------------------------------------------------------------
+
+namespace {
+// A pause between rows that fails to allocate on its second call, as a copy of a huge grid would
+// fail half-way.
+std::function<void()> allocationFailsOnSecondRow()
+{
+    auto calls = std::make_shared<int>(0);
+    return [calls] {
+        if (++*calls == 2)
+            throw std::bad_alloc();
+    };
+}
+
+void expectOutOfMemory(const std::function<void()> &copy)
+{
+    ScriptedMessageBoxes boxes;
+    fillClipboard();
+    MostraAmpulheta();
+    try {
+        copy();
+        ADD_FAILURE() << "the copy ended as if it had succeeded";
+    } catch (const RunTimeError &error) {
+        EXPECT_EQ(error.number(), 7);
+    }
+    EXPECT_EQ(clipboardText(), QString()) << "no partial text on the clipboard";
+    EXPECT_FALSE(hourglassShown());
+    EXPECT_TRUE(boxes.shown().isEmpty()) << "neither the copied nor the no-rows message";
+}
+} // namespace
+
+TEST(GridCopyOutOfMemory, FlexGridCopyRaisesAndLeavesTheClipboardEmpty)
+{
+    FlexGridModel grid;
+    fillReviewGrid(grid);
+    expectOutOfMemory([&] { CopiaGridParaMemoria(grid, false, allocationFailsOnSecondRow()); });
+}
+
+TEST(GridCopyOutOfMemory, ArrayGridCopyRaisesAndLeavesTheClipboardEmpty)
+{
+    ArrayGridFixture f({QStringLiteral("Código"), QStringLiteral("Nome")});
+    qint16 colunas = 0;
+    InicializaArrayGrid(f.view, f.array, 3, colunas, 0);
+    f.array.setValue(1, 1, QStringLiteral("000001"));
+    f.array.setValue(2, 1, QStringLiteral("000002"));
+    expectOutOfMemory([&] { CopiaTDBGridParaMemoria(f.view, f.array, false, allocationFailsOnSecondRow()); });
 }

@@ -1,7 +1,12 @@
 #include "common/grid_routines.h"
 #include "export/apportionment.h"
+#include "export/apportionment_panel.h"
+#include "apportionment_grid_checks.h"
 #include "export/review_grid.h"
 #include "writers_test_support.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
 
 namespace {
 
@@ -51,7 +56,8 @@ TEST(ApportionmentOnSuite, PanelOfPayableAndBankEntries)
     SuiteDatabase db;
     ScriptedMessageBoxes boxes;
     db.exec({
-        "INSERT INTO CTB_CENTRO_CUSTO VALUES (1, 10, 110, 'LOJA', '3.1'), (1, 20, 120, 'ADM', '3.2')",
+        "INSERT INTO CTB_CENTRO_CUSTO (CD_EMP, CD_CENTRO_CTB, CD_CENTRO_CTB_REDU, DS_CENTRO_CTB, CNT_CENTRO_CTB)"
+        " VALUES (1, 10, 110, 'LOJA', '3.1'), (1, 20, 120, 'ADM', '3.2')",
         "INSERT INTO FN_DESP_REC VALUES (1, 5, 'ALUGUEL', 5005), (1, 6, 'LUZ', 5006)",
         "INSERT INTO PG_CRED VALUES (900, 1, 1, 1234567, 2026, 1, '2026-03-01', 55, 8, '2026-03-10', 300.75)",
         "INSERT INTO PG_DESP_RAT_CENTRO_CUSTO VALUES (900, 5, 10, 100.50), (900, 5, 20, 200.25)",
@@ -91,6 +97,36 @@ TEST(ApportionmentCopy, ReviewGridClipboardText)
     for (const QString &line : lines)
         EXPECT_EQ(line.split(QLatin1Char('\t')).size(), 16) << line.toStdString();
     EXPECT_TRUE(lines[2].split(QLatin1Char('\t')).value(6).startsWith(QStringLiteral(" Valor total do dia: ")));
+}
+
+// The panel's grid at its smallest: its captions, colours and alignments, and a line with a
+// seven-digit code and an amount in the millions read whole.
+TEST(ApportionmentGrid, CaptionsColoursAndAlignments)
+{
+    FlexGrid view;
+    setUpApportionmentGrid(view);
+    FlexGridModel &grid = *view.grid();
+    ASSERT_EQ(grid.cols(), 5);
+    EXPECT_EQ(grid.textMatrix(0, 1), QStringLiteral("Código      "));
+    using Align = FlexGridModel::ColumnAlignment;
+    const Align expected[] = {Align::Center, Align::Center, Align::Left, Align::Left, Align::Right};
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(grid.colAlignment(c), expected[c]) << c;
+
+    const QColor blue(0, 0, 192);
+    EXPECT_EQ(view.palette().color(QPalette::Base), QColor(Qt::white));
+    EXPECT_EQ(view.palette().color(QPalette::Text), blue);
+    EXPECT_EQ(view.horizontalHeader()->palette().color(QPalette::ButtonText), blue);
+
+    grid.setRows(1);
+    grid.addRow({QStringLiteral("123456"), QStringLiteral("9876543"), QStringLiteral("3.01.0004"),
+                 QStringLiteral("CENTRO DE CUSTO DA ADMINISTRACAO CENTRAL"), QStringLiteral("1.234.567,89")});
+    view.resize(view.minimumSize());
+    view.show();
+    QCoreApplication::processEvents();
+    expectGridReadsWhole(view);
+    const QVariant valor = grid.data(grid.index(0, 4), Qt::TextAlignmentRole);
+    EXPECT_EQ(Qt::Alignment(valor.toInt()) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
 }
 
 } // namespace

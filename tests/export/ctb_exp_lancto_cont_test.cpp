@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTest>
@@ -241,6 +244,61 @@ TEST_P(ExportWindow, StartWindowOpensTheRealWindowAndShowsItsModeOnActivation)
     QCoreApplication::processEvents();
     EXPECT_EQ(CTB_EXP_LANCTO_CONT::current(), nullptr);
     setExportWindowOpener(previous);
+}
+
+// On a 1366 x 768 screen the window keeps its size and layout, and the frame's scroll bars bring
+// each of its buttons into view, with the side panel open or collapsed.
+TEST_P(ExportWindow, EveryButtonCanBeScrolledIntoViewAt1366By768)
+{
+    CTB_EXP_LANCTO_CONT *w = open();
+    ASSERT_NE(w, nullptr);
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    const QSize windowSize = sub->size();
+    MDI_MENU &frame = MDI_MENU::instance();
+    frame.showNormal();
+    frame.resize(1366, 768);
+    QCoreApplication::processEvents();
+    QMdiArea *area = frame.mdiArea;
+    ASSERT_LT(area->viewport()->width(), windowSize.width()) << "the window fits without scrolling here";
+
+    // Scrolls the work area through its visible scroll bars, as the user does, until `target`
+    // lies in it; whether it then lies there whole.
+    const auto scrolledIntoView = [area](QWidget *target) {
+        QWidget *viewport = area->viewport();
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const QRect rect(target->mapTo(viewport, QPoint(0, 0)), target->size());
+            if (viewport->rect().contains(rect))
+                return true;
+            QScrollBar *h = area->horizontalScrollBar();
+            QScrollBar *v = area->verticalScrollBar();
+            const bool sideways = rect.left() < 0 || rect.right() >= viewport->width();
+            const bool upDown = rect.top() < 0 || rect.bottom() >= viewport->height();
+            if ((sideways && !h->isVisible()) || (upDown && !v->isVisible()))
+                return false;
+            if (rect.right() >= viewport->width())
+                h->setValue(h->value() + rect.right() - viewport->width() + 1);
+            else if (rect.left() < 0)
+                h->setValue(h->value() + rect.left());
+            if (rect.bottom() >= viewport->height())
+                v->setValue(v->value() + rect.bottom() - viewport->height() + 1);
+            else if (rect.top() < 0)
+                v->setValue(v->value() + rect.top());
+            QCoreApplication::processEvents();
+        }
+        return false;
+    };
+
+    for (const bool panelCollapsed : {false, true}) {
+        if (panelCollapsed)
+            frame.splitter->setSizes({frame.splitter->width(), 0});
+        QCoreApplication::processEvents();
+        const QList<QWidget *> controls{w->CMDEXPORTAR, w->CMD_GERAR, w->MskFim, w->CMD_IMPRIMIR,
+                                        w->CmdCopiar,   w->ProgressBar1, w->LST_GRP_ECO};
+        for (QWidget *control : controls)
+            EXPECT_TRUE(scrolledIntoView(control)) << qPrintable(control->objectName()) << (panelCollapsed ? " (panel collapsed)" : "");
+        EXPECT_EQ(sub->size(), windowSize) << "the window keeps its size";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, ExportWindow, ::testing::Values(ExportBackend::Sqlite), exportBackendName);

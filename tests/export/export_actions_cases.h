@@ -9,16 +9,21 @@
 #include "export/export_lock.h"
 #include "export/simplified_writer.h"
 #include "export/zembravel_writer.h"
+#include "apportionment_grid_checks.h"
 #include "export_window_fixture.h"
 #include "platform/system/paths.h"
+#include "platform/ui/popup_menu.h"
 
 #include <QDate>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
+#include <QMdiSubWindow>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QSet>
+#include <QTimer>
 
 namespace exportactions {
 
@@ -47,7 +52,7 @@ protected:
 
     void TearDown() override
     {
-        CTB_EXP_LANCTO_CONT::setContextMenuRunner({});
+        setPopupMenuHandler({});
         ExportWindowOnDatabase::TearDown();
     }
 
@@ -141,7 +146,9 @@ TEST_P(ExportActions, ExportWritesTheFileAndLocksTheSearchedBranchesAtTheSearche
     const QByteArray first = readFile(kZembravelFile);
     ASSERT_FALSE(first.isEmpty());
     EXPECT_TRUE(first.endsWith("\r\n"));
-    EXPECT_GE(first.count("\r\n"), entriesIn(w->reviewGrid()));
+    // At least a line per entry (two sides): an apportioned title's entries, one per item, are
+    // written together as the title's shares, one line or more per item.
+    EXPECT_GE(first.count("\r\n"), entriesIn(w->reviewGrid()) / 2);
 
     // One new lock row per searched branch, at the end of the searched period; none elsewhere.
     QMultiHash<qint64, QString> locks = lockRows();
@@ -185,6 +192,56 @@ TEST_P(ExportActions, SimplifiedLayoutWritesThePeriodFileOfTheLastSearch)
     EXPECT_TRUE(w->mSql.contains(QStringLiteral("P_GERA_MOV_VENDAS_DOMINIO"))) << qPrintable(w->mSql);
     // This layout locks nothing.
     EXPECT_EQ(lockRows().size(), before.size());
+}
+
+// While the export runs the window takes no click and cannot be closed, and its loops let the
+// pending events run: a timer queued as the question is answered fires before the closing
+// message, with the progress bar already set to the grid's rows.
+TEST_P(ExportActions, ExportRunsWithTheWindowDisabledAndRepainting)
+{
+    CTB_EXP_LANCTO_CONT *w = openAndSearch({1, 2});
+    ASSERT_NE(w, nullptr);
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    w->CHK_LAYOUT_SIMPL->setChecked(false);
+    w->CHK_MSG->setChecked(true);
+
+    bool running = false;
+    bool firedWhileRunning = false;
+    int barMaximum = -1;
+    QStringList shown;
+    QList<bool> enabledAtBox;
+    const MessageBoxHandler previous = setMessageBoxHandler([&](const MessageBoxRequest &request) {
+        shown << request.text;
+        enabledAtBox << w->isEnabled();
+        if (request.text == msgIniciarExportacao()) {
+            running = true;
+            QTimer::singleShot(0, w, [&] {
+                firedWhileRunning = running;
+                barMaximum = w->ProgressBar1->maximum();
+            });
+            return MessageBoxAnswer::Yes;
+        }
+        // The user closes the window before confirming the closing message: refused.
+        sub->close();
+        running = false;
+        return MessageBoxAnswer::Ok;
+    });
+    w->CMDEXPORTAR->click();
+    setMessageBoxHandler(previous);
+
+    ASSERT_GE(shown.size(), 2) << qPrintable(shown.join(QLatin1Char('|')));
+    EXPECT_EQ(shown.first(), msgIniciarExportacao());
+    EXPECT_TRUE(shown.last() == zembravelClosingMessage(false) || shown.last() == zembravelClosingMessage(true))
+        << qPrintable(shown.last());
+    EXPECT_EQ(enabledAtBox, QList<bool>(shown.size(), false)) << "the window took input during the export";
+    EXPECT_TRUE(firedWhileRunning) << "no pending event ran during the export";
+    EXPECT_EQ(barMaximum, w->reviewGrid().rows() - 1);
+    EXPECT_EQ(CTB_EXP_LANCTO_CONT::current(), w);
+    EXPECT_TRUE(sub->isVisible());
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_TRUE(w->CMDEXPORTAR->isEnabled());
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_P(ExportActions, ExportAnsweredNoWritesNothing)
@@ -243,9 +300,11 @@ TEST_P(ExportActions, ApportionmentPanelShowsTheSharesAndTheirTotal)
 
     int menus = 0;
     int answer = 0;
-    CTB_EXP_LANCTO_CONT::setContextMenuRunner([&](QWidget *, const QPoint &, const QString &item) {
+    setPopupMenuHandler([&](QWidget *, const QPoint &, const QList<PopupMenuItem> &items) {
         ++menus;
-        EXPECT_EQ(item, QStringLiteral("Visualisar centro de custo"));
+        EXPECT_EQ(items.size(), 1);
+        EXPECT_EQ(items.value(0).text, QStringLiteral("Visualisar centro de custo"));
+        EXPECT_EQ(items.value(0).command, kMenuVisualisarCentroCusto);
         return answer;
     });
 
@@ -274,6 +333,9 @@ TEST_P(ExportActions, ApportionmentPanelShowsTheSharesAndTheirTotal)
     EXPECT_GT(sum, 0);
     EXPECT_EQ(exporttest::centsOf(w->LBL_TOT_C_CUSTO->text()), sum);
     EXPECT_TRUE(errors.isEmpty());
+    // At the size the panel opens with, its captions, codes and amounts read whole.
+    QCoreApplication::processEvents();
+    expectGridReadsWhole(*w->MSHFlexGridCentroCusto);
 
     // "X" hides the panel and keeps its content.
     const QString total = w->LBL_TOT_C_CUSTO->text();

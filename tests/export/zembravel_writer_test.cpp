@@ -4,6 +4,7 @@
 #include "export/review_grid.h"
 #include "export/search_statement.h"
 #include "export/zembravel_writer.h"
+#include "platform/core/run_time_error.h"
 #include "suite/demo_generator.h"
 #include "suite/suite_procedures.h"
 #include "writers_test_support.h"
@@ -142,11 +143,10 @@ QList<GoldenCase> goldenCases()
                              .set(ReviewCol::CdLanc, "12")
                              .set(ReviewCol::NrDocumento, "TX1")},
                         options(true), {"11"}, "zembravel_credit_first.txt"};
-    // Debit side first: once with both sides under one entry number, once with each side under
-    // its own number and the document in common.
+    // Debit side first: its share lines take the credit account of the entry's credit row.
     cases << GoldenCase{"DebitFirst",
                         {apportioned("D", "11/03/2026", "300", "21", "NF88"), apportioned("C", "11/03/2026", "200", "21", "NF88"),
-                         apportioned("D", "12/03/2026", "300", "23", "NF99"), apportioned("C", "12/03/2026", "210", "24", "NF99")},
+                         apportioned("D", "12/03/2026", "300", "23", "NF99"), apportioned("C", "12/03/2026", "210", "23", "NF99")},
                         options(true), {"21", "23"}, "zembravel_debit_first.txt"};
     return cases;
 }
@@ -187,6 +187,90 @@ TEST_F(ZembravelWriter, EmptyDocumentSkipsOnlyTheSameEntry)
                            "\"\",\"300\",\"\",\"10/03/2026\",\"100,00\",\"\",\"\",\"\",\"H\",\"Nr. Doc. Não encontrado\"",
                            "\"\",\"\",\"200\",\"10/03/2026\",\"100,00\",\"\",\"\",\"\",\"H\",\"Nr. Doc. Não encontrado\""}));
 }
+
+// The two sides of an apportioned entry share its number; the side the database marks as
+// apportioned carries the keys its statement selects on, and the search may give either side
+// first. Whichever comes first, the entry is written once as its shares, each with the entry's
+// credit account, and the other side is left out; an unrelated row after it is written.
+struct SidesCase {
+    const char *name;
+    const char *firstSide;    // "C" or "D"
+    bool keyedFirst;          // the side with the apportionment comes first
+    const char *keyedDoc;     // column 19 of the apportioned side
+    const char *otherDoc;     // column 19 of the other side
+    bool sharesFound;
+    QStringList lines;
+};
+
+void PrintTo(const SidesCase &c, std::ostream *os) { *os << c.name; }
+
+class ZembravelSides : public ::testing::TestWithParam<SidesCase> {
+protected:
+    void SetUp() override { QDir().mkpath(localFile(exportFolder())); }
+    TestEnvironment env;
+    ScriptedMessageBoxes boxes;
+};
+
+TEST_P(ZembravelSides, EntryIsSplitOnceWhicheverSideComesFirst)
+{
+    const SidesCase &c = GetParam();
+    const auto side = [](const char *transa, bool keyed, const char *doc) {
+        GridRow r = gridEntry("001", transa, "10/03/2026", "100,00", transa[0] == 'C' ? "200" : "300", "2.2", "H");
+        r.set(ReviewCol::CdLanc, "30").set(ReviewCol::NrDocumento, doc).set(ReviewCol::CentroCusto, keyed ? "Sim" : "Não");
+        if (keyed)
+            r.set(ReviewCol::CodInterno, "900");
+        return r;
+    };
+    const QString first = QString::fromLatin1(c.firstSide);
+    const QString second = first == QLatin1String("C") ? QStringLiteral("D") : QStringLiteral("C");
+    const char *firstDoc = c.keyedFirst ? c.keyedDoc : c.otherDoc;
+    const char *secondDoc = c.keyedFirst ? c.otherDoc : c.keyedDoc;
+    const QList<ReviewRow> rows{side(qPrintable(first), c.keyedFirst, firstDoc), side(qPrintable(second), !c.keyedFirst, secondDoc),
+                                gridEntry("001", "D", "10/03/2026", "5,00", "400", "4.4", "T").set(ReviewCol::CdLanc, "31")};
+    QStringList statements;
+    const ZembravelShareReader reader = [&](const QString &statement) {
+        statements << statement;
+        QList<ZembravelShare> out;
+        if (c.sharesFound && statement.contains(QStringLiteral("COD_INTERNO = 900 ")))
+            out << ZembravelShare{Money::fromCents(6000), "7", "501"} << ZembravelShare{Money::fromCents(4000), "8", "502"};
+        return out;
+    };
+    ExportedItems items;
+    ASSERT_TRUE(writeZembravelFile(ReviewTableCells(rows), options(), items, {}, reader).written);
+    const QString text = Win1252::decode(readBytes(localFile(kFile)));
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    lines.removeLast();
+    EXPECT_EQ(lines, c.lines);
+    // One statement for the entry, the apportioned side's, run once.
+    ASSERT_EQ(statements.size(), 1);
+    EXPECT_TRUE(statements.first().contains(QStringLiteral("COD_INTERNO = 900 ")));
+}
+
+QList<SidesCase> sidesCases()
+{
+    const QString tail = QStringLiteral("\"\",\"400\",\"\",\"10/03/2026\",\"5,00\",\"\",\"\",\"\",\"T\",\"Nr. Doc. Não encontrado\"");
+    const auto shares = [&](const char *doc) {
+        const QString d = QString::fromUtf8(doc);
+        return QStringList{"\"\",\"501\",\"200\",\"10/03/2026\",\"60,00\",\"7\",\"\",\"\",\"H\",\"" + d + "\"",
+                           "\"\",\"502\",\"200\",\"10/03/2026\",\"40,00\",\"8\",\"\",\"\",\"H\",\"" + d + "\"", tail};
+    };
+    const QString credit = QStringLiteral("\"\",\"\",\"200\",\"10/03/2026\",\"100,00\",\"\",\"\",\"\",\"H\",\"Nr. Doc. Não encontrado\"");
+    const QString debit = QStringLiteral("\"\",\"300\",\"\",\"10/03/2026\",\"100,00\",\"\",\"\",\"\",\"H\",\"Nr. Doc. Não encontrado\"");
+    return {
+        SidesCase{"ApportionedCreditFirst", "C", true, "NF5", "NF5", true, shares("NF5")},
+        SidesCase{"ApportionedDebitFirst", "D", true, "", "", true, shares("Nr. Doc. Não encontrado")},
+        SidesCase{"OtherCreditSideFirst", "C", false, "", "", true, shares("Nr. Doc. Não encontrado")},
+        SidesCase{"OtherDebitSideFirst", "D", false, "NF5", "NF5", true, shares("NF5")},
+        // The sides' documents differ (a bank entry's code on the apportioned side only).
+        SidesCase{"DocumentsDifferApportionedFirst", "D", true, "77", "", true, shares("77")},
+        SidesCase{"DocumentsDifferOtherFirst", "C", false, "77", "", true, shares("77")},
+        // No share found: both sides as ordinary lines, the statement run once.
+        SidesCase{"NoShareOtherFirst", "C", false, "", "", false, QStringList{credit, debit, tail}},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Zembravel, ZembravelSides, ::testing::ValuesIn(sidesCases()),
+                         [](const ::testing::TestParamInfo<SidesCase> &info) { return std::string(info.param.name); });
 
 // An apportioned row whose statement finds no share is written as an ordinary line, and cost
 // centres ignored means no statement at all.
@@ -396,7 +480,8 @@ protected:
 TEST_F(ZembravelOnSuite, ShareStatementsReadTheApportionmentViews)
 {
     db.exec({
-        "INSERT INTO CTB_CENTRO_CUSTO VALUES (1, 10, 110, 'LOJA', '3.1'), (1, 20, 120, 'ADM', '3.2')",
+        "INSERT INTO CTB_CENTRO_CUSTO (CD_EMP, CD_CENTRO_CTB, CD_CENTRO_CTB_REDU, DS_CENTRO_CTB, CNT_CENTRO_CTB)"
+        " VALUES (1, 10, 110, 'LOJA', '3.1'), (1, 20, 120, 'ADM', '3.2')",
         "INSERT INTO FN_DESP_REC VALUES (1, 5, 'ALUGUEL', 5005), (1, 6, 'LUZ', 5006)",
         "INSERT INTO PG_CRED VALUES (900, 1, 1, 1234567, 2026, 1, '2026-03-01', 55, 8, '2026-03-10', 100),"
         " (901, 1, 1, 1234567, 2026, 2, '2026-03-01', 55, 8, '2026-04-10', 100)",
@@ -424,9 +509,9 @@ TEST_F(ZembravelOnSuite, ShareStatementsReadTheApportionmentViews)
     const QList<ReviewRow> rows{payable, bank, title};
     const ReviewTableCells cells(rows);
 
-    EXPECT_EQ(sharesText(readZembravelShares(zembravelSharesStatement(cells, 0))), "5005/110/60 5005/120/40");
-    EXPECT_EQ(sharesText(readZembravelShares(zembravelSharesStatement(cells, 1))), "5006/110/12.5 5006/120/17.5");
-    EXPECT_EQ(sharesText(readZembravelShares(zembravelSharesStatement(cells, 2))),
+    EXPECT_EQ(sharesText(readZembravelShares(zembravelSharesStatement(cells, 0)).value()), "5005/110/60 5005/120/40");
+    EXPECT_EQ(sharesText(readZembravelShares(zembravelSharesStatement(cells, 1)).value()), "5006/110/12.5 5006/120/17.5");
+    EXPECT_EQ(sharesText(readZembravelShares(zembravelSharesStatement(cells, 2)).value()),
               "5005/110/150 5005/120/150 5006/0/50");
     EXPECT_TRUE(db.errors.isEmpty());
 }
@@ -467,6 +552,79 @@ TEST_F(ZembravelOnSuite, LocksTheFilesBranchesAndCloses)
     ExportarLayoutZembravel(ReviewTableCells(rows), options(), items, {}, noShares);
     EXPECT_EQ(boxes.texts(), QStringList{msgErroAbrirArquivoZembravel()});
     EXPECT_EQ(db.rows("SELECT COUNT(*) FROM CTB_CONTROLE_EXPORTACAO"), QStringLiteral("0"));
+}
+
+// A share statement that fails ends the export: no file (an earlier one of the name stays as it
+// was), no lock, the window's collections as they were, and the writer's message after the
+// statement's own error road. A statement error (a view gone) and a lost link (which the
+// statement routine passes over without a message) take the same road.
+struct ShareFailureCase {
+    const char *name;
+    bool dropView;
+    int errorDialogs;
+};
+
+void PrintTo(const ShareFailureCase &c, std::ostream *os) { *os << c.name; }
+
+class ZembravelShareFailure : public ZembravelOnSuite, public ::testing::WithParamInterface<ShareFailureCase> {};
+
+TEST_P(ZembravelShareFailure, EndsTheExportWithoutFileOrLock)
+{
+    const ShareFailureCase &c = GetParam();
+    if (c.dropView)
+        db.execDirect("DROP VIEW V_PG_DESP_RAT_CONTAS_CENTRO_CUSTO_BANCARIO_CONTABIL");
+    {
+        QFile earlier(localFile(kFile));
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier\r\n");
+    }
+    const QList<ReviewRow> rows{exampleRow(), gridEntry("001", "D", "06/03/2026", "30,00", "9", "4.1", "TARIFAS")
+                                                  .set(ReviewCol::CdLanc, "43")
+                                                  .set(ReviewCol::CdBcLanc, "77")
+                                                  .set(ReviewCol::CentroCusto, "Sim")};
+    const ZembravelShareReader reader = [&](const QString &statement) {
+        if (!c.dropView)
+            gConexao->database().close(); // the link to the server is lost
+        return readZembravelShares(statement);
+    };
+    ExportedItems items;
+    items.filiais = QStringList{"9"};
+    items.datas = QStringList{"28/02/2026"};
+    ExportarLayoutZembravel(ReviewTableCells(rows), options(), items, {}, reader);
+    EXPECT_EQ(readBytes(localFile(kFile)), QByteArray("earlier\r\n"));
+    EXPECT_EQ(db.rows("SELECT COUNT(*) FROM CTB_CONTROLE_EXPORTACAO"), QStringLiteral("0"));
+    EXPECT_EQ(items.filiais, QStringList{"9"});
+    EXPECT_EQ(items.datas, QStringList{"28/02/2026"});
+    EXPECT_EQ(boxes.texts(), QStringList{msgErroLerRateio(QStringLiteral("43"))});
+    EXPECT_EQ(boxes.shown().last().icon, MessageBoxIcon::Critical);
+    EXPECT_EQ(int(db.errors.size()), c.errorDialogs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zembravel, ZembravelShareFailure,
+                         ::testing::Values(ShareFailureCase{"StatementError", true, 1}, ShareFailureCase{"LostLink", false, 0}),
+                         [](const ::testing::TestParamInfo<ShareFailureCase> &info) { return std::string(info.param.name); });
+
+// The lock's existence read fails (the link lost after the file was written) where the branch's
+// row exists: it reports no row and the insert runs, which the table's key refuses. That error
+// ends the lock: no second row, no closing message; the file, closed before the lock, stays.
+TEST_F(ZembravelOnSuite, FailedLockReadOverAnExistingRowWritesNoSecondRow)
+{
+    db.exec({"INSERT INTO CTB_CONTROLE_EXPORTACAO VALUES (1, 1, '2026-03-31', 'S', 9, '2026-01-01', 9, '2026-02-01')"});
+    const QList<ReviewRow> rows{exampleRow().set(ReviewCol::CentroCusto, "Sim").set(ReviewCol::CdLanc, "41")};
+    const ZembravelShareReader dropLink = [](const QString &) {
+        gConexao->database().close();
+        return std::optional<QList<ZembravelShare>>(QList<ZembravelShare>());
+    };
+    ExportedItems items;
+    try {
+        ExportarLayoutZembravel(ReviewTableCells(rows), options(), items, {}, dropLink);
+        FAIL() << "the insert over the existing row did not fail";
+    } catch (const RunTimeError &error) {
+        EXPECT_TRUE(error.description().contains(QStringLiteral("UNIQUE"), Qt::CaseInsensitive)) << error.what();
+    }
+    EXPECT_EQ(db.rows("SELECT CD_FILIAL, DT_EXPORT, LIBERADO FROM CTB_CONTROLE_EXPORTACAO"), QStringLiteral("1|2026-03-31|S"));
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+    EXPECT_EQ(readBytes(localFile(kFile)), goldenBytes("zembravel_reduced_account.txt"));
 }
 
 } // namespace

@@ -21,6 +21,10 @@
 #include <QTimer>
 
 #include <arpa/inet.h>
+#include <cstring>
+#include <mutex>
+#include <poll.h>
+#include <thread>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -118,6 +122,99 @@ private:
     bool mRunning = false;
 };
 
+// A server that offers AUTH but no STARTTLS (as one whose STARTTLS an attacker strips from the
+// greeting): it answers every command as a willing server would and keeps all it receives.
+class PlainAuthSmtpServer {
+public:
+    PlainAuthSmtpServer()
+    {
+        mListen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(mListen, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+            || ::listen(mListen, 1) != 0
+            || ::getsockname(mListen, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        mPort = ntohs(address.sin_port);
+        mThread = std::thread([this] { serve(); });
+    }
+    ~PlainAuthSmtpServer()
+    {
+        ::shutdown(mListen, SHUT_RDWR);
+        if (mThread.joinable())
+            mThread.join();
+        ::close(mListen);
+    }
+    int port() const { return mPort; }
+    QByteArray received()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mReceived;
+    }
+
+private:
+    void serve()
+    {
+        pollfd waiting{mListen, POLLIN, 0};
+        if (::poll(&waiting, 1, 20000) <= 0)
+            return;
+        const int fd = ::accept(mListen, nullptr, nullptr);
+        if (fd < 0)
+            return;
+        auto say = [fd](const char *text) { return ::send(fd, text, std::strlen(text), MSG_NOSIGNAL) >= 0; };
+        say("220 mail.test ESMTP\r\n");
+        QByteArray pending;
+        bool inData = false;
+        char buffer[4096];
+        for (;;) {
+            pollfd readable{fd, POLLIN, 0};
+            if (::poll(&readable, 1, 20000) <= 0)
+                break;
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            {
+                std::lock_guard<std::mutex> lock(mMutex);
+                mReceived.append(buffer, n);
+            }
+            pending.append(buffer, n);
+            qsizetype end;
+            while ((end = pending.indexOf("\r\n")) >= 0) {
+                const QByteArray line = pending.left(end).toUpper();
+                pending.remove(0, end + 2);
+                if (inData) {
+                    if (line == ".") {
+                        inData = false;
+                        say("250 queued\r\n");
+                    }
+                } else if (line.startsWith("EHLO")) {
+                    say("250-mail.test\r\n250-AUTH PLAIN LOGIN\r\n250 SIZE 1000000\r\n");
+                } else if (line.startsWith("AUTH")) {
+                    say("235 accepted\r\n");
+                } else if (line.startsWith("STARTTLS")) {
+                    say("454 TLS not available\r\n");
+                } else if (line.startsWith("DATA")) {
+                    inData = true;
+                    say("354 go ahead\r\n");
+                } else if (line.startsWith("QUIT")) {
+                    say("221 bye\r\n");
+                } else {
+                    say("250 ok\r\n");
+                }
+            }
+        }
+        ::close(fd);
+    }
+
+    int mListen = -1;
+    int mPort = 0;
+    std::thread mThread;
+    std::mutex mMutex;
+    QByteArray mReceived;
+};
+
 struct ReceivedMail {
     QString subject;
     QString body;
@@ -176,14 +273,15 @@ protected:
     ScriptedMessageBoxes boxes;
 };
 
-// "E&nviar Email" of the error dialog mails what the dialog shows; the account's password is
-// used for nothing but the authentication, and neither password appears in the message.
+// "E&nviar Email" of the error dialog mails what the dialog shows; neither password appears in
+// the message.
 TEST_F(MailTest, ErrorDialogMailsTheReport)
 {
     LoopbackSmtpServer server;
     if (!server.running())
         GTEST_SKIP() << "no SMTP server (/usr/bin/aiosmtpd) could be started";
-    writeSettings(server.port(), QStringLiteral("suporte"), kSmtpPassword);
+    // No account: the test server speaks no TLS, and an account would require it.
+    writeSettings(server.port(), QString(), kSmtpPassword);
 
     GLB_ERR_SIST dialog;
     ErrorDialogContent content;
@@ -290,6 +388,28 @@ TEST_F(MailTest, RefusedConnectionShowsTheFailureAndCloses)
     EXPECT_TRUE(box.text.startsWith(QStringLiteral("Falha no envio de email: \r\n")));
     EXPECT_GT(box.text.size(), QStringLiteral("Falha no envio de email: \r\n").size());
     EXPECT_FALSE(box.text.contains(kSmtpPassword));
+}
+
+// With an account the send requires TLS: a server without STARTTLS gets the failure box, no
+// message and never the password, in whatever encoding.
+TEST_F(MailTest, AccountWithoutTlsIsRefusedBeforeThePasswordCrosses)
+{
+    PlainAuthSmtpServer server;
+    ASSERT_GT(server.port(), 0);
+    GLB_EMAIL_ENVIAR window;
+    window.EnviarEmail(QStringLiteral("127.0.0.1:%1").arg(server.port()), QStringLiteral("suporte"), kSmtpPassword,
+                       QStringLiteral("loja@quendral.test"), QStringLiteral("suporte@quendral.test"),
+                       TituloEmailErro(), QStringLiteral("texto"));
+    EXPECT_TRUE(window.falhou());
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_TRUE(boxes.shown().first().text.startsWith(QStringLiteral("Falha no envio de email: \r\n")));
+    const QByteArray received = server.received();
+    EXPECT_TRUE(received.toUpper().contains("EHLO")) << "the client reached the server";
+    EXPECT_FALSE(received.toUpper().contains("AUTH"));
+    EXPECT_FALSE(received.contains("MAIL FROM"));
+    const QByteArray plain = QByteArray("\0suporte\0") + kSmtpPassword.toUtf8();
+    for (const QByteArray &secret : {kSmtpPassword.toUtf8(), kSmtpPassword.toUtf8().toBase64(), plain.toBase64()})
+        EXPECT_FALSE(received.contains(secret));
 }
 
 } // namespace

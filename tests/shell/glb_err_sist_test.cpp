@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -268,6 +270,34 @@ TEST(GLB_ERR_SIST, ControlsCarryTheirCaptionsAndTooltips)
     EXPECT_EQ(control<QLabel>(&dialog, "imgFigura")->size(), QSize(32, 32));
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
+    dialog.close();
+}
+
+// In the dialog's fixed width every button shows its caption whole, also "&Detalhes <<" once the
+// details are open: the room the style keeps inside each button holds the caption's text.
+TEST(GLB_ERR_SIST, ButtonsShowTheirCaptionsWhole)
+{
+    GLB_ERR_SIST dialog;
+    dialog.Form_Load();
+    dialog.show();
+    const auto expectWhole = [&](const char *state) {
+        QCoreApplication::processEvents();
+        for (QPushButton *button : dialog.findChildren<QPushButton *>()) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            const QString caption = QString(button->text()).remove(QLatin1Char('&'));
+            EXPECT_GE(contents.width(), button->fontMetrics().horizontalAdvance(caption))
+                << qPrintable(button->objectName()) << " cut " << state;
+            EXPECT_LE(button->geometry().right(), dialog.width()) << qPrintable(button->objectName());
+        }
+    };
+    expectWhole("collapsed");
+    dialog.btnDetalhes_Click();
+    ASSERT_EQ(control<QPushButton>(&dialog, "btnDetalhes")->text(), QStringLiteral("&Detalhes <<"));
+    expectWhole("expanded");
+    EXPECT_EQ(dialog.width(), 478);
     dialog.close();
 }
 

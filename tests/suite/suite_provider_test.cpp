@@ -60,7 +60,9 @@ TEST_F(SuiteThroughProvider, GenerationCallAsTheExportWindowSendsIt)
                              .field(0)
                              .value()
                              .toString();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE NR_DP = %1").arg(nrDp.toLongLong())), 2);
+    const auto sides = scalar(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE NR_DP = '%1'").arg(nrDp));
+    EXPECT_GE(sides, 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE NR_DP = %1").arg(nrDp.toLongLong())), sides);
 }
 
 TEST_F(SuiteThroughProvider, ProceduresAndFunctionsAnswerTheCallersColumns)

@@ -11,11 +11,13 @@
 #include "platform/db/procedure_registry.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace suitetest;
 
@@ -55,6 +57,24 @@ protected:
     QSqlDatabase mDb;
 };
 
+// The keys the program's statements assume: one lock row per company, branch and day, and one
+// work-table row per entry and side.
+TEST_F(SuiteSqlite, KeysRefuseASecondLockRowAndASecondSide)
+{
+    QSqlQuery query(mDb);
+    ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO)"
+                                          " VALUES (1, 4, '2026-03-31', 'N')")))
+        << qPrintable(query.lastError().text());
+    EXPECT_FALSE(query.exec(QStringLiteral("INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO)"
+                                           " VALUES (1, 4, '2026-03-31', 'S')")));
+    EXPECT_TRUE(query.exec(QStringLiteral("INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO)"
+                                          " VALUES (1, 4, '2026-03-30', 'N')")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CTB_CONTROLE_EXPORTACAO WHERE CD_FILIAL = 4 AND DT_EXPORT >= '2026-03-30'")), 2);
+    ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO CTB_EXP_MOV (CD_LANC, TP_TRANSA) VALUES (999999, 'C')")));
+    EXPECT_TRUE(query.exec(QStringLiteral("INSERT INTO CTB_EXP_MOV (CD_LANC, TP_TRANSA) VALUES (999999, 'D')")));
+    EXPECT_FALSE(query.exec(QStringLiteral("INSERT INTO CTB_EXP_MOV (CD_LANC, TP_TRANSA) VALUES (999999, 'D')")));
+}
+
 TEST_F(SuiteSqlite, GenerationWritesACreditAndADebitRowPerSourceEntry)
 {
     ASSERT_TRUE(generate(mDb, 1, QStringLiteral("1,2,3"), kStart, kEnd));
@@ -62,10 +82,15 @@ TEST_F(SuiteSqlite, GenerationWritesACreditAndADebitRowPerSourceEntry)
                                                 " AND DT_MOV BETWEEN '2026-03-01' AND '2026-03-31'"));
     ASSERT_GT(sources, 100);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV")), 2 * sources);
-    // Each entry is a credit and a debit row with consecutive entry numbers, the same value and date.
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM (SELECT (CD_LANC + 1) / 2 AS N FROM CTB_EXP_MOV GROUP BY (CD_LANC + 1) / 2"
+    // Each entry is a credit and a debit row under one entry number, the source's, with the same
+    // value, date and accounts.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM (SELECT CD_LANC FROM CTB_EXP_MOV GROUP BY CD_LANC"
                                    " HAVING COUNT(*) <> 2 OR MIN(TP_TRANSA) <> 'C' OR MAX(TP_TRANSA) <> 'D'"
-                                   " OR MIN(VLR_LANC) <> MAX(VLR_LANC) OR MIN(DT_MOV) <> MAX(DT_MOV)) X")),
+                                   " OR MIN(VLR_LANC) <> MAX(VLR_LANC) OR MIN(DT_MOV) <> MAX(DT_MOV)"
+                                   " OR MIN(CD_CNT) <> MAX(CD_CNT) OR MIN(CD_CNT_DEBITO) <> MAX(CD_CNT_DEBITO)) X")),
+              0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV M WHERE NOT EXISTS (SELECT 1 FROM CTB_MOV_ORIGEM O"
+                                   " WHERE O.CD_MOV_ORIGEM = M.CD_LANC AND O.VLR_LANC = M.VLR_LANC)")),
               0);
     // Both account pairs on both rows, and the columns the search and the writers read.
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE CD_CNT IS NULL OR CD_CNT_DEBITO IS NULL"
@@ -94,10 +119,28 @@ TEST_F(SuiteSqlite, GenerationCoversTheAwkwardCases)
               0);
     EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM CTB_MOV_ORIGEM WHERE RATEIO = 1 AND PRIMEIRO_LADO = 'C'")), 0);
     EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM CTB_MOV_ORIGEM WHERE RATEIO = 1 AND PRIMEIRO_LADO = 'D'")), 0);
-    // The side the source books first comes first in the search's order (by CD_LANC).
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV M JOIN CTB_MOV_ORIGEM O ON (M.CD_LANC + 1) / 2 = O.CD_MOV_ORIGEM"
-                                   " WHERE (M.CD_LANC % 2 = 1) <> (M.TP_TRANSA = O.PRIMEIRO_LADO)")),
+    // An apportioned entry carries its apportionment on the side the source books first: that side
+    // alone is marked and holds the year, bank entry and internal code the share statements select
+    // on; the other side keeps the title number, so the title filter finds both.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV M JOIN CTB_MOV_ORIGEM O ON O.CD_MOV_ORIGEM = M.CD_LANC"
+                                   " WHERE O.RATEIO = 1 AND ((M.RATEIO_CENTRO_CUSTO = 1) <> (M.TP_TRANSA = O.PRIMEIRO_LADO)"
+                                   " OR (M.TP_TRANSA <> O.PRIMEIRO_LADO AND (M.ANO IS NOT NULL OR M.CD_BC_LANC IS NOT NULL"
+                                   " OR M.COD_INTERNO IS NOT NULL))"
+                                   " OR (M.TP_TRANSA = O.PRIMEIRO_LADO AND (M.ANO IS NOT O.ANO OR M.CD_BC_LANC IS NOT O.CD_BC_LANC"
+                                   " OR M.COD_INTERNO IS NOT O.COD_INTERNO)) OR M.NR_DP IS NOT O.NR_DP)")),
               0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV M JOIN CTB_MOV_ORIGEM O ON O.CD_MOV_ORIGEM = M.CD_LANC"
+                                   " WHERE O.RATEIO = 0 AND (M.RATEIO_CENTRO_CUSTO <> 0 OR M.ANO IS NOT O.ANO"
+                                   " OR M.CD_BC_LANC IS NOT O.CD_BC_LANC OR M.COD_INTERNO IS NOT O.COD_INTERNO)")),
+              0);
+    // A title whose shares span several expense items is one entry per item, each with the
+    // item's part of the value and the title's document.
+    const QString titleItems = QStringLiteral(
+        "SELECT O.NR_DP, COUNT(*) AS N, SUM(O.VLR_LANC) AS V, MIN(COALESCE(O.NR_DOC, '')) AS DOC,"
+        " COUNT(DISTINCT O.COD_CONTA) AS ITENS FROM CTB_MOV_ORIGEM O WHERE O.NR_DP IS NOT NULL"
+        " GROUP BY O.CD_EMP, O.CD_FILIAL, O.NR_DP, O.CD_MOVIMENTO HAVING COUNT(*) > 1");
+    EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM (%1) X").arg(titleItems)), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM (%1) X WHERE DOC = '' OR ITENS <> N").arg(titleItems)), 0);
     // Entries without a document (NULL and empty), accounts without a reduced number, bank entries.
     EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE NR_DOC IS NULL AND CD_BC_LANC IS NULL")), 0);
     EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE NR_DOC = ''")), 0);
@@ -226,14 +269,14 @@ TEST_P(GenerationFailure, LeavesRowsAndIndexesAsTheyWere)
     ASSERT_TRUE(generate(mDb, 1, QStringLiteral("1,2,3,4,5,6,7,8,9"), kStart, kEnd));
     const QString period = QStringLiteral("CD_EMP = 1 AND CD_FILIAL IN (%1) AND DT_MOV BETWEEN '%2' AND '%3'")
                                .arg(QString::fromLatin1(c.branches), c.start.toString(Qt::ISODate), c.end.toString(Qt::ISODate));
-    // A row of the period moved to the other company keeps its CD_LANC: the run deletes the
+    // An entry of the period moved to the other company keeps its CD_LANC: the run deletes the
     // period, then fails on that key when it writes the period again.
     const qint64 blocker = count(QStringLiteral("SELECT MAX(CD_LANC) FROM CTB_EXP_MOV WHERE ") + period);
     ASSERT_GT(blocker, 0);
     ASSERT_TRUE(QSqlQuery(mDb).exec(QStringLiteral("UPDATE CTB_EXP_MOV SET CD_EMP = 2 WHERE CD_LANC = %1").arg(blocker)));
     const QString indexes = QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index'");
     const QStringList indexesBefore = dump(mDb, indexes, QStringLiteral("1"));
-    const QStringList rowsBefore = dump(mDb, neutralSelect(QStringLiteral("CTB_EXP_MOV")), QStringLiteral("CD_LANC"));
+    const QStringList rowsBefore = dump(mDb, neutralSelect(QStringLiteral("CTB_EXP_MOV")), QStringLiteral("CD_LANC, TP_TRANSA"));
     const QStringList centresBefore = dump(mDb, QStringLiteral("SELECT * FROM CTB_EXP_MOV_CENTRO_CUSTO"), QStringLiteral("1, 2"));
     ASSERT_GT(centresBefore.size(), 0);
 
@@ -241,7 +284,7 @@ TEST_P(GenerationFailure, LeavesRowsAndIndexesAsTheyWere)
     EXPECT_FALSE(generate(mDb, 1, QString::fromLatin1(c.branches), c.start, c.end, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("UNIQUE"), Qt::CaseInsensitive)) << qPrintable(error);
     EXPECT_EQ(dump(mDb, indexes, QStringLiteral("1")), indexesBefore);
-    EXPECT_EQ(dump(mDb, neutralSelect(QStringLiteral("CTB_EXP_MOV")), QStringLiteral("CD_LANC")), rowsBefore);
+    EXPECT_EQ(dump(mDb, neutralSelect(QStringLiteral("CTB_EXP_MOV")), QStringLiteral("CD_LANC, TP_TRANSA")), rowsBefore);
     EXPECT_EQ(dump(mDb, QStringLiteral("SELECT * FROM CTB_EXP_MOV_CENTRO_CUSTO"), QStringLiteral("1, 2")), centresBefore);
     EXPECT_EQ(value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 
@@ -251,7 +294,7 @@ TEST_P(GenerationFailure, LeavesRowsAndIndexesAsTheyWere)
     ASSERT_TRUE(generate(mDb, 1, QString::fromLatin1(c.branches), c.start, c.end, &error)) << qPrintable(error);
     EXPECT_EQ(value(QStringLiteral("PRAGMA schema_version")).toLongLong() != schemaVersion, c.rebuildsIndexes);
     EXPECT_EQ(dump(mDb, indexes, QStringLiteral("1")), indexesBefore);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE CD_LANC = %1").arg(blocker)), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE CD_LANC = %1").arg(blocker)), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV")), rowsBefore.size());
     EXPECT_EQ(value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     // The work table's index still answers the search's condition.
@@ -286,6 +329,7 @@ const ViewColumns kViewColumns[] = {
      "CD_BC_LANC, CD_CENTRO_CTB, CD_CENTRO_CTB_REDU, CD_DESP_REC, DS_CENTRO_CTB, CNT_CENTRO_CTB, VLR_DESP, CD_CNT_CTB_RED"},
     {"V_EST_NF_ENT_EXPORT_CONTABIL", "CD_EMP, CD_FILIAL, NR_NF, DT_ENT, DT_CONTABILIZAR, DT_DEVO, VLR_NF, VLR_LIQ_VD"},
     {"V_PRC_FILIAL_DEPOSITO", "CD_EMP, CD_FILIAL, CD_FILIAL_DEPO, CD_CTR_DEPO"},
+    {"V_RC_CLI_FIDELI_CARTAO", "CD_EMP, CD_CLI, NR_CARTAO"},
 };
 
 TEST_F(SuiteSqlite, EveryViewAnswersTheColumnsItsCallersRead)
@@ -300,24 +344,34 @@ TEST_F(SuiteSqlite, EveryViewAnswersTheColumnsItsCallersRead)
     EXPECT_EQ(suiteViewNames().size(), int(std::size(kViewColumns)));
 }
 
-// The cost-centre panel's statement and the Zembravel writer's share statements give the shares
-// of the fixed apportioned entries, summing to the entry's value.
-TEST_F(SuiteSqlite, ApportionmentStatementsFindTheSharesOfAnEntry)
+// The cost-centre panel's statement and the Zembravel writer's share statements, run on the fixed
+// apportioned entries as the program runs them from each side of the entry. From the apportioned
+// side the panel lists each share of the entry's item once, summing to the entry's value, and the
+// writer's statement lists each share of the title (every item: the title's other entries are left
+// out by their document) or of the bank movement once; from the other side both find nothing.
+TEST_F(SuiteSqlite, ApportionmentStatementsFindTheSharesOfAnEntryOnce)
 {
     ASSERT_TRUE(generate(mDb, 1, QStringLiteral("1,2"), kStart, kEnd));
     QSqlQuery entries(mDb);
     ASSERT_TRUE(entries.exec(QStringLiteral(
-        "SELECT CD_LANC, NR_DP, ANO, CD_BC_LANC, COD_CONTA, COD_INTERNO, VLR_LANC FROM CTB_EXP_MOV"
-        " WHERE RATEIO_CENTRO_CUSTO = 1 AND CD_MOVIMENTO IN (16, 20) AND DT_MOV = '2026-03-05'")));
+        "SELECT M.CD_LANC, M.NR_DP, M.ANO, M.CD_BC_LANC, M.COD_CONTA, M.COD_INTERNO, M.VLR_LANC, M.RATEIO_CENTRO_CUSTO,"
+        " (SELECT SUM(T.VLR_LANC) FROM CTB_EXP_MOV T WHERE T.RATEIO_CENTRO_CUSTO = 1 AND T.CD_FILIAL = M.CD_FILIAL"
+        " AND T.CD_MOVIMENTO = M.CD_MOVIMENTO AND COALESCE(T.COD_INTERNO, -T.CD_LANC) = COALESCE(M.COD_INTERNO, -M.CD_LANC))"
+        " FROM CTB_EXP_MOV M JOIN CTB_MOV_ORIGEM O ON O.CD_MOV_ORIGEM = M.CD_LANC"
+        " WHERE O.RATEIO = 1 AND M.CD_MOVIMENTO IN (16, 20) AND M.DT_MOV = '2026-03-05'")));
     int checked = 0;
+    int otherSides = 0;
     while (entries.next()) {
         const QString cdLanc = entries.value(0).toString();
-        const QString nrDp = QString::number(entries.value(1).toString().toLongLong());   // the number the text begins with
+        // Cells of the grid as the panel and the writer read them: an empty cell as 0.
+        const QString nrDp = QString::number(entries.value(1).toString().toLongLong());
         const QString ano = QString::number(entries.value(2).toInt());
         const QString bank = QString::number(entries.value(3).toInt());
         const QString item = QString::number(entries.value(4).toInt());
         const QString internal = QString::number(entries.value(5).toInt());
-        const double total = entries.value(6).toDouble();
+        const double value = entries.value(6).toDouble();
+        const bool apportionedSide = entries.value(7).toInt() == 1;
+        const double documentTotal = entries.value(8).toDouble();
         const QString panel =
             " SELECT CD_DESP_REC, V.CD_CENTRO_CTB, DS_CENTRO_CTB, CNT_CENTRO_CTB, VLR_RAT_CENTRO_CUSTO VLR_RAT"
             " FROM  CTB_EXP_MOV INNER JOIN CTB_EXP_MOV_CENTRO_CUSTO ON CTB_EXP_MOV.CD_LANC = CTB_EXP_MOV_CENTRO_CUSTO.CD_LANC"
@@ -331,13 +385,6 @@ TEST_F(SuiteSqlite, ApportionmentStatementsFindTheSharesOfAnEntry)
             " INNER JOIN V_PG_DESP_RAT_CONTAS_CENTRO_CUSTO_BANCARIO_CONTABIL V ON"
             " V.CD_CENTRO_CTB = CTB_EXP_MOV_CENTRO_CUSTO.CD_CENTRO_CTB AND V.CD_BC_LANC = CTB_EXP_MOV.CD_BC_LANC"
             " WHERE  CTB_EXP_MOV.CD_LANC = " + cdLanc + " AND CTB_EXP_MOV.CD_BC_LANC = " + bank;
-        QSqlQuery shares(mDb);
-        ASSERT_TRUE(shares.exec(panel)) << qPrintable(shares.lastError().text());
-        int rows = 0;
-        while (shares.next())
-            ++rows;
-        EXPECT_GE(rows, 1) << "entry " << qPrintable(cdLanc);
-        // The writer's statement of an entry that is not an instalment title.
         const QString writer =
             "SELECT VLR_RAT_CENTRO_CUSTO AS VLR_RAT, V.CD_CENTRO_CTB_REDU, 0 AS BANCARIO, V.CD_CNT_CTB_RED FROM CTB_EXP_MOV"
             " INNER JOIN V_PG_DESP_RAT_CONTAS_CENTRO_CUSTO_PAGAR_CONTABIL V ON V.CD_EMP = CTB_EXP_MOV.CD_EMP"
@@ -348,18 +395,40 @@ TEST_F(SuiteSqlite, ApportionmentStatementsFindTheSharesOfAnEntry)
             " INNER JOIN V_PG_DESP_RAT_CONTAS_CENTRO_CUSTO_BANCARIO_CONTABIL V ON"
             " V.CD_CENTRO_CTB = CTB_EXP_MOV_CENTRO_CUSTO.CD_CENTRO_CTB AND V.CD_BC_LANC = CTB_EXP_MOV.CD_BC_LANC"
             " WHERE CTB_EXP_MOV.CD_LANC = " + cdLanc + " AND CTB_EXP_MOV.CD_BC_LANC = " + bank;
-        ASSERT_TRUE(shares.exec(writer)) << qPrintable(shares.lastError().text());
-        double sum = 0;
-        rows = 0;
-        while (shares.next()) {
-            sum += shares.value(0).toDouble();
-            ++rows;
+        // Rows, distinct rows and sum of the first money column.
+        const auto read = [&](const QString &sql, int valueColumn) {
+            QSqlQuery q(mDb);
+            EXPECT_TRUE(q.exec(sql)) << qPrintable(q.lastError().text());
+            QSet<QString> distinct;
+            int rows = 0;
+            double sum = 0;
+            while (q.next()) {
+                ++rows;
+                sum += q.value(valueColumn).toDouble();
+                distinct << QStringLiteral("%1|%2|%3").arg(q.value(0).toString(), q.value(1).toString(), q.value(3).toString());
+            }
+            return std::tuple(rows, int(distinct.size()), sum);
+        };
+        const auto [panelRows, panelDistinct, panelSum] = read(panel, 4);
+        const auto [writerRows, writerDistinct, writerSum] = read(writer, 0);
+        if (!apportionedSide) {
+            EXPECT_EQ(panelRows, 0) << "entry " << qPrintable(cdLanc);
+            EXPECT_EQ(writerRows, 0) << "entry " << qPrintable(cdLanc);
+            ++otherSides;
+            continue;
         }
-        EXPECT_GE(rows, 2) << "entry " << qPrintable(cdLanc);
-        EXPECT_NEAR(sum, total, 0.005) << "entry " << qPrintable(cdLanc);
+        EXPECT_GE(panelRows, 1) << "entry " << qPrintable(cdLanc);
+        EXPECT_EQ(panelDistinct, panelRows) << "entry " << qPrintable(cdLanc);
+        EXPECT_NEAR(panelSum, value, 0.005) << "entry " << qPrintable(cdLanc);
+        EXPECT_GE(writerRows, 2) << "entry " << qPrintable(cdLanc);
+        EXPECT_EQ(writerDistinct, writerRows) << "entry " << qPrintable(cdLanc);
+        EXPECT_NEAR(writerSum, documentTotal, 0.005) << "entry " << qPrintable(cdLanc);
         ++checked;
     }
-    EXPECT_GE(checked, 8);   // both sides of a payable and of a bank movement on branches 1 and 2
+    // A payment of two items (two entries) and a bank movement, credit-first on branch 1 and
+    // debit-first on branch 2.
+    EXPECT_EQ(checked, 6);
+    EXPECT_EQ(otherSides, 6);
 }
 
 TEST_F(SuiteSqlite, InstalmentTitleCountsAsApportionedAndInstalled)
@@ -371,7 +440,7 @@ TEST_F(SuiteSqlite, InstalmentTitleCountsAsApportionedAndInstalled)
         " AND R.CD_FILIAL = M.CD_FILIAL AND R.CD_EMP = M.CD_EMP) AS QTRATEIO,"
         " (SELECT MAX(QT_PARC) FROM V_PG_CRED_NR_PARC P WHERE P.CD_EMP = M.CD_EMP AND P.CD_FILIAL = M.CD_FILIAL"
         " AND SUBSTR(M.NR_DP, 3, LENGTH(M.NR_DP)) = P.NR_DP AND M.ANO = P.ANO) AS QT_PARC"
-        " FROM CTB_EXP_MOV M WHERE M.CD_MOVIMENTO = 15 AND M.DT_MOV = '2026-03-07' AND M.TP_TRANSA = 'D'");
+        " FROM CTB_EXP_MOV M WHERE M.CD_MOVIMENTO = 15 AND M.DT_MOV = '2026-03-07' AND M.RATEIO_CENTRO_CUSTO = 1");
     QSqlQuery query(mDb);
     ASSERT_TRUE(query.exec(counts)) << qPrintable(query.lastError().text());
     bool found = false;
@@ -381,8 +450,9 @@ TEST_F(SuiteSqlite, InstalmentTitleCountsAsApportionedAndInstalled)
     // The title number filter compares the control number with a bare number.
     const QString nrDp = value(QStringLiteral("SELECT NR_DP FROM CTB_EXP_MOV WHERE NR_DP IS NOT NULL ORDER BY CD_LANC LIMIT 1")).toString();
     ASSERT_TRUE(nrDp.startsWith(QStringLiteral("00")));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE NR_DP = %1").arg(nrDp.toLongLong())), 2);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE NR_DP = '%1'").arg(nrDp)), 2);
+    const qint64 sides = count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE NR_DP = '%1'").arg(nrDp));
+    EXPECT_GE(sides, 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE NR_DP = %1").arg(nrDp.toLongLong())), sides);
 }
 
 // The parcel-count view holds one row per title with its parcel count (the grouping of PG_CRED by

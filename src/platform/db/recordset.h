@@ -106,6 +106,23 @@ public:
     // Heap the values take (approximately), for the benchmarks.
     size_t storageBytes() const;
 
+    // Typed read for readers that walk a whole column: the number an Integer or Boolean value,
+    // a money value (ten-thousandths) or a date (Julian day) is kept as. False for NULL and for
+    // a value kept in another form (then value() gives it).
+    bool numberAt(size_t row, qint64 &number) const
+    {
+        if (mForm != Form::Integer && mForm != Form::Boolean && mForm != Form::Money && mForm != Form::Date)
+            return false;
+        if (isNull(row))
+            return false;
+        number = mNumbers[row];
+        return true;
+    }
+    // Whether numberAt gives ten-thousandths (the column keeps exact decimals), or plain numbers.
+    bool keepsMoneyUnits() const { return mForm == Form::Money; }
+    bool keepsWholeNumbers() const { return mForm == Form::Integer || mForm == Form::Boolean; }
+    bool keepsDayNumbers() const { return mForm == Form::Date; }
+
 private:
     // Integer, Boolean, Money (ten-thousandths) and Date (day number) are kept as numbers; texts
     // and date-times in a pool that keeps each run of equal values once; texts read as UTF-8 in
@@ -217,6 +234,13 @@ public:
 
     // Storage the values take, for the benchmarks.
     size_t storageBytes() const;
+
+    // The values of a column, for readers that walk it whole (an unknown position raises 3265).
+    const RecordsetColumn &columnData(int column) const
+    {
+        checkedIndex(column);
+        return mData[size_t(column)];
+    }
 
 private:
     void requireOpen() const;

@@ -238,10 +238,11 @@ bool SmtpClient::send(const SmtpMessage &message)
     curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.constData());
     curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
     if (!user.isEmpty()) {
-        // An account: authenticate, and protect the exchange with TLS when the server offers it.
+        // An account: authenticate, and only inside TLS. A server that offers no STARTTLS (or an
+        // attacker who strips it from the greeting) ends the send before the password leaves.
         curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
-        curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+        curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
     }
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, readPayload);

@@ -29,7 +29,8 @@ public:
     void setTimeout(int seconds) { mTimeoutSeconds = seconds; }
 
     // Sends the message once; returns after it was handed over (true) or failed (false, after
-    // onFailure). With an account, authenticates and uses TLS when the server offers it.
+    // onFailure). With an account, authenticates only over TLS (STARTTLS):
+    // a server without it refuses the send before the password is sent.
     bool send(const SmtpMessage &message);
 
     // The message as it travels: headers, a blank line and the body (a multipart message when a

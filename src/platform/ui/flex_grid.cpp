@@ -1,10 +1,12 @@
 #include "platform/ui/flex_grid.h"
 
 #include "platform/core/run_time_error.h"
+#include "platform/text/regional.h"
 #include "platform/text/vb_format.h"
 
 #include <QBrush>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -695,6 +697,90 @@ void FlexGridModel::setColAlignment(int col, ColumnAlignment alignment)
         Q_EMIT dataChanged(index(0, col), index(rows() - 2, col), {Qt::TextAlignmentRole});
 }
 
+void FlexGridModel::setFormatString(const QString &layout, const std::function<int(const QString &)> &textWidth)
+{
+    const QStringList pieces = layout.split(QLatin1Char('|'));
+    setCols(int(pieces.size()));
+    for (int c = 0; c < int(pieces.size()); ++c) {
+        QString caption = pieces.at(c);
+        ColumnAlignment alignment = ColumnAlignment::General;
+        if (!caption.isEmpty()) {
+            switch (caption.at(0).unicode()) {
+            case '<': alignment = ColumnAlignment::Left; break;
+            case '>': alignment = ColumnAlignment::Right; break;
+            case '^': alignment = ColumnAlignment::Center; break;
+            default: break;
+            }
+            if (alignment != ColumnAlignment::General)
+                caption.remove(0, 1);
+        }
+        setColAlignment(c, alignment);
+        setTextMatrix(0, c, caption);
+        setColWidth(c, std::max(1, textWidth ? textWidth(caption) : DefaultColWidth));
+    }
+}
+
+int FlexGridModel::compareGeneric(const QString &a, const QString &b)
+{
+    bool aNumber = false;
+    bool bNumber = false;
+    const double x = a.isEmpty() ? 0 : Regional::parseNumber(a, &aNumber);
+    const double y = b.isEmpty() ? 0 : Regional::parseNumber(b, &bNumber);
+    if (aNumber && bNumber)
+        return x < y ? -1 : (y < x ? 1 : 0);
+    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+    return folded != 0 ? folded : QString::compare(a, b, Qt::CaseSensitive);
+}
+
+void FlexGridModel::sortGeneric(int col, bool ascending)
+{
+    if (col < 0 || col >= mCols)
+        raiseInvalidIndex();
+    const int count = rows() - 1;
+    if (count < 2)
+        return;
+    // The keys once, then a merge sort of row numbers: stable, and safe with a comparison that
+    // mixes numbers and texts (which need not be a strict weak order).
+    std::vector<QString> keys(static_cast<size_t>(count));
+    for (int r = 0; r < count; ++r)
+        keys[size_t(r)] = textMatrix(r + 1, col);
+    std::vector<int> order(static_cast<size_t>(count));
+    std::vector<int> scratch(static_cast<size_t>(count));
+    for (int r = 0; r < count; ++r)
+        order[size_t(r)] = r;
+    auto before = [&](int x, int y) {
+        const int c = compareGeneric(keys[size_t(y)], keys[size_t(x)]);
+        return ascending ? c > 0 : c < 0; // y after x: x goes first only when strictly before
+    };
+    for (int width = 1; width < count; width *= 2) {
+        for (int lo = 0; lo < count; lo += 2 * width) {
+            const int mid = std::min(lo + width, count);
+            const int hi = std::min(lo + 2 * width, count);
+            int i = lo;
+            int j = mid;
+            int k = lo;
+            while (i < mid && j < hi)
+                scratch[size_t(k++)] = before(order[size_t(j)], order[size_t(i)]) ? order[size_t(j++)] : order[size_t(i++)];
+            while (i < mid)
+                scratch[size_t(k++)] = order[size_t(i++)];
+            while (j < hi)
+                scratch[size_t(k++)] = order[size_t(j++)];
+        }
+        order.swap(scratch);
+    }
+    const bool notify = beginStructureChange();
+    if (notify)
+        beginResetModel();
+    std::vector<Row> sorted;
+    sorted.reserve(size_t(count));
+    for (int r = 0; r < count; ++r)
+        sorted.push_back(mRows[size_t(order[size_t(r)] + 1)]);
+    for (int r = 0; r < count; ++r)
+        mRows[size_t(r + 1)] = sorted[size_t(r)];
+    if (notify)
+        endResetModel();
+}
+
 Qt::Alignment FlexGridModel::cellAlignment(int row, int col) const
 {
     switch (mAlignments[size_t(col)]) {
@@ -946,6 +1032,14 @@ FlexGrid::FlexGrid(QWidget *parent) : QTableView(parent), mModel(new FlexGridMod
     connect(mModel, &QAbstractItemModel::columnsInserted, this, &FlexGrid::applyAllColumns);
     connect(mModel, &FlexGridModel::currentCellChanged, this, &FlexGrid::followModelCell);
     applyAllColumns();
+}
+
+void FlexGrid::setFormatString(const QString &layout)
+{
+    const QFontMetrics metrics(font());
+    mModel->setFormatString(layout, [&](const QString &caption) {
+        return pixelsToTwips(metrics.horizontalAdvance(caption) + 8);
+    });
 }
 
 void FlexGrid::applyColumnWidth(int col)

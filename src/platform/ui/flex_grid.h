@@ -104,6 +104,20 @@ public:
     ColumnAlignment colAlignment(int col) const;
     void setColAlignment(int col, ColumnAlignment alignment);
 
+    // The "|"-separated layout text: one column a piece; a first character "<", ">" or "^" sets
+    // the column's alignment (left, right, centre; none: General), the rest is the header
+    // caption (blanks included) and the column is as wide as that caption measured by
+    // `textWidth` (twips). The grid takes as many columns as pieces; data rows stay.
+    void setFormatString(const QString &layout, const std::function<int(const QString &)> &textWidth);
+
+    // ---- sorting --------------------------------------------------------------------------
+    // Sorts the data rows (1..last) by one column in the generic order: two cells compare as
+    // numbers when both read as numbers under the regional settings, otherwise as texts. Rows
+    // that compare equal keep their order; cell colours move with their rows.
+    void sortGeneric(int col, bool ascending);
+    // The generic comparison of two cell texts: negative, zero or positive.
+    static int compareGeneric(const QString &a, const QString &b);
+
     // ---- current cell ---------------------------------------------------------------------
     int row() const { return mRow; }
     void setRow(int row);
@@ -223,6 +237,10 @@ public:
     FlexGridModel *grid() const { return mModel; }
 
     static int twipsToPixels(int twips) { return twips / 15; }
+    static int pixelsToTwips(int pixels) { return pixels * 15; }
+
+    // The model's layout text with the widths of the captions in this view's font.
+    void setFormatString(const QString &layout);
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;

@@ -422,3 +422,58 @@ TEST(FlexGridModel, ColumnAlignmentGeneralPutsNumbersRightAndTextsLeft)
     EXPECT_EQ(alignment(2, 2), Qt::AlignRight);
     EXPECT_EQ(errorNumberOf([&] { grid.setColAlignment(3, FlexGridModel::ColumnAlignment::Left); }), 381);
 }
+
+TEST(FlexGridModel, FormatStringSetsColumnsCaptionsAlignmentAndWidths)
+{
+    FlexGridModel grid;
+    grid.setRows(3);
+    grid.setTextMatrix(1, 0, QStringLiteral("kept"));
+    grid.setFormatString(QStringLiteral("> Código   |< Nome  |^Meio|Cidade "),
+                         [](const QString &caption) { return int(caption.size()) * 100; });
+    ASSERT_EQ(grid.cols(), 4);
+    EXPECT_EQ(grid.rows(), 3);
+    EXPECT_EQ(grid.textMatrix(1, 0), QStringLiteral("kept"));
+    EXPECT_EQ(grid.textMatrix(0, 0), QStringLiteral(" Código   "));
+    EXPECT_EQ(grid.textMatrix(0, 1), QStringLiteral(" Nome  "));
+    EXPECT_EQ(grid.textMatrix(0, 3), QStringLiteral("Cidade "));
+    EXPECT_EQ(grid.colAlignment(0), FlexGridModel::ColumnAlignment::Right);
+    EXPECT_EQ(grid.colAlignment(1), FlexGridModel::ColumnAlignment::Left);
+    EXPECT_EQ(grid.colAlignment(2), FlexGridModel::ColumnAlignment::Center);
+    EXPECT_EQ(grid.colAlignment(3), FlexGridModel::ColumnAlignment::General);
+    EXPECT_EQ(grid.colWidth(0), 1000);
+    EXPECT_EQ(grid.colWidth(1), 700);
+    EXPECT_EQ(grid.colWidth(3), 700);
+
+    // The view measures captions in its font: the padded caption is the wider column.
+    FlexGrid view;
+    view.setFormatString(QStringLiteral(">A|>A          "));
+    EXPECT_LT(view.grid()->colWidth(0), view.grid()->colWidth(1));
+}
+
+TEST(FlexGridModel, GenericSortIsStableAndComparesNumbersAsNumbers)
+{
+    FlexGridModel grid;
+    grid.setCols(2);
+    grid.setRows(1);
+    const QStringList keys{QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("beta"), QStringLiteral("1.000,5"),
+                           QStringLiteral("Alfa"), QStringLiteral("9"), QString()};
+    for (int i = 0; i < keys.size(); ++i)
+        grid.addRow({keys[i], QString::number(i)});
+    grid.setForeColor(2, 1, Qt::red); // row of "9" (#1) keeps its colour through the sort
+    QAbstractItemModelTester tester(&grid, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    auto column = [&](int col) {
+        QStringList out;
+        for (int r = 1; r < grid.rows(); ++r)
+            out << grid.textMatrix(r, col);
+        return out.join(QLatin1Char(' '));
+    };
+    grid.sortGeneric(0, true);
+    // An empty cell is a text, and texts compare as texts with numbers (digits before letters).
+    EXPECT_EQ(column(1), QStringLiteral("6 1 5 0 3 4 2"));
+    EXPECT_EQ(grid.foreColor(2, 1), QColor(Qt::red));
+    grid.sortGeneric(0, false);
+    EXPECT_EQ(column(1), QStringLiteral("2 4 3 0 1 5 6"));
+    EXPECT_LT(FlexGridModel::compareGeneric(QStringLiteral("9"), QStringLiteral("10")), 0);
+    EXPECT_GT(FlexGridModel::compareGeneric(QStringLiteral("9"), QStringLiteral("10A")), 0);
+    EXPECT_EQ(errorNumberOf([&] { grid.sortGeneric(2, true); }), 381);
+}

@@ -77,6 +77,24 @@ protected:
     QSqlDatabase mDb;
 };
 
+// The keys the program's statements assume: one lock row per company, branch and day, and one
+// work-table row per entry and side.
+TEST_F(SuitePostgres, KeysRefuseASecondLockRowAndASecondSide)
+{
+    QSqlQuery query(mDb);
+    ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO)"
+                                          " VALUES (1, 4, '2026-03-31', 'N')")))
+        << qPrintable(query.lastError().text());
+    EXPECT_FALSE(query.exec(QStringLiteral("INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO)"
+                                           " VALUES (1, 4, '2026-03-31', 'S')")));
+    EXPECT_TRUE(query.exec(QStringLiteral("INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO)"
+                                          " VALUES (1, 4, '2026-03-30', 'N')")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CTB_CONTROLE_EXPORTACAO WHERE CD_FILIAL = 4 AND DT_EXPORT >= '2026-03-30'")), 2);
+    ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO CTB_EXP_MOV (CD_LANC, TP_TRANSA) VALUES (999999, 'C')")));
+    EXPECT_TRUE(query.exec(QStringLiteral("INSERT INTO CTB_EXP_MOV (CD_LANC, TP_TRANSA) VALUES (999999, 'D')")));
+    EXPECT_FALSE(query.exec(QStringLiteral("INSERT INTO CTB_EXP_MOV (CD_LANC, TP_TRANSA) VALUES (999999, 'D')")));
+}
+
 TEST_F(SuitePostgres, GenerationGivesTheSameRowsAsSqlite)
 {
     QTemporaryDir dir;
@@ -201,9 +219,12 @@ TEST_F(SuitePostgres, TextsCompareAsTheProgramExpects)
     ASSERT_TRUE(generate(mDb, 1, QStringLiteral("1"), kStart, kEnd));
     const QString nrDp = value(QStringLiteral("SELECT NR_DP FROM CTB_EXP_MOV WHERE NR_DP IS NOT NULL ORDER BY CD_LANC LIMIT 1")).toString();
     ASSERT_TRUE(nrDp.startsWith(QStringLiteral("00")));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE NR_DP = %1").arg(nrDp.toLongLong())), 2);
+    // Both sides of each of the title's entries (one per expense item) carry its number.
+    const qint64 sides = count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE NR_DP = '%1'").arg(nrDp));
+    EXPECT_GE(sides, 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE NR_DP = %1").arg(nrDp.toLongLong())), sides);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE NR_DP > 0 AND NR_DP <> %1").arg(nrDp.toLongLong())),
-              count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE NR_DP IS NOT NULL")) - 2);
+              count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE NR_DP IS NOT NULL")) - sides);
     EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV M JOIN PG_DESP_RAT_PG_CRED R"
                                    " ON R.NR_DP = SUBSTRING(CAST(M.NR_DP AS VARCHAR(30)), 3, LENGTH(M.NR_DP))"
                                    " AND R.CD_FILIAL = M.CD_FILIAL AND R.CD_EMP = M.CD_EMP")),

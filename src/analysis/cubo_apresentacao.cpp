@@ -1,0 +1,621 @@
+#include "analysis/cubo_apresentacao.h"
+
+#include "analysis/cubo_formula.h"
+#include "common/date_literals.h"
+#include "common/error_road.h"
+#include "common/message_boxes.h"
+#include "common/text_routines.h"
+#include "platform/core/run_time_error.h"
+#include "platform/text/regional.h"
+#include "platform/ui/key_preview.h"
+#include "platform/ui/popup_menu.h"
+#include "shell/mdi_menu.h"
+
+#include <QAction>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+quint8 gGraficoAtual = 0;
+QPointer<QChartView> gGrafico;
+
+namespace {
+
+const QString kFormName = QStringLiteral("CUBOAPRESENTACAO");
+const QString kCaption = QStringLiteral("Visualização de relatórios dinâmicos");
+constexpr int kObjectNotSet = 91;
+constexpr int kRightButton = 2;
+
+QPointer<CUBOAPRESENTACAO> sInstance;
+
+enum MenuCommand { CmdFiltro = 1, CmdCrescente = 2, CmdDecrescente = 3, CmdRemoverOrdenacao = 4 };
+
+// Paths of the detail views the program knows; any other path lists them.
+const QStringList kDrillViews{QStringLiteral("|CD_FILIAL|NR_DP|PARC"), QStringLiteral("|CD_PROD"),
+                              QStringLiteral("|CD_FILIAL|DT_VD|NR_ECF|CD_CX")};
+
+struct ButtonSpec {
+    const char *key;
+    enum Kind { Push, TwoStateUp, TwoStateDown, Separator, DropDown } kind;
+    const char *tooltip;
+    bool enabled;
+};
+
+} // namespace
+
+CUBOAPRESENTACAO *CUBOAPRESENTACAO::current()
+{
+    return sInstance.data();
+}
+
+CUBOAPRESENTACAO *CUBOAPRESENTACAO::showWindow()
+{
+    if (!sInstance) {
+        auto *window = new CUBOAPRESENTACAO;
+        QMdiSubWindow *sub = MDI_MENU::instance().addChildWindow(window);
+        sub->setWindowTitle(kCaption);
+        window->Form_Load();
+        sub->showMaximized();
+    }
+    CUBOAPRESENTACAO *window = sInstance.data();
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget())) {
+        sub->showMaximized();
+        sub->mdiArea()->setActiveSubWindow(sub);
+    }
+    window->show();
+    return window;
+}
+
+CUBOAPRESENTACAO::CUBOAPRESENTACAO(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(kFormName);
+    setWindowTitle(kCaption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildControls();
+    connectHandlers();
+    sInstance = this;
+}
+
+CUBOAPRESENTACAO::~CUBOAPRESENTACAO() = default;
+
+void CUBOAPRESENTACAO::trap(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const RunTimeError &error) {
+        bool connection = false;
+        TrataErro(error, true, false, false, connection, false, kFormName);
+    }
+}
+
+// ---- controls -----------------------------------------------------------------------------------------
+
+void CUBOAPRESENTACAO::buildControls()
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    CoolBar1 = new QFrame(this);
+    CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
+    CoolBar1->setFrameShape(QFrame::StyledPanel);
+    auto *bands = new QVBoxLayout(CoolBar1);
+    bands->setContentsMargins(2, 2, 2, 2);
+    bands->setSpacing(1);
+    GridToolBar = new QToolBar(CoolBar1);
+    GridToolBar->setObjectName(QStringLiteral("GridToolBar"));
+    GridToolBar->setMinimumHeight(22);
+    bands->addWidget(GridToolBar);
+    auto *band2 = new QHBoxLayout;
+    ChartToolBar = new QToolBar(CoolBar1);
+    ChartToolBar->setObjectName(QStringLiteral("ChartToolBar"));
+    ChartToolBar->setMinimumHeight(22);
+    band2->addWidget(ChartToolBar);
+    band2->addStretch();
+    bands->addLayout(band2);
+    buildGridToolBar();
+    buildChartToolBar();
+    outer->addWidget(CoolBar1);
+
+    Frame1 = new QFrame(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setFrameShape(QFrame::NoFrame);
+    auto *formulaBar = new QHBoxLayout(Frame1);
+    formulaBar->setContentsMargins(2, 1, 2, 1);
+    Toolbar1 = new QToolBar(Frame1);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    for (const auto &[key, tip] : {std::pair{"tbNew", "Create new fact"}, std::pair{"tbDelete", "Delete fact"}}) {
+        QAction *a = Toolbar1->addAction(QString::fromLatin1(key));
+        a->setObjectName(QString::fromLatin1(key));
+        a->setToolTip(QString::fromLatin1(tip));
+        const QString k = QString::fromLatin1(key);
+        connect(a, &QAction::triggered, this, [this, k] { Toolbar1_ButtonClick(k); });
+    }
+    formulaBar->addWidget(Toolbar1);
+    FormulaText = new QLineEdit(QStringLiteral("FormulaText"), Frame1);
+    FormulaText->setObjectName(QStringLiteral("FormulaText"));
+    formulaBar->addWidget(FormulaText, 1);
+    LBL_CENARIO = new QLabel(Frame1);
+    LBL_CENARIO->setObjectName(QStringLiteral("LBL_CENARIO"));
+    QFont scenarioFont(QStringLiteral("MS Sans Serif"));
+    scenarioFont.setPointSizeF(13.5);
+    scenarioFont.setBold(true);
+    LBL_CENARIO->setFont(scenarioFont);
+    formulaBar->addWidget(LBL_CENARIO);
+    outer->addWidget(Frame1);
+
+    // The chart lies over the grid, at its place and size: both in one stack shown together.
+    auto *stackHost = new QWidget(this);
+    auto *stack = new QStackedLayout(stackHost);
+    stack->setStackingMode(QStackedLayout::StackAll);
+    ContourCubeX1 = new Pivot::PivotGrid(stackHost);
+    ContourCubeX1->setObjectName(QStringLiteral("ContourCubeX1"));
+    Chart1 = new QChartView(stackHost);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    Chart2 = new QChartView(stackHost);
+    Chart2->setObjectName(QStringLiteral("Chart2"));
+    stack->addWidget(ContourCubeX1);
+    stack->addWidget(Chart1);
+    stack->addWidget(Chart2);
+    Chart2->hide();
+    outer->addWidget(stackHost, 1);
+
+    infoBox = new QPlainTextEdit(this);
+    infoBox->setObjectName(QStringLiteral("infoBox"));
+    infoBox->setReadOnly(true);
+    infoBox->setFrameShape(QFrame::NoFrame);
+    infoBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    infoBox->setFixedHeight(40);
+    QPalette tip = infoBox->palette();
+    tip.setColor(QPalette::Base, tip.color(QPalette::ToolTipBase));
+    infoBox->setPalette(tip);
+    outer->addWidget(infoBox);
+
+    // Floating panels: frames inside the window, over everything else.
+    FRM_CENARIOS = new QGroupBox(QStringLiteral("Relação de cenários"), this);
+    FRM_CENARIOS->setObjectName(QStringLiteral("FRM_CENARIOS"));
+    FRM_CENARIOS->setAutoFillBackground(true);
+    FRM_CENARIOS->setGeometry(20, 40, 635, 391);
+    auto *scenarios = new QVBoxLayout(FRM_CENARIOS);
+    CMD_FECHA_PFORM = new QPushButton(QStringLiteral("X"), FRM_CENARIOS);
+    CMD_FECHA_PFORM->setObjectName(QStringLiteral("CMD_FECHA_PFORM"));
+    CMD_FECHA_PFORM->setFixedWidth(24);
+    scenarios->addWidget(CMD_FECHA_PFORM, 0, Qt::AlignRight);
+    Grid_Cenarios = new QTableWidget(0, 3, FRM_CENARIOS);
+    Grid_Cenarios->setObjectName(QStringLiteral("Grid_Cenarios"));
+    Grid_Cenarios->setHorizontalHeaderLabels(
+        {QStringLiteral("Nome do cenário"), QStringLiteral("Usuário"), QStringLiteral(" Data hora")});
+    scenarios->addWidget(Grid_Cenarios);
+    Label1 = new QLabel(QStringLiteral("Para exclusão do cenário, selecione  o  desejado  e    click com o botão "
+                                       "direito do mouse"),
+                        FRM_CENARIOS);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    scenarios->addWidget(Label1);
+    FRM_CENARIOS->hide();
+
+    FRM_FILTRO = new QGroupBox(QStringLiteral("Filtros"), this);
+    FRM_FILTRO->setObjectName(QStringLiteral("FRM_FILTRO"));
+    FRM_FILTRO->setAutoFillBackground(true);
+    FRM_FILTRO->setGeometry(830, 14, 205, 80);
+    auto *filter = new QGridLayout(FRM_FILTRO);
+    filter->setContentsMargins(4, 4, 4, 4);
+    CBO_FILTROS = new QComboBox(FRM_FILTRO);
+    CBO_FILTROS->setObjectName(QStringLiteral("CBO_FILTROS"));
+    CBO_FILTROS->addItems({QStringLiteral("="), QStringLiteral(">"), QStringLiteral("<")});
+    TXT_VALOR_FILTRO = new QLineEdit(FRM_FILTRO);
+    TXT_VALOR_FILTRO->setObjectName(QStringLiteral("TXT_VALOR_FILTRO"));
+    CMD_APLICA_FILTRO = new QPushButton(QStringLiteral("Aplicar Filtro"), FRM_FILTRO);
+    CMD_APLICA_FILTRO->setObjectName(QStringLiteral("CMD_APLICA_FILTRO"));
+    CMD_FECHA_FILTRO = new QPushButton(QStringLiteral("X"), FRM_FILTRO);
+    CMD_FECHA_FILTRO->setObjectName(QStringLiteral("CMD_FECHA_FILTRO"));
+    CMD_FECHA_FILTRO->setFixedWidth(24);
+    filter->addWidget(CBO_FILTROS, 0, 0);
+    filter->addWidget(TXT_VALOR_FILTRO, 0, 1);
+    filter->addWidget(CMD_FECHA_FILTRO, 0, 2);
+    filter->addWidget(CMD_APLICA_FILTRO, 1, 0, 1, 3);
+    FRM_FILTRO->hide();
+}
+
+void CUBOAPRESENTACAO::buildGridToolBar()
+{
+    using K = ButtonSpec;
+    static const ButtonSpec specs[] = {
+        {"tbSwap", K::TwoStateUp, "Alternar visualização entre colunas e linhas", true},
+        {"tbCollapse", K::Push, "Fechar \"nó\" de linhas e colunas", true},
+        {"tbExpand", K::Push, "Abrir \"nó\" de linhas e colunas", true},
+        {"tbPercentRows", K::TwoStateUp, "Visualizar percentuais de participação no total das colunas", true},
+        {nullptr, K::Separator, nullptr, true},
+        {"tbSortRows", K::TwoStateUp, "Ordenação de linhas", true},
+        {"tbSortCols", K::TwoStateUp, "Ordenação de colunas", true},
+        {"tbScale", K::DropDown, "", true},
+        {nullptr, K::Separator, nullptr, true},
+        {"tbHTML", K::Push, "Exportar para HTML", true},
+        {"tbExcel", K::Push, "Exportar para Excel", true},
+        {"tbCSV", K::Push, "Exportar para CSV", true},
+        {"tbPDF", K::Push, "Exportar para PDF", true},
+        {nullptr, K::Separator, nullptr, true},
+        {"tbPrint", K::Push, "Impressão", true},
+        {"tbHFilter", K::TwoStateDown, "", false},
+        // Enabled here (it is the only way the member filter acts), released at the start.
+        {"tbFilterClk", K::TwoStateUp, "", true},
+        {"tbWrap", K::TwoStateDown, "Truncar palavras", true},
+        {"tbTreeMode", K::TwoStateUp, "Visualização em árvore", true},
+        {"cmd_salva", K::Push, "Salvar cubo", true},
+        {"cmd_abre", K::Push, "Abrir cubo salvo", true},
+        {nullptr, K::Separator, nullptr, true},
+        {"cmd_salva_cenario", K::Push, "Salvar Cenário", true},
+        {"cmd_abre_cenario", K::Push, "", false},
+    };
+    for (const ButtonSpec &spec : specs) {
+        if (spec.kind == K::Separator) {
+            GridToolBar->addSeparator();
+            continue;
+        }
+        const QString key = QString::fromLatin1(spec.key);
+        QAction *a = GridToolBar->addAction(key);
+        a->setObjectName(key);
+        a->setToolTip(QString::fromUtf8(spec.tooltip));
+        a->setCheckable(spec.kind == K::TwoStateUp || spec.kind == K::TwoStateDown);
+        a->setChecked(spec.kind == K::TwoStateDown);
+        a->setEnabled(spec.enabled);
+        if (spec.kind == K::DropDown) {
+            auto *menu = new QMenu(GridToolBar);
+            for (const auto &[item, text] : {std::pair{"Scale 1x1", "1x1"}, std::pair{"Scale 1x10", "1x10"},
+                                             std::pair{"Scale 1x100", "1x100"}, std::pair{"Scale 1x1'000", "1x1000"}}) {
+                QAction *entry = menu->addAction(QString::fromLatin1(text));
+                entry->setObjectName(QString::fromLatin1(item));
+            }
+            a->setMenu(menu);
+        }
+    }
+}
+
+void CUBOAPRESENTACAO::buildChartToolBar()
+{
+    for (const auto &[key, tip] : {std::pair{"tbLegend", "On\\Off Legend"}, std::pair{"tbMarks", "On\\Off Marks"},
+                                   std::pair{"tbAxis", "On\\Off Axis"}, std::pair{"tb3D", "Chart in 3D"}}) {
+        QAction *a = ChartToolBar->addAction(QString::fromLatin1(key));
+        a->setObjectName(QString::fromLatin1(key));
+        a->setToolTip(QString::fromLatin1(tip));
+        a->setCheckable(true);
+    }
+    ChartToolBar->addSeparator();
+    QAction *style = ChartToolBar->addAction(QStringLiteral("tbStyle"));
+    style->setObjectName(QStringLiteral("tbStyle"));
+    style->setToolTip(QStringLiteral("Chart type"));
+    auto *menu = new QMenu(ChartToolBar);
+    for (const char *item : {"2dLine", "2dBar", "2bArea", "3dLine", "3dBar"})
+        menu->addAction(QString::fromLatin1(item))->setObjectName(QString::fromLatin1(item));
+    style->setMenu(menu);
+    ChartToolBar->addWidget(new QLabel(QStringLiteral("Descrição relatório:"), ChartToolBar));
+    TxtDsRelatorio = new QLineEdit(QStringLiteral("TxtDsRelatorio"), ChartToolBar);
+    TxtDsRelatorio->setObjectName(QStringLiteral("TxtDsRelatorio"));
+    TxtDsRelatorio->setToolTip(QStringLiteral("Descrição relatório"));
+    TxtDsRelatorio->setMinimumWidth(240);
+    ChartToolBar->addWidget(TxtDsRelatorio);
+}
+
+QAction *CUBOAPRESENTACAO::button(const QString &key) const
+{
+    for (QToolBar *bar : {GridToolBar, ChartToolBar, Toolbar1})
+        for (QAction *a : bar->actions())
+            if (a->objectName() == key)
+                return a;
+    return nullptr;
+}
+
+void CUBOAPRESENTACAO::connectHandlers()
+{
+    connect(ContourCubeX1, &Pivot::PivotGrid::activeCellChanged, this, [this] { ContourCubeX1_ActiveCellChange(); });
+    connect(ContourCubeX1, &Pivot::PivotGrid::contextMenuRequested, this,
+            [this](const QPoint &pos) { ContourCubeX1_MouseUp(kRightButton, pos); });
+    connect(ContourCubeX1, &Pivot::PivotGrid::drillThrough, this,
+            [this](int row, int column) { ContourCubeX1_DrillThrough(row, column); });
+    connect(ContourCubeX1, &Pivot::PivotGrid::memberClicked, this,
+            [this](const QString &dimension, const QVariant &value) { ContourCubeX1_MemberClick(dimension, value, 0); });
+    connect(CMD_APLICA_FILTRO, &QPushButton::clicked, this, [this] { CMD_APLICA_FILTRO_Click(); });
+    connect(CMD_FECHA_FILTRO, &QPushButton::clicked, this, [this] { CMD_FECHA_FILTRO_Click(); });
+    connect(CMD_FECHA_PFORM, &QPushButton::clicked, this, [this] { setPanelOpen(FRM_CENARIOS, false); });
+    new KeyPreview(this, [this](QWidget *target, qint16 &keyAscii) {
+        if (target == TXT_VALOR_FILTRO)
+            TXT_VALOR_FILTRO_KeyPress(keyAscii);
+        else if (target == CBO_FILTROS)
+            CBO_FILTROS_KeyPress(keyAscii);
+        else if (target == FormulaText && keyAscii == 13) {
+            FormulaText_KeyDown(13);
+            keyAscii = 0;
+        }
+    });
+    hooks.serverDateTime = [] { return FormataDataSQL(QVariant(), -1, -1, 0); };
+}
+
+// ---- load and loading -----------------------------------------------------------------------------------
+
+void CUBOAPRESENTACAO::Form_Load()
+{
+    trap([this] {
+        gGraficoAtual = 1;
+        FRM_CENARIOS->hide();
+        FRM_FILTRO->hide();
+        LBL_CENARIO->setText(QStringLiteral("Cenário: PADRÃO"));
+        TxtDsRelatorio->clear();
+        gGrafico = Chart1;
+        Band = true;
+        // The chart's starting look: no legend, a plain background.
+        Chart1->chart()->legend()->setVisible(false);
+        Chart1->setRenderHint(QPainter::Antialiasing, true);
+        Chart1->hide();
+    });
+}
+
+void CUBOAPRESENTACAO::CarregaApresentacao(const QString &NomeFrmChamou, const Recordset *RsResult,
+                                           const QString &DsCaption, const QString &DsHeader, const QString &arquivo,
+                                           const QString &Cenario)
+{
+    trap([&] {
+        loadPresentation(m, cube(), RsResult, NomeFrmChamou, DsCaption, DsHeader, arquivo, Cenario, hooks);
+    });
+    ContourCubeX1->refresh();
+}
+
+void CUBOAPRESENTACAO::AtualizaFatosEstaticos()
+{
+    m.mCamposCubo = staticFactTable(cube());
+}
+
+bool CUBOAPRESENTACAO::IsStaticFact(const QString &FactName) const
+{
+    return isStaticFact(m.mCamposCubo, FactName);
+}
+
+// ---- the formula bar ---------------------------------------------------------------------------------------
+
+void CUBOAPRESENTACAO::ShowFormula(int Fact)
+{
+    const Pivot::Fact &fact = cube().fact(Fact);
+    FormulaText->setText(fact.calculated ? fact.formula.text() : QString());
+    button(QStringLiteral("tbDelete"))->setEnabled(!IsStaticFact(fact.name));
+}
+
+void CUBOAPRESENTACAO::ContourCubeX1_ActiveCellChange()
+{
+    const int fact = ContourCubeX1->activeFact();
+    if (fact >= 0)
+        ShowFormula(fact);
+}
+
+void CUBOAPRESENTACAO::FormulaText_KeyDown(int KeyCode)
+{
+    if (KeyCode != 13)
+        return;
+    const int fact = ContourCubeX1->activeFact();
+    if (fact < 0)
+        return;
+    const QString name = cube().fact(fact).name;
+    try {
+        cube().setFormula(name, FormulaText->text());
+        ContourCubeX1->refresh();
+    } catch (const RunTimeError &) {
+        const Pivot::Fact &f = cube().fact(fact);
+        FormulaText->setText(f.calculated ? f.formula.text() : QString());
+    }
+}
+
+// ---- context menu, sort and value filter ---------------------------------------------------------------------
+
+QString CUBOAPRESENTACAO::activeFactName() const
+{
+    const int fact = ContourCubeX1->activeFact();
+    if (fact < 0)
+        throw RunTimeError(kObjectNotSet, programErrorSource(),
+                           QStringLiteral("Variável de objeto ou variável do bloco With não definida"));
+    return ContourCubeX1->cube().fact(fact).name;
+}
+
+void CUBOAPRESENTACAO::setPanelOpen(QGroupBox *panel, bool open)
+{
+    ContourCubeX1->setEnabled(!open);
+    GridToolBar->setEnabled(!open);
+    ChartToolBar->setEnabled(!open);
+    Frame1->setEnabled(!open);
+    panel->setVisible(open);
+    if (open)
+        panel->raise();
+}
+
+void CUBOAPRESENTACAO::ContourCubeX1_MouseUp(int Button, const QPoint &globalPos)
+{
+    if (Button != kRightButton)
+        return;
+    trap([&] {
+        const QString fact = activeFactName();
+        const int command = showPopupMenu(
+            this, globalPos,
+            {PopupMenuItem{QStringLiteral("Filtros: ") + fact, CmdFiltro},
+             PopupMenuItem{QStringLiteral("Ordernar (Crescente) valores pela coluna ") + fact, CmdCrescente},
+             PopupMenuItem{QStringLiteral("Ordernar (Decrescente) valores pela coluna ") + fact, CmdDecrescente},
+             PopupMenuItem{QStringLiteral("Remover Ordenação"), CmdRemoverOrdenacao}});
+        qint32 mode = 0;
+        switch (command) {
+        case CmdCrescente:
+        case CmdDecrescente:
+            mode = command == CmdCrescente ? 1 : 2;
+            setEnabled(false);
+            AplicaOrdenacao(mode);
+            setEnabled(true);
+            break;
+        case CmdRemoverOrdenacao:
+            AplicaOrdenacao(mode);
+            break;
+        case CmdFiltro:
+            FRM_FILTRO->setTitle(QStringLiteral("Filtros: ") + fact);
+            setPanelOpen(FRM_FILTRO, true);
+            break;
+        default:
+            break;
+        }
+    });
+    setEnabled(true);
+}
+
+void CUBOAPRESENTACAO::AplicaOrdenacao(qint32 &modo)
+{
+    Pivot::Cube &c = cube();
+    switch (modo) {
+    case 1:
+    case 2: {
+        const int column = ContourCubeX1->activeColumn();
+        if (column < 0)
+            return; // no active cell: the grid stays as it is
+        c.setSortDescending(modo == 2);
+        c.sortByValues(Pivot::SortCode::RowsByColumn, column, 0);
+        break;
+    }
+    case 0:
+        c.setSortDescending(false);
+        c.removeSort();
+        break;
+    default:
+        break;
+    }
+    mOrdenacaoAtual = modo;
+    ContourCubeX1->refresh();
+}
+
+void CUBOAPRESENTACAO::CMD_APLICA_FILTRO_Click()
+{
+    try {
+        const QString text = TXT_VALOR_FILTRO->text();
+        if (!text.isEmpty()) {
+            int op = 0;
+            const QString chosen = CBO_FILTROS->currentText();
+            if (chosen == QLatin1String("="))
+                op = Pivot::ValueOperator::Equal;
+            else if (chosen == QLatin1String(">"))
+                op = Pivot::ValueOperator::Greater;
+            else if (chosen == QLatin1String("<"))
+                op = Pivot::ValueOperator::Less;
+            bool ok = false;
+            const double value = Regional::parseNumber(text, &ok);
+            const int column = ContourCubeX1->activeColumn();
+            // A value that does not read as a number, no dimension on the column axis or no
+            // active cell leave the grid as it is.
+            if (op != 0 && ok && column >= 0 && !cube().axisDimensions(Pivot::Axis::Columns).empty())
+                cube().setValueFilter(column, value, op);
+        }
+        if (mOrdenacaoAtual != 0) {
+            qint32 mode = mOrdenacaoAtual;
+            AplicaOrdenacao(mode);
+        }
+    } catch (const RunTimeError &) {
+        // The cube refused: the grid stays as it was.
+    }
+    ContourCubeX1->refresh();
+    setEnabled(true);
+}
+
+void CUBOAPRESENTACAO::CMD_FECHA_FILTRO_Click()
+{
+    setPanelOpen(FRM_FILTRO, false);
+}
+
+// ---- member filter and drill-through ---------------------------------------------------------------------------
+
+void CUBOAPRESENTACAO::ContourCubeX1_MemberClick(const QString &dimensao, const QVariant &valor, int indice)
+{
+    if (indice < 0 || !button(QStringLiteral("tbFilterClk"))->isChecked())
+        return;
+    Pivot::Cube &c = cube();
+    const int d = c.dimensionIndex(dimensao);
+    if (d < 0)
+        return;
+    if (c.dimension(d).filtered) {
+        c.dropFilter(dimensao);
+    } else {
+        c.setFilterMode(d, Pivot::MemberFilterKeep);
+        c.addFilterValue(d, valor);
+    }
+    c.applyFilters();
+    ContourCubeX1->refresh();
+}
+
+void CUBOAPRESENTACAO::ContourCubeX1_DrillThrough(int row, int column)
+{
+    QString path;
+    for (const QString &field : cube().drillPath(row, column))
+        path += QLatin1Char('|') + field;
+    if (kDrillViews.contains(path))
+        return;
+    MsgInformacao(QStringLiteral("Visualizações disponíveis: \r\nDuplicata: Filial,NumeroDuplicata,Parcela\r\n"
+                                 "Produtos: CodigoProduto\r\nCupomFiscal: Filial,DataVenda,NumeroCupomFiscal,Caixa"));
+}
+
+// ---- facts of the user ---------------------------------------------------------------------------------------------
+
+void CUBOAPRESENTACAO::Toolbar1_ButtonClick(const QString &key)
+{
+    if (key == QLatin1String("tbNew")) {
+        gCamposCubo = m.mCamposCubo;
+        CUBOFORMULA editor(this);
+        editor.eFieldName->setText(QStringLiteral("NovoFato"));
+        editor.eFieldName->setEnabled(true);
+        editor.eCaption->setText(QStringLiteral("NovoFatoDescrição"));
+        editor.mFormula->clear();
+        editor.CarregaFatos(&cube());
+        editor.showModal();
+        if (!editor.ModalResult)
+            return;
+        // The editor let OK through only for a free name and a formula that passes both checks.
+        try {
+            const int index = cube().addCalculatedFact(editor.eFieldName->text(), editor.mFormula->text());
+            Pivot::Fact &f = cube().fact(index);
+            f.calculatedOption = true;
+            f.caption = editor.eCaption->text();
+            f.visible = true;
+            f.colour = 255;
+            f.hasColour = true;
+            f.bold = true;
+            cube().recompute();
+        } catch (const RunTimeError &error) {
+            MsgInconsistencia(error.description());
+        }
+        ContourCubeX1->refresh();
+    } else if (key == QLatin1String("tbDelete")) {
+        const int fact = ContourCubeX1->activeFact();
+        if (fact < 0)
+            return;
+        const QString name = cube().fact(fact).name;
+        if (IsStaticFact(name))
+            return;
+        cube().deleteFact(name);
+        ContourCubeX1->refresh();
+    }
+}
+
+// ---- key filters of the value-filter panel ---------------------------------------------------------------------
+
+void CUBOAPRESENTACAO::TXT_VALOR_FILTRO_KeyPress(qint16 &KeyAscii)
+{
+    if (!((KeyAscii >= 48 && KeyAscii <= 57) || KeyAscii == 44 || KeyAscii == 8))
+        KeyAscii = 0;
+    TrataTeclaPressionada(KeyAscii, 0);
+}
+
+void CUBOAPRESENTACAO::CBO_FILTROS_KeyPress(qint16 &KeyAscii)
+{
+    TrataTeclaPressionada(KeyAscii, 0);
+}

@@ -1,0 +1,112 @@
+#pragma once
+// CUBOAPRESENTACAO, "Visualização de relatórios dinâmicos": the dynamic-report window. A caller
+// fills gCamposCubo with field definitions and calls CarregaApresentacao with a recordset; the
+// window shows it as a pivot grid (ContourCubeX1) with its toolbars, the formula bar, the charts
+// over the grid, the scenario panel and the value-filter panel. No window of this program opens
+// it. The declaring and the rules that need no widget live in cube_loading.h.
+#include "analysis/cube_loading.h"
+#include "platform/pivot/grid/pivot_grid.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QAction;
+class QChartView;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+class QToolBar;
+class Recordset;
+
+// The current chart of the dynamic report and its index (1-based).
+extern quint8 gGraficoAtual;
+extern QPointer<QChartView> gGrafico;
+
+class CUBOAPRESENTACAO : public QWidget {
+    Q_OBJECT
+public:
+    // The window while it is loaded (null otherwise), and the window loaded on first use: a
+    // maximised child of the main frame.
+    static CUBOAPRESENTACAO *current();
+    static CUBOAPRESENTACAO *showWindow();
+
+    // ---- public members and operations -----------------------------------------------------
+    bool Band = false;
+    qint16 md1 = 0, mid1 = 0, md2 = 0, mid2 = 0, md3 = 0, mid3 = 0;
+    qint16 mColumnsOnPage = 0;
+
+    void CarregaApresentacao(const QString &NomeFrmChamou = QString(), const Recordset *RsResult = nullptr,
+                             const QString &DsCaption = QString(), const QString &DsHeader = QString(),
+                             const QString &arquivo = QString(), const QString &Cenario = QString());
+    // Shows the formula of a fact (by its index in the cube) in the formula bar.
+    void ShowFormula(int Fact);
+    bool IsStaticFact(const QString &FactName) const;
+    void AplicaOrdenacao(qint32 &modo);
+    void AtualizaFatosEstaticos();
+
+    // What the loading hands to the query file and the scenario store.
+    PresentationHooks hooks;
+
+    // ---- event handlers ------------------------------------------------------------------------
+    void Form_Load();
+    void FormulaText_KeyDown(int KeyCode);
+    void ContourCubeX1_ActiveCellChange();
+    void ContourCubeX1_MouseUp(int Button, const QPoint &globalPos);
+    void ContourCubeX1_MemberClick(const QString &dimensao, const QVariant &valor, int indice);
+    void ContourCubeX1_DrillThrough(int row, int column);
+    void CMD_APLICA_FILTRO_Click();
+    void CMD_FECHA_FILTRO_Click();
+    void Toolbar1_ButtonClick(const QString &key);
+    void TXT_VALOR_FILTRO_KeyPress(qint16 &KeyAscii);
+    void CBO_FILTROS_KeyPress(qint16 &KeyAscii);
+
+    // ---- state (the window's private members, readable by tests) --------------------------------
+    const PresentationMembers &members() const { return m; }
+    qint32 mOrdenacaoAtual = 0;
+    Pivot::Cube &cube() { return ContourCubeX1->cube(); }
+
+    // ---- controls ---------------------------------------------------------------------------------
+    QFrame *CoolBar1 = nullptr;
+    QToolBar *GridToolBar = nullptr;
+    QToolBar *ChartToolBar = nullptr;
+    QLineEdit *TxtDsRelatorio = nullptr;
+    QFrame *Frame1 = nullptr;
+    QToolBar *Toolbar1 = nullptr;
+    QLineEdit *FormulaText = nullptr;
+    QLabel *LBL_CENARIO = nullptr;
+    Pivot::PivotGrid *ContourCubeX1 = nullptr;
+    QPlainTextEdit *infoBox = nullptr;
+    QChartView *Chart1 = nullptr;
+    QChartView *Chart2 = nullptr;
+    QGroupBox *FRM_CENARIOS = nullptr;
+    QTableWidget *Grid_Cenarios = nullptr;
+    QPushButton *CMD_FECHA_PFORM = nullptr;
+    QLabel *Label1 = nullptr;
+    QGroupBox *FRM_FILTRO = nullptr;
+    QComboBox *CBO_FILTROS = nullptr;
+    QLineEdit *TXT_VALOR_FILTRO = nullptr;
+    QPushButton *CMD_APLICA_FILTRO = nullptr;
+    QPushButton *CMD_FECHA_FILTRO = nullptr;
+
+    // A toolbar button by its key (grid, chart and fact toolbars).
+    QAction *button(const QString &key) const;
+
+    ~CUBOAPRESENTACAO() override;
+
+private:
+    explicit CUBOAPRESENTACAO(QWidget *parent = nullptr);
+    void buildControls();
+    void buildGridToolBar();
+    void buildChartToolBar();
+    void connectHandlers();
+    void setPanelOpen(QGroupBox *panel, bool open);
+    QString activeFactName() const;
+    void trap(const std::function<void()> &step);
+
+    PresentationMembers m;
+};

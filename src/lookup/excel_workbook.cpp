@@ -1,0 +1,229 @@
+#include "lookup/excel_workbook.h"
+
+#include "platform/core/run_time_error.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
+#include <QTime>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <xlsxwriter.h>
+
+namespace {
+
+constexpr qint32 kApplicationDefined = 1004;
+
+[[noreturn]] void fail(const QString &what)
+{
+    throw RunTimeError(kApplicationDefined, programErrorSource(), what);
+}
+
+void check(lxw_error error)
+{
+    if (error != LXW_NO_ERROR)
+        fail(QString::fromUtf8(lxw_strerror(error)));
+}
+
+// Characters a number shows in the General format (a cheap estimate for the column width).
+int numberWidth(double value)
+{
+    if (value == std::floor(value) && std::fabs(value) < 1e15) {
+        char digits[32];
+        return std::snprintf(digits, sizeof digits, "%.0f", value);
+    }
+    return 11;
+}
+
+lxw_datetime toLxw(const QDate &date, const QTime &time)
+{
+    lxw_datetime dt{};
+    dt.year = date.year();
+    dt.month = date.month();
+    dt.day = date.day();
+    dt.hour = time.hour();
+    dt.min = time.minute();
+    dt.sec = time.second() + time.msec() / 1000.0;
+    return dt;
+}
+
+} // namespace
+
+struct ExcelWorkbook::Private {
+    QTemporaryFile temp;
+    QString tempName;
+    lxw_workbook *workbook = nullptr;
+    lxw_worksheet *sheet = nullptr;
+    lxw_format *date = nullptr;
+    lxw_format *dateTime = nullptr;
+    lxw_format *time = nullptr;
+    std::map<std::pair<QString, double>, lxw_format *> headerFormats;
+    std::vector<int> widths; // characters, per column
+    bool closed = false;
+
+    void widen(int col, int chars)
+    {
+        if (col >= int(widths.size()))
+            widths.resize(col + 1, 0);
+        widths[col] = std::max(widths[col], chars);
+    }
+    void close()
+    {
+        if (closed)
+            return;
+        closed = true;
+        check(workbook_close(workbook));
+    }
+};
+
+ExcelWorkbook::ExcelWorkbook(const QString &folder) : d(std::make_unique<Private>())
+{
+    if (!QDir(folder).exists())
+        throw RunTimeError(RunTimeErrorNumber::PathNotFound, programErrorSource(), QStringLiteral("Path not found"));
+    d->temp.setFileTemplate(QDir(folder).filePath(QStringLiteral(".export-XXXXXX.xlsx")));
+    if (!d->temp.open())
+        throw RunTimeError(75, programErrorSource(), QStringLiteral("Path/File access error"));
+    d->tempName = d->temp.fileName();
+    d->temp.close();
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    const QByteArray name = QFile::encodeName(d->tempName);
+    d->workbook = workbook_new_opt(name.constData(), &options);
+    if (!d->workbook)
+        fail(QStringLiteral("The workbook cannot be created"));
+    d->sheet = workbook_add_worksheet(d->workbook, nullptr);
+    d->date = workbook_add_format(d->workbook);
+    format_set_num_format(d->date, "dd/mm/yyyy");
+    d->dateTime = workbook_add_format(d->workbook);
+    format_set_num_format(d->dateTime, "dd/mm/yyyy hh:mm:ss");
+    d->time = workbook_add_format(d->workbook);
+    format_set_num_format(d->time, "hh:mm:ss");
+}
+
+ExcelWorkbook::~ExcelWorkbook()
+{
+    // A workbook left unfinished is closed (libxlsxwriter frees it only there) and dropped.
+    if (!d->closed && d->workbook) {
+        d->closed = true;
+        workbook_close(d->workbook);
+    }
+}
+
+void ExcelWorkbook::writeHeader(int row, int col, const QString &text, const QString &fontName, double fontSize)
+{
+    if (row >= MaxRows)
+        fail(QStringLiteral("The sheet holds no more than 1048576 rows"));
+    lxw_format *&format = d->headerFormats[{fontName, fontSize}];
+    if (!format) {
+        format = workbook_add_format(d->workbook);
+        const QByteArray font = fontName.toUtf8();
+        format_set_font_name(format, font.constData());
+        format_set_font_size(format, fontSize);
+        format_set_bold(format);
+    }
+    const QByteArray utf8 = text.toUtf8();
+    check(worksheet_write_string(d->sheet, lxw_row_t(row), lxw_col_t(col), utf8.constData(), format));
+    d->widen(col, int(text.size()) + 1);
+}
+
+void ExcelWorkbook::writeValue(int row, int col, const QVariant &value, DbType type)
+{
+    if (row >= MaxRows)
+        fail(QStringLiteral("The sheet holds no more than 1048576 rows"));
+    if (!value.isValid() || value.isNull()) {
+        d->widen(col, 0);
+        return;
+    }
+    const auto r = lxw_row_t(row);
+    const auto c = lxw_col_t(col);
+    if (type == DbType::Decimal) {
+        const QString text = value.toString();
+        check(worksheet_write_number(d->sheet, r, c, text.toDouble(), nullptr));
+        d->widen(col, int(text.size()));
+        return;
+    }
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        check(worksheet_write_boolean(d->sheet, r, c, value.toBool(), nullptr));
+        d->widen(col, 5);
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double number = value.toDouble();
+        check(worksheet_write_number(d->sheet, r, c, number, nullptr));
+        d->widen(col, numberWidth(number));
+        return;
+    }
+    case QMetaType::QDate: {
+        lxw_datetime dt = toLxw(value.toDate(), QTime(0, 0));
+        check(worksheet_write_datetime(d->sheet, r, c, &dt, d->date));
+        d->widen(col, 10);
+        return;
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime when = value.toDateTime();
+        const bool midnight = when.time() == QTime(0, 0);
+        lxw_datetime dt = toLxw(when.date(), when.time());
+        check(worksheet_write_datetime(d->sheet, r, c, &dt, midnight ? d->date : d->dateTime));
+        d->widen(col, midnight ? 10 : 19);
+        return;
+    }
+    case QMetaType::QTime: {
+        const QTime time = value.toTime();
+        check(worksheet_write_number(d->sheet, r, c, time.msecsSinceStartOfDay() / 86400000.0, d->time));
+        d->widen(col, 8);
+        return;
+    }
+    case QMetaType::QByteArray:
+        d->widen(col, 0);
+        return;
+    default: {
+        const QString text = value.toString();
+        const QByteArray utf8 = text.toUtf8();
+        check(worksheet_write_string(d->sheet, r, c, utf8.constData(), nullptr));
+        d->widen(col, int(text.size()));
+        return;
+    }
+    }
+}
+
+void ExcelWorkbook::fitColumns()
+{
+    for (size_t col = 0; col < d->widths.size(); ++col) {
+        const double width = std::min(255.0, d->widths[col] + 2.0);
+        check(worksheet_set_column(d->sheet, lxw_col_t(col), lxw_col_t(col), width, nullptr));
+    }
+}
+
+void ExcelWorkbook::setReadOnlyRecommended()
+{
+    workbook_read_only_recommended(d->workbook);
+}
+
+void ExcelWorkbook::saveAs(const QString &localTarget)
+{
+    d->close();
+    // rename() replaces the target in one step: there is never a moment without a whole file.
+    const QByteArray from = QFile::encodeName(d->tempName);
+    const QByteArray to = QFile::encodeName(localTarget);
+    if (std::rename(from.constData(), to.constData()) != 0)
+        throw RunTimeError(75, programErrorSource(), QStringLiteral("Path/File access error"));
+    d->temp.setAutoRemove(false);
+}
+
+QString ExcelWorkbook::saveTemporary()
+{
+    d->close();
+    d->temp.setAutoRemove(false);
+    return d->tempName;
+}

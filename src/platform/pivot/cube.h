@@ -1,0 +1,371 @@
+#pragma once
+// The OLAP cube behind the dynamic report: dimensions placed on rows, columns or the filter area
+// (date parts derived from a date dimension), facts aggregated from source fields, calculated
+// facts, totals and subtotals on both axes, opening and closing of members, sorting by values,
+// value and member filters.
+//
+// The cube copies its source once when it opens: each dimension column dictionary-encoded (codes
+// in the narrowest integer type, members in value order, NULL a member of its own, last), each
+// fact column as exact ten-thousandths (money and integers) or doubles. Every layout change,
+// filter or sort recomputes from that copy: one group-by over packed member codes, totals and
+// subtotals rolled up from the finest groups, calculated facts evaluated per cell when shown.
+// Only observed member combinations make rows and columns; a cell without rows has no value.
+//
+// The values that the program passes to the cube control keep their numbers here:
+//   placement  0 rows, 1 columns, 2 filter area, 3 hidden
+//   aggregation 0 sum, 1 count, 2 minimum, 3 maximum
+//   date part  1 year, 2 quarter, 3 month, 6 day of the week
+//   value filter operator 1 "=", 4 ">", 132 "<"
+//   member filter mode 2 keeps only the members added (any other mode drops them)
+//   sort code  1 rows by the values of a column, 0 columns by the values of a row
+// Facts are the innermost level of the column axis.
+#include "platform/pivot/cube_source.h"
+#include "platform/pivot/formula.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <optional>
+#include <vector>
+
+namespace Pivot {
+
+enum class Placement : int { Rows = 0, Columns = 1, Filter = 2, Hidden = 3 };
+enum class Aggregation : int { Sum = 0, Count = 1, Minimum = 2, Maximum = 3 };
+enum class DatePart : int { None = 0, Year = 1, Quarter = 2, Month = 3, Weekday = 6 };
+enum class Axis : int { Rows = 0, Columns = 1 };
+namespace ValueOperator {
+constexpr int Equal = 1;
+constexpr int Greater = 4;
+constexpr int Less = 132;
+} // namespace ValueOperator
+namespace SortCode {
+constexpr int ColumnsByRow = 0;
+constexpr int RowsByColumn = 1;
+} // namespace SortCode
+constexpr int MemberFilterKeep = 2;
+
+// Source of the errors the cube raises.
+QString cubeErrorSource();
+// A Windows colour value (red in the low byte) as 0xRRGGBB.
+quint32 rgbFromWindowsColour(quint32 windowsColour);
+
+// Member codes of one dimension, one a row, in the narrowest unsigned type their count allows.
+class CodeColumn {
+public:
+    void assign(const std::vector<quint32> &codes, size_t memberCount);
+    quint32 at(size_t row) const
+    {
+        switch (mWidth) {
+        case 1: return m8[row];
+        case 2: return m16[row];
+        default: return m32[row];
+        }
+    }
+    size_t size() const { return mSize; }
+    int width() const { return mWidth; }
+    size_t storageBytes() const { return m8.capacity() + m16.capacity() * 2 + m32.capacity() * 4; }
+
+private:
+    int mWidth = 1;
+    size_t mSize = 0;
+    std::vector<quint8> m8;
+    std::vector<quint16> m16;
+    std::vector<quint32> m32;
+};
+
+struct Member {
+    QVariant value; // null for the NULL member
+    QString caption;
+};
+
+struct Dimension {
+    QString name;
+    QString sourceColumn;      // the column read (a date part: its date dimension's column)
+    int sourceDimension = -1;  // date part: the date dimension it derives from
+    DatePart part = DatePart::None;
+    Placement placement = Placement::Rows;
+    // The options that the program switches on; kept and stored with a layout.
+    bool firstOption = false;
+    bool secondOption = false;
+    bool gridOption = false;
+    // Member filter as set up; applied by applyFilters.
+    int filterMode = 0;
+    QVariantList filterValues;
+    bool filtered = false;
+    // After the cube opens.
+    std::vector<Member> members;
+    CodeColumn codes;
+};
+
+struct SourceField {
+    QString name;
+    QString column; // empty: the column named like the field
+    Aggregation aggregation = Aggregation::Sum;
+    // After the cube opens.
+    bool exact = true;                // units (ten-thousandths) rather than doubles
+    std::vector<qint64> units;
+    std::vector<double> reals;
+    std::vector<quint64> nulls;       // one bit a row
+    bool isNull(size_t row) const { return (nulls[row >> 6] >> (row & 63)) & 1u; }
+};
+
+struct Fact {
+    QString name;
+    QString caption;     // one caption, shown in the grid and listed by the formula editor
+    QString sourceField; // a stored fact's field (empty: the field named like the fact)
+    bool calculated = false;
+    Formula formula;
+    bool calculatedOption = false;
+    // Display in the grid.
+    bool visible = true;
+    QString format;      // empty: the default format of the fact
+    bool hasColour = false;
+    quint32 colour = 0;  // Windows colour value
+    bool bold = false;
+};
+
+// The title band and header above the cells, and the grid's switches.
+struct GridSettings {
+    QString title;
+    int titleFontSize = 0;
+    int titleAlignment = 0; // 2 centres the title
+    QString header;
+    int headerHeight = 0;   // pixels
+    bool wordWrap = true;
+    int gridOption = 0;
+};
+
+// A value of one cell: absent (no rows, a blank formula result), exact (ten-thousandths) or a
+// double.
+struct CellValue {
+    bool present = false;
+    bool exact = false;
+    qint64 units = 0;
+    double real = 0;
+    double toDouble() const { return exact ? double(units) / 10000.0 : real; }
+};
+
+struct FormulaCheck {
+    bool syntax = false; // the grammar, within the length and nesting limits
+    bool fields = false; // every name resolves and no calculated fact refers back to itself
+};
+
+class Cube {
+public:
+    enum class PositionKind { Member, Subtotal, Total };
+    // One row or column of the grid.
+    struct Position {
+        int node = 0;
+        PositionKind kind = PositionKind::Total;
+        int depth = 0;          // number of members on the path
+        int fact = -1;          // columns: the fact shown
+    };
+
+    Cube();
+
+    // ---- declaration ---------------------------------------------------------------------------
+    int addDimension(const QString &name, const QString &sourceColumn, int placement);
+    int addDatePart(const QString &name, const QString &sourceDimension, int partCode, int placement);
+    int dimensionCount() const { return int(mDimensions.size()); }
+    Dimension &dimension(int index);
+    const Dimension &dimension(int index) const;
+    int dimensionIndex(const QString &name) const; // exact; -1 when absent
+
+    void addSourceField(const QString &name, const QString &column);
+    void setAggregation(const QString &sourceField, int aggregation);
+    int sourceFieldIndex(const QString &name) const;
+
+    int addFact(const QString &name, const QString &sourceField);
+    // A calculated fact; the formula must pass the grammar (names may be declared later).
+    int addCalculatedFact(const QString &name, const QString &formula);
+    int factCount() const { return int(mFacts.size()); }
+    Fact &fact(int index);
+    const Fact &fact(int index) const;
+    int factIndex(const QString &name) const; // exact; -1 when absent
+    // Why a new fact may not take this name (empty text when it may).
+    QString refusalForNewFact(const QString &name) const;
+    // The fact of that name; raises an error when the cube has none (settings addressed to a
+    // fact the cube does not have).
+    Fact &factByName(const QString &name);
+    // Exact name, else the one fact whose name matches without regard to case; -1 otherwise.
+    int resolveFact(const QString &name) const;
+    void deleteFact(const QString &name);
+    // Replaces a calculated fact's formula; raises an error, leaving it unchanged, for a formula
+    // that fails either check level.
+    void setFormula(const QString &factName, const QString &formula);
+    // Checks a formula as the formula of a fact named `forName` (empty: a formula of no fact).
+    FormulaCheck checkFormula(const QString &formula, const QString &forName = QString()) const;
+
+    GridSettings &settings() { return mSettings; }
+    const GridSettings &settings() const { return mSettings; }
+
+    // ---- data -----------------------------------------------------------------------------------
+    // Copies the source and computes the first view; raises an error for a column that is missing.
+    void open(const CubeSource &source);
+    bool isOpen() const { return mOpen; }
+    int sourceRowCount() const { return mRowCount; }
+    size_t storageBytes() const;
+
+    // ---- layout ---------------------------------------------------------------------------------
+    // Moves a dimension to an area at a position among that area's dimensions (-1: last).
+    void setPlacement(int dimension, Placement placement, int position = -1);
+    QList<int> dimensionsIn(Placement placement) const;
+    void exchangeAxes();
+    void setTotals(Axis axis, bool on);
+    bool totals(Axis axis) const { return mTotals[int(axis)]; }
+    void setSubtotals(Axis axis, bool on);
+    bool subtotals(Axis axis) const { return mSubtotals[int(axis)]; }
+    void setTreeDisplay(bool on);
+    bool treeDisplay() const { return mTree; }
+    // Opens every member above `depth` on the axis and closes those at it and below.
+    void expandToDepth(Axis axis, int depth);
+    // Opens or closes the member of a row or column position (one that has children).
+    void setExpanded(Axis axis, int position, bool open);
+    bool isExpanded(Axis axis, int position) const;
+    bool hasChildren(Axis axis, int position) const;
+
+    // ---- filters and sort ---------------------------------------------------------------------
+    void setFilterMode(int dimension, int mode);
+    void addFilterValue(int dimension, const QVariant &value);
+    // Drops a dimension's member filter (the program passes 1 with it).
+    void dropFilter(const QString &dimensionName);
+    // Puts the member filters as set up into force.
+    void applyFilters();
+    // Keeps the rows whose value in the column position passes against `value`; raises an error
+    // when the column position does not exist or no dimension stands on the column axis.
+    void setValueFilter(int columnPosition, double value, int op);
+    void clearValueFilter();
+    bool hasValueFilter() const { return mValueFilter.has_value(); }
+    void setSortDescending(bool on) { mSortDescending = on; }
+    bool sortDescending() const { return mSortDescending; }
+    // Sorts by the values of a column (code 1: rows) or of a row (code 0: columns); siblings
+    // within their parent, totals in place, ties in member order. Raises an error for a position
+    // that does not exist.
+    void sortByValues(int code, int column, int row);
+    void removeSort();
+    bool rowsSorted() const { return mRowSort.has_value(); }
+
+    // ---- the view ---------------------------------------------------------------------------------
+    int rowCount() const { return int(mRowPositions.size()); }
+    int columnCount() const { return int(mColumnPositions.size()); }
+    const Position &rowPosition(int row) const { return mRowPositions[size_t(row)]; }
+    const Position &columnPosition(int column) const { return mColumnPositions[size_t(column)]; }
+    // The dimensions that stand on the view's axes (as at the last recompute).
+    const std::vector<int> &axisDimensions(Axis axis) const { return mTrees[int(axis)].dims; }
+    // Member caption at a level (0 outermost) of a position's path; the caption of a total or
+    // subtotal position at its own level.
+    QString caption(Axis axis, int position, int level) const;
+    // Member code at a level of a position's path; -1 beyond the path.
+    int memberAt(Axis axis, int position, int level) const;
+    CellValue cell(int row, int column) const;
+    QString cellText(int row, int column) const;
+    // The format a fact's values are shown with (its own or the default of its kind).
+    QString effectiveFormat(int fact) const;
+    QString formatValue(const CellValue &value, int fact) const;
+    // Columns of the dimensions on a cell's path: row members outer to inner, then column
+    // members; a date part gives its date's column.
+    QStringList drillPath(int row, int column) const;
+    // Finds a position by the captions of its members (outer first); a total when `captions`
+    // is empty, a subtotal when `subtotal` is set. Columns also name the fact. -1 when absent.
+    int findRow(const QStringList &captions, bool subtotal = false) const;
+    int findColumn(const QStringList &captions, const QString &fact, bool subtotal = false) const;
+
+    // Recomputes the view from the cube's copy (after changes made through dimension()/fact()).
+    void recompute();
+
+private:
+    struct Node {
+        int parent = -1;
+        int depth = 0;
+        quint32 member = 0;
+        std::vector<int> children; // in member order
+    };
+    struct Tree {
+        std::vector<int> dims;
+        std::vector<Node> nodes;
+        void reset(std::vector<int> d);
+        int child(int node, quint32 member);
+        int findChild(int node, quint32 member) const;
+    };
+    struct Acc {
+        qint64 i = 0;
+        double d = 0;
+        qint32 n = 0;
+    };
+    // A column or row of the view named by its members, so that it survives a recompute.
+    struct Key {
+        QVector<quint32> path;
+        std::vector<int> dims;  // the axis' dimensions when the key was taken
+        bool subtotal = false;
+        QString fact;
+    };
+    struct ValueFilter {
+        Key column;
+        double value = 0;
+        int op = 0;
+    };
+
+    void encodeDimension(Dimension &dim, const CubeSource &source, int column);
+    void deriveDatePart(Dimension &dim);
+    void loadField(SourceField &field, const CubeSource &source, int column);
+    int sourceColumn(const CubeSource &source, const QString &name) const;
+    void group(std::vector<quint8> *keepRows);
+    void buildCells(const std::vector<char> &keepGroups);
+    void buildPositions();
+    void emitRows(int node, std::vector<Position> &out) const;
+    void emitColumns(int node, std::vector<Position> &out, const std::vector<int> &facts) const;
+    std::vector<int> orderedChildren(Axis axis, int node) const;
+    bool nodeOpen(Axis axis, int node) const;
+    QVector<quint32> pathOf(Axis axis, int node) const;
+    int nodeOf(Axis axis, const QVector<quint32> &path) const;
+    Key keyOf(Axis axis, int position) const;
+    int positionOf(Axis axis, const Key &key) const;
+    const Acc *cellAcc(int rowNode, int columnNode) const;
+    bool cellExists(int rowNode, int columnNode) const;
+    CellValue factValue(int fact, int rowNode, int columnNode, int depth = 0) const;
+    CellValue storedValue(int field, const Acc *acc) const;
+    bool formulaCycles(int fact, QList<int> &trail) const;
+    void merge(Acc &into, const Acc &from, Aggregation aggregation) const;
+    int fieldOfFact(int fact) const;
+    QString memberCaption(int dimension, quint32 member) const;
+
+    bool mOpen = false;
+    int mRowCount = 0;
+    std::vector<Dimension> mDimensions;
+    std::vector<int> mOrder; // dimensions in area order
+    std::vector<SourceField> mFields;
+    std::vector<Fact> mFacts;
+    GridSettings mSettings;
+
+    bool mTotals[2] = {true, true};
+    bool mSubtotals[2] = {true, true};
+    bool mTree = false;
+    int mDepth[2] = {1 << 20, 1 << 20};
+    QHash<QVector<quint32>, bool> mOpenState[2];
+
+    std::optional<ValueFilter> mValueFilter;
+    bool mSortDescending = false;
+    std::optional<Key> mRowSort;    // rows ordered by the values of this column
+    std::optional<Key> mColumnSort; // columns ordered by the values of this row (fact unused)
+
+    // Result of the last recompute.
+    std::vector<std::vector<bool>> mAllowed; // per dimension: members the member filters keep (empty: all)
+    std::vector<int> mGroupRow, mGroupColumn;   // finest groups: their row and column leaf paths
+    std::vector<QVector<quint32>> mGroupRowPath, mGroupColumnPath;
+    std::vector<Acc> mGroupAcc;                 // per group and field
+    Tree mTrees[2];
+    size_t mColumnNodes = 0;
+    bool mDenseCells = true;
+    std::vector<qint32> mCellIndex;             // dense: row node × column nodes
+    QHash<quint64, qint32> mCellHash;           // otherwise
+    std::vector<Acc> mCellAcc;                  // per cell and field
+    std::vector<Position> mRowPositions, mColumnPositions;
+    int mRowSortNode = -1, mRowSortFact = -1;
+    int mColumnSortNode = -1, mColumnSortFact = -1;
+};
+
+} // namespace Pivot

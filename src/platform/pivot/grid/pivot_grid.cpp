@@ -1,0 +1,510 @@
+#include "platform/pivot/grid/pivot_grid.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMimeData>
+#include <QPalette>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace Pivot {
+
+namespace {
+
+const QString kOpenMark = QStringLiteral("− ");
+const QString kClosedMark = QStringLiteral("+ ");
+
+QColor colourOf(quint32 windowsColour)
+{
+    return QColor::fromRgb(QRgb(0xff000000u | rgbFromWindowsColour(windowsColour)));
+}
+
+} // namespace
+
+// ---- the model -------------------------------------------------------------------------------------
+
+void PivotTableModel::setCube(const Cube *cube)
+{
+    beginResetModel();
+    mCube = cube;
+    endResetModel();
+}
+
+void PivotTableModel::reload()
+{
+    beginResetModel();
+    if (mCube) {
+        mHeaderRows = int(mCube->axisDimensions(Axis::Columns).size()) + 1;
+        mHeaderColumns = std::max(1, int(mCube->axisDimensions(Axis::Rows).size()));
+    }
+    endResetModel();
+}
+
+int PivotTableModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() || !mCube || !mCube->isOpen())
+        return 0;
+    return mHeaderRows + mCube->rowCount();
+}
+
+int PivotTableModel::columnCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() || !mCube || !mCube->isOpen())
+        return 0;
+    return mHeaderColumns + mCube->columnCount();
+}
+
+QString PivotTableModel::headerText(const QModelIndex &index) const
+{
+    const int r = index.row();
+    const int c = index.column();
+    if (r < mHeaderRows && c < mHeaderColumns)
+        return QString();
+    const bool columnHeader = r < mHeaderRows;
+    const Axis axis = columnHeader ? Axis::Columns : Axis::Rows;
+    const int position = columnHeader ? c - mHeaderColumns : r - mHeaderRows;
+    const int level = columnHeader ? r : c;
+    if (columnHeader && level == mHeaderRows - 1) {
+        const Fact &f = mCube->fact(mCube->columnPosition(position).fact);
+        return f.caption.isEmpty() ? f.name : f.caption;
+    }
+    const Cube::Position &p = columnHeader ? mCube->columnPosition(position) : mCube->rowPosition(position);
+    QString text = mCube->caption(axis, position, level);
+    if (p.kind == Cube::PositionKind::Member && level == p.depth - 1 && mCube->hasChildren(axis, position))
+        text = (mCube->isExpanded(axis, position) ? kOpenMark : kClosedMark) + text;
+    return text;
+}
+
+QVariant PivotTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || !mCube)
+        return QVariant();
+    const bool header = index.row() < mHeaderRows || index.column() < mHeaderColumns;
+    if (header) {
+        switch (role) {
+        case Qt::DisplayRole:
+            return headerText(index);
+        case Qt::BackgroundRole:
+            return QApplication::palette().button();
+        case Qt::TextAlignmentRole:
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        default:
+            return QVariant();
+        }
+    }
+    const int row = index.row() - mHeaderRows;
+    const int column = index.column() - mHeaderColumns;
+    const int factIndex = mCube->columnPosition(column).fact;
+    switch (role) {
+    case Qt::DisplayRole:
+        return mCube->cellText(row, column);
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    case Qt::ForegroundRole: {
+        const Fact &f = mCube->fact(factIndex);
+        return f.hasColour ? QVariant(colourOf(f.colour)) : QVariant();
+    }
+    case Qt::FontRole: {
+        const bool total = mCube->rowPosition(row).kind != Cube::PositionKind::Member
+                           || mCube->columnPosition(column).kind != Cube::PositionKind::Member;
+        if (!mCube->fact(factIndex).bold && !total)
+            return QVariant();
+        QFont font;
+        font.setBold(true);
+        return font;
+    }
+    default:
+        return QVariant();
+    }
+}
+
+// ---- the dimension areas ------------------------------------------------------------------------------
+
+DimensionArea::DimensionArea(Placement placement, QWidget *parent) : QListWidget(parent), mPlacement(placement)
+{
+    setFlow(QListView::LeftToRight);
+    setWrapping(false);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+    setSpacing(2);
+    setFixedHeight(28);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void DimensionArea::startDrag(Qt::DropActions)
+{
+    QListWidgetItem *item = currentItem();
+    if (!item)
+        return;
+    auto *mime = new QMimeData;
+    mime->setData(mimeType(), item->text().toUtf8());
+    auto *drag = new QDrag(this);
+    drag->setMimeData(mime);
+    drag->exec(Qt::MoveAction);
+}
+
+void DimensionArea::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasFormat(mimeType()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void DimensionArea::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (event->mimeData()->hasFormat(mimeType()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void DimensionArea::dropEvent(QDropEvent *event)
+{
+    if (!event->mimeData()->hasFormat(mimeType())) {
+        event->ignore();
+        return;
+    }
+    const QString name = QString::fromUtf8(event->mimeData()->data(mimeType()));
+    const QListWidgetItem *target = itemAt(event->position().toPoint());
+    const int position = target ? row(target) : -1;
+    event->acceptProposedAction();
+    Q_EMIT dimensionDropped(name, mPlacement, position);
+}
+
+// ---- the grid ------------------------------------------------------------------------------------------
+
+PivotGrid::PivotGrid(QWidget *parent) : QWidget(parent), mCube(std::make_unique<Cube>())
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    mTitle = new QLabel(this);
+    mTitle->setObjectName(QStringLiteral("pivotTitle"));
+    mTitle->hide();
+    mHeader = new QLabel(this);
+    mHeader->setObjectName(QStringLiteral("pivotHeader"));
+    mHeader->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    mHeader->hide();
+    layout->addWidget(mTitle);
+    layout->addWidget(mHeader);
+
+    mFilterArea = new DimensionArea(Placement::Filter, this);
+    mFilterArea->setObjectName(QStringLiteral("filterArea"));
+    mColumnArea = new DimensionArea(Placement::Columns, this);
+    mColumnArea->setObjectName(QStringLiteral("columnArea"));
+    mRowArea = new DimensionArea(Placement::Rows, this);
+    mRowArea->setObjectName(QStringLiteral("rowArea"));
+    layout->addWidget(mFilterArea);
+    layout->addWidget(mColumnArea);
+    layout->addWidget(mRowArea);
+    for (DimensionArea *area : {mFilterArea, mColumnArea, mRowArea})
+        connect(area, &DimensionArea::dimensionDropped, this, &PivotGrid::dropDimension);
+    connect(mFilterArea, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { showMemberList(item->text()); });
+
+    mMemberFrame = new QFrame(this);
+    mMemberFrame->setObjectName(QStringLiteral("memberFrame"));
+    mMemberFrame->setFrameShape(QFrame::StyledPanel);
+    auto *memberLayout = new QHBoxLayout(mMemberFrame);
+    memberLayout->setContentsMargins(2, 2, 2, 2);
+    mMemberList = new QListWidget(mMemberFrame);
+    mMemberList->setObjectName(QStringLiteral("memberList"));
+    mMemberList->setMaximumHeight(140);
+    memberLayout->addWidget(mMemberList);
+    mMemberFrame->hide();
+    layout->addWidget(mMemberFrame);
+    connect(mMemberList, &QListWidget::itemChanged, this, [this] {
+        if (!mFilling)
+            applyMemberTicks();
+    });
+
+    mTable = new QTableView(this);
+    mTable->setObjectName(QStringLiteral("pivotTable"));
+    mModel = new PivotTableModel(this);
+    mModel->setCube(mCube.get());
+    mTable->setModel(mModel);
+    mTable->horizontalHeader()->hide();
+    mTable->verticalHeader()->hide();
+    mTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    mTable->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 6);
+    mTable->horizontalHeader()->setDefaultSectionSize(110);
+    mTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    mTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    mTable->setWordWrap(false);
+    mTable->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(mTable, 1);
+
+    connect(mTable, &QTableView::clicked, this, &PivotGrid::onClicked);
+    connect(mTable, &QTableView::doubleClicked, this, &PivotGrid::onDoubleClicked);
+    connect(mTable, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        const QModelIndex index = mTable->indexAt(pos);
+        if (index.isValid())
+            mTable->setCurrentIndex(index);
+        Q_EMIT contextMenuRequested(mTable->viewport()->mapToGlobal(pos));
+    });
+    connect(mTable->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (!mFilling && activeRow() >= 0)
+            Q_EMIT activeCellChanged(activeRow(), activeColumn());
+    });
+}
+
+PivotGrid::~PivotGrid() = default;
+
+void PivotGrid::resetCube()
+{
+    mCube = std::make_unique<Cube>();
+    mModel->setCube(mCube.get());
+    refresh();
+}
+
+DimensionArea *PivotGrid::area(Placement placement) const
+{
+    switch (placement) {
+    case Placement::Rows: return mRowArea;
+    case Placement::Columns: return mColumnArea;
+    default: return mFilterArea;
+    }
+}
+
+void PivotGrid::refresh()
+{
+    mFilling = true;
+    const int row = activeRow();
+    const int column = activeColumn();
+    mModel->reload();
+    rebuildSpans();
+    rebuildAreas();
+    const GridSettings &s = mCube->settings();
+    mTitle->setVisible(!s.title.isEmpty());
+    mTitle->setText(s.title);
+    if (s.titleFontSize > 0) {
+        QFont f = mTitle->font();
+        f.setPointSize(s.titleFontSize);
+        mTitle->setFont(f);
+    }
+    mTitle->setAlignment(s.titleAlignment == 2 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    mHeader->setVisible(!s.header.isEmpty());
+    mHeader->setText(QString(s.header).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    if (s.headerHeight > 0)
+        mHeader->setFixedHeight(s.headerHeight);
+    mTable->setWordWrap(s.wordWrap);
+    if (mCube->isOpen() && row >= 0 && row < mCube->rowCount() && column >= 0 && column < mCube->columnCount())
+        mTable->setCurrentIndex(viewIndex(row, column));
+    mFilling = false;
+    if (!mMemberListDimension.isEmpty() && mMemberFrame->isVisible())
+        showMemberList(mMemberListDimension);
+}
+
+void PivotGrid::rebuildAreas()
+{
+    for (DimensionArea *area : {mFilterArea, mColumnArea, mRowArea}) {
+        area->clear();
+        for (int d : mCube->dimensionsIn(area->placement())) {
+            auto *item = new QListWidgetItem(mCube->dimension(d).name, area);
+            if (mCube->dimension(d).filtered) {
+                QFont f = item->font();
+                f.setItalic(true);
+                item->setFont(f);
+            }
+        }
+    }
+}
+
+void PivotGrid::rebuildSpans()
+{
+    mTable->clearSpans();
+    if (!mCube->isOpen())
+        return;
+    const int headerRows = mModel->headerRows();
+    const int headerColumns = mModel->headerColumns();
+    // Runs of positions that share their members down to a level span one header cell.
+    auto spans = [this](Axis axis, int count, int levels, const std::function<void(int, int, int)> &set) {
+        for (int level = 0; level < levels; ++level) {
+            int start = 0;
+            auto key = [&](int p) {
+                const Cube::Position &pos = axis == Axis::Rows ? mCube->rowPosition(p) : mCube->columnPosition(p);
+                QVector<int> k;
+                if (pos.kind == Cube::PositionKind::Total || (pos.kind == Cube::PositionKind::Subtotal && pos.depth - 1 <= level)
+                    || mCube->memberAt(axis, p, level) < 0)
+                    return QVector<int>{-1 - p};
+                for (int l = 0; l <= level; ++l)
+                    k << mCube->memberAt(axis, p, l);
+                return k;
+            };
+            QVector<int> current = count > 0 ? key(0) : QVector<int>();
+            for (int p = 1; p <= count; ++p) {
+                const QVector<int> next = p < count ? key(p) : QVector<int>{-1 - p};
+                if (next != current) {
+                    if (p - start > 1)
+                        set(level, start, p - start);
+                    start = p;
+                    current = next;
+                }
+            }
+        }
+    };
+    if (!mCube->treeDisplay())
+        spans(Axis::Rows, mCube->rowCount(), headerColumns - 1, [&](int level, int start, int length) {
+            mTable->setSpan(headerRows + start, level, length, 1);
+        });
+    spans(Axis::Columns, mCube->columnCount(), headerRows - 1, [&](int level, int start, int length) {
+        mTable->setSpan(level, headerColumns + start, 1, length);
+    });
+}
+
+int PivotGrid::activeRow() const
+{
+    const QModelIndex index = mTable->currentIndex();
+    if (!index.isValid() || index.row() < mModel->headerRows() || index.column() < mModel->headerColumns())
+        return -1;
+    return index.row() - mModel->headerRows();
+}
+
+int PivotGrid::activeColumn() const
+{
+    const QModelIndex index = mTable->currentIndex();
+    if (!index.isValid() || index.row() < mModel->headerRows() || index.column() < mModel->headerColumns())
+        return -1;
+    return index.column() - mModel->headerColumns();
+}
+
+int PivotGrid::activeFact() const
+{
+    const int column = activeColumn();
+    return column < 0 ? -1 : mCube->columnPosition(column).fact;
+}
+
+QModelIndex PivotGrid::viewIndex(int row, int column) const
+{
+    return mModel->index(row + mModel->headerRows(), column + mModel->headerColumns());
+}
+
+void PivotGrid::setActiveCell(int row, int column)
+{
+    mTable->setCurrentIndex(viewIndex(row, column));
+}
+
+void PivotGrid::dropDimension(const QString &name, Placement placement, int position)
+{
+    const int d = mCube->dimensionIndex(name);
+    if (d < 0)
+        return;
+    mCube->setPlacement(d, placement, position);
+    refresh();
+}
+
+void PivotGrid::toggleMember(Axis axis, int position)
+{
+    if (!mCube->hasChildren(axis, position))
+        return;
+    mCube->setExpanded(axis, position, !mCube->isExpanded(axis, position));
+    refresh();
+}
+
+bool PivotGrid::headerCell(const QModelIndex &index, Axis &axis, int &position, int &level) const
+{
+    if (!index.isValid())
+        return false;
+    const int hr = mModel->headerRows();
+    const int hc = mModel->headerColumns();
+    if (index.row() < hr && index.column() >= hc && index.row() < hr - 1) {
+        axis = Axis::Columns;
+        position = index.column() - hc;
+        level = index.row();
+        return true;
+    }
+    if (index.column() < hc && index.row() >= hr && !mCube->axisDimensions(Axis::Rows).empty()) {
+        axis = Axis::Rows;
+        position = index.row() - hr;
+        level = index.column();
+        return true;
+    }
+    return false;
+}
+
+void PivotGrid::onClicked(const QModelIndex &index)
+{
+    Axis axis;
+    int position, level;
+    if (!headerCell(index, axis, position, level))
+        return;
+    const int member = mCube->memberAt(axis, position, level);
+    if (member < 0 || level >= int(mCube->axisDimensions(axis).size()))
+        return;
+    const Dimension &d = mCube->dimension(mCube->axisDimensions(axis)[size_t(level)]);
+    const Member &m = d.members[size_t(member)];
+    Q_EMIT memberClicked(d.name, m.value.isNull() ? QVariant(m.caption) : m.value);
+}
+
+void PivotGrid::onDoubleClicked(const QModelIndex &index)
+{
+    Axis axis;
+    int position, level;
+    if (headerCell(index, axis, position, level)) {
+        const Cube::Position &p = axis == Axis::Rows ? mCube->rowPosition(position) : mCube->columnPosition(position);
+        if (level == p.depth - 1 || p.kind == Cube::PositionKind::Subtotal)
+            toggleMember(axis, position);
+        return;
+    }
+    if (activeRow() >= 0)
+        Q_EMIT drillThrough(activeRow(), activeColumn());
+}
+
+void PivotGrid::showMemberList(const QString &dimension)
+{
+    const int d = mCube->dimensionIndex(dimension);
+    if (d < 0 || !mCube->isOpen())
+        return;
+    mFilling = true;
+    mMemberListDimension = dimension;
+    mMemberList->clear();
+    const Dimension &dim = mCube->dimension(d);
+    for (const Member &m : dim.members) {
+        auto *item = new QListWidgetItem(m.caption, mMemberList);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        bool ticked = !dim.filtered;
+        if (dim.filtered) {
+            bool listed = false;
+            for (const QVariant &v : dim.filterValues)
+                listed = listed || (!m.value.isNull() && m.value == v) || m.caption == v.toString();
+            ticked = dim.filterMode == MemberFilterKeep ? listed : !listed;
+        }
+        item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+        item->setData(Qt::UserRole, m.value.isNull() ? QVariant(m.caption) : m.value);
+    }
+    mMemberFrame->show();
+    mFilling = false;
+}
+
+void PivotGrid::applyMemberTicks()
+{
+    const int d = mCube->dimensionIndex(mMemberListDimension);
+    if (d < 0)
+        return;
+    QVariantList ticked;
+    for (int i = 0; i < mMemberList->count(); ++i)
+        if (mMemberList->item(i)->checkState() == Qt::Checked)
+            ticked << mMemberList->item(i)->data(Qt::UserRole);
+    if (ticked.size() == mMemberList->count()) {
+        mCube->dropFilter(mMemberListDimension);
+    } else {
+        mCube->dimension(d).filterValues.clear();
+        mCube->setFilterMode(d, MemberFilterKeep);
+        for (const QVariant &v : ticked)
+            mCube->addFilterValue(d, v);
+    }
+    mCube->applyFilters();
+    refresh();
+}
+
+} // namespace Pivot

@@ -1,0 +1,30 @@
+#include "platform/ui/paint_pump.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+PaintPump::PaintPump(int intervalMs, std::function<qint64()> clock, std::function<void()> runEvents)
+    : mIntervalMs(intervalMs), mClock(std::move(clock)), mRunEvents(std::move(runEvents))
+{
+    if (!mClock)
+        mTimer.start();
+}
+
+qint64 PaintPump::now() const
+{
+    return mClock ? mClock() : mTimer.elapsed();
+}
+
+bool PaintPump::step()
+{
+    const qint64 t = now();
+    if (mStarted && t - mLastRun < mIntervalMs)
+        return false;
+    mStarted = true;
+    mLastRun = t;
+    if (mRunEvents)
+        mRunEvents();
+    else
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return true;
+}

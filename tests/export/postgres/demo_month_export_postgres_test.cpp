@@ -1,0 +1,8 @@
+// The demo month's export on PostgreSQL, through the ODBC data source as the program reaches it.
+#include "../demo_month_export_cases.h"
+
+namespace demomonth {
+
+INSTANTIATE_TEST_SUITE_P(Postgres, DemoMonthExport, ::testing::Values(ExportBackend::Postgres), exportBackendName);
+
+} // namespace demomonth

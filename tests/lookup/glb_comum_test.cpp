@@ -1,0 +1,96 @@
+// The registration window GLB_COMUM: its parameter text and copy text without a database, and its
+// operations on the SQLite demo suite.
+#include "glb_comum_cases.h"
+
+#include "lookup/glb_comum_rules.h"
+#include "platform/ui/flex_grid.h"
+
+namespace glbcomum {
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, GlbComumOnDatabase, ::testing::Values(LookupBackend::Sqlite), lookupBackendName);
+
+struct ParameterCase {
+    const char *name;
+    const char *text;
+    qint32 error; // 0: accepted
+    bool keepCase;
+    bool extras;
+    quint8 noCompany;
+};
+
+class ParameterText : public ::testing::TestWithParam<ParameterCase> {};
+
+TEST_P(ParameterText, IsReadItemByItem)
+{
+    const ParameterCase &c = GetParam();
+    ComumParametros p;
+    p.mManterCaixa = true;
+    try {
+        aplicaParametrosComum(QString::fromUtf8(c.text), p);
+        ASSERT_EQ(c.error, 0) << "accepted";
+        EXPECT_EQ(p.mManterCaixa, c.keepCase);
+        EXPECT_EQ(p.mCamposExtras, c.extras);
+        EXPECT_EQ(p.mSemEmpresa, c.noCompany);
+        EXPECT_EQ(p.mTabela, QStringLiteral("BC_BANCO"));
+    } catch (const RunTimeError &error) {
+        EXPECT_EQ(error.number(), c.error);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, ParameterText,
+    ::testing::Values(ParameterCase{"TenItems", "banco,Bancos,o,BC_BANCO,CD_BANCO,####,DS_BANCO,,0,1", 0, false, true, 0},
+                      ParameterCase{"ElevenItems", "banco,Bancos,o,BC_BANCO,CD_BANCO,####,DS_BANCO,,0,0,1", 0, true,
+                                    false, 0},
+                      ParameterCase{"BooleansInWords", "banco,Bancos,o,BC_BANCO,CD,####,DS,,255,True,false", 0, false,
+                                    true, 255},
+                      ParameterCase{"NegativeBooleanNumber", "banco,Bancos,o,BC_BANCO,CD,####,DS,,1,-1,0", 0, false,
+                                    true, 1},
+                      ParameterCase{"NineItems", "banco,Bancos,o,BC_BANCO,CD_BANCO,####,DS_BANCO,,0", 9},
+                      ParameterCase{"CompanyItemAbove255", "banco,Bancos,o,BC_BANCO,CD,####,DS,,256,0", 6},
+                      ParameterCase{"CompanyItemNegative", "banco,Bancos,o,BC_BANCO,CD,####,DS,,-1,0", 6},
+                      ParameterCase{"CompanyItemNotANumber", "banco,Bancos,o,BC_BANCO,CD,####,DS,,x,0", 13},
+                      ParameterCase{"BooleanNotABoolean", "banco,Bancos,o,BC_BANCO,CD,####,DS,,0,talvez", 13}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ParameterText, StopsAtTheFirstMissingItem)
+{
+    ComumParametros p;
+    p.mCampoDescricao = QStringLiteral("ANTES");
+    EXPECT_THROW(aplicaParametrosComum(QStringLiteral("a,b,o,T,CD,&&&"), p), RunTimeError);
+    EXPECT_EQ(p.mTabela, QStringLiteral("T"));
+    EXPECT_EQ(p.mMascaraCodigo, QStringLiteral("&&&"));
+    EXPECT_EQ(p.mAspasCodigo, QStringLiteral("'"));
+    EXPECT_EQ(p.mCampoDescricao, QStringLiteral("ANTES"));
+}
+
+TEST(GlbComumRules, CodesAreFormattedAndQuotedByTheirKind)
+{
+    ComumParametros numeric;
+    aplicaParametrosComum(QStringLiteral("a,b,o,T,CD,####,DS,,0,0"), numeric);
+    EXPECT_EQ(codigoFormatado(QVariant(qlonglong(7)), numeric), QStringLiteral("0007"));
+    EXPECT_EQ(codigoFormatado(QVariant(qlonglong(12345)), numeric), QStringLiteral("12345")) << "padded, never cut";
+    EXPECT_EQ(condicaoCodigo(numeric, QStringLiteral("007")), QStringLiteral("CD = 7"));
+    EXPECT_EQ(condicaoEmpresa(numeric, 3), QStringLiteral("CD_EMP = 3 AND "));
+    ComumParametros text;
+    aplicaParametrosComum(QStringLiteral("a,b,o,T,CD,&&&,DS,,1,0"), text);
+    EXPECT_EQ(condicaoCodigo(text, QStringLiteral("O'K")), QStringLiteral("CD = 'O''K'"));
+    EXPECT_TRUE(condicaoEmpresa(text, 3).isEmpty());
+    EXPECT_EQ(mascaraEntradaTexto(QStringLiteral("##&-&")), QStringLiteral("00x\\-x"));
+}
+
+TEST(GlbComumRules, CopyTextEndsEachRowWithCrLfLf)
+{
+    FlexGridModel grid;
+    grid.setCols(2);
+    grid.setRows(3);
+    grid.setTextMatrix(0, 0, QStringLiteral("Código"));
+    grid.setTextMatrix(0, 1, QStringLiteral("Descrição"));
+    grid.setTextMatrix(1, 0, QStringLiteral("0001"));
+    grid.setTextMatrix(1, 1, QStringLiteral("BANCO"));
+    grid.setTextMatrix(2, 1, QStringLiteral("SEM CODIGO"));
+    EXPECT_EQ(textoCopiaComum(grid),
+              QStringLiteral("Código\tDescrição\r\n\n0001\tBANCO\r\n\nSEM CODIGO\r\n\n"));
+}
+
+} // namespace glbcomum

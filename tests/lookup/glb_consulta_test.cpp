@@ -1,0 +1,379 @@
+// The search dialog's window headless: panels, keys, sorting, copy, red marking and picking.
+#include "lookup_fixture.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+ValueTable criteriaOf(const QList<QStringList> &rows)
+{
+    ValueTable table(int(rows.size()), 3);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            table.set(r, c, rows[r][c]);
+    return table;
+}
+
+// Fills the grid with `cols` columns and the given rows (cells separated by "|").
+void fillGrid(GLB_CONSULTA &d, int cols, const QStringList &rows)
+{
+    FlexGridModel &g = *d.Grid1->grid();
+    g.setCols(cols);
+    g.setRows(1);
+    for (const QString &row : rows)
+        g.addRow(row.split(QLatin1Char('|')));
+}
+
+QStringList listTexts(GLB_CONSULTA &d)
+{
+    QStringList out;
+    for (int i = 0; i < d.ListView1->topLevelItemCount(); ++i)
+        out << d.ListView1->topLevelItem(i)->text(0);
+    return out;
+}
+
+} // namespace
+
+class SearchDialog : public LookupOnSuite {};
+
+TEST_P(SearchDialog, PanelsFollowTheOperatorAndTheCombinedRangeMovesBeside)
+{
+    SearchRequest r = centroCustoRequest(0, 1);
+    r.criteria = criteriaOf({{QStringLiteral("Descrição"), QStringLiteral("DS_CENTRO_CTB"), QStringLiteral("LIKE")},
+                             {QStringLiteral("Cadastro"), QStringLiteral("DT_CAD"), QStringLiteral("BETWEEN")},
+                             {QStringLiteral("Reduzido"), QStringLiteral("CD_CENTRO_CTB_REDU"), QStringLiteral("BETWEEN N")}});
+    drive([&] { openSearch(r); },
+          [&](GLB_CONSULTA &d) {
+              auto shown = [&](QWidget *w) { return w->isVisibleTo(&d); };
+              EXPECT_TRUE(shown(d.Frame5));
+              EXPECT_FALSE(shown(d.Frame2));
+              EXPECT_FALSE(shown(d.Frame4));
+              EXPECT_TRUE(shown(d.chkCombinar));
+              EXPECT_TRUE(shown(d.CHE_INICIADO));
+              EXPECT_FALSE(d.CHE_INICIADO->isChecked());
+              // No caption switches an option box on.
+              for (QCheckBox *box : {d.chkSomenteAtivos, d.chkconcorrentes, d.chkListarCPFsDuplicados, d.chkSomenteProdutos})
+                  EXPECT_FALSE(shown(box)) << qPrintable(box->objectName());
+
+              d.chkCombinar->click();
+              EXPECT_EQ(d.txtProcuraWidthTwips(), 7125);
+              EXPECT_EQ(d.frame4LeftTwips(), 6120);
+              EXPECT_TRUE(shown(d.Frame4));
+              d.chkCombinar->click();
+              EXPECT_EQ(d.txtProcuraWidthTwips(), 9225);
+              EXPECT_EQ(d.frame4LeftTwips(), 2520);
+              EXPECT_FALSE(shown(d.Frame4));
+
+              d.CBO_CAMPOS->setCurrentIndex(1);
+              d.CBO_CAMPOS_Click();
+              EXPECT_FALSE(shown(d.Frame5));
+              EXPECT_TRUE(shown(d.Frame2));
+              EXPECT_EQ(d.MSK_DT1->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+              EXPECT_EQ(d.MSK_DT2->text(), d.MSK_DT1->text());
+
+              d.CBO_CAMPOS->setCurrentIndex(2);
+              d.CBO_CAMPOS_Click();
+              EXPECT_FALSE(shown(d.Frame5));
+              EXPECT_FALSE(shown(d.Frame2));
+              EXPECT_TRUE(shown(d.Frame4));
+              EXPECT_FALSE(shown(d.chkCombinar));
+              // A value range searched: its column is right-aligned.
+              d.txtProcura2->setText(QStringLiteral("503"));
+              d.txtProcura3->setText(QStringLiteral("505,0"));
+              d.CMD_PESQ_Click();
+              EXPECT_EQ(column(d, 1), (QStringList{QStringLiteral("503"), QStringLiteral("504"), QStringLiteral("505")}));
+              EXPECT_EQ(d.Grid1->grid()->colAlignment(2), FlexGridModel::ColumnAlignment::Right);
+          });
+    EXPECT_EQ(gSQL, QStringLiteral("Select TOP 1000 CD_CENTRO_CTB,CD_CENTRO_CTB_REDU,CNT_CENTRO_CTB, DS_CENTRO_CTB"
+                                   " From CTB_CENTRO_CUSTO Where CD_EMP=1 And CD_CENTRO_CTB_REDU BETWEEN 503 AND  505"
+                                   " Order By CD_CENTRO_CTB_REDU"));
+}
+
+TEST_P(SearchDialog, SameFieldAgainKeepsTheResultsAnotherClearsThem)
+{
+    drive([] { PesquisaCliente(0, 0, QString()); },
+          [&](GLB_CONSULTA &d) {
+              search(d, 0, QStringLiteral("MARIA DA SILVA"));
+              ASSERT_EQ(d.Grid1->grid()->rows(), 3);
+              d.CBO_CAMPOS->setFocus();
+              d.state().IndiceCampoAnterior = 0;
+              d.CBO_CAMPOS->setCurrentIndex(0);
+              d.CBO_CAMPOS_Click();
+              EXPECT_EQ(d.Grid1->grid()->rows(), 3);
+              d.CBO_CAMPOS->setCurrentIndex(1);
+              d.CBO_CAMPOS_Click();
+              EXPECT_EQ(d.Grid1->grid()->rows(), 2);
+              EXPECT_TRUE(d.Grid1->grid()->textMatrix(1, 0).isEmpty());
+              EXPECT_EQ(d.LBL_CAMPO_PESQ->text(), QStringLiteral("Nome fantasia"));
+          });
+}
+
+TEST_P(SearchDialog, KeysOfTheSearchBoxAndTheEscapeChain)
+{
+    bool closedByEsc = false;
+    drive([] { PesquisaCliente(0, 0, QString()); },
+          [&](GLB_CONSULTA &d) {
+              d.activateWindow();
+              QApplication::setActiveWindow(&d);
+              d.txt_Procura->setFocus();
+              QTest::keyClicks(d.txt_Procura, QStringLiteral("maria*"));
+              EXPECT_EQ(d.txt_Procura->text(), QStringLiteral("MARIA%"));
+              d.txt_Procura->setText(QStringLiteral("MARIA DA SILVA"));
+              QTest::keyClick(d.txt_Procura, Qt::Key_Return);
+              EXPECT_EQ(column(d, 0), (QStringList{QStringLiteral("1"), QStringLiteral("1")}));
+              d.txt_Procura->setFocus();
+              QTest::keyClick(d.txt_Procura, Qt::Key_Escape);
+              EXPECT_EQ(QApplication::focusWidget(), d.CBO_CAMPOS);
+              QTest::keyClick(d.CBO_CAMPOS, Qt::Key_Escape);
+              closedByEsc = !d.isVisible();
+          });
+    EXPECT_TRUE(closedByEsc);
+    EXPECT_EQ(gPesqRetorno1.toString(), QString());
+    ASSERT_EQ(gPesqSelecionados.rows, 1);
+    EXPECT_EQ(gPesqSelecionados.at(0, 0), QVariant(0));
+}
+
+TEST_P(SearchDialog, HeaderClicksSortDescendingFirstThenAlternate)
+{
+    auto headerClick = [](GLB_CONSULTA &d, int col) { Q_EMIT d.Grid1->horizontalHeader()->sectionClicked(col); };
+    drive([] { PesquisaCentroCusto(0); },
+          [&](GLB_CONSULTA &d) {
+              search(d, 0, QStringLiteral("%%%"));
+              EXPECT_EQ(column(d, 0).join(QLatin1Char(',')), QStringLiteral("1,9,2,3,4,6,5,8,7"));
+              headerClick(d, 0);
+              EXPECT_EQ(column(d, 0).join(QLatin1Char(',')), QStringLiteral("9,8,7,6,5,4,3,2,1"));
+              headerClick(d, 0);
+              EXPECT_EQ(column(d, 0).join(QLatin1Char(',')), QStringLiteral("1,2,3,4,5,6,7,8,9"));
+              // A click on a data cell never sorts.
+              Q_EMIT d.Grid1->clicked(d.Grid1->model()->index(0, 0));
+              EXPECT_EQ(column(d, 0).join(QLatin1Char(',')), QStringLiteral("1,2,3,4,5,6,7,8,9"));
+              // Scrolled away from the first row, a header click does not sort.
+              d.Grid1->setFixedHeight(60);
+              QApplication::processEvents();
+              ASSERT_GT(d.Grid1->verticalScrollBar()->maximum(), 0);
+              d.Grid1->verticalScrollBar()->setValue(d.Grid1->verticalScrollBar()->maximum());
+              headerClick(d, 0);
+              EXPECT_EQ(column(d, 0).join(QLatin1Char(',')), QStringLiteral("1,2,3,4,5,6,7,8,9"));
+          });
+    // The same instance goes on alternating at its next opening.
+    drive([] { PesquisaCentroCusto(0); },
+          [&](GLB_CONSULTA &d) {
+              search(d, 0, QStringLiteral("%%%"));
+              headerClick(d, 0);
+              EXPECT_EQ(column(d, 0).join(QLatin1Char(',')), QStringLiteral("9,8,7,6,5,4,3,2,1"));
+              d.CMD_CONFIRMA_TODOS_Click();
+          });
+    // A confirmed multi pick discards the instance: the next opening sorts descending first.
+    drive([] { PesquisaCentroCusto(1); },
+          [&](GLB_CONSULTA &d) {
+              search(d, 0, QStringLiteral("%%%"));
+              headerClick(d, 0);
+              EXPECT_EQ(column(d, 0).join(QLatin1Char(',')), QStringLiteral("1,2,3,4,5,6,9"));
+              headerClick(d, 0);
+              EXPECT_EQ(column(d, 0).join(QLatin1Char(',')), QStringLiteral("9,6,5,4,3,2,1"));
+              d.CMD_CONFIRMA_TODOS_Click();
+              d.CMD_CONFIRMA_Click();
+          });
+    EXPECT_FALSE(GLB_CONSULTA::hasInstance());
+    drive([] { PesquisaCentroCusto(1); },
+          [&](GLB_CONSULTA &d) {
+              EXPECT_EQ(d.state().OrdemGrid, 0);
+              search(d, 0, QStringLiteral("%%%"));
+              headerClick(d, 0);
+              EXPECT_EQ(column(d, 0).join(QLatin1Char(',')), QStringLiteral("9,6,5,4,3,2,1"));
+          });
+}
+
+TEST_P(SearchDialog, CopyLeavesTheGridAsItWas)
+{
+    drive([] { PesquisaCentroCusto(0); },
+          [&](GLB_CONSULTA &d) {
+              search(d, 0, QStringLiteral("%%%"));
+              const QStringList before = column(d, 3);
+              d.cmdCopiar->click();
+              EXPECT_EQ(column(d, 3), before);
+              EXPECT_EQ(d.Grid1->grid()->rows(), 10);
+              EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("LOJAS - OPERACAO")));
+          });
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Os dados foram copiados para memória.")});
+}
+
+TEST_P(SearchDialog, HighlightColumnMarksValuesOfZeroOrLessRed)
+{
+    gPesqColunaDestaque = 1;
+    drive([] { PesquisaCentroCusto(0); },
+          [&](GLB_CONSULTA &d) {
+              search(d, 0, QStringLiteral("PROJETOS"));
+              const QColor red(255, 0, 0);
+              EXPECT_EQ(d.Grid1->grid()->foreColor(1, 1), red); // no reduced code: empty cell
+              fillGrid(d, 2, {QStringLiteral("A|0"), QStringLiteral("B|-3,5"), QStringLiteral("C|"), QStringLiteral("D|ABC"),
+                              QStringLiteral("E|0,50"), QStringLiteral("F|12"), QStringLiteral("G|,50")});
+              d.DestacaLinhasSemValor(1);
+              QStringList colours;
+              for (int r = 1; r <= 7; ++r)
+                  colours << (d.Grid1->grid()->foreColor(r, 1) == red ? QStringLiteral("red") : QStringLiteral("black"));
+              EXPECT_EQ(colours.join(QLatin1Char(' ')), QStringLiteral("red red red red black black black"));
+              EXPECT_EQ(d.Grid1->grid()->foreColor(1, 0), QColor(Qt::black));
+          });
+}
+
+struct SinglePickCase {
+    const char *name;
+    int cols;
+    const char *col2;
+    const char *expected; // the five answers joined by "|"
+};
+
+TEST(SearchDialogPick, SingleReturnsTheCellsOfTheReturnColumns)
+{
+    const SinglePickCase cases[] = {
+        {"Col2EmptyTrimsTheFirst", 7, "", "C0||||"},
+        {"Col2ThreeOnSevenColumns", 7, "3", " C0 | C3 | C4 | C5 | C6 "},
+        {"Col2OneOnFourColumns", 4, "1", " C0 | C1 | C2 ||"},
+        {"Col2OneOnTwoColumns", 2, "1", " C0 | C1 |||"},
+        {"Col2ThreeOnFourColumnsOutsideIsEmpty", 4, "3", " C0 | C3 |||"},
+    };
+    for (const SinglePickCase &c : cases) {
+        gPesqCriterios = ValueTable();
+        auto state = std::make_shared<GlbConsultaState>();
+        GLB_CONSULTA d(state);
+        state->Col1 = QStringLiteral("0");
+        state->Col2 = QString::fromUtf8(c.col2);
+        state->TipoConsulta = 0;
+        QStringList cells;
+        for (int i = 0; i < c.cols; ++i)
+            cells << QStringLiteral(" C%1 ").arg(i);
+        fillGrid(d, c.cols, {cells.join(QLatin1Char('|'))});
+        d.Grid1->grid()->setRow(1);
+        d.Grid1_DblClick();
+        const QStringList got{gPesqRetorno1.toString(), gPesqRetorno2.toString(), gPesqRetorno3.toString(),
+                              gPesqRetorno4.toString(), gPesqRetorno5.toString()};
+        EXPECT_EQ(got.join(QLatin1Char('|')), QString::fromUtf8(c.expected)) << c.name;
+        EXPECT_EQ(d.result(), QDialog::Accepted) << c.name;
+    }
+}
+
+TEST_P(SearchDialog, MultiPickListAndItsAnswer)
+{
+    drive([] { PesquisaCentroCusto(1); },
+          [&](GLB_CONSULTA &d) {
+              fillGrid(d, 4, {QStringLiteral("A|a1|a2|a3"), QStringLiteral("A |b1|b2|b3"), QStringLiteral("B|c1|c2|c3"),
+                              QStringLiteral(" |d1|d2|d3")});
+              pick(d, 1);
+              pick(d, 1);
+              pick(d, 2);
+              pick(d, 4);
+              EXPECT_EQ(listTexts(d), (QStringList{QStringLiteral("A"), QStringLiteral("A ")}));
+              d.CMD_CONFIRMA_TODOS_Click();
+              d.CMD_CONFIRMA_TODOS_Click();
+              EXPECT_EQ(listTexts(d), (QStringList{QStringLiteral("A"), QStringLiteral("A "), QStringLiteral("B")}));
+              d.CMD_DESMARCAITEM_Click();
+              Q_EMIT d.ListView1->itemClicked(d.ListView1->topLevelItem(1), 0);
+              d.CMD_DESMARCAITEM_Click();
+              d.CMD_DESMARCAITEM_Click();
+              EXPECT_EQ(listTexts(d), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+              d.CMD_CONFIRMA_Click();
+          });
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("Item já informado na lista!"),
+                                          QStringLiteral("Linha do grid selecionada não possui registro."),
+                                          QStringLiteral("Escolha um item para ser removido!"),
+                                          QStringLiteral("Escolha um item para ser removido!")}));
+    ASSERT_EQ(gPesqSelecionados.rows, 3);
+    ASSERT_EQ(gPesqSelecionados.cols, 7);
+    EXPECT_FALSE(gPesqSelecionados.at(0, 0).isValid());
+    EXPECT_EQ(gPesqSelecionados.at(1, 0).toString(), QStringLiteral("A"));
+    EXPECT_EQ(gPesqSelecionados.at(1, 1).toString(), QStringLiteral("a1"));
+    EXPECT_EQ(gPesqSelecionados.at(1, 2).toString(), QStringLiteral("a3"));
+    EXPECT_EQ(gPesqSelecionados.at(2, 2).toString(), QStringLiteral("c3"));
+    EXPECT_FALSE(gPesqSelecionados.at(2, 3).isValid());
+}
+
+TEST_P(SearchDialog, MultiPickAnswersOnNarrowGridsAndEmptyCloses)
+{
+    struct Shape {
+        int cols;
+        QVariant column2;
+    };
+    for (const Shape &shape : {Shape{2, QVariant()}, Shape{3, QVariant(QString())}}) {
+        drive([] { PesquisaCentroCusto(1); },
+              [&](GLB_CONSULTA &d) {
+                  fillGrid(d, shape.cols, {QStringLiteral("X|x1|x2")});
+                  d.CMD_CONFIRMA_TODOS_Click();
+                  d.CMD_CONFIRMA_Click();
+              });
+        ASSERT_EQ(gPesqSelecionados.rows, 2);
+        EXPECT_EQ(gPesqSelecionados.at(1, 2), shape.column2) << shape.cols;
+        EXPECT_EQ(gPesqSelecionados.at(1, 2).isValid(), shape.column2.isValid()) << shape.cols;
+    }
+    // Confirming an empty list keeps the dialog open; its close box then answers nothing chosen,
+    // as it does after items were listed.
+    bool stayedOpen = false;
+    drive([] { PesquisaCentroCusto(1); },
+          [&](GLB_CONSULTA &d) {
+              d.CMD_CONFIRMA_TODOS_Click();
+              d.CMD_CONFIRMA_Click();
+              stayedOpen = d.isVisible();
+              fillGrid(d, 2, {QStringLiteral("X|x1")});
+              d.CMD_CONFIRMA_TODOS_Click();
+          });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("Não existe registro para adicionar na lista de pesquisa."),
+                                          QStringLiteral("Não existe registro selecionado.")}));
+    ASSERT_EQ(gPesqSelecionados.rows, 1);
+    EXPECT_EQ(gPesqSelecionados.at(0, 0), QVariant(0));
+    EXPECT_TRUE(GLB_CONSULTA::hasInstance());
+}
+
+TEST_P(SearchDialog, PreExpiredModeRefusesExpiredAndUnreadableDates)
+{
+    SearchRequest r = centroCustoRequest(1, 1);
+    r.caption = QStringLiteral("Consulta de produtos pre vencidos");
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
+    drive([&] { openSearch(r); },
+          [&](GLB_CONSULTA &d) {
+              fillGrid(d, 3, {QStringLiteral("P1|x|") + yesterday, QStringLiteral("P2|x|") + today,
+                              QStringLiteral("P3|x|2026-12-31"), QStringLiteral("P4|x|")});
+              pick(d, 1);
+              pick(d, 2);
+              pick(d, 2);
+              pick(d, 3);
+              pick(d, 4);
+              EXPECT_EQ(listTexts(d), (QStringList{QStringLiteral("P2"), QStringLiteral("P2")}));
+          });
+    const QString refused = QStringLiteral("Não Permitido. Item com prazo de validade vencido");
+    EXPECT_EQ(boxes.texts(), (QStringList{refused, refused, refused}));
+}
+
+TEST(SearchDialogHandOver, EmptyFieldListEndsTheHandOverAndInformationLine)
+{
+    gPesqCriterios = ValueTable(2, 3);
+    auto state = std::make_shared<GlbConsultaState>();
+    GLB_CONSULTA d(state);
+    gPesqSelecionados = ValueTable::nothingChosen();
+    QString campos = QStringLiteral("A, B");
+    d.InicializaVariaveis_Pesq(QStringLiteral("Consulta funcionários"), QStringLiteral(">A(5),B(5)"), QStringLiteral("0"),
+                               QString(), campos, QString(), 1, QStringLiteral("T"));
+    EXPECT_EQ(campos, QStringLiteral("TOP 1000 A, B"));
+    EXPECT_EQ(d.CBO_CAMPOS->count(), 0);
+    EXPECT_TRUE(d.chkListarCPFsDuplicados->isVisibleTo(&d));
+    // Steps after the failed selection did not run: the pick mode's layout stays single pick.
+    EXPECT_EQ(d.grid1HeightTwips(), 5625);
+    EXPECT_FALSE(d.Frame3->isVisibleTo(&d));
+    EXPECT_EQ(gPesqSelecionados.rows, 1);
+
+    d.IniciaLabelInformacao(QStringLiteral("   "));
+    EXPECT_FALSE(d.LBL_INFO_ADICIONAIS->isVisibleTo(&d));
+    d.IniciaLabelInformacao(QStringLiteral("Somente ativos"));
+    EXPECT_TRUE(d.LBL_INFO_ADICIONAIS->isVisibleTo(&d));
+    EXPECT_EQ(d.LBL_INFO_ADICIONAIS->text(), QStringLiteral("Somente ativos"));
+    resetGlobals();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, SearchDialog, ::testing::Values(LookupBackend::Sqlite), lookupBackendName);

@@ -1,0 +1,8 @@
+// The internal-message viewer GLB_EMAIL on the SQLite demo suite.
+#include "glb_email_cases.h"
+
+namespace glbemail {
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, GlbEmailOnDatabase, ::testing::Values(LookupBackend::Sqlite), lookupBackendName);
+
+} // namespace glbemail

@@ -1,0 +1,274 @@
+// The cube on a dozen rows: aggregations, totals and subtotals, opening and closing, tree
+// display, the exchange of axes, sorting, value and member filters, date parts, NULL members and
+// empty cells.
+#include "pivot_fixture.h"
+
+#include "platform/core/run_time_error.h"
+
+using Pivot::Axis;
+using Pivot::Cube;
+using Pivot::Placement;
+
+namespace {
+
+struct CellCase {
+    const char *name;
+    QStringList row;
+    QStringList column;
+    const char *fact;
+    const char *expected;
+};
+
+class PivotCells : public PivotTest, public ::testing::WithParamInterface<CellCase> {};
+
+TEST_P(PivotCells, BranchAgainstSide)
+{
+    Cube cube;
+    declare(cube);
+    cube.open(movementRows());
+    const CellCase &c = GetParam();
+    EXPECT_EQ(text(cube, c.row, c.column, c.fact), QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Aggregations, PivotCells,
+    ::testing::Values(
+        CellCase{"SumOfMember", {"1"}, {"D"}, "Valor", "150,15"},
+        CellCase{"SumRowTotal", {"1"}, {}, "Valor", "300,30"},
+        CellCase{"SumColumnTotal", {}, {"C"}, "Valor", "381,27"},
+        CellCase{"GrandTotalExact", {}, {}, "Valor", "762,54"},
+        CellCase{"NullBranchIsItsOwnMember", {""}, {"D"}, "Valor", "1,11"},
+        CellCase{"CellWithoutRowsIsBlank", {""}, {"C"}, "Valor", ""},
+        CellCase{"CountOfMember", {"1"}, {}, "Cbqtde_count", "4"},
+        CellCase{"CountGrandTotal", {}, {}, "Cbqtde_count", "12"},
+        CellCase{"CountOfEmptyCellIsBlank", {""}, {"C"}, "Cbqtde_count", ""},
+        CellCase{"MinimumOfMember", {"1"}, {}, "Menor", "50,10"},
+        CellCase{"MinimumRollsUp", {}, {}, "Menor", "0,01"},
+        CellCase{"MaximumRollsUp", {}, {"D"}, "Maior", "200,00"},
+        CellCase{"AverageOfMember", {"3"}, {}, "Media", "20,37"},
+        CellCase{"AverageOfOneRow", {""}, {"D"}, "Media", "1,11"},
+        CellCase{"AverageOfEmptyCellIsBlank", {""}, {"C"}, "Media", ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(PivotTest, MoneyStaysExactAndCodesAreNarrow)
+{
+    Cube cube;
+    declare(cube);
+    // 0.01 summed ten thousand times is 100 exactly, which a double does not give.
+    QList<QVariantList> rows;
+    for (int i = 0; i < 10000; ++i)
+        rows << QVariantList{qlonglong(i % 300), QStringLiteral("x"), QStringLiteral("D"), QDate(2026, 1, 1), 0.01};
+    Pivot::TableSource source({{"CD_FILIAL", Pivot::SourceKind::Integer}, {"DS_TIPO", Pivot::SourceKind::Text},
+                               {"TP_TRANSA", Pivot::SourceKind::Text}, {"DT_MOV", Pivot::SourceKind::Date},
+                               {"VL_MOV", Pivot::SourceKind::Money}},
+                              rows);
+    cube.open(source);
+    const Pivot::CellValue total = cube.cell(cube.findRow({}), cube.findColumn({}, "Valor"));
+    ASSERT_TRUE(total.present && total.exact);
+    EXPECT_EQ(total.units, 100 * 10000);
+    EXPECT_EQ(cube.dimension(cube.dimensionIndex("Filial")).codes.width(), 2); // 300 members
+    EXPECT_EQ(cube.dimension(cube.dimensionIndex("Lado")).codes.width(), 1);
+}
+
+TEST_F(PivotTest, MembersInOrderNullLast)
+{
+    Cube cube;
+    declare(cube);
+    cube.open(movementRows());
+    EXPECT_EQ(rowCaptions(cube, 0), (QStringList{"1", "2", "3", "", "Total"}));
+    cube.setPlacement(cube.dimensionIndex("Filial"), Placement::Filter);
+    cube.setPlacement(cube.dimensionIndex("Tipo"), Placement::Rows);
+    // Regional collation: the accented "Ágio" sorts with the a's; NULL last.
+    EXPECT_EQ(rowCaptions(cube, 0), (QStringList{QStringLiteral("Ágio"), "Compra", "Venda", "", "Total"}));
+}
+
+TEST_F(PivotTest, DatePartsInCalendarOrderWithRegionalNames)
+{
+    Cube cube;
+    declare(cube);
+    cube.addDatePart("DiaSemanaData", "Data", 6, 2);
+    cube.addDatePart("MesData", "Data", 3, 2);
+    cube.addDatePart("AnoData", "Data", 1, 2);
+    cube.addDatePart("TrimestreData", "Data", 2, 2);
+    cube.open(movementRows());
+    cube.setPlacement(cube.dimensionIndex("Filial"), Placement::Filter);
+    cube.setPlacement(cube.dimensionIndex("DiaSemanaData"), Placement::Rows);
+    const QStringList days = RegionalSettings::brazilian().dayNames;
+    EXPECT_EQ(rowCaptions(cube, 0), (QStringList{days[0], days[1], days[2], days[4], days[6], "", "Total"}));
+    EXPECT_EQ(text(cube, {days[0]}, {}, "Valor"), "230,10"); // one Sunday pair and one credit
+
+    cube.setPlacement(cube.dimensionIndex("DiaSemanaData"), Placement::Filter);
+    cube.setPlacement(cube.dimensionIndex("MesData"), Placement::Rows);
+    const QStringList months = RegionalSettings::brazilian().monthNames;
+    EXPECT_EQ(rowCaptions(cube, 0), (QStringList{months[9], months[10], months[11], "", "Total"}));
+    EXPECT_EQ(text(cube, {months[11]}, {}, "Valor"), "400,00");
+
+    cube.setPlacement(cube.dimensionIndex("MesData"), Placement::Filter);
+    cube.setPlacement(cube.dimensionIndex("AnoData"), Placement::Rows);
+    cube.setPlacement(cube.dimensionIndex("TrimestreData"), Placement::Rows);
+    EXPECT_EQ(text(cube, {"2026", "4"}, {}, "Valor"), "732,54");
+    EXPECT_EQ(text(cube, {"", ""}, {}, "Valor"), "30,00");
+    EXPECT_EQ(cube.drillPath(0, 0), (QStringList{"DT_MOV", "DT_MOV", "TP_TRANSA"}));
+}
+
+TEST_F(PivotTest, SubtotalsTotalsDepthTreeAndExchange)
+{
+    Cube cube;
+    declare(cube);
+    cube.open(movementRows());
+    cube.setPlacement(cube.dimensionIndex("Tipo"), Placement::Rows);
+    // Branch 1 holds Compra and Venda, then its subtotal.
+    EXPECT_EQ(rowCaptions(cube, 0).mid(0, 3), (QStringList{"1", "1", "Total 1"}));
+    EXPECT_EQ(rowCaptions(cube, 1).mid(0, 3), (QStringList{"Compra", "Venda", ""}));
+    EXPECT_EQ(text(cube, {"1"}, {}, "Valor", true), "300,30");
+    EXPECT_EQ(text(cube, {"1", "Venda"}, {"D"}, "Valor"), "100,05");
+    EXPECT_EQ(text(cube, {"3", ""}, {"C"}, "Valor"), "1,11");
+
+    // Closed at the first level: the branches alone, with their totals.
+    cube.expandToDepth(Axis::Rows, 1);
+    EXPECT_EQ(rowCaptions(cube, 0), (QStringList{"1", "2", "3", "", "Total"}));
+    EXPECT_EQ(text(cube, {"2"}, {}, "Valor"), "400,02");
+    // Opening one branch shows its kinds and its subtotal.
+    cube.setExpanded(Axis::Rows, 1, true);
+    EXPECT_EQ(rowCaptions(cube, 1), (QStringList{"", QStringLiteral("Ágio"), "Venda", "", "", "", ""}));
+    EXPECT_EQ(rowCaptions(cube, 0), (QStringList{"1", "2", "2", "Total 2", "3", "", "Total"}));
+    EXPECT_TRUE(cube.isExpanded(Axis::Rows, 3));
+    EXPECT_FALSE(cube.isExpanded(Axis::Rows, 0));
+    EXPECT_TRUE(cube.hasChildren(Axis::Rows, 0));
+
+    // Tree display: the parent row carries its subtotal above its children.
+    cube.expandToDepth(Axis::Rows, 99);
+    cube.setTreeDisplay(true);
+    const int branch1 = cube.findRow({"1"});
+    EXPECT_EQ(cube.findRow({"1", "Compra"}), branch1 + 1);
+    EXPECT_EQ(cube.cellText(branch1, cube.findColumn({}, "Valor")), "300,30");
+    EXPECT_EQ(cube.findRow({"1"}, true), -1);
+    cube.setTreeDisplay(false);
+
+    // Without subtotals and totals only the members remain.
+    cube.setSubtotals(Axis::Rows, false);
+    cube.setTotals(Axis::Rows, false);
+    EXPECT_EQ(cube.rowCount(), 7);
+    cube.setSubtotals(Axis::Rows, true);
+    cube.setTotals(Axis::Rows, true);
+
+    // The exchange puts the side on rows and branch and kind on columns, with the same totals.
+    cube.exchangeAxes();
+    EXPECT_EQ(rowCaptions(cube, 0), (QStringList{"C", "D", "Total"}));
+    EXPECT_EQ(text(cube, {"C"}, {"1", "Venda"}, "Valor"), "100,05");
+    EXPECT_EQ(text(cube, {}, {}, "Valor"), "762,54");
+}
+
+TEST_F(PivotTest, SortWithinParentsBothWays)
+{
+    Cube cube;
+    declare(cube);
+    cube.open(movementRows());
+    cube.setPlacement(cube.dimensionIndex("Tipo"), Placement::Rows);
+    cube.setSubtotals(Axis::Rows, false);
+    const int totalColumn = cube.findColumn({}, "Valor");
+
+    cube.setSortDescending(true);
+    cube.sortByValues(Pivot::SortCode::RowsByColumn, totalColumn, 0);
+    EXPECT_EQ(rowCaptions(cube, 0).mid(0, 4), (QStringList{"2", "2", "1", "1"}));
+    EXPECT_EQ(rowCaptions(cube, 1).mid(0, 4), (QStringList{"Venda", QStringLiteral("Ágio"), "Venda", "Compra"}));
+    EXPECT_EQ(rowCaptions(cube, 0).last(), "Total");
+
+    cube.setSortDescending(false);
+    cube.sortByValues(Pivot::SortCode::RowsByColumn, cube.findColumn({}, "Valor"), 0);
+    EXPECT_EQ(rowCaptions(cube, 0), (QStringList{"", "3", "3", "1", "1", "2", "2", "Total"}));
+    EXPECT_EQ(rowCaptions(cube, 1).mid(1, 2), (QStringList{"", "Compra"}));
+
+    // Ties keep the member order: both sides hold 381,27.
+    cube.sortByValues(Pivot::SortCode::ColumnsByRow, totalColumn, cube.findRow({}));
+    EXPECT_EQ(cube.caption(Axis::Columns, 0, 0), "C");
+
+    cube.removeSort();
+    EXPECT_EQ(rowCaptions(cube, 0).mid(0, 2), (QStringList{"1", "1"}));
+    EXPECT_THROW(cube.sortByValues(Pivot::SortCode::RowsByColumn, 999, 0), RunTimeError);
+}
+
+struct FilterCase {
+    const char *name;
+    int op;
+    double value;
+    QStringList branches; // rows kept, then "Total"
+    const char *totalDebit;
+    const char *grandTotal;
+};
+
+class PivotValueFilter : public PivotTest, public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(PivotValueFilter, KeepsRowsAndTotalsOfWhatIsKept)
+{
+    Cube cube;
+    declare(cube);
+    cube.open(movementRows());
+    const FilterCase &c = GetParam();
+    cube.setValueFilter(cube.findColumn({"D"}, "Valor"), c.value, c.op);
+    EXPECT_EQ(rowCaptions(cube, 0), c.branches);
+    EXPECT_EQ(text(cube, {}, {"D"}, "Valor"), QString::fromLatin1(c.totalDebit));
+    EXPECT_EQ(text(cube, {}, {}, "Valor"), QString::fromLatin1(c.grandTotal));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operators, PivotValueFilter,
+    ::testing::Values(FilterCase{"Greater", Pivot::ValueOperator::Greater, 100, {"1", "2", "Total"}, "350,16", "700,32"},
+                      FilterCase{"Less", Pivot::ValueOperator::Less, 100, {"3", "", "Total"}, "31,11", "62,22"},
+                      // "=" compares at the two decimals the fact shows.
+                      FilterCase{"EqualAtShownDecimals", Pivot::ValueOperator::Equal, 150.1500001, {"1", "Total"}, "150,15", "300,30"},
+                      FilterCase{"NothingPasses", Pivot::ValueOperator::Greater, 1e9, {"Total"}, "<none>", ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(PivotTest, ValueFilterAtTheShownLevelKeepsParentsAndIsReplaced)
+{
+    Cube cube;
+    declare(cube);
+    cube.open(movementRows());
+    cube.setPlacement(cube.dimensionIndex("Tipo"), Placement::Rows);
+    // Kinds are the deepest open level: Venda of branch 1 (100,05 debit) passes, so branch 1
+    // stays with it alone.
+    cube.setValueFilter(cube.findColumn({"D"}, "Valor"), 100, Pivot::ValueOperator::Greater);
+    EXPECT_EQ(text(cube, {"1"}, {}, "Valor", true), "200,10");
+    EXPECT_EQ(cube.findRow({"1", "Compra"}), -1);
+    // A new filter replaces it.
+    cube.setValueFilter(cube.findColumn({"D"}, "Valor"), 1, Pivot::ValueOperator::Less);
+    EXPECT_EQ(text(cube, {}, {}, "Valor"), "0,02");
+    cube.clearValueFilter();
+    EXPECT_EQ(text(cube, {}, {}, "Valor"), "762,54");
+    // No dimension on the column axis: refused.
+    cube.setPlacement(cube.dimensionIndex("Lado"), Placement::Filter);
+    EXPECT_THROW(cube.setValueFilter(0, 1, Pivot::ValueOperator::Greater), RunTimeError);
+}
+
+TEST_F(PivotTest, MemberFilterOnAndOff)
+{
+    Cube cube;
+    declare(cube);
+    cube.open(movementRows());
+    const int kind = cube.dimensionIndex("Tipo"); // in the filter area
+    cube.setFilterMode(kind, Pivot::MemberFilterKeep);
+    cube.addFilterValue(kind, QStringLiteral("Venda"));
+    cube.applyFilters();
+    EXPECT_TRUE(cube.dimension(kind).filtered);
+    EXPECT_EQ(text(cube, {}, {}, "Valor"), "601,21");
+    EXPECT_EQ(rowCaptions(cube, 0), (QStringList{"1", "2", "", "Total"}));
+    cube.dropFilter("Tipo");
+    cube.applyFilters();
+    EXPECT_FALSE(cube.dimension(kind).filtered);
+    EXPECT_EQ(text(cube, {}, {}, "Valor"), "762,54");
+}
+
+TEST_F(PivotTest, SettingsAddressedToMissingFactsFail)
+{
+    Cube cube;
+    declare(cube);
+    EXPECT_THROW(cube.factByName("Nada"), RunTimeError);
+    EXPECT_THROW(cube.addFact("Valor", "VL_MOV"), RunTimeError);
+    EXPECT_THROW(cube.setAggregation("Nada", 1), RunTimeError);
+    EXPECT_THROW(cube.addDatePart("AnoX", "Nada", 1, 2), RunTimeError);
+    EXPECT_EQ(Pivot::rgbFromWindowsColour(255), 0xff0000u);
+    EXPECT_EQ(Pivot::rgbFromWindowsColour(0xff0000), 0x0000ffu);
+}
+
+} // namespace
