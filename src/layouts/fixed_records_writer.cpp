@@ -130,10 +130,11 @@ void writeFixedRecords(LayoutRun &run, Variant variant)
         file.endLine();
 
         QHash<qint64, QString> cnpjFiliais;
+        RunRecorder recorder;
         for (int r = 0; r < rows; ++r) {
             const int linha = r + 1;
             const qint64 filial = c.integer(r, CdFilial);
-            AdicionarNumeroUnico(filial, filiais);
+            recorder.addBranch(filial, {&filiais});
             const Money valor = FieldFormat::roundCentsHalfEven(c.money(r, VlrLanc));
             if (!valor.isZero()) {
                 const QString centro = c.text(r, CntCentroCusto);

@@ -45,6 +45,7 @@ void ExportarLayoutFortes(LayoutRun &run)
         if (run.progress)
             run.progress(0, rows);
         qint64 registros = 0;
+        RunRecorder recorder;
         for (int r = 0; r < rows; ++r) {
             if (grid.cellIsEmpty(r, ReviewCol::Filial))
                 continue;
@@ -54,9 +55,8 @@ void ExportarLayoutFortes(LayoutRun &run)
             const QString parte1 = piece(0);
             const QString filialCelula = grid.cell(r, ReviewCol::Filial);
             const qint64 filial = cellInteger(filialCelula, rs);
-            AdicionarTextoUnico(grid.cell(r, ReviewCol::DataMov), *run.datasExportadas);
-            AdicionarNumeroUnico(filial, *run.filiaisExportadas);
-            AdicionarNumeroUnico(filial, filiais);
+            recorder.addDate(grid.cell(r, ReviewCol::DataMov), {run.datasExportadas});
+            recorder.addBranch(filial, {run.filiaisExportadas, &filiais});
             const QString valorCelula = grid.cell(r, ReviewCol::Valor);
             const Money valor = cellNumber(valorCelula, rs);
             if (grid.cellIsEmpty(r, ReviewCol::ContaContabil)) {

@@ -194,3 +194,21 @@ QDate periodDate(const QString &text)
 {
     return RegionalFormat::parseShortDate(text);
 }
+
+void RunRecorder::addDate(const QString &data, std::initializer_list<QStringList *> collections)
+{
+    if (mDates.contains(data))
+        return;
+    mDates.insert(data);
+    for (QStringList *c : collections)
+        AdicionarTextoUnico(data, *c);
+}
+
+void RunRecorder::addBranch(qint64 filial, std::initializer_list<QStringList *> collections)
+{
+    if (mBranches.contains(filial))
+        return;
+    mBranches.insert(filial);
+    for (QStringList *c : collections)
+        AdicionarNumeroUnico(filial, *c);
+}

@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -99,6 +100,21 @@ private:
 // The CNPJ (PRC_FILIAL.CGC) of the head-office branch of the company's economic group
 // `cdGrpEcon`; empty when the group has no head office or its CNPJ is null.
 QString ObterCnpjMatrizGrupo(qint32 cdGrpEcon);
+
+// ---- exported dates and branches ----------------------------------------------------------------
+
+// The dates and branches a run records: each is handed to AdicionarTextoUnico or
+// AdicionarNumeroUnico of the collections given the first time the run meets it (a later call
+// would add nothing), so a month's rows do not scan the collections row by row.
+class RunRecorder {
+public:
+    void addDate(const QString &data, std::initializer_list<QStringList *> collections);
+    void addBranch(qint64 filial, std::initializer_list<QStringList *> collections);
+
+private:
+    QSet<QString> mDates;
+    QSet<qint64> mBranches;
+};
 
 // ---- small texts -------------------------------------------------------------------------------
 

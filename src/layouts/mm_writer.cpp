@@ -21,14 +21,15 @@ void ExportarLayoutMM(LayoutRun &run)
     bool avisos = true;
 
     const bool written = writeWhole(file, run, [&] {
+        RunRecorder recorder;
         for (int r = 0; r < rows; ++r) {
             if (grid.cellIsEmpty(r, ReviewCol::Filial))
                 continue;
             const int linha = r + 1;
             const QString filialCelula = grid.cell(r, ReviewCol::Filial);
             const QString dataCelula = grid.cell(r, ReviewCol::DataMov);
-            AdicionarTextoUnico(dataCelula, *run.datasExportadas);
-            AdicionarNumeroUnico(cellInteger(filialCelula, rs), *run.filiaisExportadas);
+            recorder.addDate(dataCelula, {run.datasExportadas});
+            recorder.addBranch(cellInteger(filialCelula, rs), {run.filiaisExportadas});
             const QString historico = RetiraCaracteresEspeciaisContabil(grid.cell(r, ReviewCol::Historico)).left(120);
             const QString valorCelula = grid.cell(r, ReviewCol::Valor);
             const QString valorTexto

@@ -32,6 +32,7 @@ void ExportarLayoutMult(LayoutRun &run)
 
     const bool written = writeWhole(file, run, [&] {
         BranchAccountingCode codigos;
+        RunRecorder recorder;
         qint64 ultimoLanc = 0;
         for (int r = 0; r < rows; ++r) {
             if (run.progress)
@@ -44,8 +45,8 @@ void ExportarLayoutMult(LayoutRun &run)
             const QString codigo = codigos.codeFor(filial);
             const QString codigoFilial = FieldFormat::zeroPattern(codigo, 3);
             const QDate data = c.date(r, DtMov);
-            AdicionarTextoUnico(RegionalFormat::shortDate(data, run.regional), datas);
-            AdicionarNumeroUnico(filial, filiais);
+            recorder.addDate(RegionalFormat::shortDate(data, run.regional), {&datas});
+            recorder.addBranch(filial, {&filiais});
             const qint64 credito = c.integer(r, CdCntRed);
             const qint64 debito = c.integer(r, CdCntRedDebito);
             if (credito == 0 && debito == 0) {

@@ -36,16 +36,15 @@ void ExportarLayoutQuivra(LayoutRun &run)
     QStringList &filiaisJanela = *run.filiaisExportadas;
 
     const bool written = writeWhole(file, run, [&] {
+        RunRecorder recorder;
         for (int r = 0; r < rows; ++r) {
             if (grid.cellIsEmpty(r, ReviewCol::Filial))
                 continue;
             const QString filialCelula = grid.cell(r, ReviewCol::Filial);
             const QString dataCelula = grid.cell(r, ReviewCol::DataMov);
             const qint64 filial = cellInteger(filialCelula, rs);
-            AdicionarTextoUnico(dataCelula, datasJanela);
-            AdicionarNumeroUnico(filial, filiaisJanela);
-            AdicionarTextoUnico(dataCelula, datas);
-            AdicionarNumeroUnico(filial, filiais);
+            recorder.addDate(dataCelula, {&datasJanela, &datas});
+            recorder.addBranch(filial, {&filiaisJanela, &filiais});
             const QString historico = pipeText(RetiraCaracteresEspeciaisContabil(grid.cell(r, ReviewCol::Historico).left(100)));
             const QString valorCelula = grid.cell(r, ReviewCol::Valor);
             if (grid.cellIsEmpty(r, ReviewCol::ContaContabil)) {

@@ -30,14 +30,15 @@ void ExportarLayoutRadar(LayoutRun &run)
 
     const bool written = writeWhole(file, run, [&] {
         BranchAccountingCode codigos;
+        RunRecorder recorder;
         for (int r = 0; r < rows; ++r) {
             if (run.progress)
                 run.progress(int(qint64(r) * 100 / rows), 100);
             const qint64 filial = c.integer(r, CdFilial);
             const QString codigo = codigos.codeFor(filial);
             const QDate data = c.date(r, DtMov);
-            AdicionarTextoUnico(RegionalFormat::shortDate(data, run.regional), datas);
-            AdicionarNumeroUnico(filial, filiais);
+            recorder.addDate(RegionalFormat::shortDate(data, run.regional), {&datas});
+            recorder.addBranch(filial, {&filiais});
             const QString debito = c.text(r, CdCntDebito).trimmed();
             const QString credito = c.text(r, CdCnt).trimmed();
             if (debito.isEmpty() && credito.isEmpty()) {

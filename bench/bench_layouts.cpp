@@ -1,0 +1,296 @@
+// The further layouts' writers at month-end scale: each writer on a 300,000-row month (the search
+// recordset for Dominio, Mult, RADAR; the review grid for the pipe-delimited, MM and FORTES
+// writers; Cordilheira and EBS on 45,000 rows, the largest month whose records their five-digit
+// record number still counts). Each is set against writing the same bytes with one buffered write
+// into a committed QSaveFile (BM_*OneWrite); for Mult and RADAR that baseline also runs the same
+// branch accounting-code reads the writer runs. Counters: lines per second.
+// QUENDRAL_BENCH_SCALE=small runs 3,000 rows.
+#include "common/connection.h"
+#include "common/globals.h"
+#include "export/export_dispatch.h"
+#include "export/review_columns.h"
+#include "layouts/dominio_writer.h"
+#include "layouts/fixed_records_writer.h"
+#include "layouts/fortes_writer.h"
+#include "layouts/layout_common.h"
+#include "layouts/mm_writer.h"
+#include "layouts/mult_writer.h"
+#include "layouts/pipe_writer.h"
+#include "layouts/radar_writer.h"
+#include "platform/db/db_connection.h"
+#include "platform/db/recordset.h"
+#include "platform/system/paths.h"
+#include "platform/text/regional.h"
+#include "platform/ui/message_box.h"
+#include "suite/suite_procedures.h"
+#include "suite/suite_schema.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+bool smallScale()
+{
+    return qEnvironmentVariable("QUENDRAL_BENCH_SCALE") == QLatin1String("small");
+}
+
+int monthRows()
+{
+    return smallScale() ? 3000 : 300000;
+}
+
+int fixedRecordRows()
+{
+    return smallScale() ? 3000 : 45000;
+}
+
+const QString kFile = QStringLiteral("C:\\ExportacaoContabil\\Mov_bench.txt");
+
+// A drive C and a Windows directory of the benchmark's own, the export folder, and a suite
+// database (SQLite) with forty branches and their accounting codes, open as the program opens it.
+void setUp()
+{
+    static QTemporaryDir dir;
+    static const bool once = [] {
+        qputenv("QUENDRAL_DRIVE_C", (dir.path() + QStringLiteral("/C")).toLocal8Bit());
+        qputenv("QUENDRAL_WINDOWS_DIR", (dir.path() + QStringLiteral("/windows")).toLocal8Bit());
+        QDir().mkpath(dir.path() + QStringLiteral("/windows"));
+        QDir().mkpath(Paths::localPath(exportFolder()));
+        const QString file = dir.path() + QStringLiteral("/suite.sqlite");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-layouts"));
+            db.setDatabaseName(file);
+            QString error;
+            if (!db.open() || !createSuiteSchema(db, SuiteDialect::Sqlite, &error))
+                std::fprintf(stderr, "bench_layouts: no suite database: %s\n", qPrintable(error));
+            QSqlQuery q(db);
+            for (int b = 1; b <= 40; ++b)
+                q.exec(QStringLiteral("INSERT INTO PRC_FILIAL (CD_EMP, CD_FILIAL, CD_FILIAL_CONTAB) VALUES (1, %1, %2)")
+                           .arg(b)
+                           .arg(b + 100));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bench-layouts"));
+        QFile ini(dir.path() + QStringLiteral("/windows/VELMO2.INI"));
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write(QStringLiteral("[Banco de Dados]\r\nNome=SQLITE\r\nServidor=localhost\r\nArquivo Dados=%1\r\n"
+                                     "Conexao=0\r\nAutentica Windows=0\r\n")
+                          .arg(file)
+                          .toLocal8Bit());
+        ini.close();
+        gCdEmp = 1;
+        gConexao = std::make_shared<DbConnection>();
+        ConectaBanco(*gConexao);
+        // The locks' commits are not what is measured here.
+        gConexao->execute(QStringLiteral("PRAGMA synchronous = OFF"));
+        setMessageBoxHandler([](const MessageBoxRequest &) { return MessageBoxAnswer::Ok; });
+        return true;
+    }();
+    Q_UNUSED(once);
+}
+
+// The search of a month: entries of two sides sharing CD_LANC, the branch changing every eight
+// entries, a cost centre on every third entry.
+std::unique_ptr<Recordset> searchMonth(int rows)
+{
+    const QList<DbColumn> columns = {
+        {"TP_TRANSA", DbType::Text},      {"CNT_CONTABIL", DbType::Text},   {"CNT_REDUZIDA", DbType::Text},
+        {"CD_CNT", DbType::Text},         {"CD_CNT_DEBITO", DbType::Text},  {"CD_CNT_RED", DbType::Text},
+        {"CD_CNT_RED_DEBITO", DbType::Text}, {"VLR_LANC", DbType::Decimal}, {"HIST", DbType::Text},
+        {"TIPO_LANCTO", DbType::Text},    {"CD_MOVIMENTO", DbType::Integer}, {"DT_MOV", DbType::Date},
+        {"CD_LANC", DbType::Integer},     {"CD_FILIAL", DbType::Integer},   {"CD_FILIAL_CONTAB", DbType::Integer},
+        {"NM_PROCEDURE", DbType::Text},   {"CD_GRP_ECON", DbType::Integer}, {"FILIAL_MTZ_GRP_ECON", DbType::Integer},
+        {"CNT_CENTRO_CUSTO", DbType::Text}};
+    RecordsetValues values;
+    for (int i = 0; i < rows; ++i) {
+        const int entry = i / 2;
+        const bool debit = i % 2 == 0;
+        const qint64 filial = entry / 8 % 40 + 1;
+        const QString red = QString::number(1000 + entry % 900);
+        const QString redC = QString::number(2000 + entry % 700);
+        for (QVariant v :
+             {QVariant(debit ? QStringLiteral("D") : QStringLiteral("C")),
+              QVariant(debit ? QStringLiteral("3.1.1.01") : QStringLiteral("1.1.1.02")), QVariant(debit ? red : redC),
+              QVariant(QStringLiteral("1.1.1.02")), QVariant(QStringLiteral("3.1.1.01")), QVariant(redC), QVariant(red),
+              QVariant(Money::fromCents(123450 + entry * 325).toInvariantText()),
+              QVariant(QStringLiteral("VLR REF VENDA CARTAO LOJA %1 NF %2/2026").arg(filial).arg(100000 + entry)),
+              QVariant(entry % 5 == 0 ? QStringLiteral("X") : QString()), QVariant(qint64(entry % 5 == 0 ? 3 : 1)),
+              QVariant(QDate(2026, 3, entry * 28 / std::max(rows / 2, 1) + 1)), QVariant(qint64(entry + 1)),
+              QVariant(filial), QVariant(filial + 100), QVariant(QStringLiteral("P_EXP_CTB_VENDA_CARTAO")),
+              QVariant(qint64(1)), QVariant(qint64(filial == 1)),
+              entry % 3 == 0 ? QVariant(QStringLiteral("0101")) : QVariant()})
+            values.push(std::move(v));
+    }
+    return std::make_unique<Recordset>(columns, std::move(values));
+}
+
+QList<ReviewRow> gridMonth(int rows)
+{
+    QList<ReviewRow> out;
+    out.reserve(rows + rows / 50);
+    const RegionalSettings br = RegionalSettings::brazilian();
+    for (int i = 0; i < rows; ++i) {
+        ReviewRow r;
+        r.cells = QStringList(ReviewCol::Count, QString());
+        QStringList &c = r.cells;
+        const int day = i * 28 / rows + 1;
+        c[ReviewCol::Filial] = QStringLiteral("%1").arg(i / 16 % 40 + 1, 3, 10, QLatin1Char('0'));
+        c[ReviewCol::Transa] = i % 2 ? QStringLiteral("C") : QStringLiteral("D");
+        c[ReviewCol::DataMov] = QStringLiteral("%1/03/2026").arg(day, 2, 10, QLatin1Char('0'));
+        c[ReviewCol::ContaContabil] = QStringLiteral("1.1.01.02.%1").arg(i % 500, 4, 10, QLatin1Char('0'));
+        c[ReviewCol::CntReduzida] = QString::number(10000 + i % 900);
+        c[ReviewCol::Historico] = QStringLiteral("VLR REF VENDA CARTÃO CRÉDITO LOJA %1 NF %2/2026").arg(i % 40).arg(100000 + i);
+        c[ReviewCol::Valor] = RegionalFormat::groupedTwoDecimals(Money::fromCents(123450 + i * 325), br);
+        c[ReviewCol::CodConta] = QString::number(i % 90);
+        c[ReviewCol::ContaCentroCusto] = QStringLiteral("0101");
+        c[ReviewCol::DescricaoCentroCusto] = QStringLiteral("CENTRO DE CUSTO LOJA");
+        c[ReviewCol::VlrCentroCusto] = i % 3 ? QStringLiteral("617,25") : QString();
+        c[ReviewCol::CodFilialContab] = QString::number(i % 40 + 1);
+        out << r;
+        if (i % 50 == 49) {
+            ReviewRow s;
+            s.kind = ReviewRowKind::DaySubtotal;
+            s.cells = QStringList(ReviewCol::Count, QString());
+            out << s;
+        }
+    }
+    return out;
+}
+
+struct Month {
+    std::unique_ptr<Recordset> search;
+    QList<ReviewRow> grid;
+};
+
+Month &month(bool fixedRecords)
+{
+    static Month big{searchMonth(monthRows()), gridMonth(monthRows())};
+    static Month small{searchMonth(fixedRecordRows()), QList<ReviewRow>()};
+    return fixedRecords ? small : big;
+}
+
+using Writer = void (*)(LayoutRun &);
+
+struct Layout {
+    const char *name;
+    Writer writer;
+    bool fixedRecords; // on the smaller month
+    bool lookups;      // the baseline runs the branch accounting-code reads
+};
+
+const Layout kLayouts[] = {
+    {"Dominio", ExportarLayoutDominio, false, false},   {"Mult", ExportarLayoutMult, false, true},
+    {"Pipe", ExportarLayoutQuivra, false, false},       {"Radar", ExportarLayoutRadar, false, true},
+    {"MM", ExportarLayoutMM, false, false},             {"Fortes", ExportarLayoutFortes, false, false},
+    {"Cordilheira", ExportarLayoutCordilheira, true, false}, {"Ebs", ExportarLayoutEbs, true, false},
+};
+
+// One run of a writer over the month. The writers that release the search leave none: the next
+// run's search is built again (outside the timing, by the caller).
+qint64 runLayout(const Layout &layout)
+{
+    Month &m = month(layout.fixedRecords);
+    ReviewTableCells cells(m.grid);
+    QStringList datas, filiais;
+    LayoutRun run;
+    run.caminho = kFile;
+    run.movimento = &m.search;
+    run.grid = &cells;
+    run.contaReduzida = true;
+    run.semAvisoContaZerada = true;
+    run.empresaContabil = QStringLiteral("12");
+    run.dataInicial = QStringLiteral("01/03/2026");
+    run.dataFinal = QStringLiteral("31/03/2026");
+    run.totalCredito = QStringLiteral("1.234,50");
+    run.datasExportadas = &datas;
+    run.filiaisExportadas = &filiais;
+    run.regional = RegionalSettings::brazilian();
+    // Locks are not measured: the lock of the run's branches is one statement per branch, the
+    // same for any layout.
+    gConexao->execute(QStringLiteral("DELETE FROM CTB_CONTROLE_EXPORTACAO"));
+    layout.writer(run);
+    QFile f(Paths::localPath(kFile));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().count("\r\n") : -1;
+}
+
+// Builds the search again where a writer released it.
+void restoreSearch(const Layout &layout)
+{
+    Month &m = month(layout.fixedRecords);
+    if (!m.search)
+        m.search = searchMonth(layout.fixedRecords ? fixedRecordRows() : monthRows());
+}
+
+void BM_Layout(benchmark::State &state, const Layout *layout)
+{
+    setUp();
+    month(layout->fixedRecords);
+    qint64 lines = 0;
+    for (auto _ : state) {
+        lines = runLayout(*layout);
+        state.PauseTiming();
+        restoreSearch(*layout);
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = double(lines);
+    state.counters["lines_per_s"] = benchmark::Counter(double(lines), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The same bytes in one buffered write to a committed QSaveFile, after the branch reads the
+// writer makes (where it makes them).
+void BM_LayoutOneWrite(benchmark::State &state, const Layout *layout)
+{
+    setUp();
+    const qint64 lines = runLayout(*layout);
+    restoreSearch(*layout);
+    QFile f(Paths::localPath(kFile));
+    const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    const QString path = Paths::localPath(kFile) + QStringLiteral(".copy");
+    const Recordset &search = *month(layout->fixedRecords).search;
+    const int filialColumn = search.fieldIndex(QStringLiteral("CD_FILIAL"));
+    for (auto _ : state) {
+        if (layout->lookups) {
+            BranchAccountingCode codes;
+            for (int r = 0; r < search.recordCount(); ++r)
+                benchmark::DoNotOptimize(codes.codeFor(search.valueAt(r, filialColumn).toLongLong()));
+        }
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+            state.SkipWithError("write failed");
+    }
+    state.counters["lines"] = double(lines);
+    state.counters["lines_per_s"] = benchmark::Counter(double(lines), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    registerSuiteProcedures();
+    QApplication app(argc, argv);
+    Regional::setCurrent(RegionalSettings::brazilian());
+    benchmark::Initialize(&argc, argv);
+    for (const Layout &layout : kLayouts) {
+        benchmark::RegisterBenchmark((std::string("BM_Layout/") + layout.name).c_str(), BM_Layout, &layout)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("BM_LayoutOneWrite/") + layout.name).c_str(), BM_LayoutOneWrite,
+                                     &layout)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (gConexao)
+        gConexao->close();
+    gConexao.reset();
+    return 0;
+}

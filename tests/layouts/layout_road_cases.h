@@ -1,0 +1,196 @@
+#pragma once
+// The further layouts through the export road on the demo suite: the window searched, the layout
+// key set through the road's seam, "Gerar arquivo de exportação" clicked. The files of the demo
+// month under their names, the locks each layout writes, the lookups of the accounting code and of
+// the group's head office. Included by the SQLite and the PostgreSQL test programs.
+#include "export/export_dispatch.h"
+#include "export/grid_cells.h"
+#include "export/zembravel_writer.h"
+#include "export_window_fixture.h"
+#include "layouts/fixed_records_writer.h"
+#include "layouts/layout_common.h"
+#include "layouts/layouts.h"
+#include "platform/system/paths.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QSet>
+
+namespace layoutroad {
+
+const QString kPeriodFile = QStringLiteral("C:\\ExportacaoContabil\\Mov_01032026_a_31032026.txt");
+
+class LayoutRoad : public ExportWindowOnDatabase {
+protected:
+    void SetUp() override
+    {
+        ExportWindowOnDatabase::SetUp();
+        installLayoutWriters();
+        if (!IsSkipped() && !HasFatalFailure() && GetParam() == ExportBackend::Postgres)
+            gConexao->execute(QStringLiteral("DELETE FROM CTB_CONTROLE_EXPORTACAO WHERE DT_EXPORT >= '2026-03-31'"));
+    }
+
+    void TearDown() override
+    {
+        setExportLayoutKeyOverride(QString());
+        ExportWindowOnDatabase::TearDown();
+    }
+
+    // "GRUPO SUL", the branches given, March 2026, every kind found: generated and searched.
+    CTB_EXP_LANCTO_CONT *openAndSearch(const QList<qint32> &branches)
+    {
+        CTB_EXP_LANCTO_CONT *w = open();
+        if (!w)
+            return nullptr;
+        chooseGroup(w, QStringLiteral("GRUPO SUL"));
+        tickBranches(w, branches);
+        setPeriod(w, QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"));
+        w->CMD_GERAR->click();
+        w->ChkTodosMovimentos->setChecked(true);
+        w->CmdRealizarPesquisa->click();
+        w->CHK_MSG->setChecked(true);
+        w->CHK_CNT_REDUZIDA->setChecked(true);
+        return w;
+    }
+
+    // Sets the key, clicks the button, answers the first question with Yes.
+    void exportWithKey(CTB_EXP_LANCTO_CONT *w, const QString &key)
+    {
+        setExportLayoutKeyOverride(key);
+        boxes.clear();
+        boxes.answerNext(MessageBoxAnswer::Yes);
+        w->CMDEXPORTAR->click();
+    }
+
+    QSet<qint64> lockedAtEnd()
+    {
+        QSet<qint64> branches;
+        Recordset rs = gConexao->openRecordset(QStringLiteral(
+            "SELECT CD_FILIAL FROM CTB_CONTROLE_EXPORTACAO WHERE CD_EMP = 1 AND DT_EXPORT = '2026-03-31'"));
+        for (int r = 0; r < rs.recordCount(); ++r)
+            branches.insert(rs.valueAt(r, 0).toLongLong());
+        return branches;
+    }
+
+    static QByteArray readFile(const QString &windowsPath)
+    {
+        QFile file(Paths::localPath(windowsPath));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static QSet<qint64> gridBranches(const FlexGridModel &grid)
+    {
+        QSet<qint64> branches;
+        for (int r = 1; r < grid.rows(); ++r)
+            if (grid.cellByteLength(r, ReviewCol::Filial) > 0)
+                branches.insert(cellInteger(grid.textMatrix(r, ReviewCol::Filial)));
+        return branches;
+    }
+};
+
+struct RoadCase {
+    const char *key;
+    const char *file;   // the name LBL_CAMINHO shows
+    bool locks;         // locks the searched branches at the period's end
+    bool releases;      // leaves the window without a search result
+};
+
+// Each key through the road: its file name in the label, a file of the demo month, its closing
+// message, its locks; the recordset writers' release.
+TEST_P(LayoutRoad, EachKeyWritesItsFileOfTheDemoMonth)
+{
+    const RoadCase cases[] = {
+        {"Dominio", "C:\\ExportacaoContabil\\Mov_01032026_a_31032026.txt", false, false},
+        {"Mult", "C:\\ExportacaoContabil\\Mov_01032026_a_31032026.txt", true, false},
+        {"QUIVRA", "C:\\ExportacaoContabil\\Mov_010326.txt", true, false},
+        {"Config", "C:\\ExportacaoContabil\\Mov_01032026_a_31032026.txt", true, false},
+        {"FORTES", "C:\\ExportacaoContabil\\Movimento010326.ct", true, false},
+        {"LayoutCordilheira", "C:\\ExportacaoContabil\\Mov_01032026_a_31032026.txt", true, false},
+        {"RADAR", "C:\\ExportacaoContabil\\Mov_01032026_a_31032026.txt", true, true},
+        {"EBS", "C:\\ExportacaoContabil\\Mov_01032026_a_31032026.txt", true, true},
+    };
+    for (const RoadCase &c : cases) {
+        SCOPED_TRACE(c.key);
+        CTB_EXP_LANCTO_CONT *w = openAndSearch({1, 2});
+        ASSERT_NE(w, nullptr);
+        w->TXT_EMPRESA->setText(QStringLiteral("12"));
+        const QSet<qint64> searched = gridBranches(w->reviewGrid());
+        ASSERT_FALSE(searched.isEmpty());
+        gConexao->execute(QStringLiteral("DELETE FROM CTB_CONTROLE_EXPORTACAO WHERE DT_EXPORT = '2026-03-31'"));
+        QFile::remove(Paths::localPath(QString::fromLatin1(c.file)));
+
+        exportWithKey(w, QString::fromLatin1(c.key));
+        EXPECT_EQ(w->LBL_CAMINHO->text(), QString::fromLatin1(c.file));
+        const QByteArray bytes = readFile(QString::fromLatin1(c.file));
+        EXPECT_GT(bytes.count("\r\n"), 10) << qPrintable(boxes.texts().join(QLatin1Char('|')));
+        EXPECT_TRUE(bytes.endsWith("\r\n"));
+        EXPECT_FALSE(bytes.contains("\n\n"));
+        const QString closing = boxes.texts().isEmpty() ? QString() : boxes.texts().last();
+        EXPECT_TRUE(closing.startsWith(QStringLiteral("Arquivo gerado com sucesso!"))
+                    || closing == zembravelClosingMessage(true))
+            << qPrintable(boxes.texts().join(QLatin1Char('|')));
+        EXPECT_EQ(lockedAtEnd(), c.locks ? searched : QSet<qint64>());
+        EXPECT_EQ(w->mRsMovimento == nullptr, c.releases);
+        EXPECT_TRUE(errors.isEmpty());
+        MDI_MENU::unload();
+    }
+}
+
+// FORTES's company code must be a whole number of up to four digits: otherwise its message, the
+// focus in TXT_EMPRESA and no writer.
+TEST_P(LayoutRoad, FortesRefusesACompanyCodeItsHeaderCannotHold)
+{
+    CTB_EXP_LANCTO_CONT *w = openAndSearch({1});
+    ASSERT_NE(w, nullptr);
+    const QString file = QStringLiteral("C:\\ExportacaoContabil\\Movimento010326.ct");
+    for (const char *code : {"ABC", "", "   ", "12345", "1.5"}) {
+        w->TXT_EMPRESA->setText(QString::fromLatin1(code));
+        exportWithKey(w, QStringLiteral("FORTES"));
+        EXPECT_EQ(boxes.texts().last(), msgInformeEmpresa()) << code;
+        EXPECT_FALSE(QFile::exists(Paths::localPath(file))) << code;
+    }
+    w->TXT_EMPRESA->setText(QStringLiteral(" 0012 "));
+    exportWithKey(w, QStringLiteral("FORTES"));
+    EXPECT_TRUE(readFile(file).startsWith("05AC        QUIVRA    0012"));
+}
+
+// After an EBS export the window holds no search: a second one says there is nothing to export,
+// and the grid writers still work from the grid.
+TEST_P(LayoutRoad, SecondExportAfterEbsFindsNoSearch)
+{
+    CTB_EXP_LANCTO_CONT *w = openAndSearch({1});
+    ASSERT_NE(w, nullptr);
+    exportWithKey(w, QStringLiteral("EBS"));
+    exportWithKey(w, QStringLiteral("EBS"));
+    EXPECT_EQ(boxes.texts().last(), msgSemDadosExportacao());
+    exportWithKey(w, QStringLiteral("QUIVRA"));
+    EXPECT_TRUE(boxes.texts().last().startsWith(QStringLiteral("Arquivo gerado com sucesso!")))
+        << qPrintable(boxes.texts().last());
+}
+
+// Without a key set the window writes the Zembravel file, as always.
+TEST_P(LayoutRoad, WithoutAKeyTheZembravelFile)
+{
+    CTB_EXP_LANCTO_CONT *w = openAndSearch({1});
+    ASSERT_NE(w, nullptr);
+    exportWithKey(w, QString());
+    EXPECT_EQ(w->LBL_CAMINHO->text(), QStringLiteral("C:\\ExportacaoContabil\\ZembravelGrupoSul010326.txt"));
+    EXPECT_FALSE(readFile(w->LBL_CAMINHO->text()).isEmpty());
+}
+
+// The lookups of the recordset writers on this back end: a branch's accounting code (empty for a
+// branch without), the head office's CNPJ of a group (empty for a group without head office).
+TEST_P(LayoutRoad, AccountingCodeAndHeadOfficeLookups)
+{
+    BranchAccountingCode codes;
+    EXPECT_EQ(codes.codeFor(1), QStringLiteral("1"));
+    EXPECT_EQ(codes.codeFor(1), QStringLiteral("1"));
+    EXPECT_EQ(codes.codeFor(6), QStringLiteral("6"));
+    EXPECT_EQ(codes.codeFor(8), QString());
+    EXPECT_EQ(ObterCnpjMatrizGrupo(1), QStringLiteral("12345678000190"));
+    EXPECT_EQ(ObterCnpjMatrizGrupo(3), QStringLiteral("12345678000927"));
+    EXPECT_EQ(ObterCnpjMatrizGrupo(5), QString());
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+} // namespace layoutroad

@@ -1,0 +1,8 @@
+// The further layouts through the export road on the embedded demo suite (SQLite).
+#include "layout_road_cases.h"
+
+namespace layoutroad {
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, LayoutRoad, ::testing::Values(ExportBackend::Sqlite), exportBackendName);
+
+} // namespace layoutroad
