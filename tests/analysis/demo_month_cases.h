@@ -82,7 +82,7 @@ TEST_P(DemoMonthPivot, TotalsPerSideEqualTheReviewGridAndThePictureIsSaved)
     const ReviewTable review = builder.finish();
 
     Recordset rows;
-    ASSERT_TRUE(DemoPivot::openRows(rows, DemoPivot::criterion(pivottest::branches(), kStart, kEnd)));
+    ASSERT_TRUE(DemoPivot::openRows(rows, DemoPivot::criterion(pivottest::branches(), FormataDataSQL(kStart), FormataDataSQL(kEnd))));
     EXPECT_EQ(rows.recordCount(), search.recordCount());
     gCamposCubo = DemoPivot::definitions();
     CUBOAPRESENTACAO *w = CUBOAPRESENTACAO::showWindow();

@@ -1,6 +1,5 @@
 #include "demo_pivot_definitions.h"
 
-#include "common/date_literals.h"
 #include "common/sql_routines.h"
 #include "platform/db/recordset.h"
 
@@ -73,14 +72,14 @@ QString fields()
     return columns.join(QStringLiteral(", "));
 }
 
-QString criterion(const QList<qint32> &branches, const QDate &start, const QDate &end)
+QString criterion(const QList<qint32> &branches, const QString &startLiteral, const QString &endLiteral)
 {
     QStringList codes;
     for (qint32 b : branches)
         codes << QString::number(b);
     return QStringLiteral("CD_EMP = 1 AND CD_FILIAL_EXPORT IN (") + codes.join(QLatin1Char(','))
-           + QStringLiteral(") AND DT_MOV BETWEEN ") + FormataDataSQL(start) + QStringLiteral(" AND ")
-           + FormataDataSQL(end) + QStringLiteral(" AND VLR_LANC > 0");
+           + QStringLiteral(") AND DT_MOV BETWEEN ") + startLiteral + QStringLiteral(" AND ") + endLiteral
+           + QStringLiteral(" AND VLR_LANC > 0");
 }
 
 bool openRows(Recordset &rs, const QString &criterion)

@@ -6,7 +6,6 @@
 // and the average of the cost-centre amount. The tests and the benchmark share them.
 #include "common/globals.h"
 
-#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -20,8 +19,9 @@ inline QString callingWindow() { return QStringLiteral("CTB_EXP_MOV"); }
 QList<CampoCubo> definitions();
 // The columns the definitions read, as the select list.
 QString fields();
-// Company 1's rows of the branches and the period, with an amount above 0 (the review grid's rows).
-QString criterion(const QList<qint32> &branches, const QDate &start, const QDate &end);
+// Company 1's rows of the branches and the period (dates as SQL literals), with an amount above 0
+// (the review grid's rows).
+QString criterion(const QList<qint32> &branches, const QString &startLiteral, const QString &endLiteral);
 // Opens the rows through AbreRecordset on gConexao; true when rows came back.
 bool openRows(Recordset &rs, const QString &criterion);
 
