@@ -243,6 +243,16 @@ bool isStaticFact(const QList<CampoCubo> &table, const QString &factName)
     return false;
 }
 
+QString drillThroughMessage(const QString &path)
+{
+    static const QStringList views{QStringLiteral("|CD_FILIAL|NR_DP|PARC"), QStringLiteral("|CD_PROD"),
+                                   QStringLiteral("|CD_FILIAL|DT_VD|NR_ECF|CD_CX")};
+    if (views.contains(path))
+        return QString();
+    return QStringLiteral("Visualizações disponíveis: \r\nDuplicata: Filial,NumeroDuplicata,Parcela\r\n"
+                          "Produtos: CodigoProduto\r\nCupomFiscal: Filial,DataVenda,NumeroCupomFiscal,Caixa");
+}
+
 void loadPresentation(PresentationMembers &m, Pivot::Cube &cube, const Recordset *rs, const QString &nomeFrmChamou,
                       const QString &dsCaption, const QString &dsHeader, const QString &arquivo,
                       const QString &cenario, const PresentationHooks &hooks)

@@ -62,6 +62,10 @@ QList<CampoCubo> staticFactTable(const Pivot::Cube &cube);
 // (case-sensitive).
 bool isStaticFact(const QList<CampoCubo> &table, const QString &factName);
 
+// The drill-through answer for a path of field names ("|CD_FILIAL|NR_DP|PARC"): empty for the
+// paths of the known detail views, else the list of those views.
+QString drillThroughMessage(const QString &path);
+
 // The members of the dynamic-report window that its loading writes.
 struct PresentationMembers {
     QString mNomeFormChamador;

@@ -44,10 +44,6 @@ QPointer<CUBOAPRESENTACAO> sInstance;
 
 enum MenuCommand { CmdFiltro = 1, CmdCrescente = 2, CmdDecrescente = 3, CmdRemoverOrdenacao = 4 };
 
-// Paths of the detail views the program knows; any other path lists them.
-const QStringList kDrillViews{QStringLiteral("|CD_FILIAL|NR_DP|PARC"), QStringLiteral("|CD_PROD"),
-                              QStringLiteral("|CD_FILIAL|DT_VD|NR_ECF|CD_CX")};
-
 struct ButtonSpec {
     const char *key;
     enum Kind { Push, TwoStateUp, TwoStateDown, Separator, DropDown } kind;
@@ -327,6 +323,7 @@ void CUBOAPRESENTACAO::connectHandlers()
             [this](int row, int column) { ContourCubeX1_DrillThrough(row, column); });
     connect(ContourCubeX1, &Pivot::PivotGrid::memberClicked, this,
             [this](const QString &dimension, const QVariant &value) { ContourCubeX1_MemberClick(dimension, value, 0); });
+    connect(FormulaText, &QLineEdit::returnPressed, this, [this] { FormulaText_KeyDown(13); });
     connect(CMD_APLICA_FILTRO, &QPushButton::clicked, this, [this] { CMD_APLICA_FILTRO_Click(); });
     connect(CMD_FECHA_FILTRO, &QPushButton::clicked, this, [this] { CMD_FECHA_FILTRO_Click(); });
     connect(CMD_FECHA_PFORM, &QPushButton::clicked, this, [this] { setPanelOpen(FRM_CENARIOS, false); });
@@ -335,10 +332,6 @@ void CUBOAPRESENTACAO::connectHandlers()
             TXT_VALOR_FILTRO_KeyPress(keyAscii);
         else if (target == CBO_FILTROS)
             CBO_FILTROS_KeyPress(keyAscii);
-        else if (target == FormulaText && keyAscii == 13) {
-            FormulaText_KeyDown(13);
-            keyAscii = 0;
-        }
     });
     hooks.serverDateTime = [] { return FormataDataSQL(QVariant(), -1, -1, 0); };
 }
@@ -558,10 +551,9 @@ void CUBOAPRESENTACAO::ContourCubeX1_DrillThrough(int row, int column)
     QString path;
     for (const QString &field : cube().drillPath(row, column))
         path += QLatin1Char('|') + field;
-    if (kDrillViews.contains(path))
-        return;
-    MsgInformacao(QStringLiteral("Visualizações disponíveis: \r\nDuplicata: Filial,NumeroDuplicata,Parcela\r\n"
-                                 "Produtos: CodigoProduto\r\nCupomFiscal: Filial,DataVenda,NumeroCupomFiscal,Caixa"));
+    const QString message = drillThroughMessage(path);
+    if (!message.isEmpty())
+        MsgInformacao(message);
 }
 
 // ---- facts of the user ---------------------------------------------------------------------------------------------

@@ -178,6 +178,7 @@ public:
     void addSourceField(const QString &name, const QString &column);
     void setAggregation(const QString &sourceField, int aggregation);
     int sourceFieldIndex(const QString &name) const;
+    const SourceField &sourceField(int index) const { return mFields.at(size_t(index)); }
 
     int addFact(const QString &name, const QString &sourceField);
     // A calculated fact; the formula must pass the grammar (names may be declared later).

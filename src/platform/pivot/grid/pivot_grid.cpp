@@ -133,6 +133,7 @@ DimensionArea::DimensionArea(Placement placement, QWidget *parent) : QListWidget
     setDragEnabled(true);
     setAcceptDrops(true);
     setDropIndicatorShown(true);
+    viewport()->setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::MoveAction);
     setSpacing(2);
@@ -279,9 +280,14 @@ DimensionArea *PivotGrid::area(Placement placement) const
 void PivotGrid::refresh()
 {
     mFilling = true;
-    const int row = activeRow();
-    const int column = activeColumn();
+    // The active cell keeps its place in the grid (the last row or column when the grid shrank).
+    int row = activeRow();
+    int column = activeColumn();
     mModel->reload();
+    if (mCube->isOpen()) {
+        row = std::min(row, mCube->rowCount() - 1);
+        column = std::min(column, mCube->columnCount() - 1);
+    }
     rebuildSpans();
     rebuildAreas();
     const GridSettings &s = mCube->settings();

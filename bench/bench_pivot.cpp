@@ -1,0 +1,406 @@
+// The dynamic report at month-end scale: the demo definitions over the generated month (300,000
+// work-table rows; QUENDRAL_BENCH_SCALE=small builds 3,000).
+//
+// BM_BareFetch: the definitions' statement through the same driver, forward-only, every value
+//   read and dropped. BM_Load: AbreRecordset of the statement, the cube declared and built, and
+//   its first view (the grid's model and one screen of cells). Both on SQLite and, when
+//   QUENDRAL_PG_HOST names a server, on PostgreSQL; BM_Load reports its ratio to the bare fetch.
+// BM_Regroup: branch and movement kind on rows, the side on columns, totals and subtotals, three
+//   facts (one calculated), a sort by the values of the total column, and one screen of cells
+//   formatted. BM_BareGroupBy: one plain group-by of the same rows on the same three keys, summing
+//   the same stored facts, without totals, sort or formatting. Memory: the cube's storage against
+//   the recordset's, and the peak resident size of recordset, cube and grid.
+#include "analysis/cube_loading.h"
+#include "common/globals.h"
+#include "demo_pivot_definitions.h"
+#include "platform/db/db_connection.h"
+#include "platform/db/recordset.h"
+#include "platform/db/sql_dialect.h"
+#include "platform/pivot/grid/pivot_grid.h"
+#include "platform/text/regional.h"
+#include "suite/demo_generator.h"
+#include "suite/suite_procedures.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+const QDate kStart(2026, 3, 1);
+const QDate kEnd(2026, 3, 31);
+const QList<qint32> kBranches{1, 2, 3, 4, 6, 7, 8, 9};
+constexpr int kScreenRows = 40;
+
+bool smallScale()
+{
+    return qEnvironmentVariable("QUENDRAL_BENCH_SCALE") == QLatin1String("small");
+}
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+struct Backend {
+    QString name;
+    QString kind; // the configured database kind
+    std::shared_ptr<DbConnection> connection;
+    QString criterion;
+    QString rewritten; // the statement as the driver receives it
+    double bareMs = 0;
+    double loadMs = 0;
+};
+
+std::vector<std::unique_ptr<Backend>> &backends()
+{
+    static std::vector<std::unique_ptr<Backend>> list;
+    return list;
+}
+
+QString pgSchema()
+{
+    return QStringLiteral("quendral_bench_pivot_%1").arg(QCoreApplication::applicationPid());
+}
+
+bool prepare(Backend &b)
+{
+    b.connection->setCommandTimeout(0);
+    b.connection->execute(QStringLiteral("EXEC P_EXP_CTB_EXP_MOV_PROC_ALL ?,?,?,?"),
+                          {qint32(1), QStringLiteral("1,2,3,4,5,6,7,8,9,10"), kStart, kEnd});
+    b.criterion = DemoPivot::criterion(kBranches, QStringLiteral("'2026-03-01'"), QStringLiteral("'2026-03-31'"));
+    const QString statement = QStringLiteral("Select ") + DemoPivot::fields() + QStringLiteral(" From CTB_EXP_MOV Where ")
+                              + b.criterion;
+    const QList<SqlStatement> statements = rewriteSql(statement, b.connection->dialect());
+    b.rewritten = statements.isEmpty() ? QString() : statements.first().text;
+    return !b.rewritten.isEmpty();
+}
+
+DemoOptions options()
+{
+    DemoOptions o = DemoOptions::forTests();
+    o.workRows = smallScale() ? 3000 : 300000;
+    o.month = kStart;
+    return o;
+}
+
+void addSqlite(QTemporaryDir &dir)
+{
+    const QString file = dir.path() + QStringLiteral("/bench-pivot.sqlite");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-pivot-build"));
+        db.setDatabaseName(file);
+        QString error;
+        if (!db.open() || !createSuiteDatabase(db, options(), &error)) {
+            std::fprintf(stderr, "bench_pivot: SQLite suite not built: %s\n", qPrintable(error));
+            return;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-pivot-build"));
+    auto b = std::make_unique<Backend>();
+    b->name = QStringLiteral("Sqlite");
+    b->kind = QStringLiteral("SQLITE");
+    b->connection = std::make_shared<DbConnection>();
+    ConnectionTarget target;
+    target.provider = DbProvider::Sqlite;
+    target.kind = QStringLiteral("SQLITE");
+    target.database = file;
+    b->connection->open(target);
+    if (prepare(*b))
+        backends().push_back(std::move(b));
+}
+
+void addPostgres(QTemporaryDir &dir)
+{
+    if (qEnvironmentVariableIsEmpty("QUENDRAL_PG_HOST"))
+        return;
+    const QString name = QStringLiteral("bench-pivot-pg");
+    bool built = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(qEnvironmentVariable("QUENDRAL_PG_HOST"));
+        db.setPort(qEnvironmentVariableIntValue("QUENDRAL_PG_PORT"));
+        db.setUserName(qEnvironmentVariable("QUENDRAL_PG_USER"));
+        db.setPassword(qEnvironmentVariable("QUENDRAL_PG_PASSWORD"));
+        db.setDatabaseName(qEnvironmentVariable("QUENDRAL_PG_DATABASE"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.exec(QStringLiteral("SET client_min_messages TO warning"));
+            query.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(pgSchema()));
+            QString error;
+            built = query.exec(QStringLiteral("CREATE SCHEMA %1").arg(pgSchema()))
+                    && query.exec(QStringLiteral("SET search_path TO %1").arg(pgSchema()))
+                    && createSuiteDatabase(db, options(), &error);
+            if (!built)
+                std::fprintf(stderr, "bench_pivot: PostgreSQL suite not built: %s\n", qPrintable(error));
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!built)
+        return;
+    const QString ini = dir.path() + QStringLiteral("/odbc.ini");
+    QFile file(ini);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(QStringLiteral("[QuendralBenchPivot]\nDriver=PostgreSQL Unicode\nServername=%1\nPort=%2\nDatabase=%3\n"
+                              "Username=%4\nPassword=%5\nProtocol=7.4-2\nUseServerSidePrepare=1\n"
+                              "BoolsAsChar=0\nTextAsLongVarchar=1\nUnknownsAsLongVarchar=0\n\n")
+                   .arg(qEnvironmentVariable("QUENDRAL_PG_HOST"), qEnvironmentVariable("QUENDRAL_PG_PORT"),
+                        qEnvironmentVariable("QUENDRAL_PG_DATABASE"), qEnvironmentVariable("QUENDRAL_PG_USER"),
+                        qEnvironmentVariable("QUENDRAL_PG_PASSWORD"))
+                   .toUtf8());
+    file.close();
+    qputenv("ODBCINI", ini.toLocal8Bit());
+    auto b = std::make_unique<Backend>();
+    b->name = QStringLiteral("Postgres");
+    b->kind = QStringLiteral("POSTGRESQL");
+    b->connection = std::make_shared<DbConnection>();
+    ConnectionTarget target;
+    target.provider = DbProvider::MsDaSql;
+    target.kind = QStringLiteral("POSTGRESQL");
+    target.database = QStringLiteral("QuendralBenchPivot");
+    target.user = qEnvironmentVariable("QUENDRAL_PG_USER");
+    try {
+        b->connection->open(target);
+        b->connection->execute(QStringLiteral("SET search_path TO %1, public").arg(pgSchema()));
+        if (prepare(*b))
+            backends().push_back(std::move(b));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_pivot: PostgreSQL not opened: %s\n", e.what());
+    }
+}
+
+// The cells of one screen, as the grid's model gives them to the view.
+void formatScreen(const Pivot::PivotGrid &grid)
+{
+    const Pivot::PivotTableModel *model = grid.model();
+    const int rows = std::min(model->rowCount(), kScreenRows + model->headerRows());
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < model->columnCount(); ++c)
+            benchmark::DoNotOptimize(model->data(model->index(r, c)));
+}
+
+// AbreRecordset reads through gConexao, configured as after the start window: a configuration
+// file that exists and the kind of its entry.
+void useConnection(Backend *b)
+{
+    static QTemporaryDir dir;
+    const QString ini = dir.path() + QStringLiteral("/VELMO2.INI");
+    QFile file(ini);
+    if (!file.exists() && file.open(QIODevice::WriteOnly))
+        file.close();
+    gArquivoIni = ini;
+    gTipoBanco = b->kind;
+    gConexao = b->connection;
+}
+
+void BM_BareFetch(benchmark::State &state, Backend *b)
+{
+    qint64 rows = 0;
+    double total = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        QSqlQuery query(b->connection->database());
+        query.setForwardOnly(true);
+        query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!query.exec(b->rewritten)) {
+            state.SkipWithError(qPrintable(query.lastError().text()));
+            return;
+        }
+        rows = 0;
+        const int columns = query.record().count();
+        while (query.next()) {
+            for (int i = 0; i < columns; ++i)
+                benchmark::DoNotOptimize(query.value(i));
+            ++rows;
+        }
+        total += double(clock.nsecsElapsed()) / 1e6;
+    }
+    b->bareMs = total / double(state.iterations());
+    state.counters["rows"] = double(rows);
+}
+
+void BM_Load(benchmark::State &state, Backend *b)
+{
+    useConnection(b);
+    Pivot::PivotGrid grid;
+    double total = 0;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        Recordset rs;
+        DemoPivot::openRows(rs, b->criterion);
+        grid.resetCube();
+        gCamposCubo = DemoPivot::definitions();
+        PresentationMembers members;
+        PresentationHooks hooks;
+        loadPresentation(members, grid.cube(), &rs, DemoPivot::callingWindow(), {}, {}, {}, {}, hooks);
+        grid.refresh();
+        formatScreen(grid);
+        total += double(clock.nsecsElapsed()) / 1e6;
+        rows = rs.recordCount();
+    }
+    b->loadMs = total / double(state.iterations());
+    state.counters["rows"] = double(rows);
+    state.counters["x_bare_fetch"] = b->bareMs > 0 ? b->loadMs / b->bareMs : 0;
+    state.counters["peak_rss_MB"] = peakMegabytes();
+    gConexao.reset();
+}
+
+struct RegroupData {
+    Recordset rs;
+    std::unique_ptr<Pivot::PivotGrid> grid;
+    double loadMs = 0;
+};
+
+RegroupData &regroupData()
+{
+    static RegroupData data;
+    if (!data.grid && !backends().empty()) {
+        Backend *b = backends().front().get();
+        useConnection(b);
+        DemoPivot::openRows(data.rs, b->criterion);
+        gConexao.reset();
+        data.grid = std::make_unique<Pivot::PivotGrid>();
+        data.grid->resize(1280, 800);
+        data.loadMs = b->loadMs;
+    }
+    return data;
+}
+
+void BM_Regroup(benchmark::State &state)
+{
+    RegroupData &data = regroupData();
+    if (!data.grid) {
+        state.SkipWithError("no back end");
+        return;
+    }
+    Pivot::PivotGrid &grid = *data.grid;
+    gCamposCubo = DemoPivot::definitions();
+    PresentationMembers members;
+    PresentationHooks hooks;
+    grid.resetCube();
+    loadPresentation(members, grid.cube(), &data.rs, DemoPivot::callingWindow(), {}, {}, {}, {}, hooks);
+    Pivot::Cube &cube = grid.cube();
+    // Three facts shown: the amount, the count and the average (calculated).
+    for (int f = 0; f < cube.factCount(); ++f) {
+        const QString &name = cube.fact(f).name;
+        cube.fact(f).visible = name == QLatin1String("VLR_LANC") || name == QLatin1String("Cbqtde_count")
+                               || name == QLatin1String("Vlr_centro_custo");
+    }
+    cube.recompute();
+    const int totalColumn = cube.findColumn({}, QStringLiteral("VLR_LANC"));
+    for (auto _ : state) {
+        cube.recompute();
+        cube.setSortDescending(true);
+        cube.sortByValues(Pivot::SortCode::RowsByColumn, totalColumn, 0);
+        grid.refresh();
+        formatScreen(grid);
+    }
+    state.counters["rows_shown"] = double(cube.rowCount());
+    state.counters["columns_shown"] = double(cube.columnCount());
+    state.counters["cube_MB"] = double(cube.storageBytes()) / (1024.0 * 1024.0);
+    state.counters["recordset_MB"] = double(data.rs.storageBytes()) / (1024.0 * 1024.0);
+    state.counters["cube_x_recordset"] = double(cube.storageBytes()) / double(std::max<size_t>(1, data.rs.storageBytes()));
+    state.counters["peak_rss_MB"] = peakMegabytes();
+}
+
+// One group-by of the same rows on the same three keys (their member codes), summing the same
+// stored facts: the floor under the regroup.
+void BM_BareGroupBy(benchmark::State &state)
+{
+    RegroupData &data = regroupData();
+    if (!data.grid) {
+        state.SkipWithError("no back end");
+        return;
+    }
+    const Pivot::Cube &cube = data.grid->cube();
+    const Pivot::CodeColumn &branch = cube.dimension(cube.dimensionIndex("CD_FILIAL")).codes;
+    const Pivot::CodeColumn &kind = cube.dimension(cube.dimensionIndex("CD_MOVIMENTO")).codes;
+    const Pivot::CodeColumn &side = cube.dimension(cube.dimensionIndex("TP_TRANSA")).codes;
+    const size_t nb = cube.dimension(cube.dimensionIndex("CD_FILIAL")).members.size();
+    const size_t nk = cube.dimension(cube.dimensionIndex("CD_MOVIMENTO")).members.size();
+    const size_t ns = cube.dimension(cube.dimensionIndex("TP_TRANSA")).members.size();
+    const Pivot::SourceField &amount = cube.sourceField(cube.sourceFieldIndex("VLR_LANC"));
+    const Pivot::SourceField &count = cube.sourceField(cube.sourceFieldIndex("Cbqtde_count"));
+    const Pivot::SourceField &centre = cube.sourceField(cube.sourceFieldIndex("VLR_CENTRO_CUSTO"));
+    const size_t rows = size_t(cube.sourceRowCount());
+    for (auto _ : state) {
+        std::vector<qint64> sums(nb * nk * ns * 3, 0);
+        for (size_t r = 0; r < rows; ++r) {
+            const size_t g = ((branch.at(r) * nk + kind.at(r)) * ns + side.at(r)) * 3;
+            if (!amount.isNull(r))
+                sums[g] += amount.units[r];
+            if (!count.isNull(r))
+                sums[g + 1] += 1;
+            if (!centre.isNull(r))
+                sums[g + 2] += centre.units[r];
+        }
+        benchmark::DoNotOptimize(sums.data());
+    }
+    state.counters["rows"] = double(rows);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    registerSuiteProcedures();
+    QApplication app(argc, argv);
+    Regional::setCurrent(RegionalSettings::brazilian());
+    benchmark::Initialize(&argc, argv);
+
+    QTemporaryDir dir;
+    addSqlite(dir);
+    addPostgres(dir);
+    for (const auto &backend : backends()) {
+        Backend *b = backend.get();
+        const std::string bare = (QStringLiteral("BM_BareFetch/") + b->name).toStdString();
+        const std::string load = (QStringLiteral("BM_Load/") + b->name).toStdString();
+        benchmark::RegisterBenchmark(bare.c_str(), BM_BareFetch, b)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(load.c_str(), BM_Load, b)->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("BM_Regroup", BM_Regroup)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_BareGroupBy", BM_BareGroupBy)->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    regroupData().grid.reset();
+    if (!qEnvironmentVariableIsEmpty("QUENDRAL_PG_HOST")) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench-pivot-drop"));
+        db.setHostName(qEnvironmentVariable("QUENDRAL_PG_HOST"));
+        db.setPort(qEnvironmentVariableIntValue("QUENDRAL_PG_PORT"));
+        db.setUserName(qEnvironmentVariable("QUENDRAL_PG_USER"));
+        db.setPassword(qEnvironmentVariable("QUENDRAL_PG_PASSWORD"));
+        db.setDatabaseName(qEnvironmentVariable("QUENDRAL_PG_DATABASE"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.exec(QStringLiteral("SET client_min_messages TO warning"));
+            query.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(pgSchema()));
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-pivot-drop"));
+    backends().clear();
+    return 0;
+}

@@ -1,0 +1,363 @@
+// The dynamic-report window headless: its state after a load, the formula bar, the value box's
+// keys, the context menu with sort and value filter, the member filter, the drill-through
+// answer, moving dimensions, opening members, and the facts of the user through the editor.
+#include "dynamic_report_fixture.h"
+
+#include "platform/pivot/grid/pivot_grid.h"
+
+#include <QAction>
+#include <QChartView>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+TEST_F(DynamicReportWindow, StateAfterLoad)
+{
+    for (const char *name : {"CoolBar1", "GridToolBar", "ChartToolBar", "TxtDsRelatorio", "Frame1", "Toolbar1",
+                             "FormulaText", "LBL_CENARIO", "ContourCubeX1", "infoBox", "Chart1", "Chart2",
+                             "FRM_CENARIOS", "Grid_Cenarios", "CMD_FECHA_PFORM", "Label1", "FRM_FILTRO",
+                             "CBO_FILTROS", "TXT_VALOR_FILTRO", "CMD_APLICA_FILTRO", "CMD_FECHA_FILTRO"})
+        EXPECT_NE(w->findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
+    for (const char *key : {"tbSwap", "tbCollapse", "tbExpand", "tbPercentRows", "tbSortRows", "tbSortCols", "tbScale",
+                            "tbHTML", "tbExcel", "tbCSV", "tbPDF", "tbPrint", "tbHFilter", "tbFilterClk", "tbWrap",
+                            "tbTreeMode", "cmd_salva", "cmd_abre", "cmd_salva_cenario", "cmd_abre_cenario", "tbLegend",
+                            "tbMarks", "tbAxis", "tb3D", "tbStyle", "tbNew", "tbDelete"})
+        EXPECT_NE(w->button(QString::fromLatin1(key)), nullptr) << key;
+    EXPECT_EQ(w->LBL_CENARIO->text(), QStringLiteral("Cenário: PADRÃO"));
+    EXPECT_EQ(w->FormulaText->text(), "FormulaText");
+    EXPECT_TRUE(w->TxtDsRelatorio->text().isEmpty());
+    EXPECT_FALSE(w->Chart1->isVisibleTo(w));
+    EXPECT_FALSE(w->FRM_FILTRO->isVisibleTo(w));
+    EXPECT_FALSE(w->FRM_CENARIOS->isVisibleTo(w));
+    EXPECT_TRUE(w->infoBox->toPlainText().isEmpty());
+    EXPECT_FALSE(w->button("tbHFilter")->isEnabled());
+    EXPECT_TRUE(w->button("tbFilterClk")->isEnabled());
+    EXPECT_FALSE(w->button("tbFilterClk")->isChecked());
+    EXPECT_EQ(gGrafico, w->Chart1);
+    EXPECT_EQ(gGraficoAtual, 1);
+    EXPECT_TRUE(gCamposCubo.isEmpty());
+    EXPECT_TRUE(errors.isEmpty());
+
+    // Branch and movement kind on rows, the side on columns, account and date in the filter area.
+    EXPECT_EQ(cube().dimensionsIn(Pivot::Placement::Rows).size(), 2);
+    EXPECT_EQ(shown({}, "VLR_LANC", {"D"}), "5.560,64");
+    EXPECT_EQ(shown({}, "VLR_LANC", {"C"}), "5.560,64");
+    EXPECT_EQ(cube().cellText(cube().findRow({"2"}, true), cube().findColumn({}, "VLR_LANC")), "6.201,08");
+    EXPECT_EQ(shown({}, "Cbqtde_count", {}), "12");
+    EXPECT_EQ(shown({}, "Vlr_centro_custo", {}), "5,00"); // 60 over 12 entries' sides
+    EXPECT_EQ(w->ContourCubeX1->titleLabel()->text(), "Movimento");
+}
+
+TEST_F(DynamicReportWindow, FormulaBarShowsRefusesAndDeletes)
+{
+    activate({}, "VLR_LANC");
+    EXPECT_EQ(w->FormulaText->text(), "");
+    EXPECT_FALSE(w->button("tbDelete")->isEnabled());
+
+    // A fact of the user: enabled for deletion, its formula in the bar.
+    cube().addCalculatedFact("Dobro", "VLR_LANC * 2");
+    grid().refresh();
+    activate({}, "Dobro");
+    EXPECT_EQ(w->FormulaText->text(), "VLR_LANC * 2");
+    EXPECT_TRUE(w->button("tbDelete")->isEnabled());
+
+    // A refused formula comes back as it was; an accepted one changes the cells.
+    w->FormulaText->setText("VLR_LANC *");
+    QTest::keyClick(w->FormulaText, Qt::Key_Return);
+    EXPECT_EQ(w->FormulaText->text(), "VLR_LANC * 2");
+    w->FormulaText->setText("VLR_LANC * 3");
+    QTest::keyClick(w->FormulaText, Qt::Key_Return);
+    EXPECT_EQ(shown({}, "Dobro"), "33.363,84");
+    EXPECT_TRUE(boxes.shown().isEmpty());
+
+    w->button("tbDelete")->trigger();
+    EXPECT_EQ(cube().factIndex("Dobro"), -1);
+    // A static fact is never deleted.
+    activate({}, "VLR_LANC");
+    w->Toolbar1_ButtonClick("tbDelete");
+    EXPECT_GE(cube().factIndex("VLR_LANC"), 0);
+}
+
+TEST_F(DynamicReportWindow, ValueBoxKeepsDigitsAndComma)
+{
+    w->FRM_FILTRO->show();
+    w->TXT_VALOR_FILTRO->setFocus();
+    QTest::keyClicks(w->TXT_VALOR_FILTRO, "1a2,.-5");
+    QTest::keyClick(w->TXT_VALOR_FILTRO, Qt::Key_Return);
+    EXPECT_EQ(w->TXT_VALOR_FILTRO->text(), "12,5");
+    EXPECT_EQ(w->CBO_FILTROS->count(), 3);
+    EXPECT_EQ(w->CBO_FILTROS->itemText(0), "=");
+}
+
+TEST_F(DynamicReportWindow, MenuSortsAndValueFilterKeepsTheSort)
+{
+    cube().expandToDepth(Pivot::Axis::Rows, 1);
+    grid().refresh();
+    activate({}, "VLR_LANC");
+    menuAnswer = 3;
+    w->ContourCubeX1_MouseUp(2, QPoint());
+    ASSERT_EQ(menus.size(), 1);
+    const QList<PopupMenuItem> &items = menus.first();
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_EQ(items[0].text, "Filtros: VLR_LANC");
+    EXPECT_EQ(items[1].text, "Ordernar (Crescente) valores pela coluna VLR_LANC");
+    EXPECT_EQ(items[2].text, "Ordernar (Decrescente) valores pela coluna VLR_LANC");
+    EXPECT_EQ(items[3].text, QStringLiteral("Remover Ordenação"));
+    EXPECT_EQ((QList<int>{items[0].command, items[1].command, items[2].command, items[3].command}), (QList<int>{1, 2, 3, 4}));
+    EXPECT_EQ(w->mOrdenacaoAtual, 2);
+    EXPECT_EQ(outerRows(), (QStringList{"2", "1", "3", "Total"}));
+    EXPECT_TRUE(w->isEnabled());
+
+    // The panel: captioned with the fact, everything else disabled until it closes.
+    menuAnswer = 1;
+    w->ContourCubeX1_MouseUp(2, QPoint());
+    EXPECT_TRUE(w->FRM_FILTRO->isVisibleTo(w));
+    EXPECT_EQ(w->FRM_FILTRO->title(), "Filtros: VLR_LANC");
+    EXPECT_FALSE(w->ContourCubeX1->isEnabled());
+    EXPECT_FALSE(w->Frame1->isEnabled());
+    w->CBO_FILTROS->setCurrentIndex(1); // ">"
+    w->TXT_VALOR_FILTRO->setText("3000");
+    QTest::mouseClick(w->CMD_APLICA_FILTRO, Qt::LeftButton);
+    EXPECT_EQ(outerRows(), (QStringList{"2", "1", "Total"}));
+    EXPECT_EQ(shown({}, "VLR_LANC"), "9.601,28");
+
+    // Two commas: nothing changes.
+    w->TXT_VALOR_FILTRO->setText("1,2,3");
+    QTest::mouseClick(w->CMD_APLICA_FILTRO, Qt::LeftButton);
+    EXPECT_EQ(outerRows(), (QStringList{"2", "1", "Total"}));
+    QTest::mouseClick(w->CMD_FECHA_FILTRO, Qt::LeftButton);
+    EXPECT_FALSE(w->FRM_FILTRO->isVisibleTo(w));
+    EXPECT_TRUE(w->ContourCubeX1->isEnabled());
+    EXPECT_TRUE(w->Frame1->isEnabled());
+    EXPECT_EQ(outerRows(), (QStringList{"2", "1", "Total"})); // the filter stays
+
+    // "Remover Ordenação", then a new filter: member order, no sort.
+    menuAnswer = 4;
+    w->ContourCubeX1_MouseUp(2, QPoint());
+    EXPECT_EQ(w->mOrdenacaoAtual, 0);
+    w->CBO_FILTROS->setCurrentIndex(2); // "<"
+    w->TXT_VALOR_FILTRO->setText("5000");
+    w->CMD_APLICA_FILTRO_Click();
+    EXPECT_EQ(outerRows(), (QStringList{"1", "3", "Total"}));
+    EXPECT_TRUE(errors.isEmpty());
+
+    // No active cell: the menu's error goes to the error dialog, the grid stays as it is.
+    grid().table()->setCurrentIndex(QModelIndex());
+    w->ContourCubeX1_MouseUp(2, QPoint());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.first().screenName, "CUBOAPRESENTACAO");
+    EXPECT_EQ(outerRows(), (QStringList{"1", "3", "Total"}));
+}
+
+TEST_F(DynamicReportWindow, MemberFilterActsOnlyWithTheButtonDown)
+{
+    cube().expandToDepth(Pivot::Axis::Rows, 1);
+    grid().refresh();
+    QTableView *table = grid().table();
+    auto clickBranch = [&](int row) {
+        const QModelIndex header = grid().model()->index(grid().model()->headerRows() + row, 0);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(header).center());
+    };
+    clickBranch(1);
+    EXPECT_EQ(outerRows(), (QStringList{"1", "2", "3", "Total"}));
+    w->button("tbFilterClk")->trigger();
+    ASSERT_TRUE(w->button("tbFilterClk")->isChecked());
+    clickBranch(1);
+    EXPECT_EQ(outerRows(), (QStringList{"2", "Total"}));
+    clickBranch(0);
+    EXPECT_EQ(outerRows(), (QStringList{"1", "2", "3", "Total"}));
+}
+
+TEST_F(DynamicReportWindow, DrillThroughListsTheViews)
+{
+    cube().expandToDepth(Pivot::Axis::Rows, 1);
+    grid().refresh();
+    activate({"1"}, "VLR_LANC");
+    QTableView *table = grid().table();
+    const QPoint cell = table->visualRect(table->currentIndex()).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_TRUE(boxes.shown().first().text.startsWith(QStringLiteral("Visualizações disponíveis: \r\nDuplicata:")));
+}
+
+TEST_F(DynamicReportWindow, DimensionsMoveOpenAndFilterByTicks)
+{
+    // Dropping the movement kind on the filter area leaves the branches alone on rows.
+    QListWidget *filterArea = grid().area(Pivot::Placement::Filter);
+    QMimeData mime;
+    mime.setData(Pivot::DimensionArea::mimeType(), "CD_MOVIMENTO");
+    QDragEnterEvent enter(QPoint(2, 2), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(filterArea->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(2, 2), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(filterArea->viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(cube().dimensionsIn(Pivot::Placement::Rows).size(), 1);
+    EXPECT_EQ(outerRows(), (QStringList{"1", "2", "3", "Total"}));
+    QStringList filterNames;
+    for (int i = 0; i < filterArea->count(); ++i)
+        filterNames << filterArea->item(i)->text();
+    EXPECT_TRUE(filterNames.contains("CD_MOVIMENTO"));
+
+    // Back on rows after the branch; then branch 2 closed and opened again.
+    grid().dropDimension("CD_MOVIMENTO", Pivot::Placement::Rows, -1);
+    const int before = cube().rowCount();
+    grid().toggleMember(Pivot::Axis::Rows, cube().findRow({"2"}, true));
+    EXPECT_EQ(cube().rowCount(), before - 2);
+    EXPECT_EQ(shown({"2"}, "VLR_LANC"), "6.201,08");
+    grid().toggleMember(Pivot::Axis::Rows, cube().findRow({"2"}));
+    EXPECT_EQ(cube().rowCount(), before);
+
+    // Ticking members of a dimension in the filter area filters by them.
+    grid().dropDimension("CD_MOVIMENTO", Pivot::Placement::Filter, 0);
+    grid().showMemberList("CD_MOVIMENTO");
+    QListWidget *members = grid().memberList();
+    ASSERT_EQ(members->count(), 2);
+    members->item(1)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(shown({}, "VLR_LANC"), "9.021,30");
+    grid().memberList()->item(1)->setCheckState(Qt::Checked);
+    EXPECT_EQ(shown({}, "VLR_LANC"), "11.121,28");
+}
+
+// ---- the formula editor through tbNew -----------------------------------------------------------------------
+
+TEST_F(DynamicReportWindow, EditorDefaultsListsAndCancel)
+{
+    int runs = 0;
+    CUBOFORMULA::setModalRunner([&](CUBOFORMULA &e) {
+        ++runs;
+        EXPECT_EQ(e.windowTitle(), QStringLiteral("Editor de fórmulas"));
+        EXPECT_EQ(e.eFieldName->text(), "NovoFato");
+        EXPECT_EQ(e.eCaption->text(), QStringLiteral("NovoFatoDescrição"));
+        EXPECT_EQ(e.mFormula->text(), "");
+        EXPECT_FALSE(e.bbOK->isEnabled());
+        EXPECT_FALSE(e.bbCheck->isEnabled());
+        EXPECT_FALSE(e.btnInsMathSymbol[4]->isEnabled());
+        EXPECT_EQ(e.findChildren<QPushButton *>("btnInsMathSymbol").size(), 6);
+        // The summed facts to insert; the twins among the formulas.
+        ASSERT_EQ(e.lstAvailFields->count(), 1);
+        EXPECT_EQ(e.lstAvailFields->item(0)->text(), "VLR_LANC");
+        QStringList formulas;
+        for (int i = 0; i < e.lstCalcFields->count(); ++i)
+            formulas << e.lstCalcFields->item(i)->text();
+        EXPECT_TRUE(formulas.contains("% VLR_LANC"));
+        EXPECT_TRUE(gCamposCubo.isEmpty());
+        e.mFormula->setText("VLR_LANC");
+        EXPECT_TRUE(e.bbOK->isEnabled());
+        e.eCaption->setText("   ");
+        EXPECT_FALSE(e.bbOK->isEnabled());
+        EXPECT_FALSE(e.bbCheck->isEnabled());
+        QTest::mouseClick(e.bbCancel, Qt::LeftButton);
+    });
+    const int facts = cube().factCount();
+    w->button("tbNew")->trigger();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(cube().factCount(), facts);
+}
+
+TEST_F(DynamicReportWindow, EditorSymbolsAndChecks)
+{
+    CUBOFORMULA::setModalRunner([&](CUBOFORMULA &e) {
+        e.mFormula->setText("VLR_LANC");
+        e.mFormula->setSelection(0, 1);
+        EXPECT_TRUE(e.btnInsMathSymbol[4]->isEnabled());
+        e.btnInsMathSymbol[4]->click(); // one character: left as it is
+        EXPECT_EQ(e.mFormula->text(), "VLR_LANC");
+        e.mFormula->selectAll();
+        e.btnInsMathSymbol[4]->click();
+        EXPECT_EQ(e.mFormula->text(), "(VLR_LANC)");
+        e.mFormula->end(false);
+        e.btnInsMathSymbol[1]->click();
+        e.lstAvailFields->setCurrentRow(0);
+        e.lstAvailFields_DblClick();
+        e.btnInsMathSymbol[5]->click();
+        EXPECT_EQ(e.mFormula->text(), "(VLR_LANC)/VLR_LANC^");
+
+        QStringList messages;
+        boxes.clear();
+        e.bbCheck->click();
+        e.mFormula->setText("Desconhecido * 2");
+        e.bbCheck->click();
+        EXPECT_FALSE(e.bbOK->isEnabled());
+        e.mFormula->setText("VLR_LANC * 2");
+        EXPECT_TRUE(e.bbOK->isEnabled());
+        e.bbCheck->click();
+        for (const MessageBoxRequest &box : boxes.shown())
+            messages << box.text;
+        EXPECT_EQ(messages, (QStringList{"Syntax error", "Invalid fields used in formula", "Formula is OK"}));
+        e.bbCancel->click();
+    });
+    w->button("tbNew")->trigger();
+}
+
+TEST_F(DynamicReportWindow, EditorOkAddsTheFactAndATakenNameChangesNothing)
+{
+    CUBOFORMULA::setModalRunner([&](CUBOFORMULA &e) {
+        e.mFormula->setText("VLR_LANC / 2");
+        e.bbOK->click();
+    });
+    w->button("tbNew")->trigger();
+    const int added = cube().factIndex("NovoFato");
+    ASSERT_GE(added, 0);
+    const Pivot::Fact &f = cube().fact(added);
+    EXPECT_EQ(f.caption, QStringLiteral("NovoFatoDescrição"));
+    EXPECT_TRUE(f.visible);
+    EXPECT_TRUE(f.hasColour);
+    EXPECT_EQ(f.colour, 255u);
+    EXPECT_TRUE(f.bold);
+    EXPECT_EQ(shown({}, "NovoFato"), "5.560,64");
+
+    // The same name again, and the name of a static fact: the editor stays open with the
+    // inconsistency box, and no fact changes.
+    const auto before = [&] {
+        QStringList out;
+        for (int i = 0; i < cube().factCount(); ++i) {
+            const Pivot::Fact &x = cube().fact(i);
+            out << QStringLiteral("%1|%2|%3|%4|%5|%6").arg(x.name, x.caption, x.formula.text()).arg(x.visible).arg(x.colour).arg(x.bold);
+        }
+        return out;
+    };
+    const QStringList facts = before();
+    for (const QString &taken : {QStringLiteral("NovoFato"), QStringLiteral("VLR_LANC")}) {
+        boxes.clear();
+        bool stayedOpen = false;
+        CUBOFORMULA::setModalRunner([&](CUBOFORMULA &e) {
+            e.eFieldName->setText(taken);
+            e.mFormula->setText("VLR_LANC * 4");
+            e.bbOK->click();
+            stayedOpen = e.ModalResult == 0 && e.mFormula->text() == "VLR_LANC * 4";
+            e.bbCancel->click();
+        });
+        w->button("tbNew")->trigger();
+        EXPECT_TRUE(stayedOpen) << qPrintable(taken);
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown().first().icon, MessageBoxIcon::Critical);
+        EXPECT_EQ(before(), facts);
+    }
+
+    // A formula that fails the checks keeps the editor open with the check's message.
+    boxes.clear();
+    CUBOFORMULA::setModalRunner([&](CUBOFORMULA &e) {
+        e.eFieldName->setText("Outro");
+        e.mFormula->setText("VLR_LANC *");
+        e.bbOK->click();
+        EXPECT_EQ(e.ModalResult, 0);
+        e.bbCancel->click();
+    });
+    w->button("tbNew")->trigger();
+    EXPECT_EQ(boxes.texts(), QStringList{"Syntax error"});
+    EXPECT_EQ(cube().factIndex("Outro"), -1);
+}
+
+} // namespace

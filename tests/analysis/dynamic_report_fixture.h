@@ -1,0 +1,127 @@
+#pragma once
+// The dynamic-report window loaded headless with the demo definitions over a dozen work-table
+// rows held in memory, with the message boxes, the popup menu, the error dialog and the formula
+// editor scripted.
+#include "analysis/cubo_apresentacao.h"
+#include "analysis/cubo_formula.h"
+#include "common/error_road.h"
+#include "common/globals.h"
+#include "demo_pivot_definitions.h"
+#include "platform/db/recordset.h"
+#include "platform/text/regional.h"
+#include "platform/ui/popup_menu.h"
+#include "shell/mdi_menu.h"
+#include "test_support.h"
+
+#include <QDate>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+
+// Branches 1 to 3, two movement kinds, both sides; amounts with cents.
+inline Recordset demoMovement()
+{
+    QList<DbColumn> columns{{"CD_FILIAL", DbType::Integer},   {"CD_MOVIMENTO", DbType::Integer},
+                            {"TP_TRANSA", DbType::Text},      {"CD_CNT_RED", DbType::Text},
+                            {"DT_MOV", DbType::Date},         {"VLR_LANC", DbType::Decimal},
+                            {"CD_LANC", DbType::Integer},     {"VLR_CENTRO_CUSTO", DbType::Decimal}};
+    struct Row {
+        qlonglong branch, kind;
+        const char *side, *account;
+        int day;
+        const char *amount;
+        const char *centre;
+    };
+    const Row rows[] = {{1, 1, "D", "101", 2, "1500.1", "10"},  {1, 1, "C", "201", 2, "1500.1", nullptr},
+                        {1, 2, "D", "101", 3, "200", nullptr},   {1, 2, "C", "202", 3, "200", nullptr},
+                        {2, 1, "D", "101", 4, "3000.55", "20"},  {2, 1, "C", "201", 4, "3000.55", nullptr},
+                        {2, 2, "D", "102", 5, "99.99", nullptr}, {2, 2, "C", "202", 5, "99.99", nullptr},
+                        {3, 1, "D", "101", 6, "10", nullptr},    {3, 1, "C", "201", 6, "10", nullptr},
+                        {3, 2, "D", "102", 9, "750", "30"},      {3, 2, "C", "202", 9, "750", nullptr}};
+    RecordsetValues values;
+    qlonglong index = 0;
+    for (const Row &r : rows) {
+        const qlonglong entry = index++ / 2 + 1; // both sides of an entry share its number
+        values.push(QVariant(r.branch));
+        values.push(QVariant(r.kind));
+        values.push(QVariant(QString::fromLatin1(r.side)));
+        values.push(QVariant(QString::fromLatin1(r.account)));
+        values.push(QVariant(QDate(2026, 3, r.day)));
+        values.push(QVariant(QString::fromLatin1(r.amount)));
+        values.push(QVariant(entry));
+        values.push(r.centre ? QVariant(QString::fromLatin1(r.centre)) : QVariant(QMetaType::fromType<QString>()));
+    }
+    return Recordset(columns, std::move(values));
+}
+
+class DynamicReportWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Regional::setCurrent(RegionalSettings::brazilian());
+        MDI_MENU::unload();
+        mPreviousErrors = setErrorDialogRunner([this](const ErrorDialogContent &content) {
+            errors << content;
+            gAcaoErro = AcaoErro::cancelar();
+        });
+        mPreviousMenu = setPopupMenuHandler([this](QWidget *, const QPoint &, const QList<PopupMenuItem> &items) {
+            menus << items;
+            return menuAnswer;
+        });
+        rs = demoMovement();
+        gCamposCubo = DemoPivot::definitions();
+        w = CUBOAPRESENTACAO::showWindow();
+        ASSERT_NE(w, nullptr);
+        w->CarregaApresentacao(DemoPivot::callingWindow(), &rs, QStringLiteral("Movimento"), QStringLiteral("Março"));
+    }
+
+    void TearDown() override
+    {
+        CUBOFORMULA::setModalRunner({});
+        setPopupMenuHandler(mPreviousMenu);
+        setErrorDialogRunner(mPreviousErrors);
+        MDI_MENU::unload();
+        gCamposCubo.clear();
+    }
+
+    Pivot::Cube &cube() { return w->cube(); }
+    Pivot::PivotGrid &grid() { return *w->ContourCubeX1; }
+
+    // Makes the cell of a row (by its members' captions) and a fact's total column active.
+    void activate(const QStringList &row, const QString &fact, const QStringList &column = {})
+    {
+        const int r = cube().findRow(row);
+        const int c = cube().findColumn(column, fact);
+        ASSERT_GE(r, 0);
+        ASSERT_GE(c, 0);
+        grid().setActiveCell(r, c);
+    }
+
+    QString shown(const QStringList &row, const QString &fact, const QStringList &column = {})
+    {
+        const int r = cube().findRow(row);
+        const int c = cube().findColumn(column, fact);
+        return r < 0 || c < 0 ? QStringLiteral("<none>") : cube().cellText(r, c);
+    }
+
+    // Captions of the rows at the outer level.
+    QStringList outerRows()
+    {
+        QStringList out;
+        for (int r = 0; r < cube().rowCount(); ++r)
+            out << cube().caption(Pivot::Axis::Rows, r, 0);
+        return out;
+    }
+
+    ScriptedMessageBoxes boxes;
+    QList<ErrorDialogContent> errors;
+    QList<QList<PopupMenuItem>> menus;
+    int menuAnswer = 0;
+    Recordset rs;
+    CUBOAPRESENTACAO *w = nullptr;
+
+private:
+    ErrorDialogRunner mPreviousErrors;
+    PopupMenuHandler mPreviousMenu;
+};
