@@ -28,6 +28,10 @@
 //   span several expense items is one entry per item (COD_CONTA), all with the title's document.
 // - CTB_CONTROLE_EXPORTACAO: one row per company, branch and day (its key), as the export lock's
 //   statements assume; an insert over an existing row fails.
+// - The cost-centre share views are read once per apportioned entry by the export: they take the
+//   cost centre's and the expense item's columns by key, and SQLite keeps the payables' shares
+//   (V_PG_DESP_RAT_CONTAS_CENTRO_CUSTO_PAGAR_CONTABIL) as a table that triggers keep equal to its
+//   join, because a view of several tables on the right of a LEFT JOIN is built whole there.
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
