@@ -58,6 +58,19 @@ double peakMegabytes()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
+// The peak resident memory of this process image (VmHWM): unlike getrusage's figure, it does not
+// carry the memory of the process that started this one over the exec.
+double peakMegabytesOfImage()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return peakMegabytes();
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return peakMegabytes();
+}
+
 DemoOptions options()
 {
     DemoOptions o = DemoOptions::forTests();
@@ -362,7 +375,7 @@ int runWindowSearch(const QString &name)
     const ReviewTable totals = fillReviewGrid(grid, rs);
     benchmark::DoNotOptimize(totals.totalCredito);
     const double searchMs = double(clock.nsecsElapsed()) / 1e6;
-    const double peak = peakMegabytes();
+    const double peak = peakMegabytesOfImage();
     QString error;
     clock.start();
     if (bareFetch(backend, &error) < 0) {

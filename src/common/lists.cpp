@@ -5,6 +5,7 @@
 #include "common/grid_routines.h"
 #include "common/sql_routines.h"
 #include "common/text_routines.h"
+#include "platform/core/integer_types.h"
 #include "platform/core/run_time_error.h"
 #include "platform/db/recordset.h"
 
@@ -43,27 +44,17 @@ qint32 toLong(const QVariant &value)
         raiseNull();
     bool ok = false;
     double d = 0;
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    if (isIntegerType(value.typeId())) {
         d = double(value.toLongLong());
         ok = true;
-        break;
-    case QMetaType::Bool:
+    } else if (value.typeId() == QMetaType::Bool) {
         d = value.toBool() ? -1 : 0;
         ok = true;
-        break;
-    default: {
+    } else {
         const QString text = value.toString().trimmed();
         d = QLocale::c().toDouble(text, &ok);
         if (!ok)
             d = QLocale().toDouble(text, &ok);
-        break;
-    }
     }
     if (!ok)
         throw RunTimeError(RunTimeErrorNumber::TypeMismatch, programErrorSource(), QStringLiteral("Type mismatch"));

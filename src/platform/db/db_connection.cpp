@@ -94,21 +94,6 @@ DbType typeOfDeclared(const QString &declared)
     return DbType::Unknown;
 }
 
-// Exact decimal text without superfluous zeros: "1234.50" -> "1234.5", "0.00" -> "0".
-QString normalDecimal(QString text)
-{
-    text = text.trimmed();
-    if (text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('E'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-        if (text == QLatin1String("-0"))
-            text = QStringLiteral("0");
-    }
-    return text;
-}
-
 // A double as the decimal it stands for: 15 significant digits, as SQLite writes it. Amounts of up
 // to four decimals (money) are written by hand, which is much faster than the general form.
 QString decimalOfDouble(double value)
@@ -119,7 +104,7 @@ QString decimalOfDouble(double value)
     QString text = QString::number(value, 'g', 15);
     if (text.contains(QLatin1Char('e')))
         text = QString::number(value, 'f', 10);
-    return normalDecimal(text);
+    return DecimalUnits::normalText(text);
 }
 
 // ISO date and time text ("yyyy-mm-dd", optionally " hh:mm[:ss[.fff]]" or with "T"), read by
@@ -185,7 +170,7 @@ QVariant convertValue(const QVariant &raw, DbType type)
         if (raw.typeId() == QMetaType::Double || raw.typeId() == QMetaType::Float)
             return QVariant(decimalOfDouble(raw.toDouble()));
         if (raw.typeId() == QMetaType::QString)
-            return QVariant(normalDecimal(raw.toString()));
+            return QVariant(DecimalUnits::normalText(raw.toString()));
         return QVariant(QString::number(raw.toLongLong()));
     case DbType::Boolean:
         if (raw.typeId() == QMetaType::QString) {

@@ -74,6 +74,20 @@ bool fromCanonicalText(QStringView t, qint64 &units)
     return true;
 }
 
+QString normalText(QString text)
+{
+    text = text.trimmed();
+    if (text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('E'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+        if (text == QLatin1String("-0"))
+            text = QStringLiteral("0");
+    }
+    return text;
+}
+
 bool fromDouble(double value, qint64 &units)
 {
     if (!std::isfinite(value) || std::fabs(value) >= 1e14)

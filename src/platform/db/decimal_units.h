@@ -16,6 +16,9 @@ QString text(qint64 units);
 // The units of a text exactly as text() writes it; false for any other text (leading zeros,
 // trailing zeros, more than four decimals, a sign on zero, blanks, exponents, too large).
 bool fromCanonicalText(QStringView text, qint64 &units);
+// Exact decimal text without superfluous zeros or blanks ("1234.50" -> "1234.5", "0.00" -> "0",
+// "-0" -> "0"); a text with an exponent keeps its digits.
+QString normalText(QString text);
 // The units of a double that stands for a decimal of at most four places (within rounding
 // noise) and whose whole part is below 10^14; false otherwise.
 bool fromDouble(double value, qint64 &units);

@@ -162,21 +162,6 @@ bool unitsOfDecimalText(const char *text, size_t size, qint64 &units)
     return units < DecimalUnits::Limit && units > -DecimalUnits::Limit;
 }
 
-// Exact decimal text without superfluous zeros, for a decimal that is not kept as units.
-QString plainDecimal(QString text)
-{
-    text = text.trimmed();
-    if (text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('E'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-        if (text == QLatin1String("-0"))
-            text = QStringLiteral("0");
-    }
-    return text;
-}
-
 // A whole value read with SQLGetData from the current row (one that did not fit its slot).
 bool readWhole(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, std::vector<char> &out, SQLLEN &length)
 {
@@ -251,7 +236,7 @@ void appendValue(BoundColumn &bound, RecordsetColumn &values, const char *slot, 
         if (unitsOfDecimalText(slot, size, units))
             values.appendMoneyUnits(units);
         else
-            values.appendVariant(QVariant(plainDecimal(QString::fromLatin1(slot, qsizetype(size)))));
+            values.appendVariant(QVariant(DecimalUnits::normalText(QString::fromLatin1(slot, qsizetype(size)))));
         return;
     }
     case Kind::Text: {
