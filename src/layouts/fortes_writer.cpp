@@ -61,11 +61,8 @@ void ExportarLayoutFortes(LayoutRun &run)
             const Money valor = cellNumber(valorCelula, rs);
             if (grid.cellIsEmpty(r, ReviewCol::ContaContabil)) {
                 inconsistente = true;
-                if (!run.semAvisoContaZerada && avisos) {
-                    MsgAdvertencia(zeroAccountWarning(filialCelula, parte1, valorCelula, rs));
-                    if (MsgPergunta(msgContinuarContasZeradas()) == vbNo)
-                        avisos = false;
-                }
+                if (!run.semAvisoContaZerada && avisos)
+                    warnAndAsk(zeroAccountWarning(filialCelula, parte1, valorCelula, rs), avisos);
             }
             file.appendLatin1(grid.cell(r, ReviewCol::Transa) == QLatin1String("D") ? "10050D0" : "10050C0");
             FieldFormat::appendBlanks(file, 9);
@@ -100,11 +97,6 @@ void ExportarLayoutFortes(LayoutRun &run)
     });
     if (!written)
         return;
-    progressDone(run);
     // Exactly the branches of this file: earlier exports of the window are not locked again.
-    GravarBloqueioMovimento(filiais, run.dataFinal);
-    if (inconsistente)
-        MsgAdvertencia(zembravelClosingMessage(true));
-    else
-        MsgInformacao(zembravelClosingMessage(false));
+    lockAndClose(run, filiais, inconsistente);
 }

@@ -3,6 +3,7 @@
 #include "common/globals.h"
 #include "common/message_boxes.h"
 #include "common/sql_routines.h"
+#include "export/export_lock.h"
 #include "export/regional_format.h"
 #include "export/zembravel_writer.h"
 #include "platform/db/recordset.h"
@@ -41,6 +42,23 @@ QString zeroAccountWarningWithDate(qint64 filial, const QDate &data, const QStri
            + QString::number(filial).rightJustified(3, QLatin1Char('0')) + kCrLf + kCrLf + QStringLiteral("Data.: ")
            + RegionalFormat::shortDate(data, rs) + kCrLf + kCrLf + historico + kCrLf + kCrLf
            + QStringLiteral("Valor: ") + RegionalFormat::groupedTwoDecimals(valor, rs);
+}
+
+void warnAndAsk(const QString &warning, bool &avisos)
+{
+    MsgAdvertencia(warning);
+    if (MsgPergunta(msgContinuarContasZeradas()) == vbNo)
+        avisos = false;
+}
+
+void lockAndClose(const LayoutRun &run, const QStringList &filiais, bool inconsistente)
+{
+    progressDone(run);
+    GravarBloqueioMovimento(filiais, run.dataFinal);
+    if (inconsistente)
+        MsgAdvertencia(zembravelClosingMessage(true));
+    else
+        MsgInformacao(zembravelClosingMessage(false));
 }
 
 void putLeft(ExportBytes &out, QStringView text, int width, int row, const char *field)

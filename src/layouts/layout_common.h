@@ -33,6 +33,13 @@ QString msgRegistrosDemais(qint64 registros, qint64 maximo);
 QString zeroAccountWarningWithDate(qint64 filial, const QDate &data, const QString &historico, Money valor,
                                    const RegionalSettings &rs);
 
+// Shows a zero-account warning and asks whether to go on warning; the answer No turns `avisos`
+// off for the rest of the run.
+void warnAndAsk(const QString &warning, bool &avisos);
+// The end of a run that locks: ProgressBar1 back to 0, the branches `filiais` locked at the
+// period's end, and the Zembravel writer's closing message in the form `inconsistente` says.
+void lockAndClose(const LayoutRun &run, const QStringList &filiais, bool inconsistente);
+
 // ---- refusals ----------------------------------------------------------------------------------
 
 // A value wider than its columns: the writer keeps no file and names the row (1 for the first

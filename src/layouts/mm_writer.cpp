@@ -34,11 +34,8 @@ void ExportarLayoutMM(LayoutRun &run)
             const QString valorCelula = grid.cell(r, ReviewCol::Valor);
             const QString valorTexto
                 = FieldFormat::twoDecimalsUngrouped(cellNumber(valorCelula, rs).abs(), rs.decimalSeparator);
-            if (grid.cellIsEmpty(r, ReviewCol::ContaContabil) && !run.semAvisoContaZerada && avisos) {
-                MsgAdvertencia(zeroAccountWarning(filialCelula, historico, valorCelula, rs));
-                if (MsgPergunta(msgContinuarContasZeradas()) == vbNo)
-                    avisos = false;
-            }
+            if (grid.cellIsEmpty(r, ReviewCol::ContaContabil) && !run.semAvisoContaZerada && avisos)
+                warnAndAsk(zeroAccountWarning(filialCelula, historico, valorCelula, rs), avisos);
             putLeft(file, dataCelula, 10, linha, "data");
             const bool debito = grid.cell(r, ReviewCol::Transa) == QLatin1String("D");
             // An empty cost-centre value (a null one) or one that is no number counts as 0.

@@ -84,10 +84,5 @@ void ExportarLayoutMult(LayoutRun &run)
     });
     if (!written)
         return;
-    progressDone(run);
-    GravarBloqueioMovimento(filiais, run.dataFinal);
-    if (inconsistente)
-        MsgAdvertencia(zembravelClosingMessage(true));
-    else
-        MsgInformacao(zembravelClosingMessage(false));
+    lockAndClose(run, filiais, inconsistente);
 }

@@ -49,11 +49,8 @@ void ExportarLayoutQuivra(LayoutRun &run)
             const QString valorCelula = grid.cell(r, ReviewCol::Valor);
             if (grid.cellIsEmpty(r, ReviewCol::ContaContabil)) {
                 inconsistente = true;
-                if (!run.semAvisoContaZerada && avisos) {
-                    MsgAdvertencia(zeroAccountWarning(filialCelula, historico, valorCelula, rs));
-                    if (MsgPergunta(msgContinuarContasZeradas()) == vbNo)
-                        avisos = false;
-                }
+                if (!run.semAvisoContaZerada && avisos)
+                    warnAndAsk(zeroAccountWarning(filialCelula, historico, valorCelula, rs), avisos);
             }
             file.appendLatin1("|L|");
             file.append(pipeText(grid.cell(r, ReviewCol::Transa)));
@@ -87,11 +84,6 @@ void ExportarLayoutQuivra(LayoutRun &run)
     });
     if (!written)
         return;
-    progressDone(run);
     // Exactly the branches of this file: earlier exports of the window are not locked again.
-    GravarBloqueioMovimento(filiais, run.dataFinal);
-    if (inconsistente)
-        MsgAdvertencia(zembravelClosingMessage(true));
-    else
-        MsgInformacao(zembravelClosingMessage(false));
+    lockAndClose(run, filiais, inconsistente);
 }

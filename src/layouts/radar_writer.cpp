@@ -79,10 +79,5 @@ void ExportarLayoutRadar(LayoutRun &run)
     // The window holds no search result afterwards: a new search is needed.
     if (run.movimento)
         run.movimento->reset();
-    progressDone(run);
-    GravarBloqueioMovimento(filiais, run.dataFinal);
-    if (inconsistente)
-        MsgAdvertencia(zembravelClosingMessage(true));
-    else
-        MsgInformacao(zembravelClosingMessage(false));
+    lockAndClose(run, filiais, inconsistente);
 }

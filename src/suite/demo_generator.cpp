@@ -240,14 +240,14 @@ struct CostCentre {
 };
 
 const CostCentre kCostCentres[] = {
-    {1, 501, "ADMINISTRATIVO", "3.01.001"},
-    {2, 502, "COMERCIAL", "3.01.002"},
-    {3, 503, "FINANCEIRO", "3.01.003"},
-    {4, 504, "LOGISTICA", "3.02.001"},
-    {5, 505, "MARKETING", "3.02.002"},
-    {6, 506, "LOJAS - OPERACAO", "3.03.001"},
-    {7, 507, "RECURSOS HUMANOS", "3.03.002"},
-    {8, 0, "PROJETOS ESPECIAIS", "3.04.001"},
+    {1, 501, "ADMINISTRATIVO", "0101"},
+    {2, 502, "COMERCIAL", "0102"},
+    {3, 503, "FINANCEIRO", "0103"},
+    {4, 504, "LOGISTICA", "0201"},
+    {5, 505, "MARKETING", "0202"},
+    {6, 506, "LOJAS - OPERACAO", "0301"},
+    {7, 507, "RECURSOS HUMANOS", "0302"},
+    {8, 0, "PROJETOS ESPECIAIS", "12"},
 };
 
 struct Item {
@@ -713,6 +713,13 @@ private:
         if (k.code == 2 || k.code == 4 || k.code == 5)
             e.batch = mRandom.range(1, 400);
         e.entryType = mRandom.chance(10) ? QString() : (mRandom.chance(95) ? QStringLiteral("N") : QStringLiteral("E"));
+        // The entry types the accounting layouts batch by: "X" for the cash expenses (kind 8) and
+        // the transfers to the head office, "V" for the supplier payments (kind 16). Set from the
+        // kind, after the draw, so the rest of the month stays as the seed makes it.
+        if (k.code == 8 || k.code == 11)
+            e.entryType = QStringLiteral("X");
+        else if (k.code == 16)
+            e.entryType = QStringLiteral("V");
         if (mRandom.chance(15))
             e.event = mRandom.range(1, 30);
         if (k.extra == Extra::CostCentre) {

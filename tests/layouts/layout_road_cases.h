@@ -104,6 +104,7 @@ TEST_P(LayoutRoad, EachKeyWritesItsFileOfTheDemoMonth)
         {"Mult", "C:\\ExportacaoContabil\\Mov_01032026_a_31032026.txt", true, false},
         {"QUIVRA", "C:\\ExportacaoContabil\\Mov_010326.txt", true, false},
         {"Config", "C:\\ExportacaoContabil\\Mov_01032026_a_31032026.txt", true, false},
+        {"MM", "C:\\ExportacaoContabil\\Mov_01032026_a_31032026.txt", false, false},
         {"FORTES", "C:\\ExportacaoContabil\\Movimento010326.ct", true, false},
         {"LayoutCordilheira", "C:\\ExportacaoContabil\\Mov_01032026_a_31032026.txt", true, false},
         {"RADAR", "C:\\ExportacaoContabil\\Mov_01032026_a_31032026.txt", true, true},
@@ -163,9 +164,8 @@ TEST_P(LayoutRoad, SecondExportAfterEbsFindsNoSearch)
     exportWithKey(w, QStringLiteral("EBS"));
     exportWithKey(w, QStringLiteral("EBS"));
     EXPECT_EQ(boxes.texts().last(), msgSemDadosExportacao());
-    exportWithKey(w, QStringLiteral("QUIVRA"));
-    EXPECT_TRUE(boxes.texts().last().startsWith(QStringLiteral("Arquivo gerado com sucesso!")))
-        << qPrintable(boxes.texts().last());
+    exportWithKey(w, QStringLiteral("MM"));
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("Arquivo gerado com sucesso!"));
 }
 
 // Without a key set the window writes the Zembravel file, as always.
