@@ -213,8 +213,9 @@ TEST_P(DeclarationError, RaisesAndKeepsWhatWasDeclared)
         declareTable(cube, GetParam().table, DeclarationStyle::Load);
         ADD_FAILURE() << "no error";
     } catch (const RunTimeError &e) {
-        if (GetParam().number)
+        if (GetParam().number) {
             EXPECT_EQ(e.number(), GetParam().number);
+        }
     }
     EXPECT_EQ(cube.dimensionCount(), GetParam().declaredDimensions);
 }

@@ -54,8 +54,9 @@ TEST_F(FixedRecords, CordilheiraSingle)
     EXPECT_EQ(lockedBranches(), (QStringList{"1", "2", "3"}));
     EXPECT_EQ(db.rows(QStringLiteral("SELECT DISTINCT DT_EXPORT FROM CTB_CONTROLE_EXPORTACAO")), QStringLiteral("2024-02-15"));
     for (const QByteArray &line : written().split('\n')) {
-        if (!line.isEmpty())
+        if (!line.isEmpty()) {
             EXPECT_EQ(line.size() - 1, line.startsWith('L') ? 199 : 100) << line.constData();
+        }
     }
     EXPECT_TRUE(written().startsWith("CM29022024000000000249603Descri\xE7\xE3o           OUT"));
     EXPECT_NE(movimento, nullptr);
@@ -70,8 +71,9 @@ TEST_F(FixedRecords, CordilheiraMulti)
     ExportarLayoutCordilheira(run);
     expectGolden(written(), QStringLiteral("cordilheira_multi.txt"));
     for (const QByteArray &line : written().split('\n')) {
-        if (!line.isEmpty())
+        if (!line.isEmpty()) {
             EXPECT_EQ(line.size() - 1, 150) << line.constData();
+        }
     }
     EXPECT_EQ(lockedBranches(), (QStringList{"1", "3"}));
 

@@ -97,8 +97,9 @@ TEST_F(GridWriters, FortesRecords)
     EXPECT_TRUE(written().startsWith("05AC        QUIVRA    00122024030120240331 MOVIMENTO 20240301 a 20240331\r\n"));
     EXPECT_TRUE(written().contains("\r\n97    ")); // five records and the header and trailer
     for (const QByteArray &line : written().split('\n')) {
-        if (line.startsWith("10050"))
+        if (line.startsWith("10050")) {
             EXPECT_EQ(line.size(), 116) << line.constData(); // 115 columns and the CR
+        }
     }
     // The row without analytic account: warning and question, then the inconsistency message.
     const QStringList texts = boxes.texts();

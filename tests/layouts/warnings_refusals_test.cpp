@@ -144,8 +144,9 @@ TEST_P(Refusals, NoFileNoLockOneBox)
     runWriter(c.writer, run);
     ASSERT_EQ(boxes.texts().size(), 1) << qPrintable(boxes.texts().join(QLatin1Char('|')));
     EXPECT_TRUE(boxes.texts().first().contains(QString::fromUtf8(c.message))) << qPrintable(boxes.texts().first());
-    if (!run.caminho.contains(QStringLiteral("falta")))
+    if (!run.caminho.contains(QStringLiteral("falta"))) {
         EXPECT_EQ(written(), QByteArray("anterior\r\n"));
+    }
     EXPECT_TRUE(lockedBranches().isEmpty());
     EXPECT_NE(movimento, nullptr);
 }
