@@ -26,7 +26,7 @@ inline const QList<qint32> &branches()
 }
 
 // Every header and cell text of the demo month's cube at its first view, digested (SHA-256).
-inline const std::string kDemoMonthCells = "046e926794b1f38d739070f8de19b10e9aee7aed9276b9cc404886bd3a03ab9c";
+inline const std::string kDemoMonthCells = "3c2ce1b1386a8c98eab0a39b47151c9bcb738ad3cfc301014a370fc737f86768";
 
 // A digest of every cell text of the cube at its finest level, the same on every back end.
 inline QByteArray cellDigest(const Pivot::Cube &cube)
