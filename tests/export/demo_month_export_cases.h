@@ -12,6 +12,7 @@
 #include "platform/report/report_painter.h"
 #include "platform/report/report_run.h"
 #include "platform/system/paths.h"
+#include "platform/ui/popup_menu.h"
 #include "platform/text/win1252.h"
 
 #include <QFile>
@@ -33,7 +34,7 @@ protected:
     }
     void TearDown() override
     {
-        CTB_EXP_LANCTO_CONT::setContextMenuRunner({});
+        setPopupMenuHandler({});
         ExportWindowOnDatabase::TearDown();
     }
 
@@ -180,7 +181,7 @@ TEST_P(DemoMonthExport, ApportionmentPanelOfEveryApportionedEntryTotalsItsValue)
 {
     CTB_EXP_LANCTO_CONT *w = search(QStringLiteral("GRUPO SUL"));
     ASSERT_NE(w, nullptr);
-    CTB_EXP_LANCTO_CONT::setContextMenuRunner([](QWidget *, const QPoint &, const QString &) { return kMenuVisualisarCentroCusto; });
+    setPopupMenuHandler([](QWidget *, const QPoint &, const QList<PopupMenuItem> &) { return kMenuVisualisarCentroCusto; });
     FlexGridModel &grid = w->reviewGrid();
     int panels = 0;
     for (int r = 1; r < grid.rows(); ++r) {
