@@ -1,0 +1,8 @@
+// The save road and the branch-account saves on SQLite.
+#include "save_road_cases.h"
+
+namespace paramtest {
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, SaveRoadOnDatabase, ::testing::Values(SuiteBackend::Sqlite), suiteBackendName);
+
+} // namespace paramtest
