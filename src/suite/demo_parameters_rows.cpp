@@ -192,8 +192,6 @@ private:
 
     void suppliers()
     {
-        mStatements << QStringLiteral("INSERT INTO PG_TP_FORN (CD_EMP, CD_TP_FORN, DS_TP_FORN, TP_FORN) VALUES"
-                                      " (1, 4, 'MEDICAMENTOS', 0), (1, 5, 'TRANSPORTES', 1)");
         QStringList rows;
         for (int code : {1, 2, 5})
             rows << QStringLiteral("(1,%1,0,'2.1.01.001',2001,%2)").arg(code).arg(code == 2 ? 1 : 0);
