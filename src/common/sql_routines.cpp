@@ -183,6 +183,12 @@ bool AbreRecordset(Recordset &rs, const QString &tabelas, const QString &campos,
             return found;
         } catch (const RunTimeError &error) {
             if (error.number() == RunTimeErrorNumber::Fail) {
+                gLastOpenFailed = true;
+                // Inside a transaction the server connection took with it what the transaction
+                // wrote: a silent reopen would let the caller go on writing outside it, so the
+                // loss goes to the caller's error road.
+                if (connection.inTransaction())
+                    throw;
                 // The link to the server was lost: reopen it and report no row, without a message.
                 connection.close();
                 ConectaBanco(connection);

@@ -43,7 +43,8 @@ const char *const kTableText[] = {
     "GLB_CID: CD_CID int!, DS_CID text(60), UF text(2); pk CD_CID",
     "RC_CLI: CD_EMP int!, CD_CLI int!, RZ_CLI text(100), NM_FANT text(100), CGC_CPF text(20), INSC_EST text(20),"
     " END_CLI text(100), BAIRRO text(60), CD_CID int, ESP_CLI int; pk CD_EMP,CD_CLI",
-    "RC_CLI_CONV: CD_EMP int!, CD_CONV int!, DS_CONV text(100), CD_CTB_CNT_RED int, CD_CTB_CNT text(30); pk CD_EMP,CD_CONV",
+    "RC_CLI_CONV: CD_EMP int!, CD_CONV int!, DS_CONV text(100), CD_CTB_CNT_RED int, CD_CTB_CNT text(30), TP_CONV int;"
+    " pk CD_EMP,CD_CONV",
     "RC_CLI_CONV_RC_CLI: CD_EMP int!, CD_CONV int!, CD_CLI int!, STS_CRED int; pk CD_EMP,CD_CONV,CD_CLI",
     "RC_CLI_FIDELI_CARTAO_CONV: CD_EMP int!, CD_CLI int!, CD_CONV int!, NR_CARTAO text(30); pk CD_EMP,CD_CLI,CD_CONV",
     "RC_CLI_FIDELI_CARTAO: CD_EMP int!, CD_CLI int!, NR_CARTAO text(30)!, STS_CARTAO int; pk CD_EMP,CD_CLI,NR_CARTAO",
@@ -112,8 +113,23 @@ const char *const kTableText[] = {
     "BC_LANC: CD_BC_LANC int!, CD_EMP int!, CD_FILIAL int!, DT_LANCTO date, VLR_LANC money, HIST text(300); pk CD_BC_LANC",
     "BC_LANC_RAT_CENTRO_CUSTO: CD_BC_LANC int!, CD_DESP_REC int!, CD_CENTRO_CTB int!, VLR_DESP money;"
     " pk CD_BC_LANC,CD_DESP_REC,CD_CENTRO_CTB",
+    // Account mappings of the parameters window: branch kinds, clients and card administrators,
+    // suppliers, donation entities and bank accounts, with the credit-sale models of clients.
+    "PRC_FILIAL_CNT_CTB: CD_EMP int!, CD_FILIAL int!, TP_CNT_CTB int!, CD_CTB_CNT text(30), CD_CTB_CNT_RED int,"
+    " CD_CENTRO_CTB int; pk CD_EMP,CD_FILIAL,TP_CNT_CTB",
+    "RC_CLI_CREDIARIO: CD_EMP int!, CD_CLI int!, NR_SEQ int!, CD_MDL_VD int; pk CD_EMP,CD_CLI,NR_SEQ",
+    "RC_CLI_CNT_CTB: CD_EMP int!, CD_CLI int!, TP_CNT_CTB int!, CD_CTB_CNT text(30), CD_CTB_CNT_RED int;"
+    " pk CD_EMP,CD_CLI,TP_CNT_CTB",
+    "RC_ADM_CARTAO: CD_EMP int!, CD_ADM int!, DS_ADM text(60), CD_CLI int; pk CD_EMP,CD_ADM",
+    "PG_FORN_CNT_CTB: CD_EMP int!, CD_FORN int!, TP_CNT_CTB int!, CD_CTB_CNT text(30), CD_CTB_CNT_RED int,"
+    " FLAG_NAO_GERAR_COD_TERCEIRO_PROSOFT int; pk CD_EMP,CD_FORN,TP_CNT_CTB",
+    "EST_ENTID_DOACAO: CD_EMP int!, CD_ENTID int!, NM_ENTID text(100), CD_CTB_CNT text(30), CD_CTB_CNT_RED int;"
+    " pk CD_EMP,CD_ENTID",
+    "BC_CONTAS: CD_EMP int!, CD_CNT int!, DS_CNT text(60), NR_CNT text(20), CD_CTB_CNT text(30), CD_CTB_CNT_RED int,"
+    " STS_CNT int; pk CD_EMP,CD_CNT",
+    "BC_CONTAS_PRC_GRP_ECON: CD_EMP int!, CD_CNT int!, CD_GRP_ECON int!; pk CD_EMP,CD_CNT,CD_GRP_ECON",
     // Fiscal notes behind the sales-return check.
-    "GLB_MOV_OP: CD_MOV_OP int!, DS_MOV_OP text(100), TP_MOV_OP_TRANSA int, TP_MOV int; pk CD_MOV_OP",
+    "GLB_MOV_OP: CD_MOV_OP int!, DS_MOV_OP text(100), TP_MOV_OP_TRANSA int, TP_MOV int, STS_MOV int; pk CD_MOV_OP",
     "EST_NF_ENT: CD_NF int!, CD_EMP int!, CD_FILIAL int!, NR_NF int, DT_ENT date, DT_CONTABILIZAR date, VLR_NF money,"
     " STS_NF int, CD_NT_MOV int; pk CD_NF",
     "EST_NF_SAI: CD_NF int!, CD_EMP int!, CD_FILIAL int!, NR_NF int, DT_EMI date, VLR_NF money, VLR_LIQ money; pk CD_NF",

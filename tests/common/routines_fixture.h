@@ -224,6 +224,28 @@ TEST_P(RoutinesOnDatabase, LostConnectionReopensAndReturnsFalseOnceWithoutMessag
     EXPECT_FALSE(lastRecordsetOpenFailed());
 }
 
+TEST_P(RoutinesOnDatabase, LostConnectionInsideATransactionReachesTheCaller)
+{
+    gConexao->beginTrans();
+    dropLink();
+    Recordset rs;
+    try {
+        AbreRecordset(rs, "T", "A", QString(), QString(), false, false, "SELECT 1 AS X", false);
+        ADD_FAILURE() << "the lost link was not raised";
+    } catch (const RunTimeError &error) {
+        EXPECT_EQ(error.number(), RunTimeErrorNumber::Fail);
+    }
+    EXPECT_TRUE(lastRecordsetOpenFailed());
+    EXPECT_TRUE(shown.isEmpty());
+    // The caller's error road undoes the transaction; the next read reopens the link as before.
+    try {
+        gConexao->rollbackTrans();
+    } catch (const RunTimeError &) {
+    }
+    EXPECT_FALSE(AbreRecordset(rs, "T", "A", QString(), QString(), false, false, "SELECT 1 AS X", false));
+    EXPECT_TRUE(AbreRecordset(rs, "T", "A", QString(), QString(), false, false, "SELECT 1 AS X", false));
+}
+
 TEST_P(RoutinesOnDatabase, BuscaValorCampoValueNoRowAndNull)
 {
     gConexao->execute("INSERT INTO T (A, B, C) VALUES (1, 'um', NULL)");

@@ -12,6 +12,7 @@
 #include "platform/report/report_painter.h"
 #include "platform/report/report_run.h"
 #include "platform/system/paths.h"
+#include "platform/ui/popup_menu.h"
 #include "platform/text/win1252.h"
 #include "platform/ui/popup_menu.h"
 

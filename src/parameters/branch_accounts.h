@@ -1,0 +1,34 @@
+#pragma once
+// The saves of the branch-account table PRC_FILIAL_CNT_CTB: the delete and the inserts of the
+// page save (inside the save road's transaction) and the copy of one branch's rows to others
+// (a transaction of its own). No widget: the window hands over its selections and grid rows.
+#include "parameters/parameter_statements.h"
+
+#include <QList>
+#include <QStringList>
+#include <optional>
+
+class GridArray;
+
+// The grid's rows as the save reads them: columns 1 (kind), 2 (reduced), 3 (analytic),
+// 4 (cost centre's code) and 7 (its internal code), rows 1 to the last.
+QList<BranchAccountCells> branchAccountRows(const GridArray &grid);
+
+// The kinds listed in the grid (column 1 not blank), as a save limited to them names them.
+QStringList branchAccountKinds(const GridArray &grid);
+
+// Deletes the working company's rows of `branches` through the shared delete routine; with
+// `kinds`, only those kinds (a grid loaded by the "without account" filter). -1 when the delete
+// ran (or had no kind to name), 0 with no branch, before any statement. Errors are raised.
+qint16 ExcluiContasFiliais(const QStringList &branches, const std::optional<QStringList> &kinds = std::nullopt);
+
+// Inserts the written rows (reduced account above 0) for every branch, through the shared insert
+// routine. -1 when every insert ran. Errors, a number cell that is not a whole number included,
+// are raised.
+qint16 GravaContasFiliais(const QStringList &branches, const QList<BranchAccountCells> &rows);
+
+// Replaces every row of the destinations by the origin's rows of the working company, each with
+// `costCentre`, in one transaction on gConexao: the delete through the shared routine, one insert
+// by selection per destination sent to the connection directly. True when committed; on an error
+// the transaction is undone, the error dialog shown (cancel only) and the result is false.
+bool ReplicaContasFiliais(int origin, const QStringList &destinations, qint32 costCentre);

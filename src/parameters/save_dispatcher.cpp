@@ -1,0 +1,83 @@
+#include "parameters/save_dispatcher.h"
+
+#include "common/error_road.h"
+#include "common/globals.h"
+#include "common/hourglass.h"
+#include "common/message_boxes.h"
+#include "platform/db/db_connection.h"
+
+namespace {
+
+bool pageHasTwoRoutines(int page)
+{
+    return page == ParameterPage::Filiais || page == ParameterPage::NaturezasMovimentacao;
+}
+
+bool pageHasSubPages(int page)
+{
+    return page == ParameterPage::Clientes || page == ParameterPage::Fornecedores;
+}
+
+} // namespace
+
+QString branchQuestionText(const QStringList &codes)
+{
+    return QStringLiteral("Serão alterados os dados das filiais ") + codes.join(QLatin1Char(','))
+           + QStringLiteral("\r\n deseja prosseguir?");
+}
+
+bool GravaParametrosAba(ParameterSaveHost &host)
+{
+    const int page = host.currentPage();
+    const int subPage = pageHasSubPages(page) ? host.currentSubPage() : 0;
+    bool busy = false;
+    try {
+        if (MsgPergunta(QStringLiteral("Deseja Salvar o Registro Atual?")) != vbYes)
+            return false;
+        if (page != ParameterPage::NaturezasMovimentacao) {
+            const QStringList codes = host.selectedBranchCodes();
+            host.setBranchCodes(codes);
+            if (codes.size() >= 2 && MsgPergunta(branchQuestionText(codes)) != vbYes)
+                return false;
+        }
+        MostraAmpulheta();
+        host.processEvents();
+        // From here to the end no other handler may run a statement inside the transaction.
+        host.setBusy(true);
+        busy = true;
+        gConexao->beginTrans();
+        bool gravou = false;
+        if (!host.saveAllowed())
+            throw RunTimeError(ERRO_DADOS_USUARIO, QStringLiteral("Permissão Usuário"),
+                               QStringLiteral("Usuário não Autorizado."));
+        if (page != ParameterPage::Bloqueios) {
+            bool ok = host.runSaveRoutine(page, subPage, false);
+            if (ok && pageHasTwoRoutines(page)) {
+                host.afterFirstRoutine(page);
+                ok = host.runSaveRoutine(page, subPage, true);
+            }
+            gravou = ok;
+        }
+        if (gravou) {
+            gConexao->commitTrans();
+            // The reset follows the commit: a commit that fails keeps what the user entered.
+            host.resetPageAfterSave(page, subPage);
+            host.setBusy(false);
+            busy = false;
+            MsgInformacao(QStringLiteral("Informações atualizadas com sucesso."));
+        } else {
+            gConexao->rollbackTrans();
+            host.setBusy(false);
+            busy = false;
+            MsgTransacaoNaoEfetuada();
+        }
+        RetiraAmpulheta();
+        return gravou;
+    } catch (const RunTimeError &error) {
+        bool connection = false;
+        TrataErro(error, true, false, true, connection, false, QString());
+        if (busy)
+            host.setBusy(false);
+        return false;
+    }
+}

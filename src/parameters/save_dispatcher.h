@@ -1,0 +1,54 @@
+#pragma once
+// The save road of the parameters window: every "&Gravar" runs GravaParametrosAba, which saves
+// the page that is shown in one transaction on gConexao. The road is a plain sequence over the
+// window's side (ParameterSaveHost), so it runs and is tested without a display.
+#include <QString>
+#include <QStringList>
+
+// Pages of the window, in tab order.
+namespace ParameterPage {
+constexpr int EntidadesDoacao = 0;
+constexpr int Filiais = 1;
+constexpr int ContasBancarias = 2;
+constexpr int AdmCartao = 3;
+constexpr int Convenios = 4;
+constexpr int ConveniosPbm = 5;
+constexpr int Clientes = 6;
+constexpr int Bloqueios = 7;
+constexpr int ContasCaixa = 8;
+constexpr int Fornecedores = 9;
+constexpr int FechamentoCaixa = 10;
+constexpr int NaturezasMovimentacao = 11;
+} // namespace ParameterPage
+
+// What the road needs of the window.
+class ParameterSaveHost {
+public:
+    virtual ~ParameterSaveHost() = default;
+    // The page shown (SSTab1) and, on pages 6 and 9, the sub-page shown.
+    virtual int currentPage() const = 0;
+    virtual int currentSubPage() const = 0;
+    // The codes of the branches selected in the branch list, in list order.
+    virtual QStringList selectedBranchCodes() const = 0;
+    // mCodigosFiliais.
+    virtual void setBranchCodes(const QStringList &codes) = 0;
+    // The right to save (action 2 for the window).
+    virtual bool saveAllowed() = 0;
+    // Runs the page's routine: `second` is the second routine of pages 1 and 11. True for
+    // success; raises errors.
+    virtual bool runSaveRoutine(int page, int subPage, bool second) = 0;
+    // Page 11 empties its boxes as soon as its first routine succeeds.
+    virtual void afterFirstRoutine(int page) {}
+    // The page's reset after a committed save (page 8 also reloads its list here).
+    virtual void resetPageAfterSave(int page, int subPage) = 0;
+    // The window takes no click while the save runs.
+    virtual void setBusy(bool busy) = 0;
+    // The single pass of pending window messages before the transaction opens.
+    virtual void processEvents() {}
+};
+
+// The question asked when two or more branches are selected.
+QString branchQuestionText(const QStringList &codes);
+
+// The dispatcher. Returns true when the save was committed.
+bool GravaParametrosAba(ParameterSaveHost &host);

@@ -1,0 +1,117 @@
+#pragma once
+// The parameters' saves on an empty suite schema (SQLite or PostgreSQL) with a few rows of their
+// own: a host of the save road that runs the branch-accounts routines, and triggers that refuse
+// one row so that a save fails in its middle.
+#include "../common/suite_database_fixture.h"
+#include "common/hourglass.h"
+#include "parameters/branch_accounts.h"
+#include "parameters/save_dispatcher.h"
+
+#include <QSqlQuery>
+#include <functional>
+
+// Texts shown as text in the failure messages.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace paramtest {
+
+// The save road's window side, scripted: the page, the branches, and what each routine does.
+class ScriptedHost : public ParameterSaveHost {
+public:
+    int page = ParameterPage::Filiais;
+    int subPage = 0;
+    QStringList branches;
+    bool allowed = true;
+    std::function<bool(bool second)> routine = [](bool) { return true; };
+
+    QStringList codes;
+    QStringList calls;
+    bool busy = false;
+    bool everBusy = false;
+    bool hourglassAtEvents = false;
+
+    int currentPage() const override { return page; }
+    int currentSubPage() const override { return subPage; }
+    QStringList selectedBranchCodes() const override { return branches; }
+    void setBranchCodes(const QStringList &c) override { codes = c; }
+    bool saveAllowed() override { return allowed; }
+    bool runSaveRoutine(int p, int s, bool second) override
+    {
+        calls << QStringLiteral("routine %1.%2%3").arg(p).arg(s).arg(second ? QStringLiteral(" second") : QString());
+        return routine(second);
+    }
+    void afterFirstRoutine(int p) override { calls << QStringLiteral("between %1").arg(p); }
+    void resetPageAfterSave(int p, int s) override
+    {
+        calls << QStringLiteral("reset %1.%2 %3").arg(p).arg(s).arg(gConexao->inTransaction() ? "in" : "after");
+    }
+    void setBusy(bool b) override
+    {
+        busy = b;
+        everBusy = everBusy || b;
+    }
+    void processEvents() override
+    {
+        hourglassAtEvents = hourglassShown();
+        calls << QStringLiteral("events %1").arg(gConexao->inTransaction() ? "in" : "before");
+    }
+};
+
+class ParametersOnDatabase : public SuiteDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        SuiteDatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // Company 1, branches 1 to 3 with two kinds each; company 2 with a row of branch 1.
+        execAll({QStringLiteral("INSERT INTO PRC_FILIAL_CNT_CTB VALUES (1, 1, 0, '1.1.01.002', 1002, 3)"),
+                 QStringLiteral("INSERT INTO PRC_FILIAL_CNT_CTB VALUES (1, 1, 5, '1.1.03.003', 1023, NULL)"),
+                 QStringLiteral("INSERT INTO PRC_FILIAL_CNT_CTB VALUES (1, 2, 0, '9.9', 99, NULL)"),
+                 QStringLiteral("INSERT INTO PRC_FILIAL_CNT_CTB VALUES (1, 2, 7, '9.7', 97, NULL)"),
+                 QStringLiteral("INSERT INTO PRC_FILIAL_CNT_CTB VALUES (1, 3, 1, '8.1', 81, 2)"),
+                 QStringLiteral("INSERT INTO PRC_FILIAL_CNT_CTB VALUES (2, 1, 0, '2.2', 22, NULL)")});
+        boxes.clear();
+        gSQL.clear();
+    }
+
+    QString table() { return rowsOf(QStringLiteral("SELECT * FROM PRC_FILIAL_CNT_CTB ORDER BY 1, 2, 3")); }
+
+    // From now on inserting a row of `branch` and `kind` fails on the database.
+    void refuseInsert(int branch, int kind)
+    {
+        // Straight to the driver: the connection would split the bodies at their ";".
+        QSqlQuery query(gConexao->database());
+        if (postgres()) {
+            ASSERT_TRUE(query.exec(QStringLiteral("CREATE FUNCTION refuse_row() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+                                                  " IF NEW.cd_filial = %1 AND NEW.tp_cnt_ctb = %2 THEN"
+                                                  " RAISE EXCEPTION 'row refused'; END IF; RETURN NEW; END $$")
+                                       .arg(branch)
+                                       .arg(kind)));
+            ASSERT_TRUE(query.exec(QStringLiteral("CREATE TRIGGER refuse_row BEFORE INSERT ON PRC_FILIAL_CNT_CTB"
+                                                  " FOR EACH ROW EXECUTE FUNCTION refuse_row()")));
+        } else {
+            ASSERT_TRUE(query.exec(QStringLiteral("CREATE TRIGGER refuse_row BEFORE INSERT ON PRC_FILIAL_CNT_CTB"
+                                                  " WHEN NEW.CD_FILIAL = %1 AND NEW.TP_CNT_CTB = %2"
+                                                  " BEGIN SELECT RAISE(ABORT, 'row refused'); END")
+                                       .arg(branch)
+                                       .arg(kind)));
+        }
+    }
+
+    // Gives `host` the page-1 routines of the window, on the given grid rows.
+    static void useBranchPage(ScriptedHost &host, const QStringList &branches, const QList<BranchAccountCells> &rows,
+                              const std::optional<QStringList> &kinds = std::nullopt)
+    {
+        host.page = ParameterPage::Filiais;
+        host.branches = branches;
+        host.routine = [&host, rows, kinds](bool second) {
+            return second ? GravaContasFiliais(host.codes, rows) != 0 : ExcluiContasFiliais(host.codes, kinds) != 0;
+        };
+    }
+};
+
+} // namespace paramtest

@@ -1,0 +1,305 @@
+#pragma once
+// The save road and the branch-account saves on a database. Instantiated for SQLite here and for
+// PostgreSQL in postgres/.
+#include "parameters_fixture.h"
+
+#include "platform/core/run_time_error.h"
+
+namespace paramtest {
+
+enum class Routine { Succeeds, ReportsFailure, RaisesValidation, RaisesDatabaseError, SecondReportsFailure };
+
+struct SaveRoadCase {
+    const char *name;
+    int page;
+    int subPage;
+    QStringList branches;
+    QList<MessageBoxAnswer> answers;
+    bool allowed;
+    Routine routine;
+    bool committed;
+    QStringList boxes;
+    qint32 errorNumber;  // 0: no error dialog
+    QStringList calls;   // what the road asked of the window, in order
+};
+
+const QString kAsk = QStringLiteral("Deseja Salvar o Registro Atual?");
+const QString kDone = QStringLiteral("Informações atualizadas com sucesso.");
+const QString kNotDone = QStringLiteral("Transação não efetuada.");
+const QString kBranches12 = QStringLiteral("Serão alterados os dados das filiais 1,2\r\n deseja prosseguir?");
+constexpr auto Yes = MessageBoxAnswer::Yes;
+constexpr auto No = MessageBoxAnswer::No;
+
+const SaveRoadCase kSaveRoadCases[] = {
+    {"NoToTheFirstQuestion", 2, 0, {"1", "2"}, {No}, true, Routine::Succeeds, false, {kAsk}, 0, {}},
+    {"NoToTheBranchQuestion", 1, 0, {"1", "2"}, {Yes, No}, true, Routine::Succeeds, false, {kAsk, kBranches12}, 0, {}},
+    {"BranchQuestionOnAnotherPage", 2, 0, {"1", "2"}, {}, true, Routine::Succeeds, true, {kAsk, kBranches12, kDone}, 0,
+     {"events before", "routine 2.0", "reset 2.0 after"}},
+    {"OneBranchAsksNothingMore", 3, 0, {"4"}, {}, true, Routine::Succeeds, true, {kAsk, kDone}, 0,
+     {"events before", "routine 3.0", "reset 3.0 after"}},
+    {"NoBranchQuestionOnTheNaturePage", 11, 0, {"1", "2"}, {}, true, Routine::Succeeds, true, {kAsk, kDone}, 0,
+     {"events before", "routine 11.0", "between 11", "routine 11.0 second", "reset 11.0 after"}},
+    {"SubPageOfTheSupplierPage", 9, 1, {}, {}, true, Routine::Succeeds, true, {kAsk, kDone}, 0,
+     {"events before", "routine 9.1", "reset 9.1 after"}},
+    {"RoutineReportsFailure", 4, 0, {}, {}, true, Routine::ReportsFailure, false, {kAsk, kNotDone}, 0,
+     {"events before", "routine 4.0"}},
+    {"SecondRoutineReportsFailure", 11, 0, {}, {}, true, Routine::SecondReportsFailure, false, {kAsk, kNotDone}, 0,
+     {"events before", "routine 11.0", "between 11", "routine 11.0 second"}},
+    {"LockPageNeverSaves", 7, 0, {}, {}, true, Routine::Succeeds, false, {kAsk, kNotDone}, 0, {"events before"}},
+    {"ValidationErrorTakesTheErrorRoad", 6, 0, {}, {}, true, Routine::RaisesValidation, false, {kAsk}, 9999,
+     {"events before", "routine 6.0"}},
+    {"DatabaseErrorTakesTheErrorRoad", 0, 0, {}, {}, true, Routine::RaisesDatabaseError, false, {kAsk}, -1,
+     {"events before", "routine 0.0"}},
+    {"RefusedRightRunsNoRoutine", 2, 0, {}, {}, false, Routine::Succeeds, false, {kAsk}, 9999, {"events before"}},
+};
+
+class SaveRoadOnDatabase : public ParametersOnDatabase {};
+
+TEST_P(SaveRoadOnDatabase, EveryAnswerAndOutcomeAsATable)
+{
+    int index = 0;
+    for (const SaveRoadCase &c : kSaveRoadCases) {
+        SCOPED_TRACE(c.name);
+        ++index;
+        boxes.clear();
+        errorDialogs.clear();
+        for (MessageBoxAnswer a : c.answers)
+            boxes.answerNext(a);
+        ScriptedHost host;
+        host.page = c.page;
+        host.subPage = c.subPage;
+        host.branches = c.branches;
+        host.allowed = c.allowed;
+        // Every routine writes a row of its own first, so the table shows what was committed.
+        host.routine = [&, index](bool second) {
+            if (!second)
+                exec(QStringLiteral("INSERT INTO PRC_FILIAL_CNT_CTB VALUES (1, 50, %1, 'X', 1, NULL)").arg(index));
+            switch (c.routine) {
+            case Routine::ReportsFailure:
+                return false;
+            case Routine::SecondReportsFailure:
+                return !second;
+            case Routine::RaisesValidation:
+                throw RunTimeError(ERRO_DADOS_USUARIO, QStringLiteral("Parametrização de contas contábeis"),
+                                   QStringLiteral("Informe o código do cliente."));
+            case Routine::RaisesDatabaseError:
+                exec(QStringLiteral("INSERT INTO PRC_FILIAL_CNT_CTB VALUES (1, 50, %1, 'X', 1, NULL)").arg(index));
+                return true;
+            case Routine::Succeeds:
+                break;
+            }
+            return true;
+        };
+        const bool committed = GravaParametrosAba(host);
+        EXPECT_EQ(committed, c.committed);
+        EXPECT_EQ(rowsOf(QStringLiteral("SELECT COUNT(*) FROM PRC_FILIAL_CNT_CTB WHERE CD_FILIAL = 50 AND TP_CNT_CTB = %1")
+                             .arg(index)),
+                  c.committed ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(boxes.texts(), c.boxes);
+        EXPECT_EQ(host.calls, c.calls);
+        ASSERT_EQ(errorDialogs.size(), c.errorNumber ? 1 : 0);
+        if (c.errorNumber > 0) {
+            EXPECT_EQ(errorDialogs.first().number, c.errorNumber);
+        }
+        if (c.errorNumber) {
+            EXPECT_TRUE(errorDialogs.first().cancelEnabled);
+            EXPECT_FALSE(errorDialogs.first().repeatEnabled);
+        }
+        if (c.page != ParameterPage::NaturezasMovimentacao && !c.answers.startsWith(No)) {
+            EXPECT_EQ(host.codes, c.branches);
+        }
+        EXPECT_EQ(host.everBusy, !c.calls.isEmpty());
+        EXPECT_EQ(host.hourglassAtEvents, !c.calls.isEmpty());
+        EXPECT_FALSE(host.busy);
+        EXPECT_FALSE(hourglassShown());
+        EXPECT_FALSE(gConexao->inTransaction());
+    }
+}
+
+TEST_P(SaveRoadOnDatabase, ALostLinkAtTheCommitKeepsThePageAndWritesNothing)
+{
+    ScriptedHost host;
+    host.page = ParameterPage::ContasBancarias;
+    host.routine = [this](bool) {
+        exec(QStringLiteral("INSERT INTO PRC_FILIAL_CNT_CTB VALUES (1, 50, 1, 'X', 1, NULL)"));
+        dropLink();
+        return true;
+    };
+    EXPECT_FALSE(GravaParametrosAba(host));
+    EXPECT_EQ(host.calls, QStringList({"events before", "routine 2.0"})) << "no reset before a commit that failed";
+    EXPECT_EQ(errorDialogs.size(), 1);
+    EXPECT_EQ(boxes.texts().value(0), kAsk);
+    EXPECT_FALSE(boxes.texts().contains(kDone));
+    EXPECT_FALSE(host.busy);
+
+    // What another connection sees: nothing of the save.
+    DbConnection check;
+    check.open(postgres() ? dbtest::postgresTarget() : gConexao->target());
+    if (postgres())
+        dbtest::useOwnSchema(check);
+    Recordset rs = check.openRecordset(QStringLiteral("SELECT COUNT(*) FROM PRC_FILIAL_CNT_CTB WHERE CD_FILIAL = 50"));
+    EXPECT_EQ(dbtest::rows(rs), QStringLiteral("0"));
+    if (postgres())
+        dbtest::dropOwnSchema(check);
+}
+
+// ---- the branch-accounts page ----------------------------------------------------------------
+
+BranchAccountCells row(const char *kind, const char *reduced, const char *analytic = "", const char *code = "",
+                       const char *internal = "")
+{
+    return {QString::fromUtf8(kind), QString::fromUtf8(reduced), QString::fromUtf8(analytic), QString::fromUtf8(code),
+            QString::fromUtf8(internal)};
+}
+
+TEST_P(SaveRoadOnDatabase, ThreeBranchesEndWithExactlyTheGridsRows)
+{
+    ScriptedHost host;
+    useBranchPage(host, {"1", "2", "3"},
+                  {row("0", "1002", "1.1.01.002", "000503", "3"), row("1", "", "1.1.02.001"), row("2", "0", "x"),
+                   row("3", "  ", "x"), row("4", "12", "abc.d", "000000", "3"), row("5", "1023", "", "", "")});
+    ASSERT_TRUE(GravaParametrosAba(host));
+    EXPECT_EQ(boxes.texts(), QStringList({kAsk, QStringLiteral("Serão alterados os dados das filiais 1,2,3\r\n deseja prosseguir?"),
+                                          kDone}));
+    QStringList expected;
+    for (const char *b : {"1", "2", "3"})
+        expected << QStringLiteral("1|%1|0|1.1.01.002|1002|3;1|%1|4|ABC.D|12|NULL;1|%1|5||1023|NULL").arg(QString::fromLatin1(b));
+    expected << QStringLiteral("2|1|0|2.2|22|NULL");
+    EXPECT_EQ(table(), expected.join(QLatin1Char(';')));
+}
+
+TEST_P(SaveRoadOnDatabase, AGridLoadedByTheFilterKeepsTheHiddenKinds)
+{
+    ScriptedHost host;
+    // Branch 1 shown with the filter: kinds 0 and 5 are mapped and not listed.
+    useBranchPage(host, {"1", "2"}, {row("1", "1011", "1.1.02.001"), row("7", ""), row("8", "")},
+                  QStringList{"1", "7", "8"});
+    ASSERT_TRUE(GravaParametrosAba(host));
+    EXPECT_EQ(table(), QStringLiteral("1|1|0|1.1.01.002|1002|3;1|1|1|1.1.02.001|1011|NULL;1|1|5|1.1.03.003|1023|NULL;"
+                                      "1|2|0|9.9|99|NULL;1|2|1|1.1.02.001|1011|NULL;"
+                                      "1|3|1|8.1|81|2;2|1|0|2.2|22|NULL"))
+        << "branch 2 loses its kind 7, listed without account, and keeps its kind 0";
+}
+
+TEST_P(SaveRoadOnDatabase, NoBranchSelectedWritesNothing)
+{
+    const QString before = table();
+    ScriptedHost host;
+    useBranchPage(host, {}, {row("0", "5", "X")});
+    EXPECT_FALSE(GravaParametrosAba(host));
+    EXPECT_EQ(boxes.texts(), QStringList({kAsk, kNotDone}));
+    EXPECT_TRUE(errorDialogs.isEmpty());
+    EXPECT_EQ(table(), before);
+}
+
+TEST_P(SaveRoadOnDatabase, ARowRefusedInTheMiddleLeavesEveryBranchAsItWas)
+{
+    const QString before = table();
+    refuseInsert(2, 4);
+    ScriptedHost host;
+    useBranchPage(host, {"1", "2", "3"}, {row("0", "1"), row("4", "2"), row("6", "3")});
+    EXPECT_FALSE(GravaParametrosAba(host));
+    EXPECT_EQ(errorDialogs.size(), 1);
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("Serão alterados os dados das filiais 1,2,3\r\n deseja prosseguir?"));
+    EXPECT_FALSE(gConexao->inTransaction());
+    EXPECT_EQ(table(), before);
+}
+
+TEST_P(SaveRoadOnDatabase, AKindChosenTwiceIsRefusedByTheKey)
+{
+    const QString before = table();
+    ScriptedHost host;
+    useBranchPage(host, {"1"}, {row("3", "1"), row("3", "2")});
+    EXPECT_FALSE(GravaParametrosAba(host));
+    EXPECT_EQ(errorDialogs.size(), 1);
+    EXPECT_EQ(table(), before);
+}
+
+// Text typed into a cell that the save writes as a number: error 13 and nothing written; in the
+// text cell, a literal.
+struct HostileCell {
+    const char *name;
+    BranchAccountCells cells;
+    QStringList branches;
+    bool refused;
+};
+
+TEST_P(SaveRoadOnDatabase, HostileTextInEveryCellIsRefusedOrQuoted)
+{
+    const QString longText(10000, QLatin1Char('9'));
+    const HostileCell cases[] = {
+        {"KindWithCondition", row("5 OR 1=1", "3"), {"1"}, true},
+        {"KindWithStatement", row("1;DELETE FROM RC_CLI_CNT_CTB", "3"), {"1"}, true},
+        {"ReducedWithApostrophe", row("1", "O'BRIEN"), {"1"}, true},
+        {"ReducedWithLetter", row("1", "12a"), {"1"}, true},
+        {"ReducedWithThousands", row("1", "1.000"), {"1"}, true},
+        {"ReducedWithComma", row("1", "12,5"), {"1"}, true},
+        {"ReducedTooLong", {QStringLiteral("1"), longText, {}, {}, {}}, {"1"}, true},
+        {"ReducedWithTab", row("1", "1\t2"), {"1"}, true},
+        {"ReducedWithLineFeed", row("1", "1\n2"), {"1"}, true},
+        {"CentreCodeWithCondition", row("1", "3", "", "000501", "1 OR 1=1"), {"1"}, true},
+        {"BranchWithCondition", row("1", "3"), {"1) OR (1=1"}, true},
+        {"AnalyticWithStatement", row("1", "3", "1';DELETE FROM RC_CLI;--"), {"1"}, false},
+    };
+    for (const HostileCell &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM PRC_FILIAL_CNT_CTB WHERE CD_FILIAL = 1 AND CD_EMP = 1"));
+        exec(QStringLiteral("INSERT INTO PRC_FILIAL_CNT_CTB VALUES (1, 1, 9, 'KEEP', 9, NULL)"));
+        const QString before = table();
+        errorDialogs.clear();
+        ScriptedHost host;
+        useBranchPage(host, c.branches, {c.cells});
+        EXPECT_EQ(GravaParametrosAba(host), !c.refused) << gSQL.toStdString();
+        if (c.refused) {
+            ASSERT_EQ(errorDialogs.size(), 1);
+            EXPECT_EQ(errorDialogs.first().number, RunTimeErrorNumber::TypeMismatch);
+            EXPECT_EQ(table(), before);
+        } else {
+            EXPECT_EQ(rowsOf(QStringLiteral("SELECT CD_CTB_CNT FROM PRC_FILIAL_CNT_CTB WHERE CD_EMP = 1 AND CD_FILIAL = 1")),
+                      QStringLiteral("1';DELETE FROM RC_CLI;--"));
+            EXPECT_EQ(rowsOf(QStringLiteral("SELECT COUNT(*) FROM PRC_FILIAL_CNT_CTB")), QStringLiteral("5"));
+        }
+    }
+}
+
+// ---- the copy between branches ---------------------------------------------------------------
+
+TEST_P(SaveRoadOnDatabase, TheCopyReplacesTheDestinationsWithTheOriginsRowsAndOneCostCentre)
+{
+    ASSERT_TRUE(ReplicaContasFiliais(1, {"2", "4"}, 6));
+    EXPECT_EQ(table(), QStringLiteral("1|1|0|1.1.01.002|1002|3;1|1|5|1.1.03.003|1023|NULL;"
+                                      "1|2|0|1.1.01.002|1002|6;1|2|5|1.1.03.003|1023|6;"
+                                      "1|3|1|8.1|81|2;"
+                                      "1|4|0|1.1.01.002|1002|6;1|4|5|1.1.03.003|1023|6;"
+                                      "2|1|0|2.2|22|NULL"))
+        << "company 2's row of branch 1 is not copied";
+    EXPECT_FALSE(gConexao->inTransaction());
+}
+
+TEST_P(SaveRoadOnDatabase, AnOriginWithoutRowsEmptiesTheDestinations)
+{
+    ASSERT_TRUE(ReplicaContasFiliais(7, {"3"}, 6));
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT COUNT(*) FROM PRC_FILIAL_CNT_CTB WHERE CD_FILIAL = 3")), QStringLiteral("0"));
+}
+
+TEST_P(SaveRoadOnDatabase, ACopyFailingAtTheSecondDestinationLeavesTheFirstAsWell)
+{
+    const QString before = table();
+    refuseInsert(3, 5);
+    EXPECT_FALSE(ReplicaContasFiliais(1, {"2", "3"}, 6));
+    EXPECT_EQ(errorDialogs.size(), 1);
+    EXPECT_FALSE(gConexao->inTransaction());
+    EXPECT_EQ(table(), before);
+}
+
+TEST_P(SaveRoadOnDatabase, ACopyWithoutDestinationOrWithABadCodeWritesNothing)
+{
+    const QString before = table();
+    EXPECT_FALSE(ReplicaContasFiliais(1, {}, 6));
+    EXPECT_FALSE(ReplicaContasFiliais(1, {"2", "3 OR 1=1"}, 6));
+    EXPECT_EQ(errorDialogs.size(), 1);
+    EXPECT_EQ(table(), before);
+    EXPECT_FALSE(gConexao->inTransaction());
+}
+
+} // namespace paramtest
