@@ -7,6 +7,7 @@
 // BM_BareFetch, BM_RecordsetFetch and BM_SearchIntoGrid measure the search. Each runs on SQLite
 // and, when QUENDRAL_PG_HOST names a server, on PostgreSQL through its ODBC data source.
 // QUENDRAL_BENCH_SCALE=small builds a tiny month (3,000 work rows) instead of 300,000.
+#include "bench_suite.h"
 #include "export/review_grid.h"
 #include "export/search_statement.h"
 #include "platform/db/db_connection.h"
@@ -100,27 +101,10 @@ bool prepare(Backend &backend)
 
 void addSqlite(QTemporaryDir &dir)
 {
-    const QString file = dir.path() + QStringLiteral("/bench-suite.sqlite");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-build"));
-        db.setDatabaseName(file);
-        QString error;
-        if (!db.open() || !createSuiteDatabase(db, options(), &error)) {
-            std::fprintf(stderr, "bench_search: SQLite suite not built: %s\n", qPrintable(error));
-            return;
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench-build"));
     auto backend = std::make_unique<Backend>();
     backend->name = QStringLiteral("Sqlite");
-    backend->connection = std::make_unique<DbConnection>();
-    ConnectionTarget target;
-    target.provider = DbProvider::Sqlite;
-    target.kind = QStringLiteral("SQLITE");
-    target.database = file;
-    backend->connection->open(target);
-    if (prepare(*backend))
+    backend->connection = benchsuite::openSqliteSuite(dir, QStringLiteral("bench-suite.sqlite"), options());
+    if (backend->connection && prepare(*backend))
         backends().push_back(std::move(backend));
 }
 
@@ -129,74 +113,13 @@ QString pgSchema()
     return QStringLiteral("quendral_bench_%1").arg(QCoreApplication::applicationPid());
 }
 
-void withPostgres(const std::function<void(QSqlDatabase &)> &work)
-{
-    const QString name = QStringLiteral("bench-pg");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(qEnvironmentVariable("QUENDRAL_PG_HOST"));
-        db.setPort(qEnvironmentVariableIntValue("QUENDRAL_PG_PORT"));
-        db.setUserName(qEnvironmentVariable("QUENDRAL_PG_USER"));
-        db.setPassword(qEnvironmentVariable("QUENDRAL_PG_PASSWORD"));
-        db.setDatabaseName(qEnvironmentVariable("QUENDRAL_PG_DATABASE"));
-        if (db.open())
-            work(db);
-        else
-            std::fprintf(stderr, "bench_search: PostgreSQL not reached: %s\n", qPrintable(db.lastError().text()));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
 void addPostgres(QTemporaryDir &dir)
 {
-    if (qEnvironmentVariableIsEmpty("QUENDRAL_PG_HOST"))
-        return;
-    bool built = false;
-    withPostgres([&](QSqlDatabase &db) {
-        QSqlQuery query(db);
-        query.exec(QStringLiteral("SET client_min_messages TO warning"));
-        query.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(pgSchema()));
-        QString error;
-        built = query.exec(QStringLiteral("CREATE SCHEMA %1").arg(pgSchema()))
-                && query.exec(QStringLiteral("SET search_path TO %1").arg(pgSchema()))
-                && createSuiteDatabase(db, options(), &error);
-        if (!built)
-            std::fprintf(stderr, "bench_search: PostgreSQL suite not built: %s %s\n", qPrintable(error),
-                         qPrintable(query.lastError().text()));
-    });
-    if (!built)
-        return;
-    // A data source of the benchmark's own, holding the password.
-    const QString ini = dir.path() + QStringLiteral("/odbc.ini");
-    QFile file(ini);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(QStringLiteral("[QuendralBench]\nDriver=PostgreSQL Unicode\nServername=%1\nPort=%2\nDatabase=%3\n"
-                              "Username=%4\nPassword=%5\nProtocol=7.4-2\nUseServerSidePrepare=1\n"
-                              "BoolsAsChar=0\nTextAsLongVarchar=1\nUnknownsAsLongVarchar=0\n\n")
-                   .arg(qEnvironmentVariable("QUENDRAL_PG_HOST"), qEnvironmentVariable("QUENDRAL_PG_PORT"),
-                        qEnvironmentVariable("QUENDRAL_PG_DATABASE"), qEnvironmentVariable("QUENDRAL_PG_USER"),
-                        qEnvironmentVariable("QUENDRAL_PG_PASSWORD"))
-                   .toUtf8());
-    file.close();
-    qputenv("ODBCINI", ini.toLocal8Bit());
     auto backend = std::make_unique<Backend>();
     backend->name = QStringLiteral("Postgres");
-    backend->connection = std::make_unique<DbConnection>();
-    ConnectionTarget target;
-    target.provider = DbProvider::MsDaSql;
-    target.kind = QStringLiteral("POSTGRESQL");
-    target.database = QStringLiteral("QuendralBench");
-    target.user = qEnvironmentVariable("QUENDRAL_PG_USER");
-    try {
-        backend->connection->open(target);
-        backend->connection->execute(QStringLiteral("SET search_path TO %1, public").arg(pgSchema()));
-        if (prepare(*backend))
-            backends().push_back(std::move(backend));
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "bench_search: PostgreSQL not opened: %s\n", e.what());
-    }
+    backend->connection = benchsuite::openPostgresSuite(dir, pgSchema(), QStringLiteral("QuendralBench"), options());
+    if (backend->connection && prepare(*backend))
+        backends().push_back(std::move(backend));
 }
 
 void BM_Generation(benchmark::State &state, Backend *backend)
@@ -308,12 +231,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    if (!qEnvironmentVariableIsEmpty("QUENDRAL_PG_HOST"))
-        withPostgres([](QSqlDatabase &db) {
-            QSqlQuery query(db);
-            query.exec(QStringLiteral("SET client_min_messages TO warning"));
-            query.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(pgSchema()));
-        });
+    benchsuite::dropPostgresSchema(pgSchema());
     backends().clear();
     return 0;
 }
