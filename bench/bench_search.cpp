@@ -216,7 +216,7 @@ int main(int argc, char **argv)
     addSqlite(dir);
     addPostgres(dir);
     for (const auto &backend : backends()) {
-        const std::string suffix = "/" + backend->name.toStdString();
+        const std::string suffix = (QLatin1Char('/') + backend->name).toStdString();
         Backend *b = backend.get();
         benchmark::RegisterBenchmark(("BM_Generation" + suffix).c_str(), BM_Generation, b)
             ->Iterations(1)
