@@ -87,6 +87,24 @@ QStringList dayNames()
     return names;
 }
 
+// Position of the item of that name (exact); -1 when there is none.
+template <typename T>
+int indexOfName(const std::vector<T> &items, const QString &name)
+{
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].name == name)
+            return int(i);
+    return -1;
+}
+
+template <typename T>
+T &checkedItem(std::vector<T> &items, int index, const QString &missing)
+{
+    if (index < 0 || size_t(index) >= items.size())
+        fail(missing);
+    return items[size_t(index)];
+}
+
 } // namespace
 
 QString cubeErrorSource()
@@ -217,9 +235,7 @@ int Cube::addDatePart(const QString &name, const QString &sourceDimension, int p
 
 Dimension &Cube::dimension(int index)
 {
-    if (index < 0 || index >= dimensionCount())
-        fail(QStringLiteral("Dimensão inexistente."));
-    return mDimensions[size_t(index)];
+    return checkedItem(mDimensions, index, QStringLiteral("Dimensão inexistente."));
 }
 
 const Dimension &Cube::dimension(int index) const
@@ -229,10 +245,7 @@ const Dimension &Cube::dimension(int index) const
 
 int Cube::dimensionIndex(const QString &name) const
 {
-    for (size_t i = 0; i < mDimensions.size(); ++i)
-        if (mDimensions[i].name == name)
-            return int(i);
-    return -1;
+    return indexOfName(mDimensions, name);
 }
 
 void Cube::addSourceField(const QString &name, const QString &column)
@@ -257,10 +270,7 @@ void Cube::setAggregation(const QString &sourceField, int aggregation)
 
 int Cube::sourceFieldIndex(const QString &name) const
 {
-    for (size_t i = 0; i < mFields.size(); ++i)
-        if (mFields[i].name == name)
-            return int(i);
-    return -1;
+    return indexOfName(mFields, name);
 }
 
 QString Cube::refusalForNewFact(const QString &name) const
@@ -307,9 +317,7 @@ int Cube::addCalculatedFact(const QString &name, const QString &formula)
 
 Fact &Cube::fact(int index)
 {
-    if (index < 0 || index >= factCount())
-        fail(QStringLiteral("Fato inexistente."));
-    return mFacts[size_t(index)];
+    return checkedItem(mFacts, index, QStringLiteral("Fato inexistente."));
 }
 
 const Fact &Cube::fact(int index) const
@@ -319,10 +327,7 @@ const Fact &Cube::fact(int index) const
 
 int Cube::factIndex(const QString &name) const
 {
-    for (size_t i = 0; i < mFacts.size(); ++i)
-        if (mFacts[i].name == name)
-            return int(i);
-    return -1;
+    return indexOfName(mFacts, name);
 }
 
 Fact &Cube::factByName(const QString &name)
