@@ -11,6 +11,7 @@
 //   the same stored facts, without totals, sort or formatting. Memory: the cube's storage against
 //   the recordset's, and the peak resident size of recordset, cube and grid.
 #include "analysis/cube_loading.h"
+#include "bench_suite.h"
 #include "common/globals.h"
 #include "demo_pivot_definitions.h"
 #include "platform/db/db_connection.h"
@@ -24,9 +25,6 @@
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
@@ -100,90 +98,22 @@ DemoOptions options()
 
 void addSqlite(QTemporaryDir &dir)
 {
-    const QString file = dir.path() + QStringLiteral("/bench-pivot.sqlite");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-pivot-build"));
-        db.setDatabaseName(file);
-        QString error;
-        if (!db.open() || !createSuiteDatabase(db, options(), &error)) {
-            std::fprintf(stderr, "bench_pivot: SQLite suite not built: %s\n", qPrintable(error));
-            return;
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench-pivot-build"));
     auto b = std::make_unique<Backend>();
     b->name = QStringLiteral("Sqlite");
     b->kind = QStringLiteral("SQLITE");
-    b->connection = std::make_shared<DbConnection>();
-    ConnectionTarget target;
-    target.provider = DbProvider::Sqlite;
-    target.kind = QStringLiteral("SQLITE");
-    target.database = file;
-    b->connection->open(target);
-    if (prepare(*b))
+    b->connection = benchsuite::openSqliteSuite(dir, QStringLiteral("bench-pivot.sqlite"), options());
+    if (b->connection && prepare(*b))
         backends().push_back(std::move(b));
 }
 
 void addPostgres(QTemporaryDir &dir)
 {
-    if (qEnvironmentVariableIsEmpty("QUENDRAL_PG_HOST"))
-        return;
-    const QString name = QStringLiteral("bench-pivot-pg");
-    bool built = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(qEnvironmentVariable("QUENDRAL_PG_HOST"));
-        db.setPort(qEnvironmentVariableIntValue("QUENDRAL_PG_PORT"));
-        db.setUserName(qEnvironmentVariable("QUENDRAL_PG_USER"));
-        db.setPassword(qEnvironmentVariable("QUENDRAL_PG_PASSWORD"));
-        db.setDatabaseName(qEnvironmentVariable("QUENDRAL_PG_DATABASE"));
-        if (db.open()) {
-            QSqlQuery query(db);
-            query.exec(QStringLiteral("SET client_min_messages TO warning"));
-            query.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(pgSchema()));
-            QString error;
-            built = query.exec(QStringLiteral("CREATE SCHEMA %1").arg(pgSchema()))
-                    && query.exec(QStringLiteral("SET search_path TO %1").arg(pgSchema()))
-                    && createSuiteDatabase(db, options(), &error);
-            if (!built)
-                std::fprintf(stderr, "bench_pivot: PostgreSQL suite not built: %s\n", qPrintable(error));
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    if (!built)
-        return;
-    const QString ini = dir.path() + QStringLiteral("/odbc.ini");
-    QFile file(ini);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(QStringLiteral("[QuendralBenchPivot]\nDriver=PostgreSQL Unicode\nServername=%1\nPort=%2\nDatabase=%3\n"
-                              "Username=%4\nPassword=%5\nProtocol=7.4-2\nUseServerSidePrepare=1\n"
-                              "BoolsAsChar=0\nTextAsLongVarchar=1\nUnknownsAsLongVarchar=0\n\n")
-                   .arg(qEnvironmentVariable("QUENDRAL_PG_HOST"), qEnvironmentVariable("QUENDRAL_PG_PORT"),
-                        qEnvironmentVariable("QUENDRAL_PG_DATABASE"), qEnvironmentVariable("QUENDRAL_PG_USER"),
-                        qEnvironmentVariable("QUENDRAL_PG_PASSWORD"))
-                   .toUtf8());
-    file.close();
-    qputenv("ODBCINI", ini.toLocal8Bit());
     auto b = std::make_unique<Backend>();
     b->name = QStringLiteral("Postgres");
     b->kind = QStringLiteral("POSTGRESQL");
-    b->connection = std::make_shared<DbConnection>();
-    ConnectionTarget target;
-    target.provider = DbProvider::MsDaSql;
-    target.kind = QStringLiteral("POSTGRESQL");
-    target.database = QStringLiteral("QuendralBenchPivot");
-    target.user = qEnvironmentVariable("QUENDRAL_PG_USER");
-    try {
-        b->connection->open(target);
-        b->connection->execute(QStringLiteral("SET search_path TO %1, public").arg(pgSchema()));
-        if (prepare(*b))
-            backends().push_back(std::move(b));
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "bench_pivot: PostgreSQL not opened: %s\n", e.what());
-    }
+    b->connection = benchsuite::openPostgresSuite(dir, pgSchema(), QStringLiteral("QuendralBenchPivot"), options());
+    if (b->connection && prepare(*b))
+        backends().push_back(std::move(b));
 }
 
 // The cells of one screen, as the grid's model gives them to the view.
@@ -241,23 +171,30 @@ void BM_Load(benchmark::State &state, Backend *b)
 {
     useConnection(b);
     Pivot::PivotGrid grid;
-    double total = 0;
+    double total = 0, fetchMs = 0, cubeMs = 0;
     qint64 rows = 0;
     for (auto _ : state) {
-        QElapsedTimer clock;
+        QElapsedTimer clock, step;
         clock.start();
+        step.start();
         Recordset rs;
         DemoPivot::openRows(rs, b->criterion);
+        fetchMs += double(step.nsecsElapsed()) / 1e6;
+        step.start();
         grid.resetCube();
         gCamposCubo = DemoPivot::definitions();
         PresentationMembers members;
         PresentationHooks hooks;
         loadPresentation(members, grid.cube(), &rs, DemoPivot::callingWindow(), {}, {}, {}, {}, hooks);
+        cubeMs += double(step.nsecsElapsed()) / 1e6;
         grid.refresh();
         formatScreen(grid);
         total += double(clock.nsecsElapsed()) / 1e6;
         rows = rs.recordCount();
     }
+    // The split of the time: the recordset's fetch and the cube's build (per iteration).
+    state.counters["fetch_ms"] = benchmark::Counter(fetchMs, benchmark::Counter::kAvgIterations);
+    state.counters["cube_ms"] = benchmark::Counter(cubeMs, benchmark::Counter::kAvgIterations);
     b->loadMs = total / double(state.iterations());
     state.counters["rows"] = double(rows);
     state.counters["x_bare_fetch"] = b->bareMs > 0 ? b->loadMs / b->bareMs : 0;
@@ -386,21 +323,7 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
 
     regroupData().grid.reset();
-    if (!qEnvironmentVariableIsEmpty("QUENDRAL_PG_HOST")) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench-pivot-drop"));
-        db.setHostName(qEnvironmentVariable("QUENDRAL_PG_HOST"));
-        db.setPort(qEnvironmentVariableIntValue("QUENDRAL_PG_PORT"));
-        db.setUserName(qEnvironmentVariable("QUENDRAL_PG_USER"));
-        db.setPassword(qEnvironmentVariable("QUENDRAL_PG_PASSWORD"));
-        db.setDatabaseName(qEnvironmentVariable("QUENDRAL_PG_DATABASE"));
-        if (db.open()) {
-            QSqlQuery query(db);
-            query.exec(QStringLiteral("SET client_min_messages TO warning"));
-            query.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(pgSchema()));
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench-pivot-drop"));
+    benchsuite::dropPostgresSchema(pgSchema());
     backends().clear();
     return 0;
 }

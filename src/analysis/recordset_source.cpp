@@ -51,6 +51,11 @@ bool RecordsetCubeSource::numberAt(int row, int column, qint64 &number) const
     return mRs.columnData(column).numberAt(size_t(row), number);
 }
 
+bool RecordsetCubeSource::utf8At(int row, int column, QByteArrayView &bytes) const
+{
+    return mRs.columnData(column).utf8At(size_t(row), bytes);
+}
+
 QVariant RecordsetCubeSource::valueAt(int row, int column) const
 {
     return mRs.columnData(column).value(size_t(row));

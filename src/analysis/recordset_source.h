@@ -13,6 +13,7 @@ public:
     Pivot::SourceKind columnKind(int column) const override;
     bool isNull(int row, int column) const override;
     bool numberAt(int row, int column, qint64 &number) const override;
+    bool utf8At(int row, int column, QByteArrayView &bytes) const override;
     QVariant valueAt(int row, int column) const override;
     bool sameValue(int row, int other, int column) const override;
 

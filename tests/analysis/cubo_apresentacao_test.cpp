@@ -56,6 +56,12 @@ TEST_F(DynamicReportWindow, StateAfterLoad)
     EXPECT_EQ(shown({}, "Cbqtde_count", {}), "12");
     EXPECT_EQ(shown({}, "Vlr_centro_custo", {}), "5,00"); // 60 over 12 entries' sides
     EXPECT_EQ(w->ContourCubeX1->titleLabel()->text(), "Movimento");
+
+    // The hidden percent twin, once shown, gives each cell's share of its column's total.
+    cube().factByName("PERCENTTOTOTALVLR_LANC").visible = true;
+    cube().recompute();
+    EXPECT_EQ(shown({}, "PERCENTTOTOTALVLR_LANC", {"D"}), "100,00%");
+    EXPECT_EQ(cube().cellText(cube().findRow({"2"}, true), cube().findColumn({"D"}, "PERCENTTOTOTALVLR_LANC")), "55,76%");
 }
 
 TEST_F(DynamicReportWindow, FormulaBarShowsRefusesAndDeletes)

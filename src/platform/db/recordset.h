@@ -10,6 +10,7 @@
 // as it was stored.
 #include "platform/db/db_types.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -116,6 +117,16 @@ public:
         if (isNull(row))
             return false;
         number = mNumbers[row];
+        return true;
+    }
+    // The UTF-8 bytes of a text kept as such (texts read from SQLite), without decoding them;
+    // false for NULL and for a value kept in another form.
+    bool utf8At(size_t row, QByteArrayView &bytes) const
+    {
+        if (mForm != Form::Utf8 || isNull(row))
+            return false;
+        const TextSpan &span = mSpans[mPoolIndex[row]];
+        bytes = QByteArrayView(spanData(span), qsizetype(span.length));
         return true;
     }
     // Whether numberAt gives ten-thousandths (the column keeps exact decimals), or plain numbers.

@@ -87,6 +87,24 @@ QStringList dayNames()
     return names;
 }
 
+// Position of the item of that name (exact); -1 when there is none.
+template <typename T>
+int indexOfName(const std::vector<T> &items, const QString &name)
+{
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].name == name)
+            return int(i);
+    return -1;
+}
+
+template <typename T>
+T &checkedItem(std::vector<T> &items, int index, const QString &missing)
+{
+    if (index < 0 || size_t(index) >= items.size())
+        fail(missing);
+    return items[size_t(index)];
+}
+
 } // namespace
 
 QString cubeErrorSource()
@@ -135,6 +153,33 @@ void CodeColumn::assign(const std::vector<quint32> &codes, size_t memberCount)
     } else {
         mWidth = 4;
         m32 = codes;
+    }
+}
+
+void CodeColumn::mixInto(std::vector<quint64> &keys, quint64 radix) const
+{
+    auto mix = [&](const auto &codes) {
+        for (size_t r = 0; r < mSize; ++r)
+            keys[r] = keys[r] * radix + codes[r];
+    };
+    switch (mWidth) {
+    case 1: mix(m8); break;
+    case 2: mix(m16); break;
+    default: mix(m32); break;
+    }
+}
+
+void CodeColumn::dropUnless(const std::vector<bool> &allowed, std::vector<qint32> &groups) const
+{
+    auto drop = [&](const auto &codes) {
+        for (size_t r = 0; r < mSize; ++r)
+            if (!allowed[codes[r]])
+                groups[r] = -1;
+    };
+    switch (mWidth) {
+    case 1: drop(m8); break;
+    case 2: drop(m16); break;
+    default: drop(m32); break;
     }
 }
 
@@ -190,9 +235,7 @@ int Cube::addDatePart(const QString &name, const QString &sourceDimension, int p
 
 Dimension &Cube::dimension(int index)
 {
-    if (index < 0 || index >= dimensionCount())
-        fail(QStringLiteral("Dimensão inexistente."));
-    return mDimensions[size_t(index)];
+    return checkedItem(mDimensions, index, QStringLiteral("Dimensão inexistente."));
 }
 
 const Dimension &Cube::dimension(int index) const
@@ -202,10 +245,7 @@ const Dimension &Cube::dimension(int index) const
 
 int Cube::dimensionIndex(const QString &name) const
 {
-    for (size_t i = 0; i < mDimensions.size(); ++i)
-        if (mDimensions[i].name == name)
-            return int(i);
-    return -1;
+    return indexOfName(mDimensions, name);
 }
 
 void Cube::addSourceField(const QString &name, const QString &column)
@@ -230,10 +270,7 @@ void Cube::setAggregation(const QString &sourceField, int aggregation)
 
 int Cube::sourceFieldIndex(const QString &name) const
 {
-    for (size_t i = 0; i < mFields.size(); ++i)
-        if (mFields[i].name == name)
-            return int(i);
-    return -1;
+    return indexOfName(mFields, name);
 }
 
 QString Cube::refusalForNewFact(const QString &name) const
@@ -280,9 +317,7 @@ int Cube::addCalculatedFact(const QString &name, const QString &formula)
 
 Fact &Cube::fact(int index)
 {
-    if (index < 0 || index >= factCount())
-        fail(QStringLiteral("Fato inexistente."));
-    return mFacts[size_t(index)];
+    return checkedItem(mFacts, index, QStringLiteral("Fato inexistente."));
 }
 
 const Fact &Cube::fact(int index) const
@@ -292,10 +327,7 @@ const Fact &Cube::fact(int index) const
 
 int Cube::factIndex(const QString &name) const
 {
-    for (size_t i = 0; i < mFacts.size(); ++i)
-        if (mFacts[i].name == name)
-            return int(i);
-    return -1;
+    return indexOfName(mFacts, name);
 }
 
 Fact &Cube::factByName(const QString &name)
@@ -459,9 +491,27 @@ void Cube::encodeDimension(Dimension &dim, const CubeSource &source, int column)
     }
     if (!numeric) {
         QHash<QString, quint32> map;
+        // Texts kept as UTF-8 are told apart by their bytes; a text is decoded once, for its member.
+        QHash<QByteArray, quint32> byBytes;
         for (int r = 0; r < rows; ++r) {
             if (r > 0 && codes[size_t(r - 1)] != kNoMember && source.sameValue(r, r - 1, column)) {
                 codes[size_t(r)] = codes[size_t(r - 1)];
+                continue;
+            }
+            QByteArrayView bytes;
+            if (source.utf8At(r, column, bytes)) {
+                const QByteArray key = QByteArray::fromRawData(bytes.data(), bytes.size());
+                auto known = byBytes.constFind(key);
+                if (known == byBytes.constEnd()) {
+                    const QString text = QString::fromUtf8(bytes);
+                    auto it = map.constFind(text);
+                    if (it == map.constEnd()) {
+                        it = map.insert(text, quint32(values.size()));
+                        values.push_back(text);
+                    }
+                    known = byBytes.insert(QByteArray(bytes.data(), bytes.size()), *it);
+                }
+                codes[size_t(r)] = *known;
                 continue;
             }
             const QVariant v = source.valueAt(r, column);
@@ -622,6 +672,7 @@ void Cube::loadField(SourceField &field, const CubeSource &source, int column)
     const size_t rows = size_t(source.rowCount());
     const SourceKind kind = source.columnKind(column);
     field.nulls.assign((rows + 63) / 64, 0);
+    field.anyNull = false;
     field.units.clear();
     field.reals.clear();
     field.exact = kind == SourceKind::Money || kind == SourceKind::Integer || kind == SourceKind::Boolean;
@@ -633,6 +684,7 @@ void Cube::loadField(SourceField &field, const CubeSource &source, int column)
     for (size_t r = 0; r < rows; ++r) {
         if (source.isNull(int(r), column)) {
             field.nulls[r >> 6] |= quint64(1) << (r & 63);
+            field.anyNull = true;
             continue;
         }
         if (field.exact) {
@@ -928,7 +980,7 @@ void Cube::merge(Acc &into, const Acc &from, Aggregation aggregation) const
     into.n += from.n;
 }
 
-void Cube::group(std::vector<quint8> *)
+void Cube::group()
 {
     std::vector<int> dims[2];
     for (int d : dimensionsIn(Placement::Rows))
@@ -992,15 +1044,19 @@ void Cube::group(std::vector<quint8> *)
         }
     }
 
-    for (size_t r = 0; r < size_t(mRowCount); ++r) {
-        bool kept = true;
-        for (size_t f = 0; f < filters.size() && kept; ++f)
-            kept = (*filters[f])[filterCodes[f]->at(r)];
-        if (!kept)
+    // The packed key of every row, one dimension at a time; rows the member filters drop get
+    // no group.
+    const size_t rows = size_t(mRowCount);
+    mRowKeys.assign(rows, 0);
+    for (size_t i = 0; i < all.size(); ++i)
+        codes[i]->mixInto(mRowKeys, radix[i]);
+    mRowGroups.assign(rows, 0);
+    for (size_t f = 0; f < filters.size(); ++f)
+        filterCodes[f]->dropUnless(*filters[f], mRowGroups);
+    for (size_t r = 0; r < rows; ++r) {
+        if (mRowGroups[r] < 0)
             continue;
-        quint64 key = 0;
-        for (size_t i = 0; i < all.size(); ++i)
-            key = key * radix[i] + codes[i]->at(r);
+        const quint64 key = mRowKeys[r];
         qint32 g;
         if (dense) {
             g = slots[size_t(key)];
@@ -1021,35 +1077,59 @@ void Cube::group(std::vector<quint8> *)
                 columnPath << codes[i]->at(r);
             mGroupRowPath.push_back(std::move(rowPath));
             mGroupColumnPath.push_back(std::move(columnPath));
-            mGroupAcc.resize(mGroupAcc.size() + fieldCount);
         }
-        Acc *acc = &mGroupAcc[size_t(g) * fieldCount];
-        for (size_t f = 0; f < fieldCount; ++f) {
-            const SourceField &field = mFields[f];
-            if (field.isNull(r))
-                continue;
-            Acc &a = acc[f];
-            const bool first = a.n == 0;
-            ++a.n;
-            if (field.aggregation == Aggregation::Count)
-                continue;
-            if (!field.units.empty()) {
-                const qint64 v = field.units[r];
-                switch (field.aggregation) {
-                case Aggregation::Sum: a.i += v; break;
-                case Aggregation::Minimum: if (first || v < a.i) a.i = v; break;
-                case Aggregation::Maximum: if (first || v > a.i) a.i = v; break;
-                default: break;
-                }
-            } else if (!field.reals.empty()) {
-                const double v = field.reals[r];
-                switch (field.aggregation) {
-                case Aggregation::Sum: a.d += v; break;
-                case Aggregation::Minimum: if (first || v < a.d) a.d = v; break;
-                case Aggregation::Maximum: if (first || v > a.d) a.d = v; break;
-                default: break;
-                }
+        mRowGroups[r] = g;
+    }
+    mGroupAcc.assign(mGroupRowPath.size() * fieldCount, Acc{});
+
+    // Each field on its own, with its aggregation chosen once.
+    for (size_t f = 0; f < fieldCount; ++f) {
+        const SourceField &field = mFields[f];
+        Acc *acc = mGroupAcc.data() + f;
+        const bool nulls = field.anyNull;
+        auto each = [&](auto &&add) {
+            for (size_t r = 0; r < rows; ++r) {
+                const qint32 g = mRowGroups[r];
+                if (g < 0 || (nulls && field.isNull(r)))
+                    continue;
+                Acc &a = acc[size_t(g) * fieldCount];
+                add(a, r);
+                ++a.n;
             }
+        };
+        const bool exact = !field.units.empty();
+        const bool real = !field.reals.empty();
+        switch (field.aggregation) {
+        case Aggregation::Sum:
+            if (exact)
+                each([&](Acc &a, size_t r) { a.i += field.units[r]; });
+            else if (real)
+                each([&](Acc &a, size_t r) { a.d += field.reals[r]; });
+            else
+                each([](Acc &, size_t) {});
+            break;
+        case Aggregation::Count:
+            each([](Acc &, size_t) {});
+            break;
+        case Aggregation::Minimum:
+        case Aggregation::Maximum: {
+            const bool low = field.aggregation == Aggregation::Minimum;
+            if (exact)
+                each([&](Acc &a, size_t r) {
+                    const qint64 v = field.units[r];
+                    if (a.n == 0 || (low ? v < a.i : v > a.i))
+                        a.i = v;
+                });
+            else if (real)
+                each([&](Acc &a, size_t r) {
+                    const double v = field.reals[r];
+                    if (a.n == 0 || (low ? v < a.d : v > a.d))
+                        a.d = v;
+                });
+            else
+                each([](Acc &, size_t) {});
+            break;
+        }
         }
     }
 }
@@ -1344,7 +1424,7 @@ void Cube::recompute()
 {
     if (!mOpen)
         return;
-    group(nullptr);
+    group();
     std::vector<char> keep(mGroupRowPath.size(), 1);
     buildCells(keep);
     if (mValueFilter) {

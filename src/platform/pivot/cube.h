@@ -68,6 +68,10 @@ public:
     size_t size() const { return mSize; }
     int width() const { return mWidth; }
     size_t storageBytes() const { return m8.capacity() + m16.capacity() * 2 + m32.capacity() * 4; }
+    // keys[r] = keys[r] × radix + code of row r, for every row.
+    void mixInto(std::vector<quint64> &keys, quint64 radix) const;
+    // groups[r] = -1 for every row whose member is not allowed.
+    void dropUnless(const std::vector<bool> &allowed, std::vector<qint32> &groups) const;
 
 private:
     int mWidth = 1;
@@ -110,6 +114,7 @@ struct SourceField {
     std::vector<qint64> units;
     std::vector<double> reals;
     std::vector<quint64> nulls;       // one bit a row
+    bool anyNull = false;
     bool isNull(size_t row) const { return (nulls[row >> 6] >> (row & 63)) & 1u; }
 };
 
@@ -314,7 +319,7 @@ private:
     void deriveDatePart(Dimension &dim);
     void loadField(SourceField &field, const CubeSource &source, int column);
     int sourceColumn(const CubeSource &source, const QString &name) const;
-    void group(std::vector<quint8> *keepRows);
+    void group();
     void buildCells(const std::vector<char> &keepGroups);
     void buildPositions();
     void emitRows(int node, std::vector<Position> &out) const;
@@ -358,6 +363,8 @@ private:
     std::vector<int> mGroupRow, mGroupColumn;   // finest groups: their row and column leaf paths
     std::vector<QVector<quint32>> mGroupRowPath, mGroupColumnPath;
     std::vector<Acc> mGroupAcc;                 // per group and field
+    std::vector<quint64> mRowKeys;              // scratch of the group-by: each row's packed key
+    std::vector<qint32> mRowGroups;             // and its group (-1: filtered out)
     Tree mTrees[2];
     size_t mColumnNodes = 0;
     bool mDenseCells = true;

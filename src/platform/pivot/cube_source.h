@@ -2,6 +2,7 @@
 // What the cube reads when it opens: a table of rows in columns of known kinds. The cube copies
 // it once, column by column, and never reads it again. A recordset is adapted to it by its
 // caller; tests give a table of values.
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -22,6 +23,9 @@ public:
     // The value as the number it is kept as: Integer and Boolean the value, Money in
     // ten-thousandths, Date the Julian day. False when the value is NULL or kept otherwise.
     virtual bool numberAt(int row, int column, qint64 &number) const = 0;
+    // A text as its UTF-8 bytes, when the source keeps it so (then equal bytes are equal texts);
+    // false otherwise.
+    virtual bool utf8At(int row, int column, QByteArrayView &bytes) const { return false; }
     // The value as a variant (NULL as a null variant).
     virtual QVariant valueAt(int row, int column) const = 0;
     // Whether two rows hold the same value; a source that cannot tell cheaply answers false.

@@ -93,7 +93,7 @@ QVariant PivotTableModel::data(const QModelIndex &index, int role) const
         case Qt::BackgroundRole:
             return QApplication::palette().button();
         case Qt::TextAlignmentRole:
-            return int(Qt::AlignLeft | Qt::AlignVCenter);
+            return int(Qt::AlignLeft | Qt::AlignTop); // a member spanning many rows shows at its start
         default:
             return QVariant();
         }

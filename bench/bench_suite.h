@@ -1,0 +1,135 @@
+#pragma once
+// The generated demo suite that the benchmarks measure against: built in an SQLite file, and in a
+// PostgreSQL schema of the run's own when QUENDRAL_PG_* name a server (reached as the program
+// reaches it, through an ODBC data source written for the run, holding the password).
+#include "platform/db/db_connection.h"
+#include "suite/demo_generator.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace benchsuite {
+
+inline bool postgresNamed()
+{
+    return !qEnvironmentVariableIsEmpty("QUENDRAL_PG_HOST");
+}
+
+// Runs `work` on a direct connection to the PostgreSQL server of the environment.
+inline void withPostgres(const QString &connectionName, const std::function<void(QSqlDatabase &)> &work)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+        db.setHostName(qEnvironmentVariable("QUENDRAL_PG_HOST"));
+        db.setPort(qEnvironmentVariableIntValue("QUENDRAL_PG_PORT"));
+        db.setUserName(qEnvironmentVariable("QUENDRAL_PG_USER"));
+        db.setPassword(qEnvironmentVariable("QUENDRAL_PG_PASSWORD"));
+        db.setDatabaseName(qEnvironmentVariable("QUENDRAL_PG_DATABASE"));
+        if (db.open())
+            work(db);
+        else
+            std::fprintf(stderr, "PostgreSQL not reached: %s\n", qPrintable(db.lastError().text()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+// The demo suite in an SQLite file of `dir`, opened as the program opens it; null when it could
+// not be built.
+inline std::unique_ptr<DbConnection> openSqliteSuite(QTemporaryDir &dir, const QString &fileName,
+                                                     const DemoOptions &options)
+{
+    const QString file = dir.path() + QLatin1Char('/') + fileName;
+    const QString name = QStringLiteral("bench-suite-build");
+    bool built = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        QString error;
+        built = db.open() && createSuiteDatabase(db, options, &error);
+        if (!built)
+            std::fprintf(stderr, "SQLite suite not built: %s\n", qPrintable(error));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!built)
+        return nullptr;
+    auto connection = std::make_unique<DbConnection>();
+    ConnectionTarget target;
+    target.provider = DbProvider::Sqlite;
+    target.kind = QStringLiteral("SQLITE");
+    target.database = file;
+    connection->open(target);
+    return connection;
+}
+
+// The demo suite in the schema `schema` of the PostgreSQL server, opened through the data source
+// `dsn` (written into `dir`); null when there is no server or it could not be built.
+inline std::unique_ptr<DbConnection> openPostgresSuite(QTemporaryDir &dir, const QString &schema, const QString &dsn,
+                                                       const DemoOptions &options)
+{
+    if (!postgresNamed())
+        return nullptr;
+    bool built = false;
+    withPostgres(QStringLiteral("bench-suite-pg"), [&](QSqlDatabase &db) {
+        QSqlQuery query(db);
+        query.exec(QStringLiteral("SET client_min_messages TO warning"));
+        query.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
+        QString error;
+        built = query.exec(QStringLiteral("CREATE SCHEMA %1").arg(schema))
+                && query.exec(QStringLiteral("SET search_path TO %1").arg(schema))
+                && createSuiteDatabase(db, options, &error);
+        if (!built)
+            std::fprintf(stderr, "PostgreSQL suite not built: %s %s\n", qPrintable(error),
+                         qPrintable(query.lastError().text()));
+    });
+    if (!built)
+        return nullptr;
+    const QString ini = dir.path() + QStringLiteral("/odbc.ini");
+    QFile file(ini);
+    if (!file.open(QIODevice::WriteOnly))
+        return nullptr;
+    file.write(QStringLiteral("[%1]\nDriver=PostgreSQL Unicode\nServername=%2\nPort=%3\nDatabase=%4\n"
+                              "Username=%5\nPassword=%6\nProtocol=7.4-2\nUseServerSidePrepare=1\n"
+                              "BoolsAsChar=0\nTextAsLongVarchar=1\nUnknownsAsLongVarchar=0\n\n")
+                   .arg(dsn, qEnvironmentVariable("QUENDRAL_PG_HOST"), qEnvironmentVariable("QUENDRAL_PG_PORT"),
+                        qEnvironmentVariable("QUENDRAL_PG_DATABASE"), qEnvironmentVariable("QUENDRAL_PG_USER"),
+                        qEnvironmentVariable("QUENDRAL_PG_PASSWORD"))
+                   .toUtf8());
+    file.close();
+    qputenv("ODBCINI", ini.toLocal8Bit());
+    auto connection = std::make_unique<DbConnection>();
+    ConnectionTarget target;
+    target.provider = DbProvider::MsDaSql;
+    target.kind = QStringLiteral("POSTGRESQL");
+    target.database = dsn;
+    target.user = qEnvironmentVariable("QUENDRAL_PG_USER");
+    try {
+        connection->open(target);
+        connection->execute(QStringLiteral("SET search_path TO %1, public").arg(schema));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "PostgreSQL not opened: %s\n", e.what());
+        return nullptr;
+    }
+    return connection;
+}
+
+inline void dropPostgresSchema(const QString &schema)
+{
+    if (!postgresNamed())
+        return;
+    withPostgres(QStringLiteral("bench-suite-drop"), [&](QSqlDatabase &db) {
+        QSqlQuery query(db);
+        query.exec(QStringLiteral("SET client_min_messages TO warning"));
+        query.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
+    });
+}
+
+} // namespace benchsuite
