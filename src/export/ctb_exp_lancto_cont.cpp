@@ -599,6 +599,9 @@ void CTB_EXP_LANCTO_CONT::Form_Activate()
 
 void CTB_EXP_LANCTO_CONT::Fechar()
 {
+    // As a close from the frame: not while a generation, search or export runs.
+    if (mBusy)
+        return;
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
         if (sInstance == this)
             sInstance = nullptr;
