@@ -1205,6 +1205,9 @@ void CTB_EXP_LANCTO_CONT::CMDEXPORTAR_Click()
         bool &focoEmpresa;
         ~EndWork()
         {
+            // Clicks and keys that arrived while the loops let only paint and timer events run
+            // reach the still-disabled window now and are dropped, rather than acting afterwards.
+            QCoreApplication::processEvents();
             w->setWorking(false);
             if (focoEmpresa)
                 SetaFoco(w->TXT_EMPRESA);
