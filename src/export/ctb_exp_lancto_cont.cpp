@@ -588,6 +588,9 @@ void CTB_EXP_LANCTO_CONT::Form_Activate()
 
 void CTB_EXP_LANCTO_CONT::Fechar()
 {
+    // As a close from the frame: not while a generation, search or export runs.
+    if (mBusy)
+        return;
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
         if (sInstance == this)
             sInstance = nullptr;
@@ -1184,6 +1187,9 @@ void CTB_EXP_LANCTO_CONT::CMDEXPORTAR_Click()
         bool &focoEmpresa;
         ~EndWork()
         {
+            // Clicks and keys that arrived while the loops let only paint and timer events run
+            // reach the still-disabled window now and are dropped, rather than acting afterwards.
+            QCoreApplication::processEvents();
             w->setWorking(false);
             if (focoEmpresa)
                 SetaFoco(w->TXT_EMPRESA);
