@@ -10,6 +10,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <type_traits>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -1053,32 +1054,43 @@ void Cube::group()
     mRowGroups.assign(rows, 0);
     for (size_t f = 0; f < filters.size(); ++f)
         filterCodes[f]->dropUnless(*filters[f], mRowGroups);
-    for (size_t r = 0; r < rows; ++r) {
-        if (mRowGroups[r] < 0)
-            continue;
-        const quint64 key = mRowKeys[r];
-        qint32 g;
-        if (dense) {
-            g = slots[size_t(key)];
-        } else {
+    // A new group remembers the members of its row and column paths.
+    const auto addGroup = [&](size_t r) {
+        const qint32 g = qint32(mGroupRowPath.size());
+        QVector<quint32> rowPath, columnPath;
+        for (size_t i = 0; i < dims[0].size(); ++i)
+            rowPath << codes[i]->at(r);
+        for (size_t i = dims[0].size(); i < all.size(); ++i)
+            columnPath << codes[i]->at(r);
+        mGroupRowPath.push_back(std::move(rowPath));
+        mGroupColumnPath.push_back(std::move(columnPath));
+        return g;
+    };
+    // Dense and hashed keys in loops of their own, so that the row loop tests neither.
+    if (dense) {
+        for (size_t r = 0; r < rows; ++r) {
+            if (mRowGroups[r] < 0)
+                continue;
+            qint32 &slot = slots[size_t(mRowKeys[r])];
+            if (slot < 0)
+                slot = addGroup(r);
+            mRowGroups[r] = slot;
+        }
+    } else {
+        for (size_t r = 0; r < rows; ++r) {
+            if (mRowGroups[r] < 0)
+                continue;
+            const quint64 key = mRowKeys[r];
             const auto it = hashed.constFind(key);
-            g = it == hashed.constEnd() ? -1 : *it;
-        }
-        if (g < 0) {
-            g = qint32(mGroupRowPath.size());
-            if (dense)
-                slots[size_t(key)] = g;
-            else
+            qint32 g;
+            if (it == hashed.constEnd()) {
+                g = addGroup(r);
                 hashed.insert(key, g);
-            QVector<quint32> rowPath, columnPath;
-            for (size_t i = 0; i < dims[0].size(); ++i)
-                rowPath << codes[i]->at(r);
-            for (size_t i = dims[0].size(); i < all.size(); ++i)
-                columnPath << codes[i]->at(r);
-            mGroupRowPath.push_back(std::move(rowPath));
-            mGroupColumnPath.push_back(std::move(columnPath));
+            } else {
+                g = *it;
+            }
+            mRowGroups[r] = g;
         }
-        mRowGroups[r] = g;
     }
     mGroupAcc.assign(mGroupRowPath.size() * fieldCount, Acc{});
 
@@ -1087,15 +1099,29 @@ void Cube::group()
         const SourceField &field = mFields[f];
         Acc *acc = mGroupAcc.data() + f;
         const bool nulls = field.anyNull;
+        // The loop is written out for each case of dropped rows and nulls, so that the common
+        // case (no member filter, no null) tests nothing but the group.
         auto each = [&](auto &&add) {
-            for (size_t r = 0; r < rows; ++r) {
-                const qint32 g = mRowGroups[r];
-                if (g < 0 || (nulls && field.isNull(r)))
-                    continue;
-                Acc &a = acc[size_t(g) * fieldCount];
-                add(a, r);
-                ++a.n;
-            }
+            const auto run = [&](auto dropped, auto withNulls) {
+                for (size_t r = 0; r < rows; ++r) {
+                    const qint32 g = mRowGroups[r];
+                    if constexpr (decltype(dropped)::value) {
+                        if (g < 0)
+                            continue;
+                    }
+                    if constexpr (decltype(withNulls)::value) {
+                        if (field.isNull(r))
+                            continue;
+                    }
+                    Acc &a = acc[size_t(g) * fieldCount];
+                    add(a, r);
+                    ++a.n;
+                }
+            };
+            if (anyFilter)
+                nulls ? run(std::true_type{}, std::true_type{}) : run(std::true_type{}, std::false_type{});
+            else
+                nulls ? run(std::false_type{}, std::true_type{}) : run(std::false_type{}, std::false_type{});
         };
         const bool exact = !field.units.empty();
         const bool real = !field.reals.empty();
