@@ -2,7 +2,7 @@
 // The review grid's cells as the export writers read them: over the window's grid or over a list
 // of review rows, as texts, views or UTF-8 bytes; and a cell read as a number under the regional
 // settings the grid was written with.
-#include "export/money.h"
+#include "platform/text/money.h"
 #include "export/regional_format.h"
 #include "export/review_fill.h"
 

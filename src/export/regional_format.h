@@ -2,7 +2,7 @@
 // The regional number and date texts of the review grid and the export's date boxes, written
 // straight from exact money and date values: the grid formats every cell of a month-end search,
 // so these avoid parsing a format pattern per cell. Separators come from the regional settings.
-#include "export/money.h"
+#include "platform/text/money.h"
 #include "platform/text/regional.h"
 
 #include <QDate>

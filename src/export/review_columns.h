@@ -3,7 +3,7 @@
 // result in their order, and the 31 columns of the review grid Flex_Mov_Geral with header,
 // format and visibility. The grid columns are read by position by the writers, the cost-centre
 // view and the grid's own handlers, so these indexes are the contract.
-#include "export/money.h"
+#include "platform/text/money.h"
 #include "export/regional_format.h"
 
 #include <QList>

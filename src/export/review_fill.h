@@ -3,7 +3,7 @@
 // row, a day-subtotal row closing each run of equal dates (in the order of the result), the
 // credit and debit totals and their difference as exact money, and the credit rows to colour.
 // A grid model shows the rows as they are.
-#include "export/money.h"
+#include "platform/text/money.h"
 #include "export/regional_format.h"
 #include "export/review_columns.h"
 

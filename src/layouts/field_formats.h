@@ -2,7 +2,7 @@
 // Field formats that the accounting-system layouts share: zero patterns over codes, values
 // rounded to cents half to even, the number texts of each layout, and fixed columns counted in
 // the file's bytes (one Windows-1252 byte per character).
-#include "export/money.h"
+#include "platform/text/money.h"
 #include "platform/files/export_file.h"
 
 #include <QString>

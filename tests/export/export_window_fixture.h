@@ -8,7 +8,7 @@
 #include "common/hourglass.h"
 #include "export/ctb_exp_lancto_cont.h"
 #include "export/review_columns.h"
-#include "export/money.h"
+#include "platform/text/money.h"
 #include "platform/core/run_time_error.h"
 #include "platform/db/db_connection.h"
 #include "platform/db/recordset.h"

@@ -1,7 +1,7 @@
 #include "platform/files/export_file.h"
 #include "platform/files/block_lines.h"
 
-#include "export/money.h"
+#include "platform/text/money.h"
 #include "platform/system/paths.h"
 #include "platform/text/win1252.h"
 #include "test_support.h"

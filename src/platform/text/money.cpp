@@ -1,4 +1,4 @@
-#include "export/money.h"
+#include "platform/text/money.h"
 
 #include <cmath>
 #include <limits>
