@@ -8,6 +8,7 @@
 //
 // QUENDRAL_BENCH_SCALE=small builds 3,000 clients instead of 200,000. PostgreSQL runs when
 // QUENDRAL_PG_HOST names a server.
+#include "bench_suite.h"
 #include "common/connection.h"
 #include "common/globals.h"
 #include "common/pos_link.h"
@@ -138,24 +139,11 @@ QString pgSchema()
 
 void withPostgres(const std::function<void(QSqlQuery &)> &work)
 {
-    const QString name = QStringLiteral("bench-lookup-pg");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(qEnvironmentVariable("QUENDRAL_PG_HOST"));
-        db.setPort(qEnvironmentVariableIntValue("QUENDRAL_PG_PORT"));
-        db.setUserName(qEnvironmentVariable("QUENDRAL_PG_USER"));
-        db.setPassword(qEnvironmentVariable("QUENDRAL_PG_PASSWORD"));
-        db.setDatabaseName(qEnvironmentVariable("QUENDRAL_PG_DATABASE"));
-        if (db.open()) {
-            QSqlQuery query(db);
-            query.exec(QStringLiteral("SET client_min_messages TO warning"));
-            work(query);
-        } else {
-            std::fprintf(stderr, "bench_lookup_search: PostgreSQL not reached: %s\n", qPrintable(db.lastError().text()));
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    benchsuite::withPostgres(QStringLiteral("bench-lookup-pg"), [&](QSqlDatabase &db) {
+        QSqlQuery query(db);
+        query.exec(QStringLiteral("SET client_min_messages TO warning"));
+        work(query);
+    });
 }
 
 void addPostgres()

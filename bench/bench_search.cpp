@@ -12,6 +12,7 @@
 // process's peak, with nothing else run before; its time is set against the bare fetch of the
 // same statement and, on PostgreSQL, against `psql \copy` of it, in the same process.
 // QUENDRAL_BENCH_SCALE=small builds a tiny month (3,000 work rows) instead of 300,000.
+#include "bench_suite.h"
 #include "export/review_grid.h"
 #include "export/search_statement.h"
 #include "platform/db/db_connection.h"
@@ -158,21 +159,7 @@ QString pgSchema()
 
 void withPostgres(const std::function<void(QSqlDatabase &)> &work)
 {
-    const QString name = QStringLiteral("bench-pg");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(qEnvironmentVariable("QUENDRAL_PG_HOST"));
-        db.setPort(qEnvironmentVariableIntValue("QUENDRAL_PG_PORT"));
-        db.setUserName(qEnvironmentVariable("QUENDRAL_PG_USER"));
-        db.setPassword(qEnvironmentVariable("QUENDRAL_PG_PASSWORD"));
-        db.setDatabaseName(qEnvironmentVariable("QUENDRAL_PG_DATABASE"));
-        if (db.open())
-            work(db);
-        else
-            std::fprintf(stderr, "bench_search: PostgreSQL not reached: %s\n", qPrintable(db.lastError().text()));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    benchsuite::withPostgres(QStringLiteral("bench-pg"), work);
 }
 
 // The connection to the benchmark's data source (already written), in the schema given.

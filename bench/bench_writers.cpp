@@ -16,6 +16,7 @@
 // connection. BM_ZembravelBareEquivalent runs the same share statements straight through the
 // driver (every value read) and writes the file's bytes in one durable write. Counters: the share
 // statements run and their mean time.
+#include "bench_suite.h"
 #include "export/review_grid.h"
 #include "export/search_statement.h"
 #include "export/simplified_writer.h"
@@ -393,25 +394,12 @@ QString pgSchema()
 
 void onPostgres(const std::function<void(QSqlQuery &)> &work)
 {
-    const QString name = QStringLiteral("bench-writers-pg");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(qEnvironmentVariable("QUENDRAL_PG_HOST"));
-        db.setPort(qEnvironmentVariableIntValue("QUENDRAL_PG_PORT"));
-        db.setUserName(qEnvironmentVariable("QUENDRAL_PG_USER"));
-        db.setPassword(qEnvironmentVariable("QUENDRAL_PG_PASSWORD"));
-        db.setDatabaseName(qEnvironmentVariable("QUENDRAL_PG_DATABASE"));
-        if (db.open()) {
-            QSqlQuery query(db);
-            query.exec(QStringLiteral("SET client_min_messages TO warning"));
-            query.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(pgSchema()));
-            work(query);
-        } else {
-            std::fprintf(stderr, "bench_writers: PostgreSQL not reached: %s\n", qPrintable(db.lastError().text()));
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    benchsuite::withPostgres(QStringLiteral("bench-writers-pg"), [&](QSqlDatabase &db) {
+        QSqlQuery query(db);
+        query.exec(QStringLiteral("SET client_min_messages TO warning"));
+        query.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(pgSchema()));
+        work(query);
+    });
 }
 
 void addPostgresMonth(const QString &folder)
