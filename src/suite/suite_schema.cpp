@@ -120,7 +120,7 @@ const char *const kTableText[] = {
     "RC_CLI_CREDIARIO: CD_EMP int!, CD_CLI int!, NR_SEQ int!, CD_MDL_VD int; pk CD_EMP,CD_CLI,NR_SEQ",
     "RC_CLI_CNT_CTB: CD_EMP int!, CD_CLI int!, TP_CNT_CTB int!, CD_CTB_CNT text(30), CD_CTB_CNT_RED int;"
     " pk CD_EMP,CD_CLI,TP_CNT_CTB",
-    "RC_ADM_CARTAO: CD_EMP int!, CD_ADM int!, DS_ADM text(60), CD_CLI int; pk CD_EMP,CD_ADM",
+    "RC_ADM_CARTAO: CD_EMP int!, CD_ADM_CARTAO int!, DS_ADM text(60), CD_CLI int; pk CD_EMP,CD_ADM_CARTAO",
     "PG_FORN_CNT_CTB: CD_EMP int!, CD_FORN int!, TP_CNT_CTB int!, CD_CTB_CNT text(30), CD_CTB_CNT_RED int,"
     " FLAG_NAO_GERAR_COD_TERCEIRO_PROSOFT int; pk CD_EMP,CD_FORN,TP_CNT_CTB",
     "EST_ENTID_DOACAO: CD_EMP int!, CD_ENTID int!, NM_ENTID text(100), CD_CTB_CNT text(30), CD_CTB_CNT_RED int;"
