@@ -526,7 +526,9 @@ void checkFormulas(const Cube &cube)
 {
     for (int i = 0; i < cube.factCount(); ++i) {
         const Fact &f = cube.fact(i);
-        if (f.calculated && !cube.checkFormula(f.formula.text(), f.name).fields)
+        // Every name must resolve to a fact of the cube (an average named like its base fact in
+        // another letter case is not a reference to itself: names resolve exactly first).
+        if (f.calculated && !cube.checkFormula(f.formula.text()).fields)
             fail(QStringLiteral("A fórmula do fato \"%1\" não é mais válida: %2").arg(f.name, f.formula.text()));
     }
 }
