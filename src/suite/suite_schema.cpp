@@ -37,6 +37,10 @@ const char *const kTableText[] = {
     "GLB_CHAVE_FRM: CD_FRM int!, CD_CHAVE ci(100)!, TIPO_PARAMETRO int; pk CD_FRM,CD_CHAVE",
     "GLB_QUIVRA_SETTING: CD_USU int!, NM_FRM ci(100)!, NM_CTRL ci(100)!, VALOR ci(255); pk CD_USU,NM_FRM,NM_CTRL",
     "GLB_CHAVE_TABELA: NM_TABELA ci(100)!, VALORES ci(400)!, ULT_CHAVE int!; pk NM_TABELA,VALORES",
+    // Scenarios of the dynamic report: a stored layout per calling window and name. The key makes
+    // a second save of the same new name fail instead of storing the name twice.
+    "GLB_CONSULTA_DINAMICA_CENARIOS: NM_FRM text(100)!, NM_CENARIO text(100)!, CD_USU int, DT_CAD datetime,"
+    " ARQUIVO_CENARIO blob; pk NM_FRM,NM_CENARIO",
     // Clients, suppliers, cities, agreements, cards, code mappings and the plan of expense and
     // revenue items that the search set-ups read. Searched texts are plain (case-sensitive)
     // columns: PostgreSQL refuses LIKE under the nondeterministic ci collation.
@@ -393,6 +397,8 @@ QString sqlType(const QString &neutral, SuiteDialect dialect, QString *suffix)
         type = QStringLiteral("DATE");
     } else if (base == QLatin1String("datetime")) {
         type = pg ? QStringLiteral("TIMESTAMP(0)") : QStringLiteral("DATETIME");
+    } else if (base == QLatin1String("blob")) {
+        type = pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
     } else if (base == QLatin1String("money")) {
         type = QStringLiteral("NUMERIC(19,4)");
     } else if (base == QLatin1String("num")) {
