@@ -112,7 +112,8 @@ void setCentreFlag(NaturePage &page, NatureSide side, bool ticked)
     const NatureSide partner = side == NatureSide::Credit ? NatureSide::Debit : NatureSide::Credit;
     (partner == NatureSide::Credit ? page.creditCentreEnabled : page.debitCentreEnabled) = !ticked;
     setCentreFlag(page, partner, false);
-    if (ticked)
+    // The partner's reaction may have switched this flag off again.
+    if (self)
         page.useBranchCentre = true;
 }
 
