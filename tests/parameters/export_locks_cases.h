@@ -6,6 +6,19 @@
 #include "common/date_validation.h"
 #include "common/grid_routines.h"
 #include "parameters/export_locks.h"
+#include "common/lists.h"
+#include "parameters/export_locks_page.h"
+#include "platform/ui/list_box.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
 #include "platform/ui/flex_grid.h"
 
 #include <QSqlQuery>
@@ -414,6 +427,144 @@ TEST_P(LocksOnDatabase, GridShowsTheLockRowsOfOneBranchAndDate)
         EXPECT_EQ(lines, c.lines);
         EXPECT_EQ(shades, c.shades);
     }
+}
+
+// ---- the page and the panel through their controls ----------------------------------------------
+
+inline int entryIndex(const ListBox &list, const QString &text)
+{
+    for (int i = 0; i < list.listCount(); ++i)
+        if (list.entryText(i) == text)
+            return i;
+    return -1;
+}
+
+inline void clickEntry(ListBox &list, int index, bool tick = true)
+{
+    list.setSelected(index, tick);
+    list.setListIndex(index);
+}
+
+TEST_P(LocksOnDatabase, PageListsTheGroupsDatesAndRows)
+{
+    execAll({QStringLiteral("INSERT INTO GLB_USU_PRC_GRP_ECON VALUES (7, 1)"),
+             QStringLiteral("INSERT INTO GLB_USU_PRC_GRP_ECON VALUES (7, 2)"),
+             QStringLiteral("UPDATE PRC_GRP_ECON SET STS_GRP_ECON = 0"),
+             QStringLiteral("INSERT INTO CTB_CONTROLE_EXPORTACAO VALUES (1, 2, '2024-03-01', 'N', 7, '2024-03-05', NULL, NULL)"),
+             QStringLiteral("INSERT INTO CTB_CONTROLE_EXPORTACAO VALUES (1, 5, '2024-03-08', 'S', 7, '2024-03-09', 8, '2024-03-10')")});
+    ExportLocksPage page;
+    page.reset();
+    page.loadGroups();
+    EXPECT_EQ(page.CboTipoBlqConta->count(), 2);
+    EXPECT_EQ(page.CboTipoBlqConta->itemText(0), QStringLiteral("0 - Movimento contábil"));
+    EXPECT_EQ(page.tipoBloqueioAnterior(), 0);
+    EXPECT_EQ(page.PFDataControle->CboTipoBloqueio->currentText(), QStringLiteral("0 - Movimento contábil"));
+    EXPECT_FALSE(page.PFDataControle->isVisible());
+    ASSERT_EQ(page.LST_GRP_ECO->listCount(), 2);
+    EXPECT_EQ(page.trvParametroCont->topLevelItemCount(), 0);
+
+    // A period the date check refuses changes nothing; a valid one builds the tree.
+    const int group = entryIndex(*page.LST_GRP_ECO, QStringLiteral("GRUPO A"));
+    ASSERT_GE(group, 0);
+    page.MSK_DT_INI->setText(QStringLiteral("01/03/2024"));
+    page.MSK_DT_FIM->setText(QStringLiteral("31/02/2024"));
+    clickEntry(*page.LST_GRP_ECO, group);
+    EXPECT_EQ(page.trvParametroCont->topLevelItemCount(), 0);
+    page.MSK_DT_FIM->setText(QStringLiteral("31/03/2024"));
+    clickEntry(*page.LST_GRP_ECO, group);
+    ASSERT_EQ(page.trvParametroCont->topLevelItemCount(), 1);
+    QTreeWidgetItem *root = page.trvParametroCont->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 2);
+    EXPECT_EQ(root->child(0)->text(0), QStringLiteral("08/03/2024"));
+    EXPECT_EQ(root->child(1)->child(0)->text(0), QStringLiteral("02"));
+
+    // The root and a date node do nothing; a branch node lists its rows.
+    FlexGridModel &grid = *page.flxDatasBloqueio->grid();
+    page.trvParametroCont_NodeClick(root);
+    page.trvParametroCont_NodeClick(root->child(0));
+    EXPECT_EQ(grid.rows(), 2);
+    EXPECT_EQ(grid.textMatrix(1, 0), QString());
+    page.trvParametroCont_NodeClick(page.nodeOf(QStringLiteral("DATA -%- GRUPO A -%- 08/03/2024 -%- 05")));
+    EXPECT_EQ(grid.textMatrix(1, 2), QStringLiteral("Não"));
+    EXPECT_EQ(grid.textMatrix(1, 5), QStringLiteral("BRUNO"));
+
+    // The same kind again does nothing; the other kind empties the tree and the grid.
+    page.CboTipoBlqConta->setCurrentIndex(0);
+    page.CboTipoBlqConta_Click();
+    EXPECT_EQ(page.trvParametroCont->topLevelItemCount(), 1);
+    page.CboTipoBlqConta->setCurrentIndex(1);
+    EXPECT_EQ(page.trvParametroCont->topLevelItemCount(), 0);
+    EXPECT_EQ(grid.textMatrix(1, 2), QString());
+    EXPECT_TRUE(errorDialogs.isEmpty());
+}
+
+TEST_P(LocksOnDatabase, PanelOpensChoosesBranchesAndRuns)
+{
+    execAll({QStringLiteral("INSERT INTO GLB_USU_PRC_GRP_ECON VALUES (7, 1)"),
+             QStringLiteral("INSERT INTO GLB_USU_PRC_GRP_ECON VALUES (7, 2)"),
+             QStringLiteral("UPDATE PRC_GRP_ECON SET STS_GRP_ECON = 0"),
+             QStringLiteral("INSERT INTO GLB_USU_FILIAL VALUES (1, 1, 7)"),
+             QStringLiteral("INSERT INTO GLB_USU_FILIAL VALUES (1, 2, 7)")});
+    ExportLocksPage page;
+    page.show();
+    page.reset();
+    page.loadGroups();
+    LockPanel &panel = *page.PFDataControle;
+
+    page.Cmd_Eft_Desb->click();
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_TRUE(panel.keepsOnTop());
+    EXPECT_EQ(panel.CMD_EFETUAR_BLOQUEIO->text(), QStringLiteral("E&fetuar desbloqueio"));
+    EXPECT_EQ(panel.Label7->text(), QStringLiteral("Data inicial p/ desbloqueio"));
+    EXPECT_EQ(panel.Label31->text(), QStringLiteral("Data final p/ desbloqueio"));
+    EXPECT_FALSE(page.Cmd_Eft_Bloq->isVisible());
+    EXPECT_FALSE(page.LST_GRP_ECO->isEnabled());
+
+    // One group at a time; its branches listed unticked; "Marcar Todas" ticks them all.
+    const int first = entryIndex(*panel.LST_GRP_ECO_BLQ, QStringLiteral("GRUPO A"));
+    const int second = entryIndex(*panel.LST_GRP_ECO_BLQ, QStringLiteral("D'AVILA"));
+    clickEntry(*panel.LST_GRP_ECO_BLQ, second);
+    panel.CHK_TODAS->setChecked(true);
+    clickEntry(*panel.LST_GRP_ECO_BLQ, first);
+    EXPECT_FALSE(panel.LST_GRP_ECO_BLQ->selected(second));
+    EXPECT_FALSE(panel.CHK_TODAS->isChecked());
+    ASSERT_EQ(panel.LST_FILIAIS_BLOQ->listCount(), 2);
+    EXPECT_FALSE(panel.LST_FILIAIS_BLOQ->selected(0));
+    panel.CHK_TODAS->setChecked(true);
+    EXPECT_TRUE(panel.LST_FILIAIS_BLOQ->selected(0) && panel.LST_FILIAIS_BLOQ->selected(1));
+    // Unticking the only group keeps the branch list.
+    clickEntry(*panel.LST_GRP_ECO_BLQ, first, false);
+    EXPECT_EQ(panel.LST_FILIAIS_BLOQ->listCount(), 2);
+
+    // Closing and opening in block mode resets the panel.
+    panel.Image1->click();
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_TRUE(page.Cmd_Eft_Bloq->isVisible());
+    EXPECT_TRUE(page.LST_GRP_ECO->isEnabled());
+    page.Cmd_Eft_Bloq->click();
+    EXPECT_EQ(panel.CMD_EFETUAR_BLOQUEIO->text(), QStringLiteral("E&fetuar bloqueio"));
+    EXPECT_EQ(panel.LST_FILIAIS_BLOQ->listCount(), 0);
+    EXPECT_EQ(MontaListaSelecionados(*panel.LST_GRP_ECO_BLQ), QString());
+
+    // A run: the panel takes no click and the window may not close until it ends.
+    clickEntry(*panel.LST_GRP_ECO_BLQ, first);
+    panel.CHK_TODAS->setChecked(true);
+    panel.MSK_DATA_BLOQ_INI->setText(QStringLiteral("01/03/2024"));
+    panel.MSK_DATA_BLOQ_FIM->setText(QStringLiteral("02/03/2024"));
+    QList<bool> during;
+    QTimer::singleShot(0, &page, [&] {
+        during << panel.isEnabled() << page.mayClose();
+        panel.CMD_EFETUAR_BLOQUEIO->click();
+    });
+    panel.CMD_EFETUAR_BLOQUEIO->click();
+    EXPECT_EQ(during, (QList<bool>{false, false}));
+    EXPECT_TRUE(panel.isEnabled());
+    EXPECT_TRUE(page.mayClose());
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT CD_FILIAL, DT_EXPORT, LIBERADO FROM CTB_CONTROLE_EXPORTACAO ORDER BY 1, 2")),
+              QStringLiteral("1|2024-03-01|N;1|2024-03-02|N;2|2024-03-01|N;2|2024-03-02|N"));
+    EXPECT_EQ(boxes.texts(), QStringList{msgBloqueioEfetuado()});
+    EXPECT_EQ(panel.LblFiial->text(), QString());
+    EXPECT_EQ(panel.ProgressBar1->value(), 0);
 }
 
 } // namespace locktest
