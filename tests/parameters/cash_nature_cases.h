@@ -5,6 +5,17 @@
 #include "parameters_fixture.h"
 #include "parameters/cash_accounts.h"
 #include "parameters/nature_accounts.h"
+#include "parameters/account_combos.h"
+#include "parameters/nature_accounts_page.h"
+#include "platform/ui/data_combo.h"
+#include "platform/ui/list_box.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include "platform/ui/array_grid.h"
 #include "platform/ui/flex_grid.h"
 
@@ -590,6 +601,110 @@ TEST_P(NatureOnDatabase, LinkFrameSavesLoadsAndDeletes)
     EXPECT_EQ(linkBoxCaption(frame), QStringLiteral("Gravar Vínculo"));
     EXPECT_TRUE(frame.ticked);
     EXPECT_TRUE(errorDialogs.isEmpty());
+}
+
+// ---- page "Natureza de movimentação" through its controls ----------------------------------------
+
+// The save road's window side for page 11: the page's two routines, its emptying between them.
+class NaturePageHost : public paramtest::ScriptedHost {
+public:
+    explicit NaturePageHost(NatureAccountsPage &page) : mPage(page)
+    {
+        this->page = ParameterPage::NaturezasMovimentacao;
+        routine = [this](bool second) { return mPage.saveRoutine(second); };
+    }
+    void afterFirstRoutine(int p) override
+    {
+        ScriptedHost::afterFirstRoutine(p);
+        mPage.afterNatureSaved();
+    }
+
+private:
+    NatureAccountsPage &mPage;
+};
+
+TEST_P(NatureOnDatabase, PageLoadsChecksAndSavesThroughItsControls)
+{
+    NatureAccountsPage page;
+    page.reset();
+    CarregaCombosContas(nullptr, page.CboPlanoContasDeb, page.CboContasDebDePara, page.CboPlanoContasCred,
+                        page.CboContasCredDePara);
+    EXPECT_EQ(page.CboTipoConta->count(), 8);
+    EXPECT_EQ(page.CboTipoConta->currentText(), QStringLiteral("0 - Estoque"));
+    ASSERT_EQ(page.LstGlbMovOp->listCount(), 3);
+    EXPECT_FALSE(page.FrameProsoft->isVisibleTo(&page));
+    EXPECT_FALSE(page.ChkCodTerceiroArqTexto->isVisibleTo(&page));
+    EXPECT_EQ(page.ChkVincFilial->text(), QStringLiteral("Gravar Vínculo"));
+
+    // Nature 13 (COMPRA), type 2: no debit item, the credit flag ticked.
+    const int compra = [&] {
+        for (int i = 0; i < page.LstGlbMovOp->listCount(); ++i)
+            if (page.LstGlbMovOp->itemData(i) == 13)
+                return i;
+        return -1;
+    }();
+    ASSERT_GE(compra, 0);
+    EXPECT_EQ(page.LstGlbMovOp->entryText(compra), QStringLiteral("COMPRA"));
+    page.LstGlbMovOp->setSelected(compra, true);
+    page.LstGlbMovOp->setListIndex(compra);
+    page.CboTipoConta->setCurrentIndex(2);
+    EXPECT_EQ(page.LBL_DS_MOV_OP->text(), QStringLiteral("00013 - Compra"));
+    EXPECT_EQ(page.TxtDsMovimentacaoContabil->text(), QStringLiteral("SEM DEBITO"));
+    EXPECT_TRUE(page.LBL_VINC_PLANO_DEB->isVisibleTo(&page));
+    EXPECT_FALSE(page.LBL_VINC_PLANO_CRED->isVisibleTo(&page));
+    EXPECT_EQ(boundCode(*page.CboPlanoContasCred), QStringLiteral("22"));
+    EXPECT_EQ(page.CboPlanoContasCred->currentText(), QStringLiteral("DESCONTOS OBTIDOS"));
+    EXPECT_EQ(boundCode(*page.CboPlanoContasDeb), QString());
+    EXPECT_TRUE(page.ChkAplicarCentroCustoCredito->isChecked());
+    EXPECT_FALSE(page.ChkAplicarCentroCustoDebito->isEnabled());
+    EXPECT_TRUE(page.ChkUtilizarCentroCustoVinculadoFilial->isChecked());
+
+    // The user's click on the credit flag: the debit flag enabled again, the branch flag kept.
+    page.ChkAplicarCentroCustoCredito->click();
+    EXPECT_TRUE(page.ChkAplicarCentroCustoDebito->isEnabled());
+    EXPECT_TRUE(page.ChkUtilizarCentroCustoVinculadoFilial->isChecked());
+    page.ChkAplicarCentroCustoDebito->click();
+    EXPECT_FALSE(page.ChkAplicarCentroCustoCredito->isEnabled());
+
+    // Choosing a debit item applies it; the reduced box takes digits only.
+    chooseBound(*page.CboPlanoContasDeb, QStringLiteral("13"));
+    Q_EMIT page.CboPlanoContasDeb->activated(page.CboPlanoContasDeb->currentIndex());
+    EXPECT_EQ(page.TXT_NR_CONTA_MOV_OP_DEB->text(), QStringLiteral("4.1.01.002"));
+    EXPECT_EQ(page.TXT_NR_CONTA_RED_MOV_OP_DEB->text(), QStringLiteral("4102"));
+    EXPECT_EQ(page.LBL_CNT_DEB->text(), QStringLiteral("Cod.Conta: 13"));
+    page.TXT_NR_CONTA_RED_MOV_OP_CRED->clear();
+    page.TXT_NR_CONTA_RED_MOV_OP_CRED->insert(QStringLiteral("1 OR 1=1"));
+    EXPECT_EQ(page.TXT_NR_CONTA_RED_MOV_OP_CRED->text(), QString());
+
+    // The save through the road: the row replaced, the boxes and flags emptied, the rest kept.
+    NaturePageHost host(page);
+    page.saveRequested = [&] { GravaParametrosAba(host); };
+    boxes.answerNext(MessageBoxAnswer::Yes);
+    page.CmdGravarMovOpContas->click();
+    EXPECT_EQ(natureRows(13).section(QLatin1Char(';'), 1, 1),
+              QStringLiteral("13|4.1.01.002|4102||NULL|2|SEM DEBITO|1|0|1|13|22|0"));
+    EXPECT_EQ(page.TxtDsMovimentacaoContabil->text(), QString());
+    EXPECT_EQ(page.TXT_NR_CONTA_MOV_OP_DEB->text(), QString());
+    EXPECT_FALSE(page.ChkAplicarCentroCustoDebito->isChecked());
+    EXPECT_TRUE(page.ChkAplicarCentroCustoCredito->isEnabled());
+    EXPECT_EQ(page.LBL_DS_MOV_OP->text(), QStringLiteral("00013 - Compra"));
+    EXPECT_EQ(boundCode(*page.CboPlanoContasDeb), QStringLiteral("13"));
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("Informações atualizadas com sucesso."));
+
+    // Again at once: the description is missing.
+    boxes.clear();
+    page.CmdGravarMovOpContas->click();
+    EXPECT_EQ(boxes.texts(), QStringList{msgNaturezaSemDescricao()});
+
+    // A filter that leaves no nature: the save reports the missing nature on the error road.
+    execAll({QStringLiteral("INSERT INTO GLB_MOV_OP_CNT_CTB (CD_MOV_OP, TIPO_CONTA) VALUES (12, 0)")});
+    page.Chk_NaturezaSemConta->setChecked(true);
+    EXPECT_EQ(page.LstGlbMovOp->listCount(), 0);
+    page.TxtDsMovimentacaoContabil->setText(QStringLiteral("X"));
+    page.CmdGravarMovOpContas->click();
+    ASSERT_EQ(errorDialogs.size(), 1);
+    page.Chk_NaturezaSemConta->setChecked(false);
+    EXPECT_EQ(page.LstGlbMovOp->listCount(), 3);
 }
 
 } // namespace cashtest
