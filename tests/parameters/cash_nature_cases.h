@@ -7,6 +7,9 @@
 #include "parameters/nature_accounts.h"
 #include "parameters/account_combos.h"
 #include "parameters/nature_accounts_page.h"
+#include "parameters/cash_pages.h"
+#include "common/globals.h"
+#include "common/lists.h"
 #include "platform/ui/data_combo.h"
 #include "platform/ui/list_box.h"
 
@@ -16,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include "platform/ui/array_grid.h"
 #include "platform/ui/flex_grid.h"
 
@@ -705,6 +709,123 @@ TEST_P(NatureOnDatabase, PageLoadsChecksAndSavesThroughItsControls)
     ASSERT_EQ(errorDialogs.size(), 1);
     page.Chk_NaturezaSemConta->setChecked(false);
     EXPECT_EQ(page.LstGlbMovOp->listCount(), 3);
+}
+
+// ---- the cash pages through their controls -------------------------------------------------------
+
+TEST_P(CashOnDatabase, CashAccountsPageThroughItsControls)
+{
+    exec(QStringLiteral("INSERT INTO PRC_FILIAL_GLB_DESP_REC_PARAM VALUES (1, 1, 21, 0)"));
+    CashAccountsPage page;
+    page.reset();
+    page.enterPage();
+    FlexGridModel &list = *page.MSHCNTPARAM->grid();
+    EXPECT_EQ(list.colWidth(3), 0);
+    ASSERT_EQ(list.rows(), 2);
+    EXPECT_EQ(list.textMatrix(1, 0), QStringLiteral("001"));
+
+    // A double click on the header does nothing; on a line it fills both boxes.
+    list.setRow(0);
+    page.MSHCNTPARAM_DblClick();
+    EXPECT_EQ(page.TXT_FILIAL->text(), QString());
+    list.setRow(1);
+    page.MSHCNTPARAM_DblClick();
+    EXPECT_EQ(page.TXT_FILIAL->text(), QStringLiteral("001"));
+    EXPECT_EQ(page.LBL_FILIAL->text(), QStringLiteral("LOJA CENTRO"));
+    EXPECT_EQ(page.TXT_CD_CNT->text(), QStringLiteral("000021"));
+    EXPECT_EQ(page.LBL_CNT_HIST->text(), QStringLiteral("3.1.01.001 - JUROS RECEBIDOS"));
+
+    // The item search: a pick fills the box; nothing picked changes nothing.
+    page.itemSearch = [] { gPesqRetorno1 = 13; };
+    page.Cmd_Pesq_cnt_contab->click();
+    EXPECT_EQ(page.TXT_CD_CNT->text(), QStringLiteral("000013"));
+    page.itemSearch = [] { gPesqRetorno1 = QVariant(); };
+    page.Cmd_Pesq_cnt_contab->click();
+    EXPECT_EQ(page.TXT_CD_CNT->text(), QStringLiteral("000013"));
+
+    // The save through the road adds the pair, then the list is refilled and the boxes emptied.
+    paramtest::ScriptedHost host;
+    host.page = ParameterPage::ContasCaixa;
+    host.routine = [&](bool) { return page.saveRoutine(); };
+    page.saveRequested = [&] {
+        if (GravaParametrosAba(host))
+            page.resetAfterSave();
+    };
+    boxes.answerNext(MessageBoxAnswer::Yes);
+    page.cmd_Gravar_param_contas->click();
+    EXPECT_EQ(cashRows(), QStringLiteral("1|13|0;1|21|0"));
+    EXPECT_EQ(list.rows(), 3);
+    EXPECT_EQ(page.TXT_FILIAL->text(), QString());
+
+    // The delete of the pair in the boxes.
+    page.TXT_FILIAL->setText(QStringLiteral("1"));
+    page.TXT_CD_CNT->setText(QStringLiteral("21"));
+    boxes.clear();
+    boxes.answerNext(MessageBoxAnswer::Yes);
+    page.cmd_excluir_param_contas->click();
+    EXPECT_EQ(cashRows(), QStringLiteral("1|13|0"));
+    EXPECT_EQ(list.rows(), 2);
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("Informações atualizadas com sucesso."));
+
+    // The boxes take digits, comma and point only, typed or pasted.
+    page.TXT_FILIAL->clear();
+    page.TXT_FILIAL->insert(QStringLiteral("5 OR 1=1"));
+    EXPECT_EQ(page.TXT_FILIAL->text(), QString());
+    EXPECT_TRUE(errorDialogs.isEmpty());
+}
+
+TEST_P(CashOnDatabase, CashClosingPageThroughItsControls)
+{
+    execAll({QStringLiteral("INSERT INTO PDV_VD_GLB_DESP_REC VALUES (1, 12)"),
+             QStringLiteral("INSERT INTO PDV_VD_GLB_DESP_REC VALUES (1, 13)"),
+             QStringLiteral("INSERT INTO PDV_VD_GLB_DESP_REC_CTB_CENTRO_CUSTO VALUES (1, 13, 4, 5, 8)"),
+             QStringLiteral("INSERT INTO PRC_GRP_ECON (CD_GRP_ECON, NM_GRP_ECON, STS_GRP_ECON) VALUES (1, 'GRUPO A', 0)"),
+             QStringLiteral("INSERT INTO PRC_GRP_ECON (CD_GRP_ECON, NM_GRP_ECON, STS_GRP_ECON) VALUES (2, 'GRUPO B', 0)"),
+             QStringLiteral("INSERT INTO PRC_GRP_ECON_PRC_FILIAL VALUES (1, 5, 1)"),
+             QStringLiteral("INSERT INTO PRC_GRP_ECON_PRC_FILIAL VALUES (1, 1, 2)"),
+             QStringLiteral("INSERT INTO GLB_USU_PRC_GRP_ECON VALUES (7, 1)"),
+             QStringLiteral("INSERT INTO GLB_USU_PRC_GRP_ECON VALUES (7, 2)")});
+    CashClosingPage page;
+    int limpaGrades = 0;
+    page.limpaGrades = [&] { ++limpaGrades; };
+    page.reset();
+    EXPECT_EQ(page.items.rowCount(), 25);
+    CarregaGruposEconomicos(*page.LST_GRP_ECON_FECHA, gCdUsuario);
+    ASSERT_EQ(page.LST_GRP_ECON_FECHA->listCount(), 2);
+
+    // Ticking a group lists its branches and loads the first.
+    page.LST_GRP_ECON_FECHA->setSelected(0, true);
+    page.LST_GRP_ECON_FECHA->setListIndex(0);
+    ASSERT_EQ(page.LST_FILIAIS_FECH_CAIXA->listCount(), 1);
+    EXPECT_EQ(page.LST_FILIAIS_FECH_CAIXA->itemData(0), 5);
+    // Once for the groups' own fill (every branch listed, the first loaded), once for the tick.
+    EXPECT_EQ(limpaGrades, 2);
+    ASSERT_EQ(page.items.rowCount(), 2);
+    EXPECT_EQ(page.items.value(2, 5).toString(), QStringLiteral("4"));
+
+    // The combo keeps its choice over a reload; the apply writes it into every item row.
+    CarregaCombosContas(page.CBO_CENTRO_CUSTO, nullptr, nullptr, nullptr, nullptr);
+    chooseBound(*page.CBO_CENTRO_CUSTO, QStringLiteral("3"));
+    page.combosReloadRequested();
+    EXPECT_EQ(boundCode(*page.CBO_CENTRO_CUSTO), QStringLiteral("3"));
+    EXPECT_EQ(page.CBO_CENTRO_CUSTO->currentText(), QStringLiteral("LOJAS"));
+    page.CmdDescAplicar->click();
+    EXPECT_EQ(page.items.value(1, 5).toString(), QStringLiteral("3"));
+    EXPECT_EQ(page.items.value(2, 5).toString(), QStringLiteral("3"));
+
+    // The save through the road rewrites the branch's rows with the saving user.
+    paramtest::ScriptedHost host;
+    host.page = ParameterPage::FechamentoCaixa;
+    host.routine = [&](bool) { return page.saveRoutine(); };
+    page.saveRequested = [&] {
+        if (GravaParametrosAba(host))
+            page.resetAfterSave();
+    };
+    boxes.answerNext(MessageBoxAnswer::Yes);
+    page.CMD_GRAVAR_CENTRO_CUSTO->click();
+    EXPECT_EQ(centreRows(), QStringLiteral("5|12|3|7;5|13|3|7"));
+    EXPECT_TRUE(page.items.value(1, 1).toString().isEmpty());
+    EXPECT_TRUE(errorDialogs.isEmpty());
 }
 
 } // namespace cashtest
