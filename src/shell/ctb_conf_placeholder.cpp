@@ -2,7 +2,7 @@
 
 #include "common/connection.h"
 #include "common/error_road.h"
-#include "common/form_registry.h"
+#include "common/widgets/form_registry.h"
 #include "common/globals.h"
 #include "common/hourglass.h"
 #include "shell/mdi_menu.h"
