@@ -2,8 +2,9 @@
 // (or earlier, where the connection routine or the error dialog end it).
 #include "export/ctb_exp_lancto_cont.h"
 #include "common/globals.h"
+#include "common/widgets/install_dialogs.h"
 #include "platform/db/db_connection.h"
-#include "platform/ui/program_end.h"
+#include "platform/core/program_end.h"
 #include "layouts/layouts.h"
 #include "parameters/ctb_conf.h"
 #include "shell/glb_err_sist.h"
@@ -60,6 +61,7 @@ int main(int argc, char **argv)
     // The error dialog's abort and the start-up's fatal cases end the program from inside a
     // window: the connections are released then too.
     setProgramEndRelease(releaseConnections);
+    installWidgetDialogs();
     installErrorDialog();
     installExportWindow();
     installParametersWindow();

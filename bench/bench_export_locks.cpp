@@ -10,7 +10,7 @@
 #include "parameters/export_locks.h"
 #include "platform/db/db_connection.h"
 #include "platform/ini/private_profile.h"
-#include "platform/ui/message_box.h"
+#include "platform/core/message_box.h"
 #include "suite/suite_procedures.h"
 #include "suite/suite_schema.h"
 

@@ -7,7 +7,7 @@
 // Counters: time per row, page faults per iteration, peak resident memory of the process so far,
 // the grid's own storage and the growth of resident memory during a fill.
 // QUENDRAL_BENCH_SCALE=small runs 300 and 3,000 rows.
-#include "common/grid_routines.h"
+#include "common/widgets/grid_routines.h"
 
 #include <QApplication>
 #include <QLocale>

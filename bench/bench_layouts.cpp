@@ -21,7 +21,7 @@
 #include "platform/db/recordset.h"
 #include "platform/system/paths.h"
 #include "platform/text/regional.h"
-#include "platform/ui/message_box.h"
+#include "platform/core/message_box.h"
 #include "suite/suite_procedures.h"
 #include "suite/suite_schema.h"
 

@@ -19,7 +19,7 @@
 #include "platform/ini/private_profile.h"
 #include "platform/text/regional.h"
 #include "platform/ui/flex_grid.h"
-#include "platform/ui/message_box.h"
+#include "platform/core/message_box.h"
 #include "suite/demo_generator.h"
 #include "suite/suite_procedures.h"
 

@@ -5,7 +5,7 @@
 #include "common/date_literals.h"
 #include "common/error_road.h"
 #include "common/message_boxes.h"
-#include "common/text_routines.h"
+#include "common/widgets/text_routines.h"
 #include "platform/core/run_time_error.h"
 #include "platform/pivot/pivot_layout_json.h"
 #include "platform/text/regional.h"

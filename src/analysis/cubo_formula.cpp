@@ -4,7 +4,7 @@
 #include "common/message_boxes.h"
 #include "platform/pivot/cube.h"
 #include "platform/text/vb_format.h"
-#include "platform/ui/message_box.h"
+#include "platform/core/message_box.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,44 +1,42 @@
 #include "common/authorisation_dialogs.h"
 
 #include "common/globals.h"
-#include "common/message_boxes.h"
 #include "common/sql_routines.h"
+#include "platform/core/dialog_seam.h"
 #include "platform/text/vb_format.h"
 
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QIntValidator>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
-
 namespace {
-DiscountAuthorisationHandler &discountHandler()
+DialogSeam<bool(const DiscountAuthorisationRequest &)> &discountSeam()
 {
-    static DiscountAuthorisationHandler handler;
-    return handler;
+    static DialogSeam<bool(const DiscountAuthorisationRequest &)> seam;
+    return seam;
 }
 
-ProcedureAuthorisationHandler &procedureHandler()
+DialogSeam<bool(const ProcedureAuthorisationRequest &)> &procedureSeam()
 {
-    static ProcedureAuthorisationHandler handler;
-    return handler;
+    static DialogSeam<bool(const ProcedureAuthorisationRequest &)> seam;
+    return seam;
 }
 } // namespace
 
 DiscountAuthorisationHandler setDiscountAuthorisationHandler(DiscountAuthorisationHandler handler)
 {
-    DiscountAuthorisationHandler previous = std::move(discountHandler());
-    discountHandler() = std::move(handler);
-    return previous;
+    return discountSeam().setHandler(std::move(handler));
 }
 
 ProcedureAuthorisationHandler setProcedureAuthorisationHandler(ProcedureAuthorisationHandler handler)
 {
-    ProcedureAuthorisationHandler previous = std::move(procedureHandler());
-    procedureHandler() = std::move(handler);
-    return previous;
+    return procedureSeam().setHandler(std::move(handler));
+}
+
+DiscountAuthorisationHandler setDiscountAuthorisationDialog(DiscountAuthorisationHandler dialog)
+{
+    return discountSeam().setDialog(std::move(dialog));
+}
+
+ProcedureAuthorisationHandler setProcedureAuthorisationDialog(ProcedureAuthorisationHandler dialog)
+{
+    return procedureSeam().setDialog(std::move(dialog));
 }
 
 QString textoPedidoDesconto(const DiscountAuthorisationRequest &)
@@ -81,70 +79,16 @@ bool usuarioPodeAutorizar(qint32 cdUsuario, qint32 cdProcedimento)
     return found && !lastRecordsetOpenFailed();
 }
 
-AuthorisationDialog::AuthorisationDialog(const QString &titulo, const QString &pedido, qint32 cdProcedimento,
-                                         QWidget *parent)
-    : QDialog(parent), mCdProcedimento(cdProcedimento)
-{
-    setWindowTitle(titulo);
-    setModal(true);
-    LBL_PEDIDO = new QLabel(pedido, this);
-    LBL_PEDIDO->setObjectName(QStringLiteral("LBL_PEDIDO"));
-    LBL_PEDIDO->setWordWrap(true);
-    TXT_USUARIO = new QLineEdit(this);
-    TXT_USUARIO->setObjectName(QStringLiteral("TXT_USUARIO"));
-    TXT_USUARIO->setValidator(new QIntValidator(1, 2147483647, TXT_USUARIO));
-    CMD_AUTORIZAR = new QPushButton(QStringLiteral("&Autorizar"), this);
-    CMD_AUTORIZAR->setObjectName(QStringLiteral("CMD_AUTORIZAR"));
-    CMD_CANCELAR = new QPushButton(QStringLiteral("&Cancelar"), this);
-    CMD_CANCELAR->setObjectName(QStringLiteral("CMD_CANCELAR"));
-
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Usuário autorizador:"), TXT_USUARIO);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(CMD_AUTORIZAR);
-    buttons->addWidget(CMD_CANCELAR);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(LBL_PEDIDO);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
-
-    connect(CMD_AUTORIZAR, &QPushButton::clicked, this, &AuthorisationDialog::CMD_AUTORIZAR_Click);
-    connect(CMD_CANCELAR, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void AuthorisationDialog::CMD_AUTORIZAR_Click()
-{
-    if (!usuarioPodeAutorizar(TXT_USUARIO->text().trimmed().toInt(), mCdProcedimento)) {
-        MsgAdvertencia(QStringLiteral("Usuário não autorizado."));
-        return;
-    }
-    mAutorizado = true;
-    accept();
-}
-
 void MostraAutorizacaoDesconto(const DiscountAuthorisationRequest &pedido)
 {
     gAutorizacaoDesconto = false;
-    if (discountHandler()) {
-        gAutorizacaoDesconto = discountHandler()(pedido);
-        return;
-    }
-    AuthorisationDialog dialog(QStringLiteral("Autorização de desconto"), textoPedidoDesconto(pedido),
-                               kProcedimentoDesconto);
-    dialog.exec();
-    gAutorizacaoDesconto = dialog.autorizado();
+    if (const auto &show = discountSeam().active())
+        gAutorizacaoDesconto = show(pedido);
 }
 
 void MostraAutorizacaoProcedimento(const ProcedureAuthorisationRequest &pedido)
 {
     gAutorizacaoProcedimento = false;
-    if (procedureHandler()) {
-        gAutorizacaoProcedimento = procedureHandler()(pedido);
-        return;
-    }
-    AuthorisationDialog dialog(QStringLiteral("Autorização de procedimento"), textoPedidoProcedimento(pedido),
-                               pedido.cdProcOutro);
-    dialog.exec();
-    gAutorizacaoProcedimento = dialog.autorizado();
+    if (const auto &show = procedureSeam().active())
+        gAutorizacaoProcedimento = show(pedido);
 }

@@ -2,17 +2,14 @@
 // The two authorisation dialogs that the permission check offers when it refuses something: the
 // discount authorisation and the procedure authorisation. Each is shown modally and leaves its
 // answer in gAutorizacaoDesconto or gAutorizacaoProcedimento. They are reached through a seam so
-// that tests (and a deployment with the suite's own dialogs) can answer instead.
+// that tests (and a deployment with the suite's own dialogs) can answer instead; the widget layer
+// installs our own dialogs (common/widgets/authorisation_dialogs.h). With no dialog installed,
+// nothing is authorised.
 //
 // Our own dialogs give an authorisation only for an authorising user whose groups hold the total
 // privilege or the custom procedure's grant; the user asking cannot authorise himself by a click.
-#include <QDialog>
 #include <QString>
 #include <functional>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 // What InicializaVariaveis hands the discount dialog.
 struct DiscountAuthorisationRequest {
@@ -45,6 +42,9 @@ using DiscountAuthorisationHandler = std::function<bool(const DiscountAuthorisat
 using ProcedureAuthorisationHandler = std::function<bool(const ProcedureAuthorisationRequest &)>;
 DiscountAuthorisationHandler setDiscountAuthorisationHandler(DiscountAuthorisationHandler handler);
 ProcedureAuthorisationHandler setProcedureAuthorisationHandler(ProcedureAuthorisationHandler handler);
+// Install the dialogs themselves (the widget layer does, at start). Return the previous ones.
+DiscountAuthorisationHandler setDiscountAuthorisationDialog(DiscountAuthorisationHandler dialog);
+ProcedureAuthorisationHandler setProcedureAuthorisationDialog(ProcedureAuthorisationHandler dialog);
 
 // Whether `cdUsuario` may authorise the custom procedure `cdProcedimento`: one of its groups has
 // the total privilege, or the procedure's grant (TP_PROCD 1). False when the query fails.
@@ -53,22 +53,3 @@ bool usuarioPodeAutorizar(qint32 cdUsuario, qint32 cdProcedimento);
 // Text that the dialog shows for each request.
 QString textoPedidoDesconto(const DiscountAuthorisationRequest &pedido);
 QString textoPedidoProcedimento(const ProcedureAuthorisationRequest &pedido);
-
-// The dialog of both kinds: the request, the authorising user's code, Autorizar and Cancelar.
-class AuthorisationDialog : public QDialog {
-    Q_OBJECT
-public:
-    AuthorisationDialog(const QString &titulo, const QString &pedido, qint32 cdProcedimento,
-                        QWidget *parent = nullptr);
-    bool autorizado() const { return mAutorizado; }
-
-    QLabel *LBL_PEDIDO = nullptr;
-    QLineEdit *TXT_USUARIO = nullptr;
-    QPushButton *CMD_AUTORIZAR = nullptr;
-    QPushButton *CMD_CANCELAR = nullptr;
-
-private:
-    void CMD_AUTORIZAR_Click();
-    qint32 mCdProcedimento = 0;
-    bool mAutorizado = false;
-};

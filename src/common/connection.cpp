@@ -13,7 +13,7 @@
 #include "platform/ini/private_profile.h"
 #include "platform/system/paths.h"
 #include "platform/text/win1252.h"
-#include "platform/ui/program_end.h"
+#include "platform/core/program_end.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

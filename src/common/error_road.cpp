@@ -3,8 +3,8 @@
 #include "common/globals.h"
 #include "common/hourglass.h"
 #include "common/message_boxes.h"
-#include "platform/ui/message_box.h"
-#include "platform/ui/program_end.h"
+#include "platform/core/message_box.h"
+#include "platform/core/program_end.h"
 
 #include <QCoreApplication>
 

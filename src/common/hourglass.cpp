@@ -1,28 +1,45 @@
 #include "common/hourglass.h"
 
-#include <QApplication>
-#include <QWidget>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMetaProperty>
 
-void MostraAmpulheta(QWidget *objeto)
+namespace {
+// A control's own pointer, through its "cursor" property, so that no widget type is needed here.
+QMetaProperty cursorProperty(const QObject *objeto)
 {
-    if (QApplication::overrideCursor())
-        QApplication::changeOverrideCursor(Qt::WaitCursor);
+    const QMetaObject *meta = objeto->metaObject();
+    const int index = meta->indexOfProperty("cursor");
+    return index >= 0 ? meta->property(index) : QMetaProperty();
+}
+} // namespace
+
+void MostraAmpulheta(QObject *objeto)
+{
+    if (QGuiApplication::overrideCursor())
+        QGuiApplication::changeOverrideCursor(Qt::WaitCursor);
     else
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (objeto)
-        objeto->setCursor(Qt::WaitCursor);
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    if (objeto) {
+        const QMetaProperty cursor = cursorProperty(objeto);
+        if (cursor.isWritable())
+            cursor.write(objeto, QVariant::fromValue(QCursor(Qt::WaitCursor)));
+    }
 }
 
-void RetiraAmpulheta(QWidget *objeto)
+void RetiraAmpulheta(QObject *objeto)
 {
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
-    if (objeto)
-        objeto->unsetCursor();
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+    if (objeto) {
+        const QMetaProperty cursor = cursorProperty(objeto);
+        if (cursor.isResettable())
+            cursor.reset(objeto);
+    }
     QCoreApplication::processEvents();
 }
 
 bool hourglassShown()
 {
-    return QApplication::overrideCursor() != nullptr;
+    return QGuiApplication::overrideCursor() != nullptr;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The hourglass pointer: one absolute state, on or off, however often it is switched.
-class QWidget;
+// The hourglass pointer: one absolute state, on or off, however often it is switched. `objeto`
+// (a window or control, optional) shows it as well while it is on.
+class QObject;
 
-void MostraAmpulheta(QWidget *objeto = nullptr);
-void RetiraAmpulheta(QWidget *objeto = nullptr);
+void MostraAmpulheta(QObject *objeto = nullptr);
+void RetiraAmpulheta(QObject *objeto = nullptr);
 bool hourglassShown();

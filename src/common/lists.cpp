@@ -2,13 +2,14 @@
 
 #include "common/error_road.h"
 #include "common/globals.h"
-#include "common/grid_routines.h"
 #include "common/sql_routines.h"
 #include "common/text_routines.h"
 #include "platform/core/integer_types.h"
 #include "platform/core/run_time_error.h"
 #include "platform/db/recordset.h"
+#include "platform/text/grid_value_text.h"
 
+#include <QLocale>
 #include <cmath>
 
 namespace {
@@ -107,80 +108,19 @@ QString listaSqlText(const QString &tabelas, const QString &campo, const QString
     return sql;
 }
 
-void CarregaListaSQL(ListBox &lista, const QString &tabelas, const QString &campo, const QString &campoItemData,
-                     const QString &condicao, const QString &ordem, bool selecionado, bool semDistinct,
-                     bool nomeProprio)
+QString listEntryText(const QVariant &value, bool nomeProprio)
 {
-    lista.clearList();
-    const QString sql = listaSqlText(tabelas, campo, campoItemData, condicao, ordem, semDistinct);
-    Recordset rs;
-    if (AbreRecordset(rs, QString(), QString(), QString(), QString(), false, true, sql, false)) {
-        const bool withData = !campoItemData.isEmpty();
-        for (int row = 0; row < rs.recordCount(); ++row) {
-            const QVariant textValue = rs.valueAt(row, 0);
-            QString text;
-            if (nomeProprio) {
-                if (textValue.isNull())
-                    raiseNull();
-                QString name = trimBlanks(valueText(textValue));
-                text = FormataNomeProprio(name);
-            } else {
-                text = trimBlanks(valueText(textValue)).toUpper();
-            }
-            const int index = lista.addEntry(text);
-            if (withData)
-                lista.setItemData(index, toLong(rs.valueAt(row, 1)));
-            if (selecionado)
-                lista.setSelected(index, true);
-        }
-    }
-    if (lista.listCount() > 0)
-        lista.setListIndex(0);
+    if (!nomeProprio)
+        return trimBlanks(valueText(value)).toUpper();
+    if (value.isNull())
+        raiseNull();
+    QString name = trimBlanks(valueText(value));
+    return FormataNomeProprio(name);
 }
 
-void CarregaListaArray(ListBox &lista, const QList<QStringList> &matriz, bool selecionado)
+qint32 listItemData(const QVariant &value)
 {
-    lista.clearList();
-    // Every row loads, a table of a single row too.
-    for (const QStringList &row : matriz) {
-        const QString text = row.value(0);
-        if (trimBlanks(text).isEmpty())
-            continue;
-        const int index = lista.addEntry(text);
-        const QString data = row.value(1);
-        if (data.size() > 0)
-            lista.setItemData(index, toLong(data));
-        lista.setSelected(index, selecionado);
-    }
-}
-
-QString MontaListaSelecionados(const ListBox &lista, bool semParenteses)
-{
-    QStringList codes;
-    for (int i = 0; i < lista.listCount(); ++i)
-        if (lista.selected(i))
-            codes << num(lista.itemData(i));
-    if (codes.isEmpty())
-        return QString();
-    const QString joined = codes.join(QLatin1Char(','));
-    return semParenteses ? joined : QLatin1Char('(') + joined + QLatin1Char(')');
-}
-
-void MarcaTodosLista(ListBox &lista, bool marcar)
-{
-    if (lista.listCount() == 0)
-        return;
-    for (int i = 0; i < lista.listCount(); ++i)
-        lista.setSelected(i, marcar);
-    lista.setListIndex(0);
-}
-
-void DesmarcaOutrosItensLista(ListBox &lista, int indice)
-{
-    const qint32 kept = lista.itemData(indice);
-    for (int i = 0; i < lista.listCount(); ++i)
-        if (lista.selected(i) && lista.itemData(i) != kept)
-            lista.setSelected(i, false);
+    return toLong(value);
 }
 
 // ---- economic groups -------------------------------------------------------------------------
@@ -199,15 +139,6 @@ void montaSqlGruposEconomicos(qint32 cdUsuario, const QString &condicaoExtra, bo
             gStrCriterio += QLatin1Char(' ') + condicaoExtra;
     }
     gStrOrdem = QStringLiteral(" NM_GRP_ECON");
-}
-
-void CarregaGruposEconomicos(ListBox &lista, qint32 cdUsuario, bool selecionado, const QString &condicaoExtra,
-                             bool todos)
-{
-    lista.clearList();
-    montaSqlGruposEconomicos(cdUsuario, condicaoExtra, todos);
-    CarregaListaSQL(lista, gStrTabelas, QStringLiteral("NM_GRP_ECON"), QStringLiteral("PRC_GRP_ECON.CD_GRP_ECON"),
-                    gStrCriterio, gStrOrdem, selecionado, false, false);
 }
 
 // ---- branches --------------------------------------------------------------------------------
@@ -334,46 +265,6 @@ SqlListaFiliais montaSqlListaFiliais(const FiltrosListaFiliais &f)
     return sql;
 }
 
-void CarregaListaFiliais(ListBox &lista, const FiltrosListaFiliais &filtros)
-{
-    lista.clearList();
-    const SqlListaFiliais sql = montaSqlListaFiliais(filtros);
-    CarregaListaSQL(lista, sql.tabelas, sql.campo, sql.campoItemData, sql.criterio, sql.ordemLista,
-                    filtros.selecionado, false, false);
-    if (lista.listCount() > 0 && lista.listIndex() != 0)
-        lista.setListIndex(0);
-}
-
-void CarregaListaFiliais(ListBox &lista, qint16 cdGrpEcon, bool selecionado, const QString &condicaoExtra,
-                         qint16 operadorLog, qint16 todas, qint16 especie1, const QString &listaGrpEcon, qint16 polo,
-                         const QString &listaRegiaoFiscal, qint16 cdBandeira, const QString &listaBandeiras,
-                         qint16 cdFilialDepo, qint16 cdCtrDepo, const QString &listaPedEletr, qint16 mostraCgc,
-                         const QString &listaGrpPreco, const QString &listaRegiaoFilial, qint16 analiseDre,
-                         qint16 incluiInativas)
-{
-    FiltrosListaFiliais f;
-    f.cdGrpEcon = cdGrpEcon;
-    f.selecionado = selecionado;
-    f.condicaoExtra = condicaoExtra;
-    f.operadorLog = operadorLog;
-    f.todas = todas;
-    f.especie1 = especie1;
-    f.listaGrpEcon = listaGrpEcon;
-    f.polo = polo;
-    f.listaRegiaoFiscal = listaRegiaoFiscal;
-    f.cdBandeira = cdBandeira;
-    f.listaBandeiras = listaBandeiras;
-    f.cdFilialDepo = cdFilialDepo;
-    f.cdCtrDepo = cdCtrDepo;
-    f.listaPedEletr = listaPedEletr;
-    f.mostraCgc = mostraCgc;
-    f.listaGrpPreco = listaGrpPreco;
-    f.listaRegiaoFilial = listaRegiaoFilial;
-    f.analiseDre = analiseDre;
-    f.incluiInativas = incluiInativas;
-    CarregaListaFiliais(lista, f);
-}
-
 SqlComboFiliais montaSqlComboFiliais(qint16 filialMatriz, qint16 operadorLog, qint16 especie1, qint16 matrizGrpEcon,
                                      qint16 usaFiltrosMatriz, const QString &condicaoExtra, qint16 todas)
 {
@@ -412,16 +303,6 @@ SqlComboFiliais montaSqlComboFiliais(qint16 filialMatriz, qint16 operadorLog, qi
         sql.criterio += QStringLiteral("  ") + condicaoExtra;
     gStrOrdem = QStringLiteral(" F.ORDEM_LST_FILIAL");
     return sql;
-}
-
-void CarregaComboFiliais(DataCombo &combo, qint16 filialMatriz, qint16 operadorLog, qint16 especie1,
-                         qint16 matrizGrpEcon, qint16 usaFiltrosMatriz, const QString &condicaoExtra,
-                         const QVariant & /*reservado*/, qint16 todas)
-{
-    const SqlComboFiliais sql =
-        montaSqlComboFiliais(filialMatriz, operadorLog, especie1, matrizGrpEcon, usaFiltrosMatriz, condicaoExtra, todas);
-    CarregaDataCombo(combo, sql.tabelas, QStringLiteral("F.NM_FILIAL_LISTA NM_FANT, F.CD_FILIAL"), sql.criterio,
-                     gStrOrdem, 0);
 }
 
 // ---- display texts ---------------------------------------------------------------------------

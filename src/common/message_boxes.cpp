@@ -1,7 +1,7 @@
 #include "common/message_boxes.h"
 
 #include "platform/core/version.h"
-#include "platform/ui/message_box.h"
+#include "platform/core/message_box.h"
 
 QString formatProgramVersion(int major, int minor, int revision)
 {

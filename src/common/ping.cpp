@@ -1,7 +1,7 @@
 #include "common/ping.h"
 
 #include "platform/core/run_time_error.h"
-#include "platform/ui/message_box.h"
+#include "platform/core/message_box.h"
 
 #include <QCoreApplication>
 #include <QStringList>

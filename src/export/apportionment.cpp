@@ -1,6 +1,6 @@
 #include "export/apportionment.h"
 
-#include "common/grid_routines.h"
+#include "common/widgets/grid_routines.h"
 #include "common/hourglass.h"
 #include "common/sql_routines.h"
 #include "export/export_dispatch.h"

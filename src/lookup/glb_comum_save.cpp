@@ -8,7 +8,7 @@
 #include "common/hourglass.h"
 #include "common/message_boxes.h"
 #include "common/sql_routines.h"
-#include "common/text_routines.h"
+#include "common/widgets/text_routines.h"
 #include "platform/db/db_connection.h"
 #include "platform/db/sql_literal.h"
 #include "shell/toolbar_modes.h"

@@ -1,6 +1,6 @@
 #include "parameters/account_combos.h"
 
-#include "common/grid_routines.h"
+#include "common/widgets/grid_routines.h"
 #include "parameters/cash_accounts.h"
 #include "platform/ui/data_combo.h"
 

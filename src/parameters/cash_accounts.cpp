@@ -2,8 +2,9 @@
 
 #include "common/error_road.h"
 #include "common/globals.h"
-#include "common/grid_routines.h"
+#include "common/widgets/grid_routines.h"
 #include "common/lists.h"
+#include "common/widgets/lists.h"
 #include "common/message_boxes.h"
 #include "common/permissions.h"
 #include "common/sql_routines.h"

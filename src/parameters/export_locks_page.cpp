@@ -2,10 +2,12 @@
 
 #include "common/date_validation.h"
 #include "common/globals.h"
-#include "common/grid_routines.h"
+#include "common/widgets/grid_routines.h"
 #include "common/hourglass.h"
 #include "common/lists.h"
+#include "common/widgets/lists.h"
 #include "common/text_routines.h"
+#include "common/widgets/text_routines.h"
 #include "parameters/export_locks.h"
 #include "platform/text/regional.h"
 #include "platform/ui/flex_grid.h"

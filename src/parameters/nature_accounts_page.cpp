@@ -2,6 +2,7 @@
 
 #include "common/error_road.h"
 #include "common/lists.h"
+#include "common/widgets/lists.h"
 #include "parameters/account_combos.h"
 #include "platform/core/run_time_error.h"
 #include "platform/ui/data_combo.h"

@@ -1,6 +1,6 @@
 // Pages 4 "Convênios" and 5 "PBM" of CTB_CONF: twin pages over the agreements of RC_CLI_CONV,
 // TP_CONV 2 being the PBM programmes.
-#include "common/grid_routines.h"
+#include "common/widgets/grid_routines.h"
 #include "parameters/ctb_conf.h"
 #include "parameters/ctb_conf_widgets.h"
 #include "parameters/party_accounts.h"

@@ -1,7 +1,8 @@
 // Page 2 "Contas bancárias" of CTB_CONF: the bank accounts' accounts, by economic group.
-#include "common/grid_routines.h"
+#include "common/widgets/grid_routines.h"
 #include "common/hourglass.h"
 #include "common/lists.h"
+#include "common/widgets/lists.h"
 #include "parameters/ctb_conf.h"
 #include "parameters/ctb_conf_widgets.h"
 #include "parameters/party_accounts.h"

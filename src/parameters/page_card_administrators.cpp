@@ -1,6 +1,6 @@
 // Page 3 "Adm. de cartão" of CTB_CONF: the card administrators' own and commission accounts.
 #include "common/error_road.h"
-#include "common/grid_routines.h"
+#include "common/widgets/grid_routines.h"
 #include "common/hourglass.h"
 #include "parameters/ctb_conf.h"
 #include "parameters/ctb_conf_widgets.h"

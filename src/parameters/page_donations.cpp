@@ -1,5 +1,5 @@
 // Page 0 "Entidade para doação" of CTB_CONF: the donation entities' accounts.
-#include "common/grid_routines.h"
+#include "common/widgets/grid_routines.h"
 #include "parameters/ctb_conf.h"
 #include "parameters/ctb_conf_widgets.h"
 #include "parameters/party_accounts.h"

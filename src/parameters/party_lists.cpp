@@ -1,7 +1,7 @@
 #include "parameters/party_lists.h"
 
 #include "common/globals.h"
-#include "common/grid_routines.h"
+#include "common/widgets/grid_routines.h"
 #include "common/sql_routines.h"
 #include "parameters/parameter_statements.h"
 #include "platform/text/vb_format.h"

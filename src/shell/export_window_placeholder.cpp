@@ -1,7 +1,7 @@
 #include "shell/export_window_placeholder.h"
 
 #include "common/connection.h"
-#include "common/form_registry.h"
+#include "common/widgets/form_registry.h"
 #include "common/globals.h"
 #include "shell/mdi_menu.h"
 #include "shell/toolbar_modes.h"

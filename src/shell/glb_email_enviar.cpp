@@ -4,7 +4,7 @@
 #include "common/settings.h"
 #include "platform/mail/smtp_client.h"
 #include "platform/text/vb_format.h"
-#include "platform/ui/message_box.h"
+#include "platform/core/message_box.h"
 #include "shell/toolbar_modes.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "common/error_report.h"
 #include "common/globals.h"
 #include "common/hourglass.h"
-#include "platform/ui/program_end.h"
+#include "platform/core/program_end.h"
 #include "shell/glb_email_enviar.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "shell/glb_imp_ctb.h"
 
 #include "common/connection.h"
-#include "common/form_registry.h"
+#include "common/widgets/form_registry.h"
 #include "common/globals.h"
-#include "common/text_routines.h"
-#include "platform/ui/program_end.h"
+#include "common/widgets/text_routines.h"
+#include "platform/core/program_end.h"
 #include "shell/ctb_conf_opener.h"
 #include "shell/export_window_placeholder.h"
 

@@ -1,5 +1,5 @@
 #include "common/connection.h"
-#include "common/connection_dialogs.h"
+#include "common/widgets/connection_dialogs.h"
 #include "common/error_road.h"
 #include "common/globals.h"
 #include "common/hourglass.h"

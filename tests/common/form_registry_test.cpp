@@ -2,7 +2,7 @@
 // of open windows.
 #include "common/date_literals.h"
 #include "common/date_validation.h"
-#include "common/form_registry.h"
+#include "common/widgets/form_registry.h"
 #include "suite_database_fixture.h"
 
 #include <QTreeWidget>

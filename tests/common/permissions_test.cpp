@@ -1,7 +1,7 @@
 // The permission check on a suite database with rights rows of several groups: the bypass of
 // the working-context user 1, total privilege, single window rights, the audit rows, the
 // discount limits with the authorisation dialogs, custom procedures and branch access.
-#include "common/authorisation_dialogs.h"
+#include "common/widgets/authorisation_dialogs.h"
 #include "common/message_boxes.h"
 #include "common/permissions.h"
 #include "platform/system/paths.h"

@@ -1,7 +1,7 @@
 #include "common/connection.h"
 #include "common/globals.h"
 #include "common/hourglass.h"
-#include "common/text_routines.h"
+#include "common/widgets/text_routines.h"
 #include "platform/core/run_time_error.h"
 #include "platform/text/win1252.h"
 #include "test_support.h"

@@ -1,4 +1,4 @@
-#include "common/grid_routines.h"
+#include "common/widgets/grid_routines.h"
 #include "export/apportionment.h"
 #include "export/apportionment_panel.h"
 #include "apportionment_grid_checks.h"

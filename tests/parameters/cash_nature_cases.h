@@ -10,6 +10,7 @@
 #include "parameters/cash_pages.h"
 #include "common/globals.h"
 #include "common/lists.h"
+#include "common/widgets/lists.h"
 #include "platform/ui/data_combo.h"
 #include "platform/ui/list_box.h"
 

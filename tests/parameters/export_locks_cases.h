@@ -4,9 +4,10 @@
 // bodies run on SQLite and PostgreSQL; each test program instantiates them for its back end.
 #include "../common/suite_database_fixture.h"
 #include "common/date_validation.h"
-#include "common/grid_routines.h"
+#include "common/widgets/grid_routines.h"
 #include "parameters/export_locks.h"
 #include "common/lists.h"
+#include "common/widgets/lists.h"
 #include "parameters/export_locks_page.h"
 #include "platform/ui/list_box.h"
 

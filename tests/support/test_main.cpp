@@ -1,4 +1,5 @@
 // Entry point of every test program: a QApplication (offscreen in CTest) and GoogleTest.
+#include "common/widgets/install_dialogs.h"
 #include "suite/suite_procedures.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     QApplication app(argc, argv);
+    installWidgetDialogs();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Shared scaffolding of the tests: scripted message boxes, the program-end catcher and a private
 // set of folders standing for the Windows directory, drive C: and the program's folder.
-#include "platform/ui/message_box.h"
-#include "platform/ui/program_end.h"
+#include "platform/core/message_box.h"
+#include "platform/core/program_end.h"
 
 #include <QList>
 #include <QString>

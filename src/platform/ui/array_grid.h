@@ -7,6 +7,8 @@
 // ArrayGridModel holds the grid's columns (caption, visibility, width, value list) and shows the
 // bound array: array row r is model row r - 1, array column k is grid column k - 1. It needs no
 // display. EditableArrayGrid is the view, with the edit in progress and its commit.
+#include "platform/text/grid_value_text.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
@@ -65,10 +67,6 @@ private:
     int mRows = 0;
     int mCols = 0;
 };
-
-// The text a grid shows for a stored value: text as it is, numbers in the regional form without
-// grouping, a date as dd/mm/yyyy (with the time when it has one), empty and null as "".
-QString gridValueText(const QVariant &value);
 
 // A column's list of stored values with the text shown for each, and its switches.
 struct GridValueList {

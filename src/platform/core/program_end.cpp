@@ -1,4 +1,4 @@
-#include "platform/ui/program_end.h"
+#include "platform/core/program_end.h"
 
 #include <cstdlib>
 

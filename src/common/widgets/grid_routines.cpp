@@ -1,4 +1,4 @@
-#include "common/grid_routines.h"
+#include "common/widgets/grid_routines.h"
 
 #include "common/hourglass.h"
 #include "common/message_boxes.h"

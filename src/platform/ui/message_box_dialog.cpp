@@ -1,17 +1,10 @@
-#include "platform/ui/message_box.h"
+#include "platform/ui/message_box_dialog.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace {
-MessageBoxHandler &installedHandler()
-{
-    static MessageBoxHandler handler;
-    return handler;
-}
-
-MessageBoxAnswer showRealBox(const MessageBoxRequest &request)
+MessageBoxAnswer showMessageBoxDialog(const MessageBoxRequest &request)
 {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(request.title);
@@ -60,21 +53,11 @@ MessageBoxAnswer showRealBox(const MessageBoxRequest &request)
     box.exec();
     const int index = buttons.indexOf(qobject_cast<QPushButton *>(box.clickedButton()));
     if (index < 0) // closed with the window's close button: the escape answer
-        return choices.size() == 1 ? choices.first().answer : MessageBoxAnswer::Cancel;
+        return closedMessageBoxAnswer(request.buttons);
     return choices[index].answer;
 }
-} // namespace
 
-MessageBoxAnswer showMessageBox(const MessageBoxRequest &request)
+void installMessageBoxDialog()
 {
-    if (installedHandler())
-        return installedHandler()(request);
-    return showRealBox(request);
-}
-
-MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler)
-{
-    MessageBoxHandler previous = std::move(installedHandler());
-    installedHandler() = std::move(handler);
-    return previous;
+    setMessageBoxDialog(showMessageBoxDialog);
 }

@@ -1,0 +1,12 @@
+#include "common/widgets/install_dialogs.h"
+
+#include "common/widgets/authorisation_dialogs.h"
+#include "common/widgets/connection_dialogs.h"
+#include "platform/ui/message_box_dialog.h"
+
+void installWidgetDialogs()
+{
+    installMessageBoxDialog();
+    installConnectionDialogs();
+    installAuthorisationDialogs();
+}

@@ -1,0 +1,5 @@
+#pragma once
+// Installs the real windows behind the seams that the logic opens (message boxes, the connection
+// routine's windows, the authorisation dialogs). The program's start calls it once, after the
+// application object exists; the test programs' start does as well.
+void installWidgetDialogs();
