@@ -526,7 +526,9 @@ Cube cubeWithLayout(const StoredLayout &layout, const Cube &data, const std::fun
         cube.setSubtotals(axis, data.subtotals(axis));
     }
     checkFormulas(cube);
-    cube.openFrom(data);
+    // A cube that holds no data yet takes the layout alone.
+    if (data.isOpen())
+        cube.openFrom(data);
     applyViewState(cube, layout);
     return cube;
 }
