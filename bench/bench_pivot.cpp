@@ -11,6 +11,7 @@
 //   the same stored facts, without totals, sort or formatting. Memory: the cube's storage against
 //   the recordset's, and the peak resident size of recordset, cube and grid.
 #include "analysis/cube_loading.h"
+#include "analysis/layout_completion.h"
 #include "bench_suite.h"
 #include "common/globals.h"
 #include "demo_pivot_definitions.h"
@@ -18,6 +19,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/sql_dialect.h"
 #include "platform/pivot/grid/pivot_grid.h"
+#include "platform/pivot/pivot_layout_json.h"
 #include "platform/text/regional.h"
 #include "suite/demo_generator.h"
 #include "suite/suite_procedures.h"
@@ -296,6 +298,54 @@ void BM_BareGroupBy(benchmark::State &state)
     state.counters["rows"] = double(rows);
 }
 
+void BM_OpenScenario(benchmark::State &state)
+{
+    RegroupData &data = regroupData();
+    if (!data.grid) {
+        state.SkipWithError("no back end");
+        return;
+    }
+    const QList<CampoCubo> definitions = DemoPivot::definitions();
+    gCamposCubo = definitions;
+    PresentationMembers members;
+    PresentationHooks hooks;
+    Pivot::Cube cube;
+    loadPresentation(members, cube, &data.rs, DemoPivot::callingWindow(), {}, {}, {}, {}, hooks);
+
+    // The layout stored without the date dimension and its parts.
+    QList<CampoCubo> withoutDate;
+    for (const CampoCubo &c : definitions)
+        if (c.Tipo != 2)
+            withoutDate << c;
+    Pivot::Cube stored;
+    declareTable(stored, withoutDate, DeclarationStyle::Load);
+    stored.setPlacement(stored.dimensionIndex("CD_MOVIMENTO"), Pivot::Placement::Rows);
+    QElapsedTimer saveClock;
+    saveClock.start();
+    const QByteArray bytes = Pivot::writeLayout(stored);
+    const double saveMs = double(saveClock.nsecsElapsed()) / 1e6;
+
+    double openMs = 0, regroupMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        Pivot::Cube opened = Pivot::cubeWithLayout(Pivot::readLayout(bytes), cube, [&](Pivot::Cube &next) {
+            IncluiCamposAusentes(next, definitions, DemoPivot::callingWindow());
+        });
+        cube = std::move(opened);
+        openMs += double(clock.nsecsElapsed()) / 1e6;
+        clock.start();
+        cube.recompute();
+        regroupMs += double(clock.nsecsElapsed()) / 1e6;
+    }
+    state.counters["open_ms"] = benchmark::Counter(openMs, benchmark::Counter::kAvgIterations);
+    state.counters["regroup_ms"] = benchmark::Counter(regroupMs, benchmark::Counter::kAvgIterations);
+    state.counters["x_regroup"] = regroupMs > 0 ? openMs / regroupMs : 0;
+    state.counters["save_ms"] = saveMs;
+    state.counters["layout_bytes"] = double(bytes.size());
+    state.counters["rows"] = double(cube.sourceRowCount());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -319,6 +369,7 @@ int main(int argc, char **argv)
     }
     benchmark::RegisterBenchmark("BM_Regroup", BM_Regroup)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_BareGroupBy", BM_BareGroupBy)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_OpenScenario", BM_OpenScenario)->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 

@@ -12,6 +12,9 @@
 #include "suite_database_fixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QTest>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRandomGenerator>
@@ -298,6 +301,35 @@ TEST_P(ScenarioStoreWindow, OpeningKeepsTheDataInTheStoredLayoutWithTheMissingDe
     openListed("POR FILIAL");
     EXPECT_EQ(gridCells(cube()), exchanged);
     EXPECT_TRUE(errorDialogs.isEmpty());
+}
+
+TEST_P(ScenarioStoreWindow, TheListAnswersTheMouseThroughItsView)
+{
+    insertRow(kForm, "POR LADO", 7, layoutWith([](Pivot::Cube &c) { c.exchangeAxes(); }));
+    w->ListaCenarios();
+    w->FRM_CENARIOS->show();
+    w->FRM_CENARIOS->raise();
+    QCoreApplication::processEvents();
+    QTableView *view = w->Grid_Cenarios;
+    const QRect cell = view->visualRect(view->model()->index(0, 0));
+    ASSERT_TRUE(cell.isValid());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(w->Grid_Cenarios->grid()->row(), 1);
+
+    // The right button offers the row's delete; dismissing the menu deletes nothing.
+    QContextMenuEvent right(QContextMenuEvent::Mouse, cell.center(), view->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(view->viewport(), &right);
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_EQ(menus[0].value(0).text, "Apagar cenário: POR LADO");
+    EXPECT_EQ(stored(), "CTB_EXP_MOV|POR LADO|7");
+
+    // A double click opens it and closes the panel.
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(w->members().mCenarioAtual, "POR LADO");
+    EXPECT_EQ(w->LBL_CENARIO->text(), "Cenário: POR LADO");
+    EXPECT_FALSE(w->FRM_CENARIOS->isVisible());
+    EXPECT_TRUE(cube().axesExchanged());
+    EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
 struct CorruptLayoutCase {

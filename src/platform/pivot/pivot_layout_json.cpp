@@ -127,43 +127,24 @@ public:
             malformed(path(key));
         return v;
     }
-    QString text(const char *key) const
+    // The member, which must be of the kind `is` tests.
+    QJsonValue typed(const char *key, bool (QJsonValue::*is)() const) const
     {
         const QJsonValue v = required(key);
-        if (!v.isString())
+        if (!(v.*is)())
             malformed(path(key));
-        return v.toString();
+        return v;
     }
-    bool flag(const char *key) const
-    {
-        const QJsonValue v = required(key);
-        if (!v.isBool())
-            malformed(path(key));
-        return v.toBool();
-    }
+    QString text(const char *key) const { return typed(key, &QJsonValue::isString).toString(); }
+    bool flag(const char *key) const { return typed(key, &QJsonValue::isBool).toBool(); }
+    QJsonArray array(const char *key) const { return typed(key, &QJsonValue::isArray).toArray(); }
+    QJsonObject object(const char *key) const { return typed(key, &QJsonValue::isObject).toObject(); }
     qint64 whole(const char *key, qint64 low, qint64 high) const
     {
-        const QJsonValue v = required(key);
-        if (!v.isDouble())
-            malformed(path(key));
-        const double d = v.toDouble();
+        const double d = typed(key, &QJsonValue::isDouble).toDouble();
         if (d != std::floor(d) || d < double(low) || d > double(high))
             malformed(path(key));
         return qint64(d);
-    }
-    QJsonArray array(const char *key) const
-    {
-        const QJsonValue v = required(key);
-        if (!v.isArray())
-            malformed(path(key));
-        return v.toArray();
-    }
-    QJsonObject object(const char *key) const
-    {
-        const QJsonValue v = required(key);
-        if (!v.isObject())
-            malformed(path(key));
-        return v.toObject();
     }
     QString path(const char *key) const { return mWhere + QLatin1Char('.') + QLatin1String(key); }
 
@@ -545,7 +526,9 @@ Cube cubeWithLayout(const StoredLayout &layout, const Cube &data, const std::fun
         cube.setSubtotals(axis, data.subtotals(axis));
     }
     checkFormulas(cube);
-    cube.openFrom(data);
+    // A cube that holds no data yet takes the layout alone.
+    if (data.isOpen())
+        cube.openFrom(data);
     applyViewState(cube, layout);
     return cube;
 }

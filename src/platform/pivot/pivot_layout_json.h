@@ -110,9 +110,10 @@ void applyViewState(Cube &cube, const StoredLayout &layout);
 void checkFormulas(const Cube &cube);
 
 // Builds a cube with the layout over the data that `data` holds (see Cube::openFrom): declares
-// it, lets `complete` declare more on the unopened cube (may be empty), opens it, restores the
-// view state and checks the formulas. The title, header and totals of `data` are kept. Raises at
-// the first failure; `data` is never changed.
+// it, lets `complete` declare more on the unopened cube (may be empty), checks the formulas,
+// opens it and restores the view state; when `data` holds no data the result stays unopened with
+// the layout. The title, header and totals of `data` are kept. Raises at the first failure;
+// `data` is never changed.
 Cube cubeWithLayout(const StoredLayout &layout, const Cube &data, const std::function<void(Cube &)> &complete = {});
 
 } // namespace Pivot

@@ -106,6 +106,17 @@ TEST_F(StoredLayoutTest, DocumentStartsWithItsFormatNameAndVersion)
     EXPECT_EQ(error.error, QJsonParseError::NoError);
 }
 
+TEST_F(StoredLayoutTest, ACubeWithoutDataTakesTheLayoutAlone)
+{
+    rearrange();
+    Pivot::Cube empty;
+    Pivot::Cube laidOut = Pivot::cubeWithLayout(Pivot::readLayout(Pivot::writeLayout(cube)), empty);
+    EXPECT_FALSE(laidOut.isOpen());
+    EXPECT_EQ(laidOut.dimensionCount(), cube.dimensionCount());
+    EXPECT_EQ(laidOut.factByName("Valor").caption, "Valor do movimento");
+    EXPECT_EQ(laidOut.dimensionsIn(Placement::Rows), cube.dimensionsIn(Placement::Rows));
+}
+
 struct BadLayoutCase {
     const char *name;
     std::function<QByteArray(const QByteArray &good)> spoil;
