@@ -37,6 +37,10 @@ const char *const kTableText[] = {
     "GLB_CHAVE_FRM: CD_FRM int!, CD_CHAVE ci(100)!, TIPO_PARAMETRO int; pk CD_FRM,CD_CHAVE",
     "GLB_QUIVRA_SETTING: CD_USU int!, NM_FRM ci(100)!, NM_CTRL ci(100)!, VALOR ci(255); pk CD_USU,NM_FRM,NM_CTRL",
     "GLB_CHAVE_TABELA: NM_TABELA ci(100)!, VALORES ci(400)!, ULT_CHAVE int!; pk NM_TABELA,VALORES",
+    // Scenarios of the dynamic report: a stored layout per calling window and name. The key makes
+    // a second save of the same new name fail instead of storing the name twice.
+    "GLB_CONSULTA_DINAMICA_CENARIOS: NM_FRM text(100)!, NM_CENARIO text(100)!, CD_USU int, DT_CAD datetime,"
+    " ARQUIVO_CENARIO blob; pk NM_FRM,NM_CENARIO",
     // Clients, suppliers, cities, agreements, cards, code mappings and the plan of expense and
     // revenue items that the search set-ups read. Searched texts are plain (case-sensitive)
     // columns: PostgreSQL refuses LIKE under the nondeterministic ci collation.
@@ -120,7 +124,7 @@ const char *const kTableText[] = {
     "RC_CLI_CREDIARIO: CD_EMP int!, CD_CLI int!, NR_SEQ int!, CD_MDL_VD int; pk CD_EMP,CD_CLI,NR_SEQ",
     "RC_CLI_CNT_CTB: CD_EMP int!, CD_CLI int!, TP_CNT_CTB int!, CD_CTB_CNT text(30), CD_CTB_CNT_RED int;"
     " pk CD_EMP,CD_CLI,TP_CNT_CTB",
-    "RC_ADM_CARTAO: CD_EMP int!, CD_ADM int!, DS_ADM text(60), CD_CLI int; pk CD_EMP,CD_ADM",
+    "RC_ADM_CARTAO: CD_EMP int!, CD_ADM_CARTAO int!, DS_ADM text(60), CD_CLI int; pk CD_EMP,CD_ADM_CARTAO",
     "PG_FORN_CNT_CTB: CD_EMP int!, CD_FORN int!, TP_CNT_CTB int!, CD_CTB_CNT text(30), CD_CTB_CNT_RED int,"
     " FLAG_NAO_GERAR_COD_TERCEIRO_PROSOFT int; pk CD_EMP,CD_FORN,TP_CNT_CTB",
     "EST_ENTID_DOACAO: CD_EMP int!, CD_ENTID int!, NM_ENTID text(100), CD_CTB_CNT text(30), CD_CTB_CNT_RED int;"
@@ -411,6 +415,8 @@ QString sqlType(const QString &neutral, SuiteDialect dialect, QString *suffix)
         type = QStringLiteral("DATE");
     } else if (base == QLatin1String("datetime")) {
         type = pg ? QStringLiteral("TIMESTAMP(0)") : QStringLiteral("DATETIME");
+    } else if (base == QLatin1String("blob")) {
+        type = pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
     } else if (base == QLatin1String("money")) {
         type = QStringLiteral("NUMERIC(19,4)");
     } else if (base == QLatin1String("num")) {
