@@ -3,6 +3,7 @@
 // statements sent bare on the same connection in one transaction. SQLite and (when the
 // environment names a server) PostgreSQL through ODBC. QUENDRAL_BENCH_SCALE=small runs ten days
 // for two branches for the CI smoke run.
+#include "bench_suite.h"
 #include "common/connection.h"
 #include "common/date_literals.h"
 #include "common/globals.h"
@@ -67,16 +68,8 @@ struct LockBench {
         postgres = pg;
         if (pg && qEnvironmentVariableIsEmpty("QUENDRAL_PG_HOST"))
             return;
-        qputenv("QUENDRAL_WINDOWS_DIR", dir.path().toLocal8Bit());
-        qputenv("QUENDRAL_DATA_DIR", dir.path().toLocal8Bit());
-        resetGlobals();
-        setMessageBoxHandler([](const MessageBoxRequest &) { return MessageBoxAnswer::Ok; });
-        const QString ini = dir.path() + QStringLiteral("/VELMO2.INI");
-        auto put = [&](const char *key, const QString &value) {
-            PrivateProfile::writeString(QStringLiteral("Banco de Dados"), QString::fromLatin1(key), value, ini);
-        };
+        const QString file = dir.path() + QStringLiteral("/locks.db");
         if (!pg) {
-            const QString file = dir.path() + QStringLiteral("/locks.db");
             // The schema goes in through a plain connection (it brings the collations its
             // columns name), as the suite tool builds it.
             bool built = false;
@@ -92,33 +85,9 @@ struct LockBench {
             QSqlDatabase::removeDatabase(QStringLiteral("bench-locks-schema"));
             if (!built)
                 return;
-            put("Nome", QStringLiteral("SQLITE"));
-            put("Servidor", QStringLiteral("local"));
-            put("Arquivo Dados", file);
-        } else {
-            const QString odbcIni = dir.path() + QStringLiteral("/odbc.ini");
-            QFile f(odbcIni);
-            if (f.open(QIODevice::WriteOnly)) {
-                f.write(QStringLiteral("[QuendralLocks]\nDriver=PostgreSQL Unicode\nServername=%1\nPort=%2\nDatabase=%3\n"
-                                       "Username=%4\nPassword=%5\nProtocol=7.4-2\nUseServerSidePrepare=1\n"
-                                       "BoolsAsChar=0\nTextAsLongVarchar=1\n")
-                            .arg(qEnvironmentVariable("QUENDRAL_PG_HOST"), qEnvironmentVariable("QUENDRAL_PG_PORT"),
-                                 qEnvironmentVariable("QUENDRAL_PG_DATABASE"), qEnvironmentVariable("QUENDRAL_PG_USER"),
-                                 qEnvironmentVariable("QUENDRAL_PG_PASSWORD"))
-                            .toUtf8());
-                f.close();
-            }
-            qputenv("ODBCINI", odbcIni.toLocal8Bit());
-            put("Nome", QStringLiteral("POSTGRESQL"));
-            put("Servidor", qEnvironmentVariable("QUENDRAL_PG_HOST"));
-            put("Arquivo Dados", QStringLiteral("QuendralLocks"));
-            put("User Name", qEnvironmentVariable("QUENDRAL_PG_USER"));
         }
-        put("Ambiente", QStringLiteral("BENCH"));
-        put("Security", QStringLiteral("0"));
-        gConexao = std::make_shared<DbConnection>();
-        ConectaBanco(*gConexao);
-        if (!gConexao->isOpen()) {
+        setMessageBoxHandler([](const MessageBoxRequest &) { return MessageBoxAnswer::Ok; });
+        if (!benchsuite::openProgramConnection(dir.path(), pg, file, QStringLiteral("QuendralLocks"))) {
             std::fprintf(stderr, "connection not opened\n");
             return;
         }

@@ -2,6 +2,7 @@
 // QSqlQuery walk of the same statement, on SQLite and (when the environment names a server) on
 // PostgreSQL through ODBC. Counters: rows, and the heap the open recordset holds (MB).
 // QUENDRAL_BENCH_SCALE=small runs 2,000 rows for the CI smoke run.
+#include "bench_suite.h"
 #include "common/connection.h"
 #include "common/globals.h"
 #include "common/sql_routines.h"
@@ -47,46 +48,15 @@ struct BenchDatabase {
     void open(bool pg)
     {
         postgres = pg;
-        qputenv("QUENDRAL_WINDOWS_DIR", dir.path().toLocal8Bit());
-        qputenv("QUENDRAL_DATA_DIR", dir.path().toLocal8Bit());
-        resetGlobals();
-        const QString ini = dir.path() + QStringLiteral("/VELMO2.INI");
-        QFile::remove(ini);
-        auto put = [&](const QString &key, const QString &value) {
-            PrivateProfile::writeString(QStringLiteral("Banco de Dados"), key, value, ini);
-        };
+        QString file;
         if (!pg) {
-            const QString file = dir.path() + QStringLiteral("/bench.db");
+            file = dir.path() + QStringLiteral("/bench.db");
             QFile f(file);
             if (f.open(QIODevice::WriteOnly))
                 f.close();
-            put(QStringLiteral("Nome"), QStringLiteral("SQLITE"));
-            put(QStringLiteral("Servidor"), QStringLiteral("local"));
-            put(QStringLiteral("Arquivo Dados"), file);
-        } else {
-            const QString odbcIni = dir.path() + QStringLiteral("/odbc.ini");
-            QFile f(odbcIni);
-            if (f.open(QIODevice::WriteOnly)) {
-                f.write(QStringLiteral("[QuendralBench]\nDriver=PostgreSQL Unicode\nServername=%1\nPort=%2\nDatabase=%3\n"
-                                       "Username=%4\nPassword=%5\nProtocol=7.4-2\nUseServerSidePrepare=1\nUseDeclareFetch=1\nFetch=4096\n"
-                                       "BoolsAsChar=0\nTextAsLongVarchar=1\n")
-                            .arg(qEnvironmentVariable("QUENDRAL_PG_HOST"), qEnvironmentVariable("QUENDRAL_PG_PORT"),
-                                 qEnvironmentVariable("QUENDRAL_PG_DATABASE"), qEnvironmentVariable("QUENDRAL_PG_USER"),
-                                 qEnvironmentVariable("QUENDRAL_PG_PASSWORD"))
-                            .toUtf8());
-                f.close();
-            }
-            qputenv("ODBCINI", odbcIni.toLocal8Bit());
-            put(QStringLiteral("Nome"), QStringLiteral("POSTGRESQL"));
-            put(QStringLiteral("Servidor"), qEnvironmentVariable("QUENDRAL_PG_HOST"));
-            put(QStringLiteral("Arquivo Dados"), QStringLiteral("QuendralBench"));
-            put(QStringLiteral("User Name"), qEnvironmentVariable("QUENDRAL_PG_USER"));
         }
-        put(QStringLiteral("Ambiente"), QStringLiteral("BENCH"));
-        put(QStringLiteral("Security"), QStringLiteral("0"));
-        gConexao = std::make_shared<DbConnection>();
-        ConectaBanco(*gConexao);
-        if (!gConexao->isOpen())
+        if (!benchsuite::openProgramConnection(dir.path(), pg, file, QStringLiteral("QuendralBench"),
+                                               QStringLiteral("UseDeclareFetch=1\nFetch=4096\n")))
             return;
         const int rows = rowCount();
         if (pg) {

@@ -2,7 +2,10 @@
 // The generated demo suite that the benchmarks measure against: built in an SQLite file, and in a
 // PostgreSQL schema of the run's own when QUENDRAL_PG_* name a server (reached as the program
 // reaches it, through an ODBC data source written for the run, holding the password).
+#include "common/connection.h"
+#include "common/globals.h"
 #include "platform/db/db_connection.h"
+#include "platform/ini/private_profile.h"
 #include "suite/demo_generator.h"
 
 #include <QCoreApplication>
@@ -130,6 +133,51 @@ inline void dropPostgresSchema(const QString &schema)
         query.exec(QStringLiteral("SET client_min_messages TO warning"));
         query.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
     });
+}
+
+// Opens the program's main connection gConexao the way the program opens it (VELMO2.INI in
+// `dir`, then ConectaBanco): on the SQLite file `sqliteFile`, or, with `pg`, on the PostgreSQL
+// server of the environment through the ODBC data source `dsn` written into `dir`, with
+// `odbcOptions` (lines "Key=Value\n") added to its entry. False when it did not open.
+inline bool openProgramConnection(const QString &dir, bool pg, const QString &sqliteFile, const QString &dsn,
+                                  const QString &odbcOptions = QString())
+{
+    qputenv("QUENDRAL_WINDOWS_DIR", dir.toLocal8Bit());
+    qputenv("QUENDRAL_DATA_DIR", dir.toLocal8Bit());
+    resetGlobals();
+    const QString ini = dir + QStringLiteral("/VELMO2.INI");
+    QFile::remove(ini);
+    auto put = [&](const char *key, const QString &value) {
+        PrivateProfile::writeString(QStringLiteral("Banco de Dados"), QString::fromLatin1(key), value, ini);
+    };
+    if (!pg) {
+        put("Nome", QStringLiteral("SQLITE"));
+        put("Servidor", QStringLiteral("local"));
+        put("Arquivo Dados", sqliteFile);
+    } else {
+        const QString odbcIni = dir + QStringLiteral("/odbc.ini");
+        QFile f(odbcIni);
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        f.write(QStringLiteral("[%1]\nDriver=PostgreSQL Unicode\nServername=%2\nPort=%3\nDatabase=%4\n"
+                               "Username=%5\nPassword=%6\nProtocol=7.4-2\nUseServerSidePrepare=1\n"
+                               "BoolsAsChar=0\nTextAsLongVarchar=1\n%7")
+                    .arg(dsn, qEnvironmentVariable("QUENDRAL_PG_HOST"), qEnvironmentVariable("QUENDRAL_PG_PORT"),
+                         qEnvironmentVariable("QUENDRAL_PG_DATABASE"), qEnvironmentVariable("QUENDRAL_PG_USER"),
+                         qEnvironmentVariable("QUENDRAL_PG_PASSWORD"), odbcOptions)
+                    .toUtf8());
+        f.close();
+        qputenv("ODBCINI", odbcIni.toLocal8Bit());
+        put("Nome", QStringLiteral("POSTGRESQL"));
+        put("Servidor", qEnvironmentVariable("QUENDRAL_PG_HOST"));
+        put("Arquivo Dados", dsn);
+        put("User Name", qEnvironmentVariable("QUENDRAL_PG_USER"));
+    }
+    put("Ambiente", QStringLiteral("BENCH"));
+    put("Security", QStringLiteral("0"));
+    gConexao = std::make_shared<DbConnection>();
+    ConectaBanco(*gConexao);
+    return gConexao->isOpen();
 }
 
 } // namespace benchsuite

@@ -22,6 +22,11 @@ namespace {
 const QString kSeparator = QStringLiteral(" -%- ");
 const QString kAccountingTable = QStringLiteral("CTB_CONTROLE_EXPORTACAO");
 const QString kFiscalTable = QStringLiteral("CTB_EXP_CTR");
+// The accounting lock rows as the tree and the grid read them.
+const QString kAccountingFields = QStringLiteral(
+    "CTB_CONTROLE_EXPORTACAO.CD_FILIAL, CTB_CONTROLE_EXPORTACAO.DT_EXPORT, CTB_CONTROLE_EXPORTACAO.LIBERADO,"
+    " CTB_CONTROLE_EXPORTACAO.CD_USU_FECHAMENTO, CTB_CONTROLE_EXPORTACAO.DT_FECHAMENTO,"
+    " CTB_CONTROLE_EXPORTACAO.CD_USU_LIBERACAO, CTB_CONTROLE_EXPORTACAO.DT_LIBERACAO, PRC_GRP_ECON.NM_GRP_ECON");
 
 bool accounting(int kindIndex)
 {
@@ -210,10 +215,7 @@ LockQuery lockTreeQuery(int kindIndex, const QString &group, const QString &star
     LockQuery query;
     const QString table = lockTable(kindIndex);
     if (accounting(kindIndex)) {
-        query.fields = QStringLiteral("CTB_CONTROLE_EXPORTACAO.CD_FILIAL, CTB_CONTROLE_EXPORTACAO.DT_EXPORT, "
-                                      "CTB_CONTROLE_EXPORTACAO.LIBERADO, CTB_CONTROLE_EXPORTACAO.CD_USU_FECHAMENTO, "
-                                      "CTB_CONTROLE_EXPORTACAO.DT_FECHAMENTO, CTB_CONTROLE_EXPORTACAO.CD_USU_LIBERACAO, "
-                                      "CTB_CONTROLE_EXPORTACAO.DT_LIBERACAO, PRC_GRP_ECON.NM_GRP_ECON");
+        query.fields = kAccountingFields;
     } else {
         query.fields = QStringLiteral("CTB_EXP_CTR.CD_FILIAL, CTB_EXP_CTR.DT_EXP AS DT_EXPORT, 1 AS LIBERADO, "
                                       "0 AS CD_USU_FECHAMENTO, '' AS DT_FECHAMENTO, 0 AS CD_USU_LIBERACAO, "
@@ -277,10 +279,7 @@ LockQuery lockRowsQuery(int kindIndex, qint32 branch, const QString &group, cons
     LockQuery query;
     const QString table = lockTable(kindIndex);
     if (accounting(kindIndex)) {
-        query.fields = QStringLiteral("CTB_CONTROLE_EXPORTACAO.CD_FILIAL, CTB_CONTROLE_EXPORTACAO.DT_EXPORT, "
-                                      "CTB_CONTROLE_EXPORTACAO.LIBERADO, CTB_CONTROLE_EXPORTACAO.CD_USU_FECHAMENTO, "
-                                      "CTB_CONTROLE_EXPORTACAO.DT_FECHAMENTO, CTB_CONTROLE_EXPORTACAO.CD_USU_LIBERACAO, "
-                                      "CTB_CONTROLE_EXPORTACAO.DT_LIBERACAO, PRC_GRP_ECON.NM_GRP_ECON");
+        query.fields = kAccountingFields;
     } else {
         // The two date columns as they are: a missing date stays NULL (an empty text is no date
         // on every back end).
@@ -457,8 +456,13 @@ LockRunOutcome EfetuaBloqueioDatas(const LockRunRequest &request, LockRunHost &h
     } catch (const ReadFailed &) {
         // The read's own error dialog was cancelled: whether the day has a row is unknown, so
         // nothing of the run is kept.
-        if (connection && connection->inTransaction())
-            connection->rollbackTrans();
+        try {
+            if (connection && connection->inTransaction())
+                connection->rollbackTrans();
+        } catch (const RunTimeError &error) {
+            bool chosen = false;
+            TrataErro(error, true, false, false, chosen, false, QString());
+        }
         host.setBranchLabel(QString());
         host.setProgressValue(0);
         RetiraAmpulheta();

@@ -284,6 +284,30 @@ TEST_P(LocksOnDatabase, FailedReadEndsTheRunWithNothingKept)
     EXPECT_FALSE(gConexao->inTransaction());
 }
 
+TEST_P(LocksOnDatabase, LostLinkInsideTheRunKeepsNothing)
+{
+    RecordingLockHost host;
+    // After the first branch's three days, the link to the server goes.
+    host.onEvents = [&](int event) {
+        if (event == 5)
+            dropLink();
+    };
+    EXPECT_EQ(EfetuaBloqueioDatas(request(true, 0, "01/03/2024", "03/03/2024", {1, 2}), host), LockRunOutcome::Failed);
+    EXPECT_EQ(errorDialogs.size(), 1);
+    EXPECT_FALSE(boxes.texts().contains(msgBloqueioEfetuado()));
+    EXPECT_FALSE(lockRunInProgress());
+
+    // What another connection sees: nothing of the run.
+    DbConnection check;
+    check.open(postgres() ? dbtest::postgresTarget() : gConexao->target());
+    if (postgres())
+        dbtest::useOwnSchema(check);
+    Recordset rs = check.openRecordset(QStringLiteral("SELECT COUNT(*) FROM CTB_CONTROLE_EXPORTACAO"));
+    EXPECT_EQ(dbtest::rows(rs), QStringLiteral("0"));
+    if (postgres())
+        dbtest::dropOwnSchema(check);
+}
+
 TEST_P(LocksOnDatabase, SecondPressDuringARunDoesNothing)
 {
     RecordingLockHost host;

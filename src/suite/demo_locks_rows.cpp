@@ -1,5 +1,6 @@
-#include "suite/demo_cash_rows.h"
+#include "suite/demo_locks_rows.h"
 
+#include <QDate>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -8,17 +9,21 @@
 
 namespace {
 
-using namespace DemoCash;
+using namespace DemoLocks;
 
-class CashRows {
+class LocksRows {
 public:
-    CashRows(QSqlDatabase &db, quint64 seed) : mDb(db), mRandom(seed ^ 0xCA5A1C105Eull) {}
+    LocksRows(QSqlDatabase &db, const QDate &month, quint64 seed)
+        : mDb(db), mMonth(month.year(), month.month(), 1), mRandom(seed ^ 0xCA5A1C105Eull)
+    {
+    }
 
     QString run()
     {
         // The plan's seventh expense, as the apportioned expenses use it.
         add("INSERT INTO GLB_DESP_REC (CD_EMP, CD_DESP_REC, DS_DESP_REC, NR_CNT, CD_CNT_CTB_RED, TP_DESP_REC, DS_HIST,"
             " STS_CNT, LIB_BC, TP) VALUES (1, 7, 'FRETES', '4.1.01.007', 4011, 0, 'FRETES PAGOS', 0, 'S', 1)");
+        locks();
         closingItems();
         cashAccounts();
         natures();
@@ -33,6 +38,57 @@ public:
 private:
     int between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(mRandom); }
     void add(const char *sql) { mStatements << QString::fromUtf8(sql); }
+
+    // Lock rows two months before the demo month (the demo month's own rows are the movement's):
+    // days 1 to 10 closed for branches 1 to 3 (group 1) and 6 and 7 (group 2), a quarter of them
+    // released again; fiscal rows of days 1 to 5 for branches 1, 2 and 6.
+    void locks()
+    {
+        const QDate first = mMonth.addMonths(-2);
+        auto day = [](const QDate &d) { return QLatin1Char('\'') + d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\''); };
+        QStringList accounting;
+        for (int branch : {1, 2, 3, 6, 7})
+            for (int d = 0; d < 10; ++d) {
+                const QDate date = first.addDays(d);
+                const int closer = branch == 3 && d == 4 ? kCloserWithoutUser : 2;
+                if (between(0, 99) < 25)
+                    accounting << QStringLiteral("(1,%1,%2,'S',%3,%4,3,%5)")
+                                      .arg(branch)
+                                      .arg(day(date))
+                                      .arg(closer)
+                                      .arg(day(date.addDays(12)))
+                                      .arg(day(date.addDays(20)));
+                else
+                    accounting << QStringLiteral("(1,%1,%2,'N',%3,%4,NULL,NULL)")
+                                      .arg(branch)
+                                      .arg(day(date))
+                                      .arg(closer)
+                                      .arg(day(date.addDays(12)));
+            }
+        mStatements << QStringLiteral("INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO,"
+                                      " CD_USU_FECHAMENTO, DT_FECHAMENTO, CD_USU_LIBERACAO, DT_LIBERACAO) VALUES ")
+                           + accounting.join(',');
+        QStringList fiscal;
+        for (int branch : {1, 2, 6})
+            for (int d = 0; d < 5; ++d) {
+                const QDate date = first.addDays(d);
+                const bool released = branch == 2 && d == 2;
+                fiscal << QStringLiteral("(1,%1,%2,0,%3,2,%4,%5,%6)")
+                              .arg(branch)
+                              .arg(day(date))
+                              .arg(day(date.addDays(12)))
+                              .arg(released ? QStringLiteral("'S'") : QStringLiteral("'N'"))
+                              .arg(released ? QStringLiteral("3") : QStringLiteral("NULL"))
+                              .arg(released ? day(date.addDays(20)) : QStringLiteral("NULL"));
+            }
+        fiscal << QStringLiteral("(1,%1,%2,3,%3,2,'N',NULL,NULL)")
+                      .arg(kBranchWithTwoFiscalTypes)
+                      .arg(day(first))
+                      .arg(day(first.addDays(12)));
+        mStatements << QStringLiteral("INSERT INTO CTB_EXP_CTR (CD_EMP, CD_FILIAL, DT_EXP, TP_EXP, DT_CAD, CD_USU, LIBERADO,"
+                                      " CD_USU_LIBERACAO, DT_CAD_LIBERACAO) VALUES ")
+                           + fiscal.join(',');
+    }
 
     void closingItems()
     {
@@ -103,13 +159,14 @@ private:
     }
 
     QSqlDatabase &mDb;
+    QDate mMonth;
     std::mt19937_64 mRandom;
     QStringList mStatements;
 };
 
 } // namespace
 
-QString writeDemoCashRows(QSqlDatabase &db, quint64 seed)
+QString writeDemoLocksRows(QSqlDatabase &db, const QDate &month, quint64 seed)
 {
-    return CashRows(db, seed).run();
+    return LocksRows(db, month, seed).run();
 }
