@@ -349,7 +349,7 @@ TEST_P(GlbComumOnDatabase, AFailingStatementIsRolledBackThroughTheErrorDialog)
     // A delete whose statement fails: the dialog, nothing deleted, the record still shown.
     errors.clear();
     MDI_MENU::unload();
-    w = open(QStringLiteral("tipo de fornecedor,Tipos,o,PG_TP_FORN,CD_TP_FORN,####,DS_TP_FORN,60,0,1"));
+    w = open(QStringLiteral("tipo de fornecedor,Tipos,o,PG_TP_FORN,CD_TP_FORN,####,DS_TP,60,0,1"));
     ASSERT_NE(w, nullptr);
     loadCode(w, QStringLiteral("3"));
     EXPECT_EQ(w->CBO_TP_FORN->currentText(), QStringLiteral("2 - Energia"));
