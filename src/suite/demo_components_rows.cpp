@@ -33,6 +33,7 @@ QString writeDemoComponentRows(QSqlDatabase &db, quint64 seed)
     const QStringList statements{
         QStringLiteral("INSERT INTO PG_TP_FORN (CD_EMP, CD_TP_FORN, DS_TP, TP_FORN) VALUES"
                        " (1, 1, 'MERCADORIAS', 0), (1, 2, 'SERVICOS', 1), (1, 3, 'ENERGIA ELETRICA', 2),"
+                       " (1, 4, 'TELEFONIA', 4), (1, 5, 'COMBUSTIVEIS E LUBRIFICANTES', 5),"
                        " (2, 1, 'FORNECEDOR GERAL', 5)"),
         QStringLiteral("INSERT INTO BC_BANCO (CD_EMP, CD_BANCO, DS_BANCO, STS_BANCO, QTD_NF_IMPRESSAO_BOLETO) VALUES"
                        " (1, 1, 'BANCO DO BRASIL', 0, %1), (1, 33, 'SANTANDER', 0, %2),"

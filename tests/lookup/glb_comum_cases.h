@@ -357,7 +357,7 @@ TEST_P(GlbComumOnDatabase, AFailingStatementIsRolledBackThroughTheErrorDialog)
     w->Excluir();
     EXPECT_EQ(errors.size(), 1);
     EXPECT_FALSE(gConexao->inTransaction());
-    EXPECT_EQ(rows("SELECT COUNT(*) FROM PG_TP_FORN_GUARDADO"), QStringLiteral("4"));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM PG_TP_FORN_GUARDADO"), QStringLiteral("6"));
     EXPECT_EQ(w->TXT_DS->text(), QStringLiteral("ENERGIA ELETRICA"));
     EXPECT_EQ(w->modoAcao(), 4);
 }
