@@ -4,9 +4,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSaveFile>
 #include <QStringList>
 #include <QVector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -85,13 +88,92 @@ bool sameName(const QString &a, const QString &b)
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
 }
 
-bool readContent(const QString &filePath, QString *content)
+// What tells one version of a file from another: a write through QSaveFile makes a new file, and
+// any other write changes the size or the change time (kept to the nanosecond).
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+    bool operator==(const FileStamp &o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec
+               && modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec
+               && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+// The last file read and its text. The program reads one small file many times in a row (the
+// connection routine reads eight keys before every statement): while the file stays the same its
+// text is not read and decoded again.
+struct ContentCache {
+    QMutex mutex;
+    bool valid = false;
+    QString path;
+    FileStamp stamp;
+    QString content;
+    QVector<Line> lines;
+};
+
+ContentCache &contentCache()
 {
+    static ContentCache cache;
+    return cache;
+}
+
+bool stampOf(const QString &filePath, FileStamp *stamp)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(filePath).constData(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    stamp->device = st.st_dev;
+    stamp->inode = st.st_ino;
+    stamp->size = st.st_size;
+    stamp->modified = st.st_mtim;
+    stamp->changed = st.st_ctim;
+    return true;
+}
+
+// The file's text and its lines.
+bool readFile(const QString &filePath, QString *content, QVector<Line> *lines)
+{
+    ContentCache &cache = contentCache();
+    FileStamp stamp;
+    const bool stamped = stampOf(filePath, &stamp);
+    {
+        QMutexLocker lock(&cache.mutex);
+        if (stamped && cache.valid && cache.path == filePath && cache.stamp == stamp) {
+            *content = cache.content;
+            *lines = cache.lines;
+            return true;
+        }
+    }
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     *content = Win1252::decode(file.readAll());
+    *lines = splitLines(*content);
+    QMutexLocker lock(&cache.mutex);
+    cache.valid = stamped;
+    cache.path = filePath;
+    cache.stamp = stamp;
+    cache.content = *content;
+    cache.lines = *lines;
     return true;
+}
+
+bool readContent(const QString &filePath, QString *content)
+{
+    QVector<Line> lines;
+    return readFile(filePath, content, &lines);
+}
+
+void forgetContent()
+{
+    ContentCache &cache = contentCache();
+    QMutexLocker lock(&cache.mutex);
+    cache.valid = false;
 }
 
 // What a buffer of bufferSize characters receives: a value wrapped in a pair of equal quotes
@@ -119,10 +201,11 @@ QString readString(const QString &section, const QString &key, const QString &de
                    const QString &filePath, int bufferSize)
 {
     QString content;
-    if (readContent(filePath, &content)) {
+    QVector<Line> lines;
+    if (readFile(filePath, &content, &lines)) {
         bool inSection = false;
         bool sectionSeen = false;
-        for (const Line &line : splitLines(content)) {
+        for (const Line &line : lines) {
             QString name;
             if (sectionOf(line.text, &name)) {
                 if (sectionSeen && inSection)
@@ -216,6 +299,7 @@ bool writeString(const QString &section, const QString &key, const QString &valu
     for (const Line &line : lines)
         out += line.text + line.ending;
 
+    forgetContent();
     QSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly))
         return false;
