@@ -5,7 +5,9 @@
 // over the grid, the scenario panel and the value-filter panel. No window of this program opens
 // it. The declaring and the rules that need no widget live in cube_loading.h.
 #include "analysis/cube_loading.h"
+#include "analysis/scenario_store.h"
 #include "platform/pivot/grid/pivot_grid.h"
+#include "platform/ui/flex_grid.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -19,7 +21,6 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTableWidget;
 class QToolBar;
 class Recordset;
 
@@ -51,6 +52,19 @@ public:
 
     // What the loading hands to the query file and the scenario store.
     PresentationHooks hooks;
+
+    // ---- scenarios ---------------------------------------------------------------------------------
+    void ListaCenarios();
+    // Applies the stored layout of mCenarioAtual to the data in the grid; true when it opened.
+    // On any failure the grid keeps its layout and data and the message is shown.
+    bool CarregaCenario();
+    void SalvaCenario();
+    void TrataMenuCenario(qint16 comando);
+    void Grid_Cenarios_DblClick();
+    void Grid_Cenarios_MouseDown(int Button, int Shift, const QPoint &globalPos);
+    void CMD_FECHA_PFORM_Click();
+    // The present layout as stored in a scenario.
+    QByteArray layoutBytes() const;
 
     // ---- event handlers ------------------------------------------------------------------------
     void Form_Load();
@@ -84,7 +98,7 @@ public:
     QChartView *Chart1 = nullptr;
     QChartView *Chart2 = nullptr;
     QGroupBox *FRM_CENARIOS = nullptr;
-    QTableWidget *Grid_Cenarios = nullptr;
+    FlexGrid *Grid_Cenarios = nullptr;
     QPushButton *CMD_FECHA_PFORM = nullptr;
     QLabel *Label1 = nullptr;
     QGroupBox *FRM_FILTRO = nullptr;
@@ -107,6 +121,9 @@ private:
     void setPanelOpen(QGroupBox *panel, bool open);
     QString activeFactName() const;
     void trap(const std::function<void()> &step);
+    ScenarioWindow scenarioWindow();
+    QString listedScenario() const;
 
     PresentationMembers m;
+    bool mScenarioOpened = true;
 };

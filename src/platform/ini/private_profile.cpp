@@ -3,12 +3,11 @@
 #include "platform/text/win1252.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QMutex>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
 #include <QVector>
-
 #include <sys/stat.h>
 
 namespace {
@@ -88,64 +87,45 @@ bool sameName(const QString &a, const QString &b)
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
 }
 
-// What tells one version of a file from another: a write through QSaveFile makes a new file, and
-// any other write changes the size or the change time (kept to the nanosecond).
+// The last file read, kept while the file stays the same one (same inode, size and modification
+// time to the nanosecond): the SQL routines read the configuration file on every statement, and a
+// run of thousands of statements would otherwise read and decode it thousands of times. A file
+// replaced by a save (a new inode) or changed in place is read again.
 struct FileStamp {
     dev_t device = 0;
     ino_t inode = 0;
-    off_t size = 0;
+    off_t size = -1;
     timespec modified{};
-    timespec changed{};
     bool operator==(const FileStamp &o) const
     {
         return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec
-               && modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec
-               && changed.tv_nsec == o.changed.tv_nsec;
+               && modified.tv_nsec == o.modified.tv_nsec;
     }
 };
 
-// The last file read and its text. The program reads one small file many times in a row (the
-// connection routine reads eight keys before every statement): while the file stays the same its
-// text is not read and decoded again.
-struct ContentCache {
-    QMutex mutex;
-    bool valid = false;
-    QString path;
-    FileStamp stamp;
-    QString content;
-    QVector<Line> lines;
-};
-
-ContentCache &contentCache()
-{
-    static ContentCache cache;
-    return cache;
-}
-
 bool stampOf(const QString &filePath, FileStamp *stamp)
 {
-    struct stat st {};
-    if (::stat(QFile::encodeName(filePath).constData(), &st) != 0 || S_ISDIR(st.st_mode))
+    struct stat info {};
+    if (::stat(QFile::encodeName(filePath).constData(), &info) != 0)
         return false;
-    stamp->device = st.st_dev;
-    stamp->inode = st.st_ino;
-    stamp->size = st.st_size;
-    stamp->modified = st.st_mtim;
-    stamp->changed = st.st_ctim;
+    *stamp = {info.st_dev, info.st_ino, info.st_size, info.st_mtim};
     return true;
 }
 
-// The file's text and its lines.
-bool readFile(const QString &filePath, QString *content, QVector<Line> *lines)
+QMutex gCacheLock;
+QString gCachedPath;
+FileStamp gCachedStamp;
+QString gCachedContent;
+QVector<Line> gCachedLines;
+
+bool readContent(const QString &filePath, QString *content)
 {
-    ContentCache &cache = contentCache();
     FileStamp stamp;
     const bool stamped = stampOf(filePath, &stamp);
-    {
-        QMutexLocker lock(&cache.mutex);
-        if (stamped && cache.valid && cache.path == filePath && cache.stamp == stamp) {
-            *content = cache.content;
-            *lines = cache.lines;
+    if (stamped) {
+        const QMutexLocker lock(&gCacheLock);
+        if (gCachedPath == filePath && gCachedStamp == stamp) {
+            *content = gCachedContent;
             return true;
         }
     }
@@ -153,27 +133,33 @@ bool readFile(const QString &filePath, QString *content, QVector<Line> *lines)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     *content = Win1252::decode(file.readAll());
-    *lines = splitLines(*content);
-    QMutexLocker lock(&cache.mutex);
-    cache.valid = stamped;
-    cache.path = filePath;
-    cache.stamp = stamp;
-    cache.content = *content;
-    cache.lines = *lines;
+    FileStamp after;
+    // Kept only when the file did not change while it was read.
+    if (stamped && stampOf(filePath, &after) && after == stamp) {
+        const QMutexLocker lock(&gCacheLock);
+        gCachedPath = filePath;
+        gCachedStamp = stamp;
+        gCachedContent = *content;
+        gCachedLines = splitLines(*content);
+    }
     return true;
 }
 
-bool readContent(const QString &filePath, QString *content)
+// The lines of the file, split once per version of the file.
+bool readLines(const QString &filePath, QVector<Line> *lines)
 {
-    QVector<Line> lines;
-    return readFile(filePath, content, &lines);
-}
-
-void forgetContent()
-{
-    ContentCache &cache = contentCache();
-    QMutexLocker lock(&cache.mutex);
-    cache.valid = false;
+    QString content;
+    if (!readContent(filePath, &content))
+        return false;
+    {
+        const QMutexLocker lock(&gCacheLock);
+        if (gCachedPath == filePath && gCachedContent.isSharedWith(content)) {
+            *lines = gCachedLines;
+            return true;
+        }
+    }
+    *lines = splitLines(content);
+    return true;
 }
 
 // What a buffer of bufferSize characters receives: a value wrapped in a pair of equal quotes
@@ -200,12 +186,11 @@ namespace PrivateProfile {
 QString readString(const QString &section, const QString &key, const QString &defaultValue,
                    const QString &filePath, int bufferSize)
 {
-    QString content;
     QVector<Line> lines;
-    if (readFile(filePath, &content, &lines)) {
+    if (readLines(filePath, &lines)) {
         bool inSection = false;
         bool sectionSeen = false;
-        for (const Line &line : lines) {
+        for (const Line &line : std::as_const(lines)) {
             QString name;
             if (sectionOf(line.text, &name)) {
                 if (sectionSeen && inSection)
@@ -299,7 +284,6 @@ bool writeString(const QString &section, const QString &key, const QString &valu
     for (const Line &line : lines)
         out += line.text + line.ending;
 
-    forgetContent();
     QSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly))
         return false;
