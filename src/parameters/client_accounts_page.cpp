@@ -21,7 +21,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-ClientAccountsPage::ClientAccountsPage(QWidget *parent, bool ownKeyPreview) : QWidget(parent)
+ClientAccountsPage::ClientAccountsPage(QWidget *parent, bool ownKeyPreview, GridArray *array)
+    : QWidget(parent), mArrClientes(array ? *array : mOwnArray)
 {
     setObjectName(QStringLiteral("ClientAccountsPage"));
     clearAllGrids = [this] { clearGrid(); };
@@ -213,7 +214,7 @@ bool ClientAccountsPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn)
         SelecionaTexto(static_cast<QWidget *>(watched));
-    else if (watched == TXT_CD_CLIENTE && lostFocusToControl(event))
+    else if (watched == TXT_CD_CLIENTE && TXT_CD_CLIENTE->isEnabled() && lostFocusToControl(event))
         TXT_CD_CLIENTE_LostFocus();
     return QWidget::eventFilter(watched, event);
 }
@@ -273,7 +274,7 @@ void ClientAccountsPage::CMD_LISTA_CLIENTE_Click()
 void ClientAccountsPage::CmdListarClientes_Click()
 {
     runPageHandler([&] {
-        PageBusy busy(this);
+        PageBusy busy(this, windowBusy);
         TXT_TOT_CLI->setText(QStringLiteral("0"));
         ProgressBar2->setValue(0);
         CmdGravarClientes->setEnabled(false);
@@ -292,7 +293,7 @@ void ClientAccountsPage::CmdListarClientes_Click()
 void ClientAccountsPage::CmdCntClienteAplicar_Click()
 {
     runPageHandler([&] {
-        PageBusy busy(this);
+        PageBusy busy(this, windowBusy);
         ConfirmaEdicaoGrid(*TDBGClientes);
         applyAccountToRows(mArrClientes, TXT_NR_CNT_RED_CLIENTE->text(), TXT_NR_CNT_CLIENTE->text(), ProgressBar2);
         TDBGClientes->grid()->refresh();

@@ -23,7 +23,9 @@ class ClientAccountsPage : public QWidget {
 public:
     // `ownKeyPreview`: the page previews its keys itself (standing alone); a window that shows it
     // calls previewKey from its own preview instead.
-    explicit ClientAccountsPage(QWidget *parent = nullptr, bool ownKeyPreview = true);
+    // `array`: the grid's array when the window keeps it (it sizes and empties it); left out,
+    // the page keeps its own.
+    explicit ClientAccountsPage(QWidget *parent = nullptr, bool ownKeyPreview = true, GridArray *array = nullptr);
 
     // The page's part of the window's reset: the type list at its first entry, "without account"
     // ticked, boxes and labels empty, the by-type buttons disabled, the grid at its opening size.
@@ -51,7 +53,14 @@ public:
     void CmdCntClienteAplicar_Click();
     void CMD_LISTA_CLIENTE_Click();
 
-    GridArray mArrClientes;
+private:
+    GridArray mOwnArray;
+
+public:
+    GridArray &mArrClientes;
+    // The window's busy switch, told while a list or an apply runs (the window then refuses to
+    // close); left unset, nothing is told.
+    std::function<void(bool)> windowBusy;
     bool mNovaContaCliente = false;
 
     QTabWidget *SSTabCliente;

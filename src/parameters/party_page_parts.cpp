@@ -63,9 +63,12 @@ void showLookupLabels(const QList<QLabel *> &labels, const PartyLookup &found)
         labels.at(i)->setText(shown ? texts.at(i) : QString());
 }
 
-PageBusy::PageBusy(QWidget *page) : mWindow(page->window())
+PageBusy::PageBusy(QWidget *page, const std::function<void(bool)> &windowBusy)
+    : mWindow(page->window()), mWindowBusy(windowBusy)
 {
     MostraAmpulheta();
+    if (mWindowBusy)
+        mWindowBusy(true);
     mWindow->setEnabled(false);
     QCoreApplication::processEvents();
 }
@@ -73,6 +76,8 @@ PageBusy::PageBusy(QWidget *page) : mWindow(page->window())
 PageBusy::~PageBusy()
 {
     mWindow->setEnabled(true);
+    if (mWindowBusy)
+        mWindowBusy(false);
     RetiraAmpulheta();
 }
 

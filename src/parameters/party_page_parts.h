@@ -31,17 +31,19 @@ bool lostFocusToControl(const QEvent *event);
 // address, city: filled from what was found, or emptied.
 void showLookupLabels(const QList<QLabel *> &labels, const PartyLookup &found);
 
-// While alive: the hourglass, the window of `page` disabled (it takes no click), pending window
-// messages let run once. Ends enabling the window and taking the hourglass away.
+// While alive: the hourglass, the window of `page` disabled (it takes no click) and told through
+// `windowBusy` (when set) that work runs, pending window messages let run once. Ends enabling the
+// window and taking the hourglass away.
 class PageBusy {
 public:
-    explicit PageBusy(QWidget *page);
+    PageBusy(QWidget *page, const std::function<void(bool)> &windowBusy);
     ~PageBusy();
     PageBusy(const PageBusy &) = delete;
     PageBusy &operator=(const PageBusy &) = delete;
 
 private:
     QWidget *mWindow;
+    std::function<void(bool)> mWindowBusy;
 };
 
 // Runs a handler of a page; an error that reaches it goes to the error dialog with only the

@@ -22,7 +22,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-SupplierAccountsPage::SupplierAccountsPage(QWidget *parent, bool ownKeyPreview) : QWidget(parent)
+SupplierAccountsPage::SupplierAccountsPage(QWidget *parent, bool ownKeyPreview, GridArray *array)
+    : QWidget(parent), mArrFornecedores(array ? *array : mOwnArray)
 {
     setObjectName(QStringLiteral("SupplierAccountsPage"));
     clearAllGrids = [this] { clearGrid(); };
@@ -225,7 +226,7 @@ bool SupplierAccountsPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn)
         SelecionaTexto(static_cast<QWidget *>(watched));
-    else if (watched == TXT_CD_FORN && lostFocusToControl(event))
+    else if (watched == TXT_CD_FORN && TXT_CD_FORN->isEnabled() && lostFocusToControl(event))
         TXT_CD_FORN_LostFocus();
     return QWidget::eventFilter(watched, event);
 }
@@ -291,7 +292,7 @@ void SupplierAccountsPage::CMD_ListaForn_Click()
     runPageHandler([&] {
         SupplierListResult listed;
         {
-            PageBusy busy(this);
+            PageBusy busy(this, windowBusy);
             TXT_TOT_FORN->setText(QStringLiteral("0"));
             ProgressBar3->setValue(0);
             CMD_GravaForn->setEnabled(false);
@@ -319,7 +320,7 @@ void SupplierAccountsPage::CMD_ListaForn_Click()
 void SupplierAccountsPage::CMD_FornAplicar_Click()
 {
     runPageHandler([&] {
-        PageBusy busy(this);
+        PageBusy busy(this, windowBusy);
         ConfirmaEdicaoGrid(*TDBGForn);
         applyAccountToRows(mArrFornecedores, TXT_NR_CNT_RED_FORN->text(), TXT_NR_CNT_FORN->text(), ProgressBar3);
         TDBGForn->grid()->refresh();

@@ -25,7 +25,9 @@ class SupplierAccountsPage : public QWidget {
 public:
     // `ownKeyPreview`: the page previews its keys itself (standing alone); a window that shows it
     // calls previewKey from its own preview instead.
-    explicit SupplierAccountsPage(QWidget *parent = nullptr, bool ownKeyPreview = true);
+    // `array`: the grid's array when the window keeps it (it sizes and empties it); left out,
+    // the page keeps its own.
+    explicit SupplierAccountsPage(QWidget *parent = nullptr, bool ownKeyPreview = true, GridArray *array = nullptr);
 
     // The page's part of the window's reset: the supplier types listed, none ticked, "Excel"
     // unticked, boxes and labels empty, the by-type buttons disabled, the grid at its opening size.
@@ -53,7 +55,14 @@ public:
     // The type codes ticked in LST_TP_FORN, in list order.
     QList<qint32> tickedTypes() const;
 
-    GridArray mArrFornecedores;
+private:
+    GridArray mOwnArray;
+
+public:
+    GridArray &mArrFornecedores;
+    // The window's busy switch, told while a list or an apply runs (the window then refuses to
+    // close); left unset, nothing is told.
+    std::function<void(bool)> windowBusy;
     bool mNovaContaFornecedor = false;
 
     QTabWidget *SSTab_forn;
