@@ -238,9 +238,12 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     gConexao.reset();
-    for (Backend &backend : gBackends)
+    // The connections go before the application object does.
+    for (Backend &backend : gBackends) {
         if (backend.connection)
             backend.connection->close();
+        backend.connection.reset();
+    }
     benchsuite::dropPostgresSchema(pgSchema());
     return 0;
 }
