@@ -307,6 +307,32 @@ TEST_P(ClientSupplierOnDatabase, ASupplierGridRefusedInItsMiddleWritesNothing)
     EXPECT_EQ(gridRows().size(), 3) << "the page keeps its entries";
 }
 
+TEST_P(ClientSupplierOnDatabase, ALinkLostInsideTheSupplierGridSaveWritesNothing)
+{
+    const QString before = supplierAccounts();
+    type({{"000001", "2011", "2.1.01.011"}, {"000002", "2010", "2.1.01.010"}, {"000005", "2012", "2.1.01.012"}});
+    // The server connection ends once the first row has been written.
+    bool dropped = false;
+    QObject::connect(&bar, &QProgressBar::valueChanged, &bar, [&](int value) {
+        if (value == 1 && !dropped) {
+            dropped = true;
+            dropLink();
+        }
+    });
+    EXPECT_FALSE(save(ParameterPage::Fornecedores, 1, [&] { return GravaContasFornecedores(array, &bar) != 0; }));
+    EXPECT_TRUE(dropped);
+    EXPECT_EQ(errorDialogs.size(), 1);
+    EXPECT_FALSE(boxes.texts().contains(QStringLiteral("Informações atualizadas com sucesso.")));
+
+    DbConnection check;
+    check.open(postgres() ? dbtest::postgresTarget() : gConexao->target());
+    if (postgres())
+        dbtest::useOwnSchema(check);
+    Recordset rs = check.openRecordset(QStringLiteral("SELECT * FROM PG_FORN_CNT_CTB ORDER BY 1, 2, 3"));
+    EXPECT_EQ(dbtest::rows(rs), before);
+    EXPECT_EQ(gridRows().size(), 3) << "the page keeps its entries";
+}
+
 TEST_P(ClientSupplierOnDatabase, TheSupplierWorkbookIsWrittenWholeOrNotAtAll)
 {
     const SupplierListResult written = ListaFornecedores({1, 2}, false, true, QTime(14, 5, 9), model, array, &bar);
