@@ -1,4 +1,6 @@
 #include "parameters/ctb_conf.h"
+#include "parameters/client_accounts_page.h"
+#include "parameters/supplier_accounts_page.h"
 
 #include "common/connection.h"
 #include "common/error_road.h"
@@ -105,6 +107,8 @@ CTB_CONF::CTB_CONF(QWidget *parent) : QDialog(parent)
             ValidaTeclaNumerica(keyAscii, 1);
         else if (target == TXT_FILIAL || target == TXT_CD_CNT)
             ValidaTeclaNumerica(keyAscii, 0);
+        pageClientes->previewKey(target, keyAscii);
+        pageFornecedores->previewKey(target, keyAscii);
     });
 }
 
@@ -124,14 +128,22 @@ void CTB_CONF::buildPages()
     SSTab1->addTab(buildCardPage(), QStringLiteral("Adm. de cartão"));
     SSTab1->addTab(buildAgreementPage(false), QStringLiteral("Convênios"));
     SSTab1->addTab(buildAgreementPage(true), QStringLiteral("PBM"));
-    pageClientes = new QWidget;
+    pageClientes = new ClientAccountsPage(nullptr, false, &mArrClientes);
     pageClientes->setObjectName(QStringLiteral("pageClientes"));
+    TDBGClientes = pageClientes->TDBGClientes;
     SSTab1->addTab(pageClientes, QStringLiteral("Clientes"));
     SSTab1->addTab(buildLockPage(), QStringLiteral("Bloqueios"));
     SSTab1->addTab(buildCashAccountPage(), QStringLiteral("Contas contábeis"));
-    pageFornecedores = new QWidget;
+    pageFornecedores = new SupplierAccountsPage(nullptr, false, &mArrFornecedores);
     pageFornecedores->setObjectName(QStringLiteral("pageFornecedores"));
+    TDBGForn = pageFornecedores->TDBGForn;
     SSTab1->addTab(pageFornecedores, QStringLiteral("Fornecedores"));
+    // Pages 6 and 9 save through the window's road, empty every grid of the window and keep it
+    // from closing while they list.
+    connect(pageClientes, &ClientAccountsPage::saveRequested, this, [this] { Valida(); });
+    connect(pageFornecedores, &SupplierAccountsPage::saveRequested, this, [this] { Valida(); });
+    pageClientes->clearAllGrids = pageFornecedores->clearAllGrids = [this] { LimpaGrades(); };
+    pageClientes->windowBusy = pageFornecedores->windowBusy = [this](bool busy) { setBusy(busy); };
     SSTab1->addTab(buildCashClosingPage(), QStringLiteral("Fechamento de caixa\\Centro de custo"));
     SSTab1->addTab(buildNaturePage(), QStringLiteral("Natureza de movimentação"));
     // The floating panels are raised over the tab strip.

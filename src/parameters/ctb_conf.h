@@ -33,6 +33,9 @@ class QTreeWidget;
 // Installs the window as what the start window's "Configuração" opens.
 void installParametersWindow();
 
+class ClientAccountsPage;
+class SupplierAccountsPage;
+
 class CTB_CONF : public QDialog, public ParameterSaveHost {
     Q_OBJECT
 public:
@@ -130,8 +133,8 @@ public:
     QPushButton *CmdCopiarPbm = nullptr;
 
     // ---- pages 6 and 9: clients and suppliers, built in pages of their own ----------------------
-    QWidget *pageClientes = nullptr;
-    QWidget *pageFornecedores = nullptr;
+    ClientAccountsPage *pageClientes = nullptr;
+    SupplierAccountsPage *pageFornecedores = nullptr;
     // Their grids, when the pages have been built: the frame sizes, empties and redraws them.
     EditableArrayGrid *TDBGClientes = nullptr;
     EditableArrayGrid *TDBGForn = nullptr;

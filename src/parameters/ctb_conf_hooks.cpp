@@ -4,6 +4,8 @@
 // road; each page fills its own here. Until then a list does nothing and a save reports failure,
 // so the save road rolls back and says "Transação não efetuada.".
 #include "parameters/ctb_conf.h"
+#include "parameters/client_accounts_page.h"
+#include "parameters/supplier_accounts_page.h"
 
 void CTB_CONF::CarregaCentrosCustoFechamento() {}
 void CTB_CONF::CarregaCombosContas() {}
@@ -36,28 +38,42 @@ bool CTB_CONF::GravaVinculoFilialNatureza()
     return false;
 }
 
-void CTB_CONF::resetClientPage() {}
-void CTB_CONF::resetSupplierPage() {}
+void CTB_CONF::resetClientPage()
+{
+    pageClientes->limpar();
+}
+
+void CTB_CONF::resetSupplierPage()
+{
+    pageFornecedores->limpar();
+}
 
 int CTB_CONF::clientSubPage() const
 {
-    return 0;
+    return pageClientes->currentSubPage();
 }
 
 int CTB_CONF::supplierSubPage() const
 {
-    return 0;
+    return pageFornecedores->currentSubPage();
 }
 
-bool CTB_CONF::saveClientPage(int)
+bool CTB_CONF::saveClientPage(int subPage)
 {
-    return false;
+    return pageClientes->runSaveRoutine(subPage);
 }
 
-bool CTB_CONF::saveSupplierPage(int)
+bool CTB_CONF::saveSupplierPage(int subPage)
 {
-    return false;
+    return pageFornecedores->runSaveRoutine(subPage);
 }
 
-void CTB_CONF::resetClientPageAfterSave(int) {}
-void CTB_CONF::resetSupplierPageAfterSave(int) {}
+void CTB_CONF::resetClientPageAfterSave(int subPage)
+{
+    pageClientes->resetAfterSave(subPage);
+}
+
+void CTB_CONF::resetSupplierPageAfterSave(int subPage)
+{
+    pageFornecedores->resetAfterSave(subPage);
+}

@@ -31,8 +31,9 @@ QString writeDemoComponentRows(QSqlDatabase &db, quint64 seed)
     ComponentStream stream(seed);
     auto day = [&] { return QStringLiteral("'%1'").arg(QDate(2025, 1, 1).addDays(stream.between(0, 400)).toString(QStringLiteral("yyyy-MM-dd"))); };
     const QStringList statements{
-        QStringLiteral("INSERT INTO PG_TP_FORN (CD_EMP, CD_TP_FORN, DS_TP_FORN, TP_FORN) VALUES"
+        QStringLiteral("INSERT INTO PG_TP_FORN (CD_EMP, CD_TP_FORN, DS_TP, TP_FORN) VALUES"
                        " (1, 1, 'MERCADORIAS', 0), (1, 2, 'SERVICOS', 1), (1, 3, 'ENERGIA ELETRICA', 2),"
+                       " (1, 4, 'TELEFONIA', 4), (1, 5, 'COMBUSTIVEIS E LUBRIFICANTES', 5),"
                        " (2, 1, 'FORNECEDOR GERAL', 5)"),
         QStringLiteral("INSERT INTO BC_BANCO (CD_EMP, CD_BANCO, DS_BANCO, STS_BANCO, QTD_NF_IMPRESSAO_BOLETO) VALUES"
                        " (1, 1, 'BANCO DO BRASIL', 0, %1), (1, 33, 'SANTANDER', 0, %2),"

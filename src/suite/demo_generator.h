@@ -27,10 +27,12 @@ struct DemoOptions {
     QDate month = QDate(2026, 3, 1);
     // Clients drawn for the search (beside the fixed ones that show its cases).
     int clients = 300;
+    // Suppliers drawn beside the fixed ones (the benchmarks' scale; the demo draws none).
+    int suppliers = 0;
 
     // The small, fixed chain of the tests (March 2026); the demo database uses the month before
     // the current one.
-    static DemoOptions forTests() { return DemoOptions{20260301, 2000, QDate(2026, 3, 1), 300}; }
+    static DemoOptions forTests() { return DemoOptions{20260301, 2000, QDate(2026, 3, 1), 300, 0}; }
 };
 
 namespace DemoChain {

@@ -72,7 +72,7 @@ const char *const kTableText[] = {
     "EST_PROD_TBL_DESC_PADRAO: CD_EMP int!, CD_FILIAL int!, CD_PROD int!, PERC_DESC num(9,4); pk CD_EMP,CD_FILIAL,CD_PROD",
     // Code-and-description tables of the registration window, the product tables its delete
     // checks, and the internal messages.
-    "PG_TP_FORN: CD_EMP int!, CD_TP_FORN int!, DS_TP_FORN text(60), TP_FORN int; pk CD_EMP,CD_TP_FORN",
+    "PG_TP_FORN: CD_EMP int!, CD_TP_FORN int!, DS_TP text(60), TP_FORN int; pk CD_EMP,CD_TP_FORN",
     "BC_BANCO: CD_EMP int!, CD_BANCO int!, DS_BANCO text(60), STS_BANCO int, QTD_NF_IMPRESSAO_BOLETO int;"
     " pk CD_EMP,CD_BANCO",
     "EST_ARV_MERC_PAPEL: CD_EMP int!, CD_PAPEL int!, DS_PAPEL text(60), TP_PAPEL int; pk CD_EMP,CD_PAPEL",

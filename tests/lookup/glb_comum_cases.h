@@ -349,7 +349,7 @@ TEST_P(GlbComumOnDatabase, AFailingStatementIsRolledBackThroughTheErrorDialog)
     // A delete whose statement fails: the dialog, nothing deleted, the record still shown.
     errors.clear();
     MDI_MENU::unload();
-    w = open(QStringLiteral("tipo de fornecedor,Tipos,o,PG_TP_FORN,CD_TP_FORN,####,DS_TP_FORN,60,0,1"));
+    w = open(QStringLiteral("tipo de fornecedor,Tipos,o,PG_TP_FORN,CD_TP_FORN,####,DS_TP,60,0,1"));
     ASSERT_NE(w, nullptr);
     loadCode(w, QStringLiteral("3"));
     EXPECT_EQ(w->CBO_TP_FORN->currentText(), QStringLiteral("2 - Energia"));
@@ -357,7 +357,7 @@ TEST_P(GlbComumOnDatabase, AFailingStatementIsRolledBackThroughTheErrorDialog)
     w->Excluir();
     EXPECT_EQ(errors.size(), 1);
     EXPECT_FALSE(gConexao->inTransaction());
-    EXPECT_EQ(rows("SELECT COUNT(*) FROM PG_TP_FORN_GUARDADO"), QStringLiteral("4"));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM PG_TP_FORN_GUARDADO"), QStringLiteral("6"));
     EXPECT_EQ(w->TXT_DS->text(), QStringLiteral("ENERGIA ELETRICA"));
     EXPECT_EQ(w->modoAcao(), 4);
 }

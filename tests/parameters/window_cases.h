@@ -421,8 +421,7 @@ TEST_P(ParametersWindow, ListsOfTheFinancialPagesShowTheirColumns)
 TEST_P(ParametersWindow, PagesWithoutTheirRoutinesYetNeverSave)
 {
     CTB_CONF *w = open();
-    for (int page : {ParameterPage::Clientes, ParameterPage::Bloqueios, ParameterPage::Fornecedores,
-                     ParameterPage::FechamentoCaixa, ParameterPage::NaturezasMovimentacao}) {
+    for (int page : {ParameterPage::Bloqueios, ParameterPage::FechamentoCaixa, ParameterPage::NaturezasMovimentacao}) {
         SCOPED_TRACE(page);
         w->SSTab1->setCurrentIndex(page);
         save(w);

@@ -1,0 +1,249 @@
+// The client and supplier pages of the parameters window over a demo suite of 50,000 clients and
+// 20,000 suppliers, on SQLite and (when QUENDRAL_PG_HOST names a server) PostgreSQL:
+// - BM_ListaClientes: the list of type "7 - TODOS" (filter unticked) into its grid with its
+//   progress bar, against BM_BareClientFetch, the same statement fetched through the same
+//   connection (target: at most 2x);
+// - BM_SupplierGridSave: every supplier's row saved through the save road (question, transaction,
+//   the grid save with its progress bar, commit), against BM_BareSupplierSave, the same statements
+//   sent to the connection in one transaction (target: at most 1.5x).
+//
+// QUENDRAL_BENCH_SCALE=small builds 2,000 clients and 1,000 suppliers.
+#include "bench_suite.h"
+#include "common/connection.h"
+#include "common/globals.h"
+#include "common/grid_routines.h"
+#include "common/sql_routines.h"
+#include "parameters/client_accounts.h"
+#include "parameters/save_dispatcher.h"
+#include "parameters/supplier_accounts.h"
+#include "platform/db/db_connection.h"
+#include "platform/text/regional.h"
+#include "platform/ui/array_grid.h"
+#include "platform/ui/message_box.h"
+#include "suite/suite_procedures.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+bool smallScale()
+{
+    return qEnvironmentVariable("QUENDRAL_BENCH_SCALE") == QLatin1String("small");
+}
+
+DemoOptions options()
+{
+    DemoOptions o = DemoOptions::forTests();
+    o.workRows = 200;
+    o.clients = smallScale() ? 2000 : 50000;
+    o.suppliers = smallScale() ? 1000 : 20000;
+    return o;
+}
+
+QTemporaryDir &workDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+struct Backend {
+    const char *name;
+    std::shared_ptr<DbConnection> connection;
+    QString kind;
+};
+
+Backend gBackends[2] = {{"Sqlite", nullptr, QStringLiteral("SQLITE")}, {"Postgres", nullptr, QStringLiteral("POSTGRESQL")}};
+
+QString pgSchema()
+{
+    return QStringLiteral("quendral_bench_parties_%1").arg(QCoreApplication::applicationPid());
+}
+
+// Makes `backend` the program's connection, with a configuration file naming its kind (the SQL
+// routines read it before every statement).
+bool use(Backend &backend)
+{
+    if (!backend.connection)
+        return false;
+    QFile ini(workDir().path() + QStringLiteral("/windows/VELMO2.INI"));
+    if (ini.open(QIODevice::WriteOnly))
+        ini.write(QStringLiteral("[Banco de Dados]\r\nNome=%1\r\nServidor=localhost\r\nArquivo Dados=bench\r\n"
+                                 "Conexao=0\r\nAutentica Windows=0\r\n")
+                      .arg(backend.kind)
+                      .toLocal8Bit());
+    ini.close();
+    gTipoBanco.clear();
+    gConexao = backend.connection;
+    gCdEmp = 1;
+    gCdUsuario = 1;
+    return true;
+}
+
+// The grid's columns, made once the application exists and gone before it.
+ArrayGridModel *gModel = nullptr;
+
+ArrayGridModel &gridModel()
+{
+    return *gModel;
+}
+
+void BM_ListaClientes(benchmark::State &state, Backend *backend)
+{
+    if (!use(*backend)) {
+        state.SkipWithError("no such back end");
+        return;
+    }
+    GridArray array;
+    QProgressBar bar;
+    int rows = 0;
+    for (auto _ : state)
+        rows = ListaClientes(ClientType::Todos, false, gridModel(), array, &bar);
+    state.counters["rows"] = rows;
+}
+
+void BM_BareClientFetch(benchmark::State &state, Backend *backend)
+{
+    if (!use(*backend)) {
+        state.SkipWithError("no such back end");
+        return;
+    }
+    const QString sql = clientListStatement(1, ClientType::Todos, false);
+    int rows = 0;
+    for (auto _ : state) {
+        const Recordset rs = gConexao->openRecordset(sql);
+        rows = rs.recordCount();
+    }
+    state.counters["rows"] = rows;
+}
+
+// Every supplier listed, with one account applied to each row.
+void listSuppliers(GridArray &array, QProgressBar &bar)
+{
+    ListaFornecedores({1, 2, 3, 4, 5}, false, false, QTime(), gridModel(), array, &bar);
+    applyAccountToRows(array, QStringLiteral("2001"), QStringLiteral("2.1.01.001"), nullptr);
+}
+
+class SaveHost : public ParameterSaveHost {
+public:
+    std::function<bool()> routine;
+    int currentPage() const override { return ParameterPage::Fornecedores; }
+    int currentSubPage() const override { return 1; }
+    QStringList selectedBranchCodes() const override { return {}; }
+    void setBranchCodes(const QStringList &) override {}
+    bool saveAllowed() override { return true; }
+    bool runSaveRoutine(int, int, bool) override { return routine(); }
+    void resetPageAfterSave(int, int) override {}
+    void setBusy(bool) override {}
+};
+
+void BM_SupplierGridSave(benchmark::State &state, Backend *backend)
+{
+    if (!use(*backend)) {
+        state.SkipWithError("no such back end");
+        return;
+    }
+    GridArray array;
+    QProgressBar bar;
+    listSuppliers(array, bar);
+    SaveHost host;
+    host.routine = [&] { return GravaContasFornecedores(array, &bar) != 0; };
+    for (auto _ : state) {
+        if (!GravaParametrosAba(host))
+            state.SkipWithError("the save did not commit");
+    }
+    state.counters["rows"] = array.rowCount() - 10;
+}
+
+void BM_BareSupplierSave(benchmark::State &state, Backend *backend)
+{
+    if (!use(*backend)) {
+        state.SkipWithError("no such back end");
+        return;
+    }
+    GridArray array;
+    QProgressBar bar;
+    listSuppliers(array, bar);
+    // The statements the save sends, built once.
+    QStringList reads, deletes, inserts;
+    for (int r = 1; r <= array.rowCount(); ++r) {
+        if (!partyRowSaved(array, r))
+            continue;
+        const QString code = QString::number(array.value(r, 1).toString().toInt());
+        reads << QStringLiteral("SELECT FLAG_NAO_GERAR_COD_TERCEIRO_PROSOFT FROM PG_FORN_CNT_CTB WHERE CD_EMP = 1"
+                                " AND CD_FORN = %1 AND TP_CNT_CTB = 0")
+                     .arg(code);
+        deletes << SqlText::exclui(QStringLiteral("PG_FORN_CNT_CTB"), QStringLiteral("CD_EMP = 1 AND CD_FORN = %1").arg(code));
+        inserts << SqlText::inclui(QStringLiteral("PG_FORN_CNT_CTB"),
+                                   {QStringLiteral("CD_EMP"), QStringLiteral("CD_FORN"), QStringLiteral("TP_CNT_CTB"),
+                                    QStringLiteral("CD_CTB_CNT"), QStringLiteral("CD_CTB_CNT_RED"),
+                                    QStringLiteral("FLAG_NAO_GERAR_COD_TERCEIRO_PROSOFT")},
+                                   {QStringLiteral("1"), code, QStringLiteral("0"), QStringLiteral("'2.1.01.001'"),
+                                    QStringLiteral("2001"), QStringLiteral("0")})
+                       .toUpper();
+    }
+    for (auto _ : state) {
+        gConexao->beginTrans();
+        for (qsizetype i = 0; i < reads.size(); ++i) {
+            const Recordset rs = gConexao->openRecordset(reads.at(i));
+            benchmark::DoNotOptimize(rs.recordCount());
+            gConexao->execute(deletes.at(i));
+            gConexao->execute(inserts.at(i));
+        }
+        gConexao->commitTrans();
+    }
+    state.counters["rows"] = double(reads.size());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    registerSuiteProcedures();
+    QApplication app(argc, argv);
+    Regional::setCurrent(RegionalSettings::brazilian());
+    qputenv("QUENDRAL_DRIVE_C", (workDir().path() + QStringLiteral("/C")).toLocal8Bit());
+    qputenv("QUENDRAL_WINDOWS_DIR", (workDir().path() + QStringLiteral("/windows")).toLocal8Bit());
+    QDir().mkpath(workDir().path() + QStringLiteral("/windows"));
+    setMessageBoxHandler([](const MessageBoxRequest &request) {
+        return request.buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::Yes : MessageBoxAnswer::Ok;
+    });
+    gBackends[0].connection = benchsuite::openSqliteSuite(workDir(), QStringLiteral("parties.sqlite"), options());
+    gBackends[1].connection =
+        benchsuite::openPostgresSuite(workDir(), pgSchema(), QStringLiteral("quendral_bench_parties"), options());
+    ArrayGridModel model;
+    model.setColumns({QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("Reduzida"),
+                      QStringLiteral("Conta Analítica")});
+    gModel = &model;
+    benchmark::Initialize(&argc, argv);
+    for (Backend &backend : gBackends) {
+        const std::string suffix = std::string("/") + backend.name;
+        benchmark::RegisterBenchmark(("BM_ListaClientes" + suffix).c_str(), BM_ListaClientes, &backend)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_BareClientFetch" + suffix).c_str(), BM_BareClientFetch, &backend)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_SupplierGridSave" + suffix).c_str(), BM_SupplierGridSave, &backend)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_BareSupplierSave" + suffix).c_str(), BM_BareSupplierSave, &backend)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    gConexao.reset();
+    // The connections go before the application object does.
+    for (Backend &backend : gBackends) {
+        if (backend.connection)
+            backend.connection->close();
+        backend.connection.reset();
+    }
+    benchsuite::dropPostgresSchema(pgSchema());
+    return 0;
+}

@@ -1,0 +1,220 @@
+#include "parameters/party_account_rows.h"
+
+#include "common/error_road.h"
+#include "common/globals.h"
+#include "common/grid_routines.h"
+#include "common/message_boxes.h"
+#include "common/sql_routines.h"
+#include "parameters/parameter_statements.h"
+#include "platform/core/run_time_error.h"
+#include "platform/db/sql_literal.h"
+#include "platform/text/vb_format.h"
+#include "platform/ui/array_grid.h"
+#include "platform/ui/paint_pump.h"
+
+#include <QProgressBar>
+
+namespace {
+
+QString cellText(const GridArray &array, int row, int col)
+{
+    return gridValueText(array.value(row, col));
+}
+
+void startBar(QProgressBar *bar, int maximum)
+{
+    if (!bar)
+        return;
+    bar->setMinimum(0);
+    bar->setMaximum(maximum);
+    bar->setValue(0);
+}
+
+void moveBar(QProgressBar *bar, int value)
+{
+    if (bar)
+        bar->setValue(value);
+}
+
+QString fieldText(const Recordset &rs, int index)
+{
+    return rs.field(index).textOrEmpty();
+}
+
+} // namespace
+
+QString leadingCodeDigits(const QString &boxText)
+{
+    const QString text = boxText.trimmed();
+    qsizetype end = 0;
+    while (end < text.size() && text.at(end) >= QLatin1Char('0') && text.at(end) <= QLatin1Char('9'))
+        ++end;
+    qsizetype start = 0;
+    while (start < end && text.at(start) == QLatin1Char('0'))
+        ++start;
+    return start == end ? QStringLiteral("0") : text.mid(start, end - start);
+}
+
+PartyLookup lookupParty(const QString &boxText, const PartyLookupQuery &query)
+{
+    PartyLookup result;
+    result.boxText = boxText.trimmed().isEmpty() ? QStringLiteral("0000") : boxText;
+    const QString code = leadingCodeDigits(result.boxText);
+    if (code == QLatin1String("0"))
+        return result;
+    // A number too long for a code names nobody.
+    auto notFound = [&] {
+        result.outcome = PartyLookup::Outcome::NotFound;
+        result.boxText.clear();
+        MsgRegistroNaoLocalizado();
+        return result;
+    };
+    if (code.size() > 9)
+        return notFound();
+    Recordset party;
+    const QString condition = QStringLiteral("%1.CD_EMP = %2 AND %1.%3 = %4")
+                                  .arg(query.partyTable)
+                                  .arg(gCdEmp)
+                                  .arg(query.keyColumn, code)
+                              + query.extraCondition;
+    if (!AbreRecordset(party, query.tables, query.fields, condition, QString(), false, false, QString(), false)) {
+        if (lastRecordsetOpenFailed()) {
+            result.outcome = PartyLookup::Outcome::Failed;
+            return result;
+        }
+        return notFound();
+    }
+    result.outcome = PartyLookup::Outcome::Found;
+    result.name = fieldText(party, 0);
+    result.tradeName = fieldText(party, 1);
+    result.taxNumber = fieldText(party, 2);
+    result.stateRegistration = fieldText(party, 3);
+    result.address = fieldText(party, 4);
+    int next = 5;
+    if (query.districtApart)
+        result.address += QStringLiteral(" - ") + fieldText(party, next++);
+    result.city = fieldText(party, next);
+
+    Recordset account;
+    const QString accountCondition = QStringLiteral("CD_EMP = %1 AND %2 = %3 AND TP_CNT_CTB = 0")
+                                         .arg(gCdEmp)
+                                         .arg(query.keyColumn, code);
+    if (AbreRecordset(account, query.accountTable, query.accountFields, accountCondition, QString(), false, false,
+                      QString(), false)) {
+        result.hasAccountRow = true;
+        result.analytic = fieldText(account, 0);
+        result.reduced = fieldText(account, 1);
+        if (account.fieldCount() > 2)
+            result.noPartnerCode = Vb::val(fieldText(account, 2)) != 0;
+    }
+    return result;
+}
+
+QString individualSaveSource()
+{
+    return QStringLiteral("Parametrização de contas contábeis");
+}
+
+bool saveIndividualAccount(const IndividualAccount &entry, const IndividualAccountTexts &texts, const QString &table,
+                           const QString &keyColumn, const QStringList &extraColumns, const QStringList &extraValues)
+{
+    const QString code = leadingCodeDigits(entry.code);
+    if (code == QLatin1String("0"))
+        throw RunTimeError(ERRO_DADOS_USUARIO, individualSaveSource(), texts.code);
+    if (entry.analytic.trimmed().isEmpty())
+        throw RunTimeError(ERRO_DADOS_USUARIO, individualSaveSource(), texts.analytic);
+    if (entry.reduced.trimmed().isEmpty())
+        throw RunTimeError(ERRO_DADOS_USUARIO, individualSaveSource(), texts.reduced);
+    const QString number = checkedWholeNumber(code);
+    const QString reduced = checkedWholeNumber(entry.reduced);
+    const QString analytic = sqlTextLiteral(entry.analytic);
+    if (entry.isNew) {
+        return IncluiRegistro(table,
+                              QStringList{QStringLiteral("CD_EMP"), keyColumn, QStringLiteral("TP_CNT_CTB"),
+                                          QStringLiteral("CD_CTB_CNT"), QStringLiteral("CD_CTB_CNT_RED")}
+                                  + extraColumns,
+                              QStringList{QString::number(gCdEmp), number, QStringLiteral("0"), analytic, reduced}
+                                  + extraValues,
+                              false, false, QString());
+    }
+    qint32 changed = 0;
+    AlteraRegistro(table, QStringList{QStringLiteral("CD_CTB_CNT"), QStringLiteral("CD_CTB_CNT_RED")} + extraColumns,
+                   QStringList{analytic, reduced} + extraValues,
+                   QStringLiteral("CD_EMP = %1 AND %2 = %3 AND TP_CNT_CTB = 0").arg(gCdEmp).arg(keyColumn, number),
+                   changed, false, false);
+    // An update that found no row stored nothing: the save must not report success.
+    return changed != 0;
+}
+
+void fillPartyGrid(Recordset &rs, ArrayGridModel &model, GridArray &array, QProgressBar *bar)
+{
+    const int count = rs.recordCount();
+    qint16 columns = 0;
+    InicializaArrayGrid(model, array, count + kPartyGridRowsAfterList, columns, -1);
+    startBar(bar, count);
+    PaintPump pump;
+    const QLatin1Char zero('0');
+    for (int row = 0; row < count; ++row) {
+        const int r = row + 1;
+        array.setValue(r, 1, QStringLiteral("%1").arg(rs.valueAt(row, 1).toLongLong(), 6, 10, zero));
+        array.setValue(r, 2, rs.valueAt(row, 2).toString());
+        const qint64 reduced = rs.valueAt(row, 4).toLongLong();
+        if (reduced != 0)
+            array.setValue(r, 3, QString::number(reduced));
+        const QString analytic = rs.valueAt(row, 3).toString().trimmed();
+        if (!analytic.isEmpty())
+            array.setValue(r, 4, analytic);
+        moveBar(bar, r);
+        pump.step();
+    }
+    moveBar(bar, 0);
+    model.refresh();
+}
+
+void applyAccountToRows(GridArray &array, const QString &reduced, const QString &analytic, QProgressBar *bar)
+{
+    startBar(bar, array.rowCount());
+    PaintPump pump;
+    for (int r = 1; r <= array.rowCount(); ++r) {
+        if (Vb::val(cellText(array, r, 1)) != 0) {
+            array.setValue(r, 3, reduced);
+            array.setValue(r, 4, analytic);
+        }
+        moveBar(bar, r);
+        pump.step();
+    }
+    moveBar(bar, 0);
+}
+
+bool partyRowSaved(const GridArray &array, int row)
+{
+    const QString reduced = cellText(array, row, 3).trimmed();
+    if (reduced.isEmpty() || !Vb::isNumeric(reduced) || Vb::cDbl(reduced) <= 0)
+        return false;
+    if (cellText(array, row, 1).trimmed().isEmpty())
+        return false;
+    // A number of the regional form that is no plain whole number never reaches the statement.
+    checkedWholeNumber(reduced);
+    return true;
+}
+
+void forEachSavedRow(const GridArray &array, QProgressBar *bar,
+                     const std::function<void(const QString &, const QString &, const QString &)> &write)
+{
+    startBar(bar, array.rowCount());
+    PaintPump pump;
+    for (int r = 1; r <= array.rowCount() && array.columnCount() >= 4; ++r) {
+        if (partyRowSaved(array, r))
+            write(checkedWholeNumber(cellText(array, r, 1)), checkedWholeNumber(cellText(array, r, 3)),
+                  sqlTextLiteral(cellText(array, r, 4).trimmed()));
+        if (bar) {
+            moveBar(bar, r);
+            pump.step();
+        }
+    }
+}
+
+QString partyCountText(int count)
+{
+    return Vb::format(qint64(count), QStringLiteral("###,###,##0"));
+}

@@ -1,0 +1,8 @@
+// The client and supplier pages' logic on SQLite.
+#include "client_supplier_cases.h"
+
+namespace paramtest {
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, ClientSupplierOnDatabase, ::testing::Values(SuiteBackend::Sqlite), suiteBackendName);
+
+} // namespace paramtest

@@ -1,0 +1,110 @@
+// Pages "Clientes" and "Fornecedores" inside the parameters window on the demo suite, headless:
+// what the window's reset leaves on them, a client type listed, applied and saved through the
+// window's save road (every grid of the window emptied after it), "&Limpar" emptying their grids,
+// the supplier workbook, and a supplier's flag kept by its individual save.
+#include "window_fixture.h"
+
+#include "parameters/client_accounts_page.h"
+#include "parameters/supplier_accounts_page.h"
+#include "suite/demo_parties_rows.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace paramtest {
+
+using PartyPagesInWindow = ParametersWindowOnDemo;
+
+TEST_P(PartyPagesInWindow, ClientTypeIsListedAppliedAndSavedThroughTheWindow)
+{
+    CTB_CONF *w = open();
+    ClientAccountsPage *page = w->pageClientes;
+    EXPECT_EQ(page->CboTipoCliente->currentText(), QStringLiteral("0 - NORMAL"));
+    EXPECT_TRUE(page->ChkClientesSemConta->isChecked());
+    EXPECT_FALSE(page->CmdGravarClientes->isEnabled());
+    EXPECT_EQ(w->TDBGClientes, page->TDBGClientes);
+    EXPECT_EQ(&page->mArrClientes, &w->mArrClientes) << "one array, sized and emptied by the window";
+    EXPECT_EQ(w->mArrClientes.rowCount(), 50);
+
+    w->SSTab1->setCurrentIndex(ParameterPage::Clientes);
+    page->SSTabCliente->setCurrentIndex(1);
+    page->CmdListarClientes->click();
+    const QStringList listed = column(w->mArrClientes, 1);
+    ASSERT_FALSE(listed.isEmpty());
+    EXPECT_EQ(page->TXT_TOT_CLI->text(), QString::number(listed.size()));
+    EXPECT_TRUE(w->isEnabled());
+    page->TXT_NR_CNT_RED_CLIENTE->setText(QStringLiteral("1021"));
+    page->TXT_NR_CNT_CLIENTE->setText(QStringLiteral("11301"));
+    page->CmdCntClienteAplicar->click();
+
+    boxes.clear();
+    page->CmdGravarClientes->click();
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("Informações atualizadas com sucesso."));
+    EXPECT_TRUE(errors.isEmpty());
+    for (const QString &code : listed)
+        EXPECT_EQ(rowsOf(QStringLiteral("SELECT CD_CTB_CNT, CD_CTB_CNT_RED FROM RC_CLI_CNT_CTB WHERE CD_EMP = 1"
+                                        " AND CD_CLI = %1 AND TP_CNT_CTB = 0")
+                             .arg(code.toInt())),
+                  QStringLiteral("11301|1021"))
+            << code.toStdString();
+    EXPECT_EQ(page->currentSubPage(), 0);
+    EXPECT_TRUE(column(w->mArrClientes, 1).isEmpty());
+    EXPECT_FALSE(page->CmdGravarClientes->isEnabled());
+
+    // "&Limpar" of page 1 empties these grids too.
+    w->SSTab1->setCurrentIndex(ParameterPage::Clientes);
+    page->SSTabCliente->setCurrentIndex(1);
+    page->CboTipoCliente->setCurrentIndex(ClientType::Todos);
+    page->CmdListarClientes->click();
+    ASSERT_FALSE(column(w->mArrClientes, 1).isEmpty());
+    w->SSTab1->setCurrentIndex(ParameterPage::Filiais);
+    w->CMD_LIMPAR_FILIAIS->click();
+    EXPECT_TRUE(column(w->mArrClientes, 1).isEmpty());
+}
+
+TEST_P(PartyPagesInWindow, SupplierWorkbookAndFlagThroughTheWindow)
+{
+    CTB_CONF *w = open();
+    SupplierAccountsPage *page = w->pageFornecedores;
+    EXPECT_EQ(page->LST_TP_FORN->listCount(), 5) << "the demo's five supplier types";
+    EXPECT_FALSE(page->CHK_EXCEL->isChecked());
+
+    w->SSTab1->setCurrentIndex(ParameterPage::Fornecedores);
+    page->SSTab_forn->setCurrentIndex(1);
+    page->clock = [] { return QTime(14, 5, 9); };
+    page->CHK_TODOS_TP_FORN->setChecked(true);
+    page->CHK_EXCEL->setChecked(true);
+    boxes.clear();
+    page->CMD_ListaForn->click();
+    EXPECT_EQ(boxes.texts(),
+              QStringList{QStringLiteral("Arquivo gerado com sucesso. C:\\Fornecedores\\Cad_Forn_Conta_contabil140509.xlsx")});
+    EXPECT_TRUE(QFileInfo::exists(env.driveC() + QStringLiteral("/Fornecedores/Cad_Forn_Conta_contabil140509.xlsx")));
+    EXPECT_TRUE(column(w->mArrFornecedores, 1).isEmpty());
+    EXPECT_TRUE(page->CMD_GravaForn->isEnabled());
+
+    // The individual save keeps the supplier's own flag.
+    page->SSTab_forn->setCurrentIndex(0);
+    page->TXT_CD_FORN->setText(QString::number(DemoParties::kFlaggedPayableSupplier));
+    page->TXT_CD_FORN_LostFocus();
+    EXPECT_TRUE(page->ChkCodTerceiroArqTextoForInd->isChecked());
+    EXPECT_FALSE(page->mNovaContaFornecedor);
+    page->TXT_CONTA_CONTABIL_FORN->setText(QStringLiteral("2.1.01.009"));
+    page->TXT_CONTA_REDUZIDA_FORN->setText(QStringLiteral("2009"));
+    boxes.clear();
+    page->cmd_gravar_forn_cnt->click();
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("Informações atualizadas com sucesso."));
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT CD_CTB_CNT, CD_CTB_CNT_RED, FLAG_NAO_GERAR_COD_TERCEIRO_PROSOFT"
+                                    " FROM PG_FORN_CNT_CTB WHERE CD_EMP = 1 AND CD_FORN = %1")
+                         .arg(DemoParties::kFlaggedPayableSupplier)),
+              QStringLiteral("2.1.01.009|2009|1"));
+    EXPECT_EQ(page->TXT_CD_FORN->text(), QStringLiteral("0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, PartyPagesInWindow, ::testing::Values(WindowBackend::Sqlite), windowBackendName);
+
+} // namespace paramtest
