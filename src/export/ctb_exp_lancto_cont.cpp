@@ -1045,6 +1045,7 @@ void CTB_EXP_LANCTO_CONT::PesquisarLancamentos()
     // A new, empty recordset; the buttons that need a result are disabled.
     mRsMovimento = std::make_unique<Recordset>();
     mLastSearch = ExportSearchSelection();
+    mLastSearchKind = ExportSearchKind::Ordinary;
     mLastTotals = ReviewTable();
     CmdCopiar->setEnabled(false);
     CMD_IMPRIMIR->setEnabled(false);
@@ -1207,6 +1208,7 @@ void CTB_EXP_LANCTO_CONT::CMDEXPORTAR_Click()
     request.fechamentoCaixa = CHK_FECH_CX->isChecked();
     request.movimentoFinanceiro = CHK_MOV_FINAN->isChecked();
     request.empresaContabil = TXT_EMPRESA->text();
+    request.pesquisa = mLastSearchKind;
 
     const auto pump = std::make_shared<PaintPump>();
     const ExportProgress progress = [this, pump](int value, int maximum) {
@@ -1251,7 +1253,7 @@ void CTB_EXP_LANCTO_CONT::CMDEXPORTAR_Click()
     // The grid's reader lives as long as the click; each further writer gets the state of the
     // window once the file name is in LBL_CAMINHO.
     const FlexGridCells gridCells(*Flex_Mov_Geral->grid());
-    calls.layoutRun = [this, progress, &gridCells] {
+    calls.layoutRun = [this, progress, pump, &gridCells] {
         LayoutRun run;
         run.caminho = LBL_CAMINHO->text();
         run.movimento = &mRsMovimento;
@@ -1269,6 +1271,16 @@ void CTB_EXP_LANCTO_CONT::CMDEXPORTAR_Click()
         run.datasExportadas = &mDatasExportadas;
         run.filiaisExportadas = &mFiliaisExportadas;
         run.progress = progress;
+        run.filtro = mLastSearch.filtro;
+        run.status = [this, pump](const QString &caption) {
+            LBL_STATUS->setText(caption);
+            LBL_STATUS->setVisible(true);
+            pump->step();
+        };
+        run.arquivoProsoft = [this](bool open) {
+            mArquivoProsoft = open ? 1 : 0;
+            mGerandoProsoft = open;
+        };
         return run;
     };
     exportarArquivoContabil(request, calls);

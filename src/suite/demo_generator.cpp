@@ -3,6 +3,7 @@
 #include "suite/demo_components_rows.h"
 #include "suite/demo_lookup_rows.h"
 #include "suite/demo_parameters_rows.h"
+#include "suite/demo_prosoft_rows.h"
 #include "suite/suite_schema.h"
 
 #include "platform/db/sql_literal.h"
@@ -923,6 +924,7 @@ bool generateDemoData(QSqlDatabase &db, const DemoOptions &options, QString *err
         if (QString failure; !writeLookupDemoRows(db, options, &failure)) throw GenerationFailure(failure);
         if (const QString failed = writeDemoComponentRows(db, options.seed); !failed.isEmpty()) throw GenerationFailure(failed);
         if (const QString failed = writeDemoParameterRows(db, options.seed); !failed.isEmpty()) throw GenerationFailure(failed);
+        if (const QString failed = writeDemoProsoftRows(db, options.seed); !failed.isEmpty()) throw GenerationFailure(failed);
     } catch (const GenerationFailure &failure) {
         if (transaction)
             db.rollback();

@@ -134,6 +134,15 @@ const char *const kTableText[] = {
     " STS_NF int, CD_NT_MOV int; pk CD_NF",
     "EST_NF_SAI: CD_NF int!, CD_EMP int!, CD_FILIAL int!, NR_NF int, DT_EMI date, VLR_NF money, VLR_LIQ money; pk CD_NF",
     "EST_NF_SAI_NF_ENT: CD_EMP int!, CD_FILIAL int!, CD_NF_ENT int!, CD_NF_SAI int!; pk CD_EMP,CD_FILIAL,CD_NF_ENT,CD_NF_SAI",
+    // What the Prosoft export looks up: the counterparty flag of a movement nature, the per-branch
+    // links between expense and revenue items, the other party of an invoice (supplier of an
+    // incoming one, client and nature of an outgoing one) and the settlement amounts of a title.
+    "GLB_MOV_OP_CNT_CTB: CD_MOV_OP int!, FLAG_NAO_GERAR_COD_TERCEIRO_PROSOFT int; pk CD_MOV_OP",
+    "GLB_MOV_OP_CNT_CTB_PRC_FILIAL: CD_EMP int!, CD_FILIAL int!, CD_CTA_DEB int!, CD_CTA_DEB_VINC int,"
+    " CD_CTA_CRED int!, CD_CTA_CRED_VINC int; pk CD_EMP,CD_FILIAL,CD_CTA_DEB,CD_CTA_CRED",
+    "EST_NF_ENT_FORN: CD_NF int!, CD_FORN int; pk CD_NF",
+    "EST_NF_SAI_CLI: CD_NF int!, CD_CLI int, CD_MOV_OP int; pk CD_NF",
+    "PG_CRED_BAIXA: CD_PG_CRED int!, VLR_DESP_OUTR money, VLR_DESC money, VLR_JUROS money; pk CD_PG_CRED",
     // The suite's source movement, from which the generation builds the work table.
     "CTB_MOV_ORIGEM: CD_MOV_ORIGEM int!, CD_EMP int!, CD_FILIAL int!, DT_MOV date!, CD_MOVIMENTO int!,"
     " CD_CNT_CRED text(30), CD_CNT_DEB text(30), HIST text(300), VLR_LANC money!, NR_DOC text(30), NR_DP digits(30),"
@@ -247,6 +256,21 @@ const ViewText kViews[] = {
      " INNER JOIN EST_NF_SAI_NF_ENT L ON L.CD_EMP = E.CD_EMP AND L.CD_FILIAL = E.CD_FILIAL AND L.CD_NF_ENT = E.CD_NF"
      " INNER JOIN EST_NF_SAI S ON S.CD_NF = L.CD_NF_SAI"
      " WHERE E.STS_NF = 0"},
+    // The invoices and payable titles as the Prosoft export reads them, each with its other party.
+    {"V_EST_NF_ENT",
+     "SELECT E.CD_EMP, E.CD_FILIAL, E.NR_NF, E.DT_ENT, E.CD_NT_MOV AS CD_MOV_OP, F.CGC_CPF"
+     " FROM EST_NF_ENT E"
+     " LEFT JOIN EST_NF_ENT_FORN P ON P.CD_NF = E.CD_NF"
+     " LEFT JOIN PG_FORN F ON F.CD_EMP = E.CD_EMP AND F.CD_FORN = P.CD_FORN"},
+    {"V_EST_NF_SAI",
+     "SELECT S.CD_EMP, S.CD_FILIAL, S.NR_NF AS NF_NF, S.DT_EMI AS DT_EMI_NF, P.CD_MOV_OP, C.CGC_CPF"
+     " FROM EST_NF_SAI S"
+     " LEFT JOIN EST_NF_SAI_CLI P ON P.CD_NF = S.CD_NF"
+     " LEFT JOIN RC_CLI C ON C.CD_EMP = S.CD_EMP AND C.CD_CLI = P.CD_CLI"},
+    {"V_PG_CRED",
+     "SELECT T.CD_EMP, T.CD_FILIAL, T.CD_FORN, CAST(T.NR_DP AS VARCHAR(30)) AS NR_TIT, T.PARC,"
+     " B.VLR_DESP_OUTR, B.VLR_DESC, B.VLR_JUROS"
+     " FROM PG_CRED T LEFT JOIN PG_CRED_BAIXA B ON B.CD_PG_CRED = T.CD_PG_CRED"},
     // The active loyalty card of a client (the lowest number when there are several).
     {"V_RC_CLI_FIDELI_CARTAO",
      "SELECT C.CD_EMP, C.CD_CLI, MIN(C.NR_CARTAO) AS NR_CARTAO"

@@ -1,0 +1,123 @@
+#include "suite/demo_prosoft_rows.h"
+
+#include <QList>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <random>
+
+namespace {
+
+using namespace DemoProsoft;
+
+class ProsoftRows {
+public:
+    ProsoftRows(QSqlDatabase &db, quint64 seed) : mDb(db), mRandom(seed ^ 0x50F7C0DE2026ull) {}
+
+    QString run()
+    {
+        natures();
+        links();
+        invoiceParties();
+        settlements();
+        return mFailure;
+    }
+
+private:
+    int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(mRandom); }
+
+    QList<qint64> column(const QString &sql)
+    {
+        QList<qint64> out;
+        QSqlQuery query(mDb);
+        if (!query.exec(sql)) {
+            fail(query);
+            return out;
+        }
+        while (query.next())
+            out << query.value(0).toLongLong();
+        return out;
+    }
+
+    void fail(const QSqlQuery &query)
+    {
+        if (mFailure.isEmpty())
+            mFailure = query.lastError().text();
+    }
+
+    // Inserts the rows a few hundred at a time.
+    void insert(const char *table, const char *columns, const QStringList &rows)
+    {
+        for (qsizetype first = 0; first < rows.size() && mFailure.isEmpty(); first += 400) {
+            QSqlQuery query(mDb);
+            const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                                    .arg(QString::fromLatin1(table), QString::fromLatin1(columns),
+                                         rows.mid(first, 400).join(QLatin1Char(',')));
+            if (!query.exec(sql))
+                fail(query);
+        }
+    }
+
+    void natures()
+    {
+        QStringList rows;
+        for (qint64 op : column(QStringLiteral("SELECT CD_MOV_OP FROM GLB_MOV_OP ORDER BY CD_MOV_OP")))
+            rows << QStringLiteral("(%1,%2)").arg(op).arg(op == kNatureWithoutCode ? 1 : 0);
+        insert("GLB_MOV_OP_CNT_CTB", "CD_MOV_OP, FLAG_NAO_GERAR_COD_TERCEIRO_PROSOFT", rows);
+    }
+
+    void links()
+    {
+        insert("GLB_MOV_OP_CNT_CTB_PRC_FILIAL", "CD_EMP, CD_FILIAL, CD_CTA_DEB, CD_CTA_DEB_VINC, CD_CTA_CRED, CD_CTA_CRED_VINC",
+               {QStringLiteral("(1,%1,%2,%3,%4,%5)")
+                    .arg(kLinkBranch)
+                    .arg(kLinkedDebitItem)
+                    .arg(kLinkedDebitTarget)
+                    .arg(kLinkedCreditItem)
+                    .arg(kLinkedCreditTarget)});
+    }
+
+    void invoiceParties()
+    {
+        const QList<qint64> suppliers = column(QStringLiteral("SELECT CD_FORN FROM PG_FORN WHERE CD_EMP = 1 ORDER BY CD_FORN"));
+        const QList<qint64> clients = column(QStringLiteral("SELECT CD_CLI FROM RC_CLI WHERE CD_EMP = 1 ORDER BY CD_CLI"));
+        if (suppliers.isEmpty() || clients.isEmpty())
+            return;
+        QStringList rows;
+        for (qint64 nf : column(QStringLiteral("SELECT CD_NF FROM EST_NF_ENT ORDER BY CD_NF")))
+            rows << QStringLiteral("(%1,%2)").arg(nf).arg(suppliers.at(between(0, int(suppliers.size()) - 1)));
+        insert("EST_NF_ENT_FORN", "CD_NF, CD_FORN", rows);
+        rows.clear();
+        for (qint64 nf : column(QStringLiteral("SELECT CD_NF FROM EST_NF_SAI ORDER BY CD_NF")))
+            rows << QStringLiteral("(%1,%2,%3)")
+                        .arg(nf)
+                        .arg(clients.at(between(0, int(clients.size()) - 1)))
+                        .arg(between(0, 9) == 0 ? kNatureWithoutCode : 2);
+        insert("EST_NF_SAI_CLI", "CD_NF, CD_CLI, CD_MOV_OP", rows);
+    }
+
+    // About a third of the titles were settled with a discount, interest or other expenses.
+    void settlements()
+    {
+        QStringList rows;
+        for (qint64 title : column(QStringLiteral("SELECT CD_PG_CRED FROM PG_CRED ORDER BY CD_PG_CRED"))) {
+            if (between(0, 2) != 0)
+                continue;
+            const auto cents = [&](int high) { return QString::number(between(0, high) / 100.0, 'f', 2); };
+            rows << QStringLiteral("(%1,%2,%3,%4)").arg(title).arg(cents(2000), cents(5000), cents(1500));
+        }
+        insert("PG_CRED_BAIXA", "CD_PG_CRED, VLR_DESP_OUTR, VLR_DESC, VLR_JUROS", rows);
+    }
+
+    QSqlDatabase &mDb;
+    std::mt19937_64 mRandom;
+    QString mFailure;
+};
+
+} // namespace
+
+QString writeDemoProsoftRows(QSqlDatabase &db, quint64 seed)
+{
+    return ProsoftRows(db, seed).run();
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Demo rows of what the Prosoft export looks up beside the movement: a counterparty flag per
+// movement nature (nature 12 writes no counterparty code), one per-branch link of expense and
+// revenue items (branch 1), the supplier of every incoming invoice, the client and nature of every
+// outgoing one, and discounts, interest and other expenses on some payable titles. Drawn from a
+// random stream of their own and written after the movement, so the demo month stays the same for
+// a seed.
+#include <QSqlDatabase>
+#include <QString>
+
+namespace DemoProsoft {
+constexpr int kNatureWithoutCode = 12;
+constexpr int kLinkBranch = 1;
+constexpr int kLinkedDebitItem = 1;   // ALUGUEL DE LOJAS -> ENERGIA ELETRICA
+constexpr int kLinkedDebitTarget = 2;
+constexpr int kLinkedCreditItem = 11; // RECEITA DE ALUGUEL -> JUROS RECEBIDOS
+constexpr int kLinkedCreditTarget = 12;
+} // namespace DemoProsoft
+
+// Writes the rows; the text of the failure, or empty text.
+QString writeDemoProsoftRows(QSqlDatabase &db, quint64 seed);
