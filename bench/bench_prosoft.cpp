@@ -221,5 +221,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The connection goes before the application and its SQL drivers.
+    if (gConexao)
+        gConexao->close();
+    gConexao.reset();
     return 0;
 }

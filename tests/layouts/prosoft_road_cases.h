@@ -296,6 +296,33 @@ TEST_P(ProsoftRoad, NoRowsGiveAnEmptyFile)
     EXPECT_EQ(lastBox(), msgArquivoGerado());
 }
 
+// The demo month (March 2026, the group's branches 1 and 2): the file is written, not refused (its
+// cost-centre and reduced accounts fit their five columns), its entries' and payments' blocks each
+// numbered from 00001, and the kind-14 debits of branch 1 take the account of the linked item.
+TEST_P(ProsoftRoad, DemoMonthIsWritten)
+{
+    CTB_EXP_LANCTO_CONT *w = openMay(QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"));
+    ASSERT_NE(w, nullptr);
+    tickBranches(w, {1, 2});
+    w->CMD_GERAR->click();
+    w->ChkTodosMovimentos->setChecked(true);
+    w->PesquisarLancamentosTemporaria();
+    ASSERT_GT(w->mRsMovimento->recordCount(), 0);
+    exportWithKey(w, QStringLiteral("Prosoft"));
+    const QString file = QStringLiteral("C:\\ExportacaoContabil\\CTBLCTOS00101032026_a_31032026.txt");
+    EXPECT_EQ(w->LBL_CAMINHO->text(), file);
+    EXPECT_EQ(lastBox(), msgArquivoGerado()) << qPrintable(boxes.texts().join(QLatin1Char('|')));
+    const QByteArray bytes = readFile(file);
+    const QStringList seq = sequences(bytes);
+    EXPECT_GT(seq.size(), 100);
+    EXPECT_EQ(seq.count(QStringLiteral("00001")), 2) << "entries and payments, no receipt of type X or T";
+    bool linked = false;
+    for (const QByteArray &line : bytes.split('\n'))
+        linked = linked || (line.mid(68, 5) == "04002");
+    EXPECT_TRUE(linked);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
 // The lookups against the suite's tables: the branch's item link, the invoices' parties by number
 // and date, the title with its settlement amounts; a title number with an apostrophe is a text.
 TEST_P(ProsoftRoad, LookupsReadTheSuiteTables)
