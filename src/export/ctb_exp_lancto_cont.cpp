@@ -1093,6 +1093,22 @@ void CTB_EXP_LANCTO_CONT::PesquisarLancamentos()
         return;
     }
     mSql = statement.text;
+    rememberSearch(selection, boxes, statement.text);
+
+    const bool found = AbreRecordset(*mRsMovimento, QString(), QString(), QString(), QString(), false, true,
+                                     statement.text, false);
+    // No rows: the message, and the window stays empty.
+    if (!found || !mRsMovimento->isOpen() || mRsMovimento->recordCount() == 0) {
+        MsgRegistroNaoLocalizado();
+        return;
+    }
+    // The grid: entry rows, day subtotals, credit rows painted through the model.
+    showSearchResult(fillReviewGrid(*Flex_Mov_Geral->grid(), *mRsMovimento));
+}
+
+void CTB_EXP_LANCTO_CONT::rememberSearch(const SearchSelection &selection, const FilterBoxes &boxes,
+                                         const QString &sql)
+{
     mLastSearch.done = true;
     mLastSearch.dataInicial = MskDtInicial->text();
     mLastSearch.dataFinal = MskFim->text();
@@ -1104,17 +1120,12 @@ void CTB_EXP_LANCTO_CONT::PesquisarLancamentos()
     mLastSearch.filiais = selection.filiais;
     mLastSearch.movimentos = selection.movimentos;
     mLastSearch.filtro = boxes;
-    mLastSearch.sql = statement.text;
+    mLastSearch.sql = sql;
+}
 
-    const bool found = AbreRecordset(*mRsMovimento, QString(), QString(), QString(), QString(), false, true,
-                                     statement.text, false);
-    // No rows: the message, and the window stays empty.
-    if (!found || !mRsMovimento->isOpen() || mRsMovimento->recordCount() == 0) {
-        MsgRegistroNaoLocalizado();
-        return;
-    }
-    // The grid: entry rows, day subtotals, credit rows painted through the model.
-    mLastTotals = fillReviewGrid(*Flex_Mov_Geral->grid(), *mRsMovimento);
+void CTB_EXP_LANCTO_CONT::showSearchResult(const ReviewTable &totals)
+{
+    mLastTotals = totals;
     mRsMovimento->moveLast();
     mRsMovimento->moveNext();
     CMD_IMPRIMIR->setEnabled(true);

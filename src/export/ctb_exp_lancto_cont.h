@@ -7,6 +7,7 @@
 #include "export/apportionment.h"
 #include "export/export_dispatch.h"
 #include "export/review_fill.h"
+#include "export/search_statement.h"
 #include "export/value_filter.h"
 #include "platform/db/recordset.h"
 
@@ -205,6 +206,10 @@ private:
     // Disables the window's controls for a long operation, and enables them again.
     void setWorking(bool working);
     void clearGridsAndTotals();
+    // What a search ran with, kept for the writers and the print panel.
+    void rememberSearch(const SearchSelection &selection, const FilterBoxes &boxes, const QString &sql);
+    // A search's rows are in the grid: the totals shown, the buttons that need a result enabled.
+    void showSearchResult(const ReviewTable &totals);
     QList<qint32> tickedCodes(const ListBox &list) const;
     void showFloatingPanel(QFrame *panel);
     int tickedCount(const ListBox &list) const;

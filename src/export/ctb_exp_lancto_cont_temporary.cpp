@@ -56,31 +56,12 @@ void CTB_EXP_LANCTO_CONT::PesquisarLancamentosTemporaria()
     const bool found = preencheTabelaMov(*mRsMovimento, selection, mFiltroValores);
     mLastSearchKind = ExportSearchKind::Temporary;
     mSql = copiaMovSql(selection, mFiltroValores);
-    mLastSearch.done = true;
-    mLastSearch.dataInicial = MskDtInicial->text();
-    mLastSearch.dataFinal = MskFim->text();
-    mLastSearch.dataInicialLiteral = selection.dataInicialLiteral;
-    mLastSearch.dataFinalLiteral = selection.dataFinalLiteral;
-    mLastSearch.cdGrpEcon = mCdGrpEcon;
-    if (LST_GRP_ECO->listIndex() >= 0)
-        mLastSearch.nomeGrupo = LST_GRP_ECO->entryText(LST_GRP_ECO->listIndex());
-    mLastSearch.filiais = selection.filiais;
-    mLastSearch.movimentos = selection.movimentos;
-    mLastSearch.filtro = boxes;
-    mLastSearch.sql = leituraMovSql();
+    rememberSearch(selection, boxes, leituraMovSql());
 
     if (!found || !mRsMovimento->isOpen() || mRsMovimento->recordCount() == 0) {
         MsgRegistroNaoLocalizado();
         return;
     }
     // The grid from #MOV's columns by name: columns 28 to 30, which #MOV lacks, stay empty.
-    mLastTotals = fillReviewGridByName(*Flex_Mov_Geral->grid(), *mRsMovimento);
-    mRsMovimento->moveLast();
-    mRsMovimento->moveNext();
-    CMD_IMPRIMIR->setEnabled(true);
-    CMDEXPORTAR->setEnabled(true);
-    CmdCopiar->setEnabled(true);
-    LBL_TOTAL_CRED->setText(mLastTotals.totalCreditoText);
-    LBL_TOTAL_DEB->setText(mLastTotals.totalDebitoText);
-    LBL_DIF->setText(mLastTotals.diferencaText);
+    showSearchResult(fillReviewGridByName(*Flex_Mov_Geral->grid(), *mRsMovimento));
 }

@@ -17,6 +17,7 @@ public:
 
     QString run()
     {
+        shapeMovement();
         natures();
         links();
         invoiceParties();
@@ -57,6 +58,52 @@ private:
             if (!query.exec(sql))
                 fail(query);
         }
+    }
+
+    void exec(const QString &sql)
+    {
+        QSqlQuery query(mDb);
+        if (mFailure.isEmpty() && !query.exec(sql))
+            fail(query);
+    }
+
+    // The movement as the Prosoft writers read it: supplier payments whose bank side and supplier
+    // side say so, with the histories that steer their lines (interest, bank charges, discounts,
+    // one in lower case); stock movements by movement nature, their credits spread over stock and
+    // the three recoverable taxes; client receipts of entry types 'X' (by duplicate) and 'T' (by
+    // document), the bank on their debit side. Only histories of the standard form change.
+    void shapeMovement()
+    {
+        exec(QStringLiteral("UPDATE CTB_MOV_ORIGEM SET ORIG_CONTA_CRED = 'CNT BANC', ORIG_CONTA_DEB = 'FORNECEDOR',"
+                            " HIST = 'PAGTO FORNECEDOR ' || SUBSTR(HIST, 7)"
+                            " WHERE CD_MOVIMENTO = 16 AND HIST LIKE 'PAGTO NF % - FORNECEDOR'"));
+        // A few payments, picked by their entry number, steered by their histories.
+        const struct {
+            int modulus;
+            int rest;
+            const char *hist;
+            const char *credit;
+            const char *debit;
+        } steering[] = {
+            {7, 3, "JUROS S/ DUPL. ", "CNT BANC", "JUROS"},
+            {7, 5, "DESPESAS BANCARIAS ", "CNT BANC", "TARIFA"},
+            {11, 8, "DESCONTOS OBTIDOS ", "DESCONTO", "FORNECEDOR"},
+            {13, 9, "despesas bancarias ", "CNT BANC", "TARIFA"},
+        };
+        for (const auto &s : steering)
+            exec(QStringLiteral("UPDATE CTB_MOV_ORIGEM SET HIST = '%1' || SUBSTR(HIST, 18), ORIG_CONTA_CRED = '%2',"
+                                " ORIG_CONTA_DEB = '%3' WHERE CD_MOVIMENTO = 16 AND HIST LIKE 'PAGTO FORNECEDOR NF %'"
+                                " AND CD_MOV_ORIGEM % %4 = %5")
+                     .arg(QString::fromLatin1(s.hist), QString::fromLatin1(s.credit), QString::fromLatin1(s.debit))
+                     .arg(s.modulus)
+                     .arg(s.rest));
+        exec(QStringLiteral("UPDATE CTB_MOV_ORIGEM SET ORIG_CONTA_DEB = 'NAT MOV 0-ESTOQUE',"
+                            " ORIG_CONTA_CRED = CASE CD_MOV_ORIGEM % 4 WHEN 1 THEN 'NAT MOV 2-ICMS RECUPERAR'"
+                            " WHEN 2 THEN 'NAT MOV 3-PIS RECUPERAR' WHEN 3 THEN 'NAT MOV 5-COFINS RECUPERAR'"
+                            " ELSE 'NAT MOV 0-ESTOQUE' END WHERE CD_MOVIMENTO = 13"));
+        exec(QStringLiteral("UPDATE CTB_MOV_ORIGEM SET ORIG_CONTA_DEB = 'NAT MOV 0-ESTOQUE' WHERE CD_MOVIMENTO = 14"));
+        exec(QStringLiteral("UPDATE CTB_MOV_ORIGEM SET ORIG_CONTA_DEB = 'CNT BANC',"
+                            " TIPO_LANCTO = CASE WHEN CD_MOV_ORIGEM % 3 = 0 THEN 'T' ELSE 'X' END WHERE CD_MOVIMENTO = 18"));
     }
 
     void natures()

@@ -1,10 +1,14 @@
 #pragma once
-// Demo rows of what the Prosoft export looks up beside the movement: a counterparty flag per
+// What the Prosoft export reads of the demo month. The movement's sides say where their accounts
+// come from (ORIG_CONTA): the bank and the supplier of a payment, the stock and the recoverable
+// taxes of a stock movement, the bank of a client receipt; a few payments carry the histories
+// that steer the Prosoft lines (interest, bank charges, discounts, and one in lower case);
+// client receipts get the entry types 'X' and 'T'. Beside the movement: a counterparty flag per
 // movement nature (nature 12 writes no counterparty code), one per-branch link of expense and
 // revenue items (branch 1), the supplier of every incoming invoice, the client and nature of every
-// outgoing one, and discounts, interest and other expenses on some payable titles. Drawn from a
-// random stream of their own and written after the movement, so the demo month stays the same for
-// a seed.
+// outgoing one, and discounts, interest and other expenses on some payable titles. The rows
+// beside the movement are drawn from a random stream of their own; the movement's changes follow
+// from its entry numbers, so the demo month stays the same for a seed.
 #include <QSqlDatabase>
 #include <QString>
 

@@ -259,6 +259,28 @@ TEST_P(ProsoftRoad, MovDroppedEndsTheExportWithoutAFile)
     EXPECT_EQ(w->mArquivoProsoft, 0);
 }
 
+// A reduced account of six digits has no room in its five columns (its last five would name
+// another account): one box naming the row and the field, and the earlier file stays as it was.
+TEST_P(ProsoftRoad, ValueWithoutRoomKeepsNoFile)
+{
+    addWorkRow({9000030, 'C', 2, "5", "3.1.01.001", 3001, "VENDA", "CAIXA", "NULL", "NULL", "NULL", 8});
+    addWorkRow({9000030, 'D', 2, "5", "1.1.01.009", 123456, "VENDA", "CAIXA", "NULL", "NULL", "NULL", 8});
+    CTB_EXP_LANCTO_CONT *w = openMay();
+    ASSERT_NE(w, nullptr);
+    w->PesquisarLancamentosTemporaria();
+    QDir().mkpath(Paths::localPath(exportFolder()));
+    {
+        QFile old(Paths::localPath(kFile));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an earlier file\r\n");
+    }
+    exportWithKey(w, QStringLiteral("Prosoft"));
+    EXPECT_EQ(lastBox(), msgCampoSemEspaco(10, QStringLiteral("conta débito"), QStringLiteral("123456")));
+    EXPECT_FALSE(boxes.texts().contains(msgArquivoGerado()));
+    EXPECT_EQ(readFile(kFile), QByteArray("an earlier file\r\n"));
+    EXPECT_EQ(w->mArquivoProsoft, 0);
+}
+
 // A value filter of the search narrows the three passes alike; each block numbers from 00001.
 TEST_P(ProsoftRoad, ValueFilterNarrowsEveryPass)
 {
@@ -296,14 +318,15 @@ TEST_P(ProsoftRoad, NoRowsGiveAnEmptyFile)
     EXPECT_EQ(lastBox(), msgArquivoGerado());
 }
 
-// The demo month (March 2026, the group's branches 1 and 2): the file is written, not refused (its
-// cost-centre and reduced accounts fit their five columns), its entries' and payments' blocks each
-// numbered from 00001, and the kind-14 debits of branch 1 take the account of the linked item.
+// The demo month (March 2026, every branch of the group): the file is written, not refused (its
+// cost-centre and reduced accounts fit their five columns), its three blocks each numbered from
+// 00001; the kind-14 debits of branch 1 take the account of the linked item; the payments steered
+// by their histories (bank, interest, bank charges, discounts) and the receipts of types X and T.
 TEST_P(ProsoftRoad, DemoMonthIsWritten)
 {
     CTB_EXP_LANCTO_CONT *w = openMay(QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"));
     ASSERT_NE(w, nullptr);
-    tickBranches(w, {1, 2});
+    tickBranches(w, items(w->LST_FILIAL));
     w->CMD_GERAR->click();
     w->ChkTodosMovimentos->setChecked(true);
     w->PesquisarLancamentosTemporaria();
@@ -315,11 +338,14 @@ TEST_P(ProsoftRoad, DemoMonthIsWritten)
     const QByteArray bytes = readFile(file);
     const QStringList seq = sequences(bytes);
     EXPECT_GT(seq.size(), 100);
-    EXPECT_EQ(seq.count(QStringLiteral("00001")), 2) << "entries and payments, no receipt of type X or T";
+    EXPECT_EQ(seq.count(QStringLiteral("00001")), 3) << "entries, payments and receipts";
     bool linked = false;
     for (const QByteArray &line : bytes.split('\n'))
         linked = linked || (line.mid(68, 5) == "04002");
     EXPECT_TRUE(linked);
+    for (const char *history : {"PAGTO FORNECEDOR NF", "JUROS S/ DUPL.", "DESPESAS BANCARIAS", "DESCONTOS OBTIDOS",
+                                "despesas bancarias", "RECBTO DUPLICATA"})
+        EXPECT_TRUE(bytes.contains(history)) << history;
     EXPECT_TRUE(errors.isEmpty());
 }
 
