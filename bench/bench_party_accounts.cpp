@@ -11,7 +11,7 @@
 #include "bench_suite.h"
 #include "common/connection.h"
 #include "common/globals.h"
-#include "common/grid_routines.h"
+#include "common/widgets/grid_routines.h"
 #include "common/sql_routines.h"
 #include "parameters/client_accounts.h"
 #include "parameters/save_dispatcher.h"
@@ -19,7 +19,7 @@
 #include "platform/db/db_connection.h"
 #include "platform/text/regional.h"
 #include "platform/ui/array_grid.h"
-#include "platform/ui/message_box.h"
+#include "platform/core/message_box.h"
 #include "suite/suite_procedures.h"
 
 #include <QApplication>

@@ -1045,6 +1045,7 @@ void CTB_EXP_LANCTO_CONT::PesquisarLancamentos()
     // A new, empty recordset; the buttons that need a result are disabled.
     mRsMovimento = std::make_unique<Recordset>();
     mLastSearch = ExportSearchSelection();
+    mLastSearchKind = ExportSearchKind::Ordinary;
     mLastTotals = ReviewTable();
     CmdCopiar->setEnabled(false);
     CMD_IMPRIMIR->setEnabled(false);
@@ -1092,6 +1093,22 @@ void CTB_EXP_LANCTO_CONT::PesquisarLancamentos()
         return;
     }
     mSql = statement.text;
+    rememberSearch(selection, boxes, statement.text);
+
+    const bool found = AbreRecordset(*mRsMovimento, QString(), QString(), QString(), QString(), false, true,
+                                     statement.text, false);
+    // No rows: the message, and the window stays empty.
+    if (!found || !mRsMovimento->isOpen() || mRsMovimento->recordCount() == 0) {
+        MsgRegistroNaoLocalizado();
+        return;
+    }
+    // The grid: entry rows, day subtotals, credit rows painted through the model.
+    showSearchResult(fillReviewGrid(*Flex_Mov_Geral->grid(), *mRsMovimento));
+}
+
+void CTB_EXP_LANCTO_CONT::rememberSearch(const SearchSelection &selection, const FilterBoxes &boxes,
+                                         const QString &sql)
+{
     mLastSearch.done = true;
     mLastSearch.dataInicial = MskDtInicial->text();
     mLastSearch.dataFinal = MskFim->text();
@@ -1103,17 +1120,12 @@ void CTB_EXP_LANCTO_CONT::PesquisarLancamentos()
     mLastSearch.filiais = selection.filiais;
     mLastSearch.movimentos = selection.movimentos;
     mLastSearch.filtro = boxes;
-    mLastSearch.sql = statement.text;
+    mLastSearch.sql = sql;
+}
 
-    const bool found = AbreRecordset(*mRsMovimento, QString(), QString(), QString(), QString(), false, true,
-                                     statement.text, false);
-    // No rows: the message, and the window stays empty.
-    if (!found || !mRsMovimento->isOpen() || mRsMovimento->recordCount() == 0) {
-        MsgRegistroNaoLocalizado();
-        return;
-    }
-    // The grid: entry rows, day subtotals, credit rows painted through the model.
-    mLastTotals = fillReviewGrid(*Flex_Mov_Geral->grid(), *mRsMovimento);
+void CTB_EXP_LANCTO_CONT::showSearchResult(const ReviewTable &totals)
+{
+    mLastTotals = totals;
     mRsMovimento->moveLast();
     mRsMovimento->moveNext();
     CMD_IMPRIMIR->setEnabled(true);
@@ -1207,6 +1219,7 @@ void CTB_EXP_LANCTO_CONT::CMDEXPORTAR_Click()
     request.fechamentoCaixa = CHK_FECH_CX->isChecked();
     request.movimentoFinanceiro = CHK_MOV_FINAN->isChecked();
     request.empresaContabil = TXT_EMPRESA->text();
+    request.pesquisa = mLastSearchKind;
 
     const auto pump = std::make_shared<PaintPump>();
     const ExportProgress progress = [this, pump](int value, int maximum) {
@@ -1251,7 +1264,7 @@ void CTB_EXP_LANCTO_CONT::CMDEXPORTAR_Click()
     // The grid's reader lives as long as the click; each further writer gets the state of the
     // window once the file name is in LBL_CAMINHO.
     const FlexGridCells gridCells(*Flex_Mov_Geral->grid());
-    calls.layoutRun = [this, progress, &gridCells] {
+    calls.layoutRun = [this, progress, pump, &gridCells] {
         LayoutRun run;
         run.caminho = LBL_CAMINHO->text();
         run.movimento = &mRsMovimento;
@@ -1269,6 +1282,16 @@ void CTB_EXP_LANCTO_CONT::CMDEXPORTAR_Click()
         run.datasExportadas = &mDatasExportadas;
         run.filiaisExportadas = &mFiliaisExportadas;
         run.progress = progress;
+        run.filtro = mLastSearch.filtro;
+        run.status = [this, pump](const QString &caption) {
+            LBL_STATUS->setText(caption);
+            LBL_STATUS->setVisible(true);
+            pump->step();
+        };
+        run.arquivoProsoft = [this](bool open) {
+            mArquivoProsoft = open ? 1 : 0;
+            mGerandoProsoft = open;
+        };
         return run;
     };
     exportarArquivoContabil(request, calls);

@@ -5,7 +5,9 @@
 // instance. The writers and the print panel work on what the last search left: mRsMovimento,
 // the review grid and lastSearch().
 #include "export/apportionment.h"
+#include "export/export_dispatch.h"
 #include "export/review_fill.h"
+#include "export/search_statement.h"
 #include "export/value_filter.h"
 #include "platform/db/recordset.h"
 
@@ -73,6 +75,8 @@ public:
 
     // What the last search used (period, group, branches, kinds, filter).
     const ExportSearchSelection &lastSearch() const { return mLastSearch; }
+    // Which search filled the last result.
+    ExportSearchKind lastSearchKind() const { return mLastSearchKind; }
     // Totals of the last search, exact.
     const ReviewTable &lastTotals() const { return mLastTotals; }
 
@@ -178,6 +182,9 @@ public:
     bool ValidarFiltrosGeracao();
     void CarregarMovimentosGerados();
     void PesquisarLancamentos();
+    // The search through the temporary table #MOV (the only creator of #MOV), filling mRsMovimento
+    // and the review grid from it. No control calls it.
+    void PesquisarLancamentosTemporaria();
     void MarcarMovimentosVinculados();
     void DestacarLancamentosCredito();
     // Builds mFiltroValores from the filter boxes; aspasNrDp 1 writes the title in apostrophes.
@@ -199,11 +206,16 @@ private:
     // Disables the window's controls for a long operation, and enables them again.
     void setWorking(bool working);
     void clearGridsAndTotals();
+    // What a search ran with, kept for the writers and the print panel.
+    void rememberSearch(const SearchSelection &selection, const FilterBoxes &boxes, const QString &sql);
+    // A search's rows are in the grid: the totals shown, the buttons that need a result enabled.
+    void showSearchResult(const ReviewTable &totals);
     QList<qint32> tickedCodes(const ListBox &list) const;
     void showFloatingPanel(QFrame *panel);
     int tickedCount(const ListBox &list) const;
 
     ExportSearchSelection mLastSearch;
+    ExportSearchKind mLastSearchKind = ExportSearchKind::None;
     ReviewTable mLastTotals;
     KeyPreview *mKeyPreview = nullptr;
     bool mBusy = false;

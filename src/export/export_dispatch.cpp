@@ -135,6 +135,14 @@ QString exportFileName(const QString &key, const ExportRequest &request)
     }
 }
 
+QString msgPesquisaCorrespondente(bool temporaria)
+{
+    return temporaria ? QStringLiteral("Este leiaute é gerado da pesquisa pela tabela temporária. "
+                                       "Execute essa pesquisa antes de gerar o arquivo.")
+                      : QStringLiteral("Este leiaute é gerado da pesquisa de lançamentos. "
+                                       "Pesquise os lançamentos antes de gerar o arquivo.");
+}
+
 bool empresaFortesValida(const QString &empresaContabil)
 {
     const QString code = empresaContabil.trimmed();
@@ -227,6 +235,15 @@ void exportarArquivoContabil(const ExportRequest &request, const ExportCalls &ca
             calls.setCaminho(text);
     };
 
+    const ExportDispatchRow &row = exportDispatchRowFor(key);
+    // Each layout reads the result of its own search: refused before any file is opened.
+    const bool needsTemporary = row.writer == ExportWriter::Prosoft;
+    if (needsTemporary ? request.pesquisa != ExportSearchKind::Temporary
+                       : request.pesquisa == ExportSearchKind::Temporary) {
+        MsgAdvertencia(msgPesquisaCorrespondente(needsTemporary));
+        return;
+    }
+
     setCaminho(exportFolder());
     const QString localFolder = Paths::localPath(exportFolder());
     if (!QDir(localFolder).exists()) {
@@ -237,7 +254,6 @@ void exportarArquivoContabil(const ExportRequest &request, const ExportCalls &ca
         }
     }
 
-    const ExportDispatchRow &row = exportDispatchRowFor(key);
     const QString fileName = exportFileName(key, request);
     if (fileName.isEmpty()) {
         // The period of the search is no valid date: no name can be built from it.

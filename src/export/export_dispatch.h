@@ -7,6 +7,7 @@
 // connects the calls to its labels and writers.
 #include "export/grid_cells.h"
 #include "export/regional_format.h"
+#include "export/value_filter.h"
 
 #include <QList>
 #include <QString>
@@ -52,6 +53,11 @@ const QList<ExportDispatchRow> &exportDispatchTable();
 // The first row whose key equals `key` (case included), else the last.
 const ExportDispatchRow &exportDispatchRowFor(const QString &key);
 
+// Which of the window's two searches filled its last result. The Prosoft file is written from the
+// temporary table that only the temporary search fills; every other layout reads what only the
+// ordinary search gives (its order, its columns 28 to 30, the bank entry behind an empty document).
+enum class ExportSearchKind { None, Ordinary, Temporary };
+
 // What the dispatch reads of the window. The period and the group are those of the last search,
 // not the date boxes' texts at the moment of export (the end-date box takes the start date
 // whenever it gets the focus), so the file's name, the writers' period and the lock date always
@@ -66,6 +72,7 @@ struct ExportRequest {
     bool fechamentoCaixa = false;     // CHK_FECH_CX
     bool movimentoFinanceiro = false; // CHK_MOV_FINAN
     QString empresaContabil;      // TXT_EMPRESA
+    ExportSearchKind pesquisa = ExportSearchKind::None; // the search behind the last result
 };
 
 // The layout key of the window: "LayoutSimplificado" when the box is ticked, else "ZEMBRAVEL".
@@ -105,6 +112,10 @@ struct LayoutRun {
     QStringList *filiaisExportadas = nullptr; // mFiliaisExportadas
     ExportProgress progress;          // ProgressBar1
     RegionalSettings regional = Regional::current();
+    FilterBoxes filtro;               // the filter boxes of the last search
+    std::function<void(const QString &)> status; // LBL_STATUS's caption, shown
+    // mArquivoProsoft and mGerandoProsoft: set while the Prosoft file is open, cleared after.
+    std::function<void(bool open)> arquivoProsoft;
 };
 
 // A further layout's writer as the dispatch calls it. The layouts fill these slots at start-up;
@@ -138,4 +149,7 @@ void exportarArquivoContabil(const ExportRequest &request, const ExportCalls &ca
 inline QString msgIniciarExportacao() { return QStringLiteral("Deseja iniciar geração do arquivo de exportação?"); }
 inline QString msgEscolhaCaminho() { return QStringLiteral("Por favor, escolha o caminho do arquivo."); }
 inline QString msgCaminhoNaoEncontrado() { return QStringLiteral("Caminho não encontrado"); }
+// The refusal of a layout whose search did not fill the last result (`temporaria`: the layout
+// needs the temporary-table search).
+QString msgPesquisaCorrespondente(bool temporaria);
 inline QString msgInformeEmpresa() { return QStringLiteral("Informe o codigo da empresa no AC contábil"); }

@@ -70,7 +70,11 @@ SearchRow searchRowAt(const Recordset &rs, int row)
     return values;
 }
 
-ReviewTable fillReviewGrid(FlexGridModel &grid, const Recordset &rs, const RegionalSettings &regional)
+namespace {
+
+// The fill shared by both forms: `addRows` hands every result row to the builder.
+template <class AddRows>
+ReviewTable fillRows(FlexGridModel &grid, int rows, AddRows addRows, const RegionalSettings &regional)
 {
     grid.setRedraw(false);
     // The header and one blank row, as the emptying leaves them.
@@ -86,11 +90,9 @@ ReviewTable fillReviewGrid(FlexGridModel &grid, const Recordset &rs, const Regio
                 creditRows.append(grid.rows() - 2); // row 1 (the blank row) goes away below
         },
         regional);
-    const int rows = rs.recordCount();
     // An entry row per result row and at most as many day subtotals.
     grid.reserve(grid.rows() + 2 * rows);
-    for (int r = 0; r < rows; ++r)
-        builder.addRow(rs, r);
+    addRows(builder);
     ReviewTable table = builder.finish();
     if (grid.rows() > 2)
         grid.removeItem(1);
@@ -105,6 +107,39 @@ ReviewTable fillReviewGrid(FlexGridModel &grid, const Recordset &rs, const Regio
     }
     grid.setRedraw(true);
     return table;
+}
+
+} // namespace
+
+ReviewTable fillReviewGrid(FlexGridModel &grid, const Recordset &rs, const RegionalSettings &regional)
+{
+    const int rows = rs.recordCount();
+    return fillRows(
+        grid, rows,
+        [&](ReviewTableBuilder &builder) {
+            for (int r = 0; r < rows; ++r)
+                builder.addRow(rs, r);
+        },
+        regional);
+}
+
+ReviewTable fillReviewGridByName(FlexGridModel &grid, const Recordset &rs, const RegionalSettings &regional)
+{
+    std::array<int, SearchField::Count> index{};
+    for (int f = 0; f < SearchField::Count; ++f)
+        index[size_t(f)] = rs.fieldIndex(searchFieldName(f));
+    const int rows = rs.recordCount();
+    return fillRows(
+        grid, rows,
+        [&](ReviewTableBuilder &builder) {
+            SearchRow values(SearchField::Count);
+            for (int r = 0; r < rows; ++r) {
+                for (int f = 0; f < SearchField::Count; ++f)
+                    values[f] = index[size_t(f)] < 0 ? QVariant() : rs.valueAt(r, index[size_t(f)]);
+                builder.addRow(values);
+            }
+        },
+        regional);
 }
 
 void DestacarLancamentosCredito(FlexGridModel &grid)

@@ -28,6 +28,10 @@ SearchRow searchRowAt(const Recordset &rs, int row);
 // blank row 1 is removed at the end. Gives the totals and their label texts (no rows in
 // ReviewTable::rows).
 ReviewTable fillReviewGrid(FlexGridModel &grid, const Recordset &rs, const RegionalSettings &regional = Regional::current());
+// The same from a result whose fields are found by name rather than by position (the temporary
+// table's 35 columns): a field the result lacks (COD_INTERNO, LOTE, TIT_PARCELADO) shows empty.
+ReviewTable fillReviewGridByName(FlexGridModel &grid, const Recordset &rs,
+                                 const RegionalSettings &regional = Regional::current());
 
 // Paints every row whose column 1 is exactly "C" with the credit colour (through the model, with
 // redraw off), leaving the current cell on the last column of the last credit row.

@@ -7,6 +7,7 @@
 #include "layouts/mm_writer.h"
 #include "layouts/mult_writer.h"
 #include "layouts/pipe_writer.h"
+#include "layouts/prosoft_driver.h"
 #include "layouts/radar_writer.h"
 
 void installLayoutWriters()
@@ -19,4 +20,5 @@ void installLayoutWriters()
     setLayoutWriter(ExportWriter::Radar, ExportarLayoutRadar);
     setLayoutWriter(ExportWriter::Dominio, ExportarLayoutDominio);
     setLayoutWriter(ExportWriter::Cordilheira, ExportarLayoutCordilheira);
+    setLayoutWriter(ExportWriter::Prosoft, ExportarLayoutProsoft);
 }

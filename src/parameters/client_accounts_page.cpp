@@ -1,9 +1,10 @@
 #include "parameters/client_accounts_page.h"
 
 #include "common/globals.h"
-#include "common/grid_routines.h"
+#include "common/widgets/grid_routines.h"
 #include "common/message_boxes.h"
 #include "common/text_routines.h"
+#include "common/widgets/text_routines.h"
 #include "lookup/lookup_setups.h"
 #include "parameters/party_page_parts.h"
 #include "platform/ui/key_preview.h"

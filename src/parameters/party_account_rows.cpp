@@ -2,7 +2,7 @@
 
 #include "common/error_road.h"
 #include "common/globals.h"
-#include "common/grid_routines.h"
+#include "common/widgets/grid_routines.h"
 #include "common/message_boxes.h"
 #include "common/sql_routines.h"
 #include "parameters/parameter_statements.h"

@@ -1,10 +1,12 @@
 #include "parameters/supplier_accounts_page.h"
 
 #include "common/globals.h"
-#include "common/grid_routines.h"
+#include "common/widgets/grid_routines.h"
 #include "common/lists.h"
+#include "common/widgets/lists.h"
 #include "common/message_boxes.h"
 #include "common/text_routines.h"
+#include "common/widgets/text_routines.h"
 #include "lookup/lookup_setups.h"
 #include "parameters/party_page_parts.h"
 #include "platform/ui/key_preview.h"

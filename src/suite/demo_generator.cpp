@@ -5,6 +5,7 @@
 #include "suite/demo_lookup_rows.h"
 #include "suite/demo_parameters_rows.h"
 #include "suite/demo_parties_rows.h"
+#include "suite/demo_prosoft_rows.h"
 #include "suite/suite_schema.h"
 
 #include "platform/db/sql_literal.h"
@@ -927,6 +928,7 @@ bool generateDemoData(QSqlDatabase &db, const DemoOptions &options, QString *err
         if (const QString failed = writeDemoParameterRows(db, options.seed); !failed.isEmpty()) throw GenerationFailure(failed);
         if (const QString failed = writeDemoLocksRows(db, options.month, options.seed); !failed.isEmpty()) throw GenerationFailure(failed);
         if (const QString failed = writeDemoPartyRows(db, options); !failed.isEmpty()) throw GenerationFailure(failed);
+        if (const QString failed = writeDemoProsoftRows(db, options.seed); !failed.isEmpty()) throw GenerationFailure(failed);
     } catch (const GenerationFailure &failure) {
         if (transaction)
             db.rollback();

@@ -152,11 +152,18 @@ const char *const kTableText[] = {
     " STS_NF int, CD_NT_MOV int; pk CD_NF",
     "EST_NF_SAI: CD_NF int!, CD_EMP int!, CD_FILIAL int!, NR_NF int, DT_EMI date, VLR_NF money, VLR_LIQ money; pk CD_NF",
     "EST_NF_SAI_NF_ENT: CD_EMP int!, CD_FILIAL int!, CD_NF_ENT int!, CD_NF_SAI int!; pk CD_EMP,CD_FILIAL,CD_NF_ENT,CD_NF_SAI",
+    // What the Prosoft export looks up besides the nature accounts above (their counterparty flag
+    // and per-branch links between items): the other party of an invoice (supplier of an incoming
+    // one, client and nature of an outgoing one) and the settlement amounts of a title.
+    "EST_NF_ENT_FORN: CD_NF int!, CD_FORN int; pk CD_NF",
+    "EST_NF_SAI_CLI: CD_NF int!, CD_CLI int, CD_MOV_OP int; pk CD_NF",
+    "PG_CRED_BAIXA: CD_PG_CRED int!, VLR_DESP_OUTR money, VLR_DESC money, VLR_JUROS money; pk CD_PG_CRED",
     // The suite's source movement, from which the generation builds the work table.
     "CTB_MOV_ORIGEM: CD_MOV_ORIGEM int!, CD_EMP int!, CD_FILIAL int!, DT_MOV date!, CD_MOVIMENTO int!,"
     " CD_CNT_CRED text(30), CD_CNT_DEB text(30), HIST text(300), VLR_LANC money!, NR_DOC text(30), NR_DP digits(30),"
     " ANO int, CD_BC_LANC int, COD_CONTA int, COD_INTERNO int, LOTE int, TIPO_LANCTO text(1), CD_EVENTO int,"
-    " CD_CENTRO_CTB int, LADO_CENTRO_CUSTO text(1), RATEIO int, PRIMEIRO_LADO text(1)!; pk CD_MOV_ORIGEM",
+    " CD_CENTRO_CTB int, LADO_CENTRO_CUSTO text(1), RATEIO int, PRIMEIRO_LADO text(1)!, ORIG_CONTA_CRED text(100),"
+    " ORIG_CONTA_DEB text(100); pk CD_MOV_ORIGEM",
     // The work table and its cost centres.
     "CTB_EXP_MOV: CD_EMP int, CD_FILIAL int, CD_FILIAL_EXPORT int, CD_FILIAL_CONTAB int, CD_GRP_ECON int,"
     " FILIAL_MTZ_GRP_ECON int, CD_MOVIMENTO int, MOVIMENTO text(200), CD_LANC int!, TP_TRANSA text(1)!,"
@@ -265,6 +272,21 @@ const ViewText kViews[] = {
      " INNER JOIN EST_NF_SAI_NF_ENT L ON L.CD_EMP = E.CD_EMP AND L.CD_FILIAL = E.CD_FILIAL AND L.CD_NF_ENT = E.CD_NF"
      " INNER JOIN EST_NF_SAI S ON S.CD_NF = L.CD_NF_SAI"
      " WHERE E.STS_NF = 0"},
+    // The invoices and payable titles as the Prosoft export reads them, each with its other party.
+    {"V_EST_NF_ENT",
+     "SELECT E.CD_EMP, E.CD_FILIAL, E.NR_NF, E.DT_ENT, E.CD_NT_MOV AS CD_MOV_OP, F.CGC_CPF"
+     " FROM EST_NF_ENT E"
+     " LEFT JOIN EST_NF_ENT_FORN P ON P.CD_NF = E.CD_NF"
+     " LEFT JOIN PG_FORN F ON F.CD_EMP = E.CD_EMP AND F.CD_FORN = P.CD_FORN"},
+    {"V_EST_NF_SAI",
+     "SELECT S.CD_EMP, S.CD_FILIAL, S.NR_NF AS NF_NF, S.DT_EMI AS DT_EMI_NF, P.CD_MOV_OP, C.CGC_CPF"
+     " FROM EST_NF_SAI S"
+     " LEFT JOIN EST_NF_SAI_CLI P ON P.CD_NF = S.CD_NF"
+     " LEFT JOIN RC_CLI C ON C.CD_EMP = S.CD_EMP AND C.CD_CLI = P.CD_CLI"},
+    {"V_PG_CRED",
+     "SELECT T.CD_EMP, T.CD_FILIAL, T.CD_FORN, CAST(T.NR_DP AS VARCHAR(30)) AS NR_TIT, T.PARC,"
+     " B.VLR_DESP_OUTR, B.VLR_DESC, B.VLR_JUROS"
+     " FROM PG_CRED T LEFT JOIN PG_CRED_BAIXA B ON B.CD_PG_CRED = T.CD_PG_CRED"},
     // The active loyalty card of a client (the lowest number when there are several).
     {"V_RC_CLI_FIDELI_CARTAO",
      "SELECT C.CD_EMP, C.CD_CLI, MIN(C.NR_CARTAO) AS NR_CARTAO"

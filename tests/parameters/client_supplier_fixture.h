@@ -4,7 +4,7 @@
 // administrator with its own and its commission row, a credit-sale client with two rows, a stored
 // null account, a client of company 2), three supplier types and suppliers (one with the flag, an
 // inactive one, one without a city, one stored with reduced 0).
-#include "common/grid_routines.h"
+#include "common/widgets/grid_routines.h"
 #include "parameters/client_accounts.h"
 #include "parameters/supplier_accounts.h"
 #include "parameters_fixture.h"

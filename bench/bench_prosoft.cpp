@@ -1,0 +1,229 @@
+// The Prosoft export at month-end scale: the three passes and their writers over #MOV of a demo
+// month of about 150,000 work-table rows (the largest whose passes stay within the 99,999 lines a
+// block can number), with the lookups the writers run per row, into a committed export file
+// (BM_ProsoftPasses). Set against a bare equivalent in the same run (BM_ProsoftBare): a plain fetch
+// of the three pass statements and of the same lookup statements, and one buffered write of the
+// same bytes into a committed QSaveFile. Counters: lines per second, lookup statements.
+// QUENDRAL_BENCH_SCALE=small runs a month of 3,000 rows.
+#include "common/connection.h"
+#include "common/globals.h"
+#include "export/export_dispatch.h"
+#include "export/search_statement.h"
+#include "export/temporary_search.h"
+#include "layouts/prosoft_driver.h"
+#include "layouts/prosoft_lookups.h"
+#include "platform/db/db_connection.h"
+#include "platform/db/recordset.h"
+#include "platform/files/export_file.h"
+#include "platform/system/paths.h"
+#include "platform/text/regional.h"
+#include "platform/core/message_box.h"
+#include "suite/demo_generator.h"
+#include "suite/suite_procedures.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+bool smallScale()
+{
+    return qEnvironmentVariable("QUENDRAL_BENCH_SCALE") == QLatin1String("small");
+}
+
+const QString kFile = QStringLiteral("C:\\ExportacaoContabil\\CTBLCTOS_bench.txt");
+
+// The database form of the lookups, keeping the text of every statement it runs.
+class RecordingLookups final : public Prosoft::Lookups {
+public:
+    QString linkedAccount(bool debito, qint64 filial, qint64 codVincAnt) override
+    {
+        statements << Prosoft::linkedAccountSql(debito, filial, codVincAnt);
+        return mDatabase.linkedAccount(debito, filial, codVincAnt);
+    }
+    Prosoft::InvoiceParty invoice(int movimento, qint64 filial, const QString &numero, const QDate &data) override
+    {
+        statements << Prosoft::invoiceSql(movimento, filial, numero, data);
+        return mDatabase.invoice(movimento, filial, numero, data);
+    }
+    Prosoft::TitleData title(qint64 filial, const QString &nrTit) override
+    {
+        statements << Prosoft::titleSql(filial, nrTit);
+        return mDatabase.title(filial, nrTit);
+    }
+    QStringList statements;
+
+private:
+    Prosoft::DatabaseLookups mDatabase;
+};
+
+struct Month {
+    bool ready = false;
+    qint64 movRows = 0;
+    LayoutRun run;
+    QStringList passSql;
+    QStringList lookupSql;
+    QByteArray bytes;
+    qint64 lines = 0;
+};
+
+// The demo suite (SQLite) of the month, opened as the program opens it, its movement generated
+// and copied into #MOV by the window's temporary search; one export run records the statements
+// and the bytes the bare equivalent repeats.
+Month &month()
+{
+    static QTemporaryDir dir;
+    static Month m;
+    static const bool once = [] {
+        qputenv("QUENDRAL_DRIVE_C", (dir.path() + QStringLiteral("/C")).toLocal8Bit());
+        qputenv("QUENDRAL_WINDOWS_DIR", (dir.path() + QStringLiteral("/windows")).toLocal8Bit());
+        QDir().mkpath(dir.path() + QStringLiteral("/windows"));
+        QDir().mkpath(Paths::localPath(exportFolder()));
+        const QString file = dir.path() + QStringLiteral("/suite.sqlite");
+        DemoOptions options = DemoOptions::forTests();
+        options.workRows = smallScale() ? 3000 : 150000;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-prosoft"));
+            db.setDatabaseName(file);
+            QString error;
+            if (!db.open() || !createSuiteDatabase(db, options, &error)) {
+                std::fprintf(stderr, "bench_prosoft: no suite database: %s\n", qPrintable(error));
+                return false;
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bench-prosoft"));
+        QFile ini(dir.path() + QStringLiteral("/windows/VELMO2.INI"));
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write(QStringLiteral("[Banco de Dados]\r\nNome=SQLITE\r\nServidor=localhost\r\nArquivo Dados=%1\r\n"
+                                     "Conexao=0\r\nAutentica Windows=0\r\n")
+                          .arg(file)
+                          .toLocal8Bit());
+        ini.close();
+        gCdEmp = 1;
+        gConexao = std::make_shared<DbConnection>();
+        ConectaBanco(*gConexao);
+        setMessageBoxHandler([](const MessageBoxRequest &) { return MessageBoxAnswer::Ok; });
+        gConexao->setCommandTimeout(0);
+        gConexao->execute(QStringLiteral("EXEC P_EXP_CTB_EXP_MOV_PROC_ALL ?,?,?,?"),
+                          {qint32(1), QStringLiteral("1,2,3,4,5,6,7,8,9,10"), QDate(2026, 3, 1), QDate(2026, 3, 31)});
+        SearchSelection selection;
+        selection.filiais = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+        for (qint32 k = 1; k <= 28; ++k)
+            selection.movimentos << k;
+        selection.dataInicialLiteral = QStringLiteral("'2026-03-01'");
+        selection.dataFinalLiteral = QStringLiteral("'2026-03-31'");
+        Recordset rs;
+        preencheTabelaMov(rs, selection, QString());
+        m.movRows = rs.recordCount();
+        m.run.caminho = kFile;
+        m.run.contaReduzida = true;
+        static QStringList datas, filiais;
+        m.run.datasExportadas = &datas;
+        m.run.filiaisExportadas = &filiais;
+        m.passSql = {Prosoft::pass1Sql(QString()), Prosoft::pass2Sql(QString()), Prosoft::pass3Sql(QString())};
+        ExportFile out(kFile);
+        RecordingLookups lookups;
+        if (!out.open())
+            return false;
+        const Prosoft::PassLines lines = Prosoft::writePasses(out, m.run, lookups);
+        m.lines = lines.lancamentos + lines.pagamentos + lines.recebimentos;
+        if (!out.commit())
+            return false;
+        m.lookupSql = lookups.statements;
+        QFile written(Paths::localPath(kFile));
+        if (written.open(QIODevice::ReadOnly))
+            m.bytes = written.readAll();
+        std::fprintf(stderr, "bench_prosoft: #MOV %lld rows; lines %d + %d + %d; %lld lookup statements\n",
+                     m.movRows, lines.lancamentos, lines.pagamentos, lines.recebimentos,
+                     qint64(m.lookupSql.size()));
+        m.ready = true;
+        return true;
+    }();
+    Q_UNUSED(once);
+    return m;
+}
+
+void counters(benchmark::State &state, const Month &m, qint64 lookups)
+{
+    state.counters["lines"] = double(m.lines);
+    state.counters["mov_rows"] = double(m.movRows);
+    state.counters["lookups"] = double(lookups);
+    state.counters["lines_per_s"] = benchmark::Counter(double(m.lines), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The export as the window runs it: the three passes, their writers and lookups, the file committed.
+void BM_ProsoftPasses(benchmark::State &state)
+{
+    Month &m = month();
+    if (!m.ready) {
+        state.SkipWithError("no month");
+        return;
+    }
+    qint64 statements = 0;
+    for (auto _ : state) {
+        ExportFile file(kFile);
+        file.open();
+        Prosoft::DatabaseLookups lookups;
+        Prosoft::writePasses(file, m.run, lookups);
+        statements = lookups.statements();
+        if (!file.commit())
+            state.SkipWithError("not written");
+    }
+    counters(state, m, statements);
+}
+
+// The bare equivalent: the same statements fetched plainly, the same bytes written at once.
+void BM_ProsoftBare(benchmark::State &state)
+{
+    Month &m = month();
+    if (!m.ready) {
+        state.SkipWithError("no month");
+        return;
+    }
+    const QString path = Paths::localPath(kFile) + QStringLiteral(".copy");
+    for (auto _ : state) {
+        qint64 rows = 0;
+        for (const QString &sql : m.passSql) {
+            const Recordset rs = gConexao->openRecordset(sql);
+            rows += rs.recordCount();
+        }
+        for (const QString &sql : m.lookupSql) {
+            const Recordset rs = gConexao->openRecordset(sql);
+            rows += rs.recordCount();
+        }
+        benchmark::DoNotOptimize(rows);
+        QSaveFile out(path);
+        out.open(QIODevice::WriteOnly);
+        out.write(m.bytes);
+        out.commit();
+    }
+    counters(state, m, m.lookupSql.size());
+}
+
+BENCHMARK(BM_ProsoftPasses)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ProsoftBare)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    registerSuiteProcedures();
+    QApplication app(argc, argv);
+    Regional::setCurrent(RegionalSettings::brazilian());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The connection goes before the application and its SQL drivers.
+    if (gConexao)
+        gConexao->close();
+    gConexao.reset();
+    return 0;
+}

@@ -1,0 +1,67 @@
+// The export window's search through the temporary table #MOV: the review search's steps, with
+// the rows copied into #MOV first and read back from it.
+#include "export/ctb_exp_lancto_cont.h"
+
+#include "common/date_literals.h"
+#include "common/widgets/grid_routines.h"
+#include "common/message_boxes.h"
+#include "common/text_routines.h"
+#include "export/review_grid.h"
+#include "export/search_statement.h"
+#include "export/temporary_search.h"
+#include "platform/ui/flex_grid.h"
+#include "platform/ui/list_box.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+void CTB_EXP_LANCTO_CONT::PesquisarLancamentosTemporaria()
+{
+    // A new, empty result; only the review grid is emptied.
+    mRsMovimento = std::make_unique<Recordset>();
+    mLastSearch = ExportSearchSelection();
+    mLastSearchKind = ExportSearchKind::None;
+    mLastTotals = ReviewTable();
+    CmdCopiar->setEnabled(false);
+    CMD_IMPRIMIR->setEnabled(false);
+    CMDEXPORTAR->setEnabled(false);
+    LimpaGrid(*Flex_Mov_Geral, 0);
+    LBL_TOTAL_CRED->clear();
+    LBL_TOTAL_DEB->clear();
+    LBL_DIF->clear();
+    QCoreApplication::processEvents();
+    // A branch and a kind must be ticked.
+    SearchSelection selection;
+    selection.filiais = tickedCodes(*LST_FILIAL);
+    selection.movimentos = tickedCodes(*LstMovimento);
+    if (selection.filiais.isEmpty() || selection.movimentos.isEmpty()) {
+        MsgAdvertencia(selection.filiais.isEmpty() ? msgInformeFilial() : msgEscolhaMovimentacaoTemporaria());
+        SetaFoco(LstMovimento);
+        return;
+    }
+    MarcarMovimentosVinculados();
+    selection.movimentos = tickedCodes(*LstMovimento);
+    selection.dataInicialLiteral = FormataDataSQL(MskDtInicial->text());
+    selection.dataFinalLiteral = FormataDataSQL(MskFim->text());
+    selection.cdGrpEcon = mCdGrpEcon;
+    // The stored filter, the title number bare.
+    if (!MontarFiltroValores(0))
+        return;
+    const FilterBoxes boxes = filterBoxes();
+
+    // #MOV emptied or created, filled and read; its statements' errors reach the caller.
+    const bool found = preencheTabelaMov(*mRsMovimento, selection, mFiltroValores);
+    mLastSearchKind = ExportSearchKind::Temporary;
+    mSql = copiaMovSql(selection, mFiltroValores);
+    rememberSearch(selection, boxes, leituraMovSql());
+
+    if (!found || !mRsMovimento->isOpen() || mRsMovimento->recordCount() == 0) {
+        MsgRegistroNaoLocalizado();
+        return;
+    }
+    // The grid from #MOV's columns by name: columns 28 to 30, which #MOV lacks, stay empty.
+    showSearchResult(fillReviewGridByName(*Flex_Mov_Geral->grid(), *mRsMovimento));
+}
