@@ -334,6 +334,8 @@ void CUBOAPRESENTACAO::connectHandlers()
             CBO_FILTROS_KeyPress(keyAscii);
     });
     hooks.serverDateTime = [] { return FormataDataSQL(QVariant(), -1, -1, 0); };
+    connectToolbarHandlers();
+    connectChartHandlers();
 }
 
 // ---- load and loading -----------------------------------------------------------------------------------
@@ -351,7 +353,7 @@ void CUBOAPRESENTACAO::Form_Load()
         // The chart's starting look: no legend, a plain background.
         Chart1->chart()->legend()->setVisible(false);
         Chart1->setRenderHint(QPainter::Antialiasing, true);
-        Chart1->hide();
+        OcultaGrafico();
     });
 }
 

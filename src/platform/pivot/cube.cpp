@@ -768,6 +768,14 @@ void Cube::exchangeAxes()
         recompute();
 }
 
+void Cube::setAxesExchanged(bool on)
+{
+    if (on == mExchanged)
+        return;
+    mExchanged = on;
+    exchangeAxes();
+}
+
 void Cube::setTotals(Axis axis, bool on)
 {
     mTotals[int(axis)] = on;
@@ -948,6 +956,16 @@ void Cube::removeSort()
 {
     mRowSort.reset();
     mColumnSort.reset();
+    if (mOpen)
+        buildPositions();
+}
+
+void Cube::removeSort(int code)
+{
+    if (code == SortCode::RowsByColumn)
+        mRowSort.reset();
+    else if (code == SortCode::ColumnsByRow)
+        mColumnSort.reset();
     if (mOpen)
         buildPositions();
 }
@@ -1527,6 +1545,12 @@ int Cube::memberAt(Axis axis, int position, int level) const
     const auto &positions = axis == Axis::Rows ? mRowPositions : mColumnPositions;
     const QVector<quint32> path = pathOf(axis, positions[size_t(position)].node);
     return level < path.size() ? int(path[level]) : -1;
+}
+
+QVector<quint32> Cube::memberPath(Axis axis, int position) const
+{
+    const auto &positions = axis == Axis::Rows ? mRowPositions : mColumnPositions;
+    return pathOf(axis, positions[size_t(position)].node);
 }
 
 CellValue Cube::cell(int row, int column) const

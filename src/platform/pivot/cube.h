@@ -221,6 +221,10 @@ public:
     void setPlacement(int dimension, Placement placement, int position = -1);
     QList<int> dimensionsIn(Placement placement) const;
     void exchangeAxes();
+    // The rows-and-columns exchange as a switch: setting it to another state than it holds
+    // exchanges the axes.
+    void setAxesExchanged(bool on);
+    bool axesExchanged() const { return mExchanged; }
     void setTotals(Axis axis, bool on);
     bool totals(Axis axis) const { return mTotals[int(axis)]; }
     void setSubtotals(Axis axis, bool on);
@@ -253,6 +257,8 @@ public:
     // that does not exist.
     void sortByValues(int code, int column, int row);
     void removeSort();
+    // Removes the sort of one sort code only.
+    void removeSort(int code);
     bool rowsSorted() const { return mRowSort.has_value(); }
 
     // ---- the view ---------------------------------------------------------------------------------
@@ -267,6 +273,8 @@ public:
     QString caption(Axis axis, int position, int level) const;
     // Member code at a level of a position's path; -1 beyond the path.
     int memberAt(Axis axis, int position, int level) const;
+    // Member codes of a position's path, outer first (empty for the total).
+    QVector<quint32> memberPath(Axis axis, int position) const;
     CellValue cell(int row, int column) const;
     QString cellText(int row, int column) const;
     // The format a fact's values are shown with (its own or the default of its kind).
@@ -350,6 +358,7 @@ private:
     bool mTotals[2] = {true, true};
     bool mSubtotals[2] = {true, true};
     bool mTree = false;
+    bool mExchanged = false;
     int mDepth[2] = {1 << 20, 1 << 20};
     QHash<QVector<quint32>, bool> mOpenState[2];
 
