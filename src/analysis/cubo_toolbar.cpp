@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QToolBar>
+#include <algorithm>
 
 namespace {
 
@@ -24,6 +25,13 @@ const QString kPercentTwinFormat = QStringLiteral("#####0.00%");
 constexpr quint32 kPercentTwinColour = 0xFF0000;
 constexpr int kSortColsIndex = 7;
 constexpr int kMarginMillimetres = 10;
+
+// An axis' expanded depth: the members of the levels above it are open (0: only the first
+// level shows, every member closed). The cube counts the depth of a member from 1.
+void setExpandedDepth(Pivot::Cube &cube, Pivot::Axis axis, int depth)
+{
+    cube.expandToDepth(axis, std::max(0, depth + 1));
+}
 
 } // namespace
 
@@ -60,11 +68,11 @@ void CUBOAPRESENTACAO::GridToolBar_ButtonClick(QAction *Button)
         } else if (key == QLatin1String("tbCollapse")) {
             for (Pivot::Axis axis : {Pivot::Axis::Rows, Pivot::Axis::Columns})
                 if (!c.axisDimensions(axis).empty())
-                    c.expandToDepth(axis, 0);
+                    setExpandedDepth(c, axis, 0);
         } else if (key == QLatin1String("tbExpand")) {
             // An axis without dimensions gets the depth -1, which opens nothing.
             for (Pivot::Axis axis : {Pivot::Axis::Rows, Pivot::Axis::Columns})
-                c.expandToDepth(axis, int(c.axisDimensions(axis).size()) - 1);
+                setExpandedDepth(c, axis, int(c.axisDimensions(axis).size()) - 1);
         } else if (key == QLatin1String("tbPercentRows")) {
             // The grid recomputes after the pass whatever its outcome, so that a twin that
             // cannot be made leaves the grid working; the error is still shown.

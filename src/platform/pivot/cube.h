@@ -260,6 +260,7 @@ public:
     // Removes the sort of one sort code only.
     void removeSort(int code);
     bool rowsSorted() const { return mRowSort.has_value(); }
+    bool columnsSorted() const { return mColumnSort.has_value(); }
 
     // ---- the view ---------------------------------------------------------------------------------
     int rowCount() const { return int(mRowPositions.size()); }
