@@ -5,6 +5,7 @@
 #include "platform/db/db_connection.h"
 #include "platform/ui/program_end.h"
 #include "layouts/layouts.h"
+#include "parameters/ctb_conf.h"
 #include "shell/glb_err_sist.h"
 #include "shell/glb_imp_ctb.h"
 #include "platform/ui/qt_translations.h"
@@ -61,6 +62,7 @@ int main(int argc, char **argv)
     setProgramEndRelease(releaseConnections);
     installErrorDialog();
     installExportWindow();
+    installParametersWindow();
     installLayoutWriters();
     auto *start = new GLB_IMP_CTB;
     start->setAttribute(Qt::WA_DeleteOnClose);

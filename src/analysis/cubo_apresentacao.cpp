@@ -1,12 +1,16 @@
 #include "analysis/cubo_apresentacao.h"
 
 #include "analysis/cubo_formula.h"
+#include "platform/pivot/export/query_file.h"
+#include "analysis/layout_completion.h"
 #include "common/date_literals.h"
 #include "common/error_road.h"
 #include "common/message_boxes.h"
 #include "common/text_routines.h"
 #include "platform/core/run_time_error.h"
+#include "platform/pivot/pivot_layout_json.h"
 #include "platform/text/regional.h"
+#include "platform/text/vb_format.h"
 #include "platform/ui/key_preview.h"
 #include "platform/ui/popup_menu.h"
 #include "shell/mdi_menu.h"
@@ -26,7 +30,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedLayout>
-#include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -43,6 +46,15 @@ constexpr int kRightButton = 2;
 QPointer<CUBOAPRESENTACAO> sInstance;
 
 enum MenuCommand { CmdFiltro = 1, CmdCrescente = 2, CmdDecrescente = 3, CmdRemoverOrdenacao = 4 };
+constexpr qint16 CmdApagarCenario = 1;
+
+// The scenario list's header: captions padded to 86, 55 and 31 characters, the last centred.
+QString scenarioListLayout()
+{
+    return QStringLiteral("<") + QStringLiteral("Nome do cenário").leftJustified(86) + QStringLiteral("|<")
+           + QStringLiteral("Usuário").leftJustified(55) + QStringLiteral("|^")
+           + QStringLiteral(" Data hora").leftJustified(31);
+}
 
 struct ButtonSpec {
     const char *key;
@@ -191,10 +203,10 @@ void CUBOAPRESENTACAO::buildControls()
     CMD_FECHA_PFORM->setObjectName(QStringLiteral("CMD_FECHA_PFORM"));
     CMD_FECHA_PFORM->setFixedWidth(24);
     scenarios->addWidget(CMD_FECHA_PFORM, 0, Qt::AlignRight);
-    Grid_Cenarios = new QTableWidget(0, 3, FRM_CENARIOS);
+    Grid_Cenarios = new FlexGrid(FRM_CENARIOS);
     Grid_Cenarios->setObjectName(QStringLiteral("Grid_Cenarios"));
-    Grid_Cenarios->setHorizontalHeaderLabels(
-        {QStringLiteral("Nome do cenário"), QStringLiteral("Usuário"), QStringLiteral(" Data hora")});
+    Grid_Cenarios->setFormatString(scenarioListLayout());
+    Grid_Cenarios->setContextMenuPolicy(Qt::CustomContextMenu);
     scenarios->addWidget(Grid_Cenarios);
     Label1 = new QLabel(QStringLiteral("Para exclusão do cenário, selecione  o  desejado  e    click com o botão "
                                        "direito do mouse"),
@@ -326,7 +338,11 @@ void CUBOAPRESENTACAO::connectHandlers()
     connect(FormulaText, &QLineEdit::returnPressed, this, [this] { FormulaText_KeyDown(13); });
     connect(CMD_APLICA_FILTRO, &QPushButton::clicked, this, [this] { CMD_APLICA_FILTRO_Click(); });
     connect(CMD_FECHA_FILTRO, &QPushButton::clicked, this, [this] { CMD_FECHA_FILTRO_Click(); });
-    connect(CMD_FECHA_PFORM, &QPushButton::clicked, this, [this] { setPanelOpen(FRM_CENARIOS, false); });
+    connect(CMD_FECHA_PFORM, &QPushButton::clicked, this, [this] { CMD_FECHA_PFORM_Click(); });
+    connect(Grid_Cenarios, &QAbstractItemView::doubleClicked, this, [this] { Grid_Cenarios_DblClick(); });
+    connect(Grid_Cenarios, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        Grid_Cenarios_MouseDown(kRightButton, 0, Grid_Cenarios->viewport()->mapToGlobal(pos));
+    });
     new KeyPreview(this, [this](QWidget *target, qint16 &keyAscii) {
         if (target == TXT_VALOR_FILTRO)
             TXT_VALOR_FILTRO_KeyPress(keyAscii);
@@ -336,6 +352,8 @@ void CUBOAPRESENTACAO::connectHandlers()
     hooks.serverDateTime = [] { return FormataDataSQL(QVariant(), -1, -1, 0); };
     connectToolbarHandlers();
     connectChartHandlers();
+    hooks.loadScenario = [this] { CarregaCenario(); };
+    hooks.loadQueryFile = [](Pivot::Cube &target, const QString &path) { target = Pivot::readQueryFile(path); };
 }
 
 // ---- load and loading -----------------------------------------------------------------------------------
@@ -344,6 +362,7 @@ void CUBOAPRESENTACAO::Form_Load()
 {
     trap([this] {
         gGraficoAtual = 1;
+        ListaCenarios();
         FRM_CENARIOS->hide();
         FRM_FILTRO->hide();
         LBL_CENARIO->setText(QStringLiteral("Cenário: PADRÃO"));
@@ -361,10 +380,17 @@ void CUBOAPRESENTACAO::CarregaApresentacao(const QString &NomeFrmChamou, const R
                                            const QString &DsCaption, const QString &DsHeader, const QString &arquivo,
                                            const QString &Cenario)
 {
+    // A scenario that does not open leaves the one that was current.
+    const QString previousScenario = m.mCenarioAtual;
+    mScenarioOpened = true;
     trap([&] {
         loadPresentation(m, cube(), RsResult, NomeFrmChamou, DsCaption, DsHeader, arquivo, Cenario, hooks);
     });
+    if (!mScenarioOpened)
+        m.mCenarioAtual = previousScenario;
     ContourCubeX1->refresh();
+    // The list at load knew no calling window yet: now its scenarios can be opened.
+    ListaCenarios();
 }
 
 void CUBOAPRESENTACAO::AtualizaFatosEstaticos()
@@ -612,4 +638,106 @@ void CUBOAPRESENTACAO::TXT_VALOR_FILTRO_KeyPress(qint16 &KeyAscii)
 void CUBOAPRESENTACAO::CBO_FILTROS_KeyPress(qint16 &KeyAscii)
 {
     TrataTeclaPressionada(KeyAscii, 0);
+}
+
+// ---- scenarios -------------------------------------------------------------------------------------------------
+
+ScenarioWindow CUBOAPRESENTACAO::scenarioWindow()
+{
+    return ScenarioWindow{&m, [this] { return layoutBytes(); }, [this] { ListaCenarios(); }};
+}
+
+QByteArray CUBOAPRESENTACAO::layoutBytes() const
+{
+    return Pivot::writeLayout(ContourCubeX1->cube());
+}
+
+void CUBOAPRESENTACAO::ListaCenarios()
+{
+    trap([this] {
+        const QList<ScenarioListRow> rows = scenarioRows(scenarioConnection(), m.mNomeFormChamador);
+        FlexGridModel *list = Grid_Cenarios->grid();
+        list->setRows(1);
+        for (const ScenarioListRow &row : rows)
+            list->addRow({row.name, row.user, scenarioTimeText(row.created)});
+        if (!rows.isEmpty())
+            button(QStringLiteral("cmd_abre_cenario"))->setEnabled(true);
+    });
+}
+
+bool CUBOAPRESENTACAO::CarregaCenario()
+{
+    try {
+        const QByteArray bytes = scenarioLayout(scenarioConnection(), m.mNomeFormChamador, m.mCenarioAtual);
+        // Read, checked, applied and completed on a cube of its own over the grid's data: the grid
+        // changes only when all of it succeeded.
+        Pivot::Cube opened = Pivot::cubeWithLayout(Pivot::readLayout(bytes), cube(), [this](Pivot::Cube &next) {
+            IncluiCamposAusentes(next, m.mCamposCubo, m.mNomeFormChamador);
+        });
+        cube() = std::move(opened);
+        AtualizaFatosEstaticos();
+        mScenarioOpened = true;
+    } catch (const RunTimeError &) {
+        MsgInconsistencia(QStringLiteral("Houve alterações no layout do cenário selecionado!\r\n\r\n"
+                                         "Exclua o cenário e recrie novamente."));
+        cube().recompute();
+        mScenarioOpened = false;
+    }
+    ContourCubeX1->refresh();
+    return mScenarioOpened;
+}
+
+void CUBOAPRESENTACAO::SalvaCenario()
+{
+    ::SalvaCenario(scenarioWindow());
+}
+
+QString CUBOAPRESENTACAO::listedScenario() const
+{
+    const FlexGridModel *list = Grid_Cenarios->grid();
+    const int row = list->row();
+    if (row < list->fixedRows() || row >= list->rows())
+        return QString();
+    return list->textMatrix(row, 0);
+}
+
+void CUBOAPRESENTACAO::Grid_Cenarios_DblClick()
+{
+    const QString nome = listedScenario();
+    // A blank row (the list holds no scenario) only closes the panel.
+    if (!Vb::trim(nome).isEmpty() && nome != m.mCenarioAtual) {
+        setEnabled(false);
+        gCamposCubo = m.mCamposCubo;
+        CarregaApresentacao(m.mNomeFormChamador, nullptr, QString(), m.mCabecalhoRelatorio, QString(), nome);
+        if (m.mCenarioAtual == nome) {
+            LBL_CENARIO->setText(QStringLiteral("Cenário: ") + nome);
+        }
+        setEnabled(true);
+    }
+    CMD_FECHA_PFORM_Click();
+}
+
+void CUBOAPRESENTACAO::CMD_FECHA_PFORM_Click()
+{
+    setPanelOpen(FRM_CENARIOS, false);
+}
+
+void CUBOAPRESENTACAO::Grid_Cenarios_MouseDown(int Button, int, const QPoint &globalPos)
+{
+    if (Button != kRightButton)
+        return;
+    const QString nome = listedScenario();
+    if (Vb::trim(nome).isEmpty())
+        return;
+    const int command =
+        showPopupMenu(this, globalPos, {PopupMenuItem{QStringLiteral("Apagar cenário: ") + nome, CmdApagarCenario}});
+    TrataMenuCenario(qint16(command));
+}
+
+void CUBOAPRESENTACAO::TrataMenuCenario(qint16 comando)
+{
+    if (comando != CmdApagarCenario)
+        return;
+    trap([this] { ExcluiCenario(listedScenario(), m.mNomeFormChamador); });
+    ListaCenarios();
 }

@@ -6,7 +6,9 @@
 // it. The declaring and the rules that need no widget live in cube_loading.h.
 #include "analysis/chart_data.h"
 #include "analysis/cube_loading.h"
+#include "analysis/scenario_store.h"
 #include "platform/pivot/grid/pivot_grid.h"
+#include "platform/ui/flex_grid.h"
 
 #include <QPointer>
 #include <optional>
@@ -21,7 +23,6 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTableWidget;
 class QToolBar;
 class Recordset;
 
@@ -57,6 +58,19 @@ public:
 
     // What the loading hands to the query file and the scenario store.
     PresentationHooks hooks;
+
+    // ---- scenarios ---------------------------------------------------------------------------------
+    void ListaCenarios();
+    // Applies the stored layout of mCenarioAtual to the data in the grid; true when it opened.
+    // On any failure the grid keeps its layout and data and the message is shown.
+    bool CarregaCenario();
+    void SalvaCenario();
+    void TrataMenuCenario(qint16 comando);
+    void Grid_Cenarios_DblClick();
+    void Grid_Cenarios_MouseDown(int Button, int Shift, const QPoint &globalPos);
+    void CMD_FECHA_PFORM_Click();
+    // The present layout as stored in a scenario.
+    QByteArray layoutBytes() const;
 
     // ---- event handlers ------------------------------------------------------------------------
     void Form_Load();
@@ -110,7 +124,7 @@ public:
     QChartView *Chart1 = nullptr;
     QChartView *Chart2 = nullptr;
     QGroupBox *FRM_CENARIOS = nullptr;
-    QTableWidget *Grid_Cenarios = nullptr;
+    FlexGrid *Grid_Cenarios = nullptr;
     QPushButton *CMD_FECHA_PFORM = nullptr;
     QLabel *Label1 = nullptr;
     QGroupBox *FRM_FILTRO = nullptr;
@@ -140,6 +154,9 @@ private:
     // The query file (.qcv): the cube's layout, settings and data.
     void saveQueryFile(const QString &path);
     void openQueryFile(const QString &path);
+    ScenarioWindow scenarioWindow();
+    QString listedScenario() const;
 
     PresentationMembers m;
+    bool mScenarioOpened = true;
 };

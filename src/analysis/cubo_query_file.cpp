@@ -1,14 +1,15 @@
-// The dynamic report's query files (.qcv).
+// The dynamic report's query files (.qcv): the cube saved whole and opened again. A file is read
+// and checked into a cube of its own; the grid takes it only when all of it succeeded.
 #include "analysis/cubo_apresentacao.h"
 
-#include "platform/core/run_time_error.h"
+#include "platform/pivot/export/query_file.h"
 
-void CUBOAPRESENTACAO::saveQueryFile(const QString &)
+void CUBOAPRESENTACAO::saveQueryFile(const QString &path)
 {
-    throw RunTimeError(RunTimeErrorNumber::Fail, programErrorSource(), QStringLiteral("Arquivo de consulta indisponível."));
+    Pivot::writeQueryFile(cube(), path);
 }
 
-void CUBOAPRESENTACAO::openQueryFile(const QString &)
+void CUBOAPRESENTACAO::openQueryFile(const QString &path)
 {
-    throw RunTimeError(RunTimeErrorNumber::Fail, programErrorSource(), QStringLiteral("Arquivo de consulta indisponível."));
+    cube() = Pivot::readQueryFile(path);
 }

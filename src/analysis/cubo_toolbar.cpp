@@ -13,6 +13,7 @@
 #include "shell/glb_relaprev.h"
 
 #include <QAction>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QToolBar>
@@ -64,7 +65,8 @@ void CUBOAPRESENTACAO::GridToolBar_ButtonClick(QAction *Button)
     Pivot::Cube &c = cube();
     try {
         if (key == QLatin1String("tbSwap")) {
-            c.setAxesExchanged(down);
+            if (c.axesExchanged() != down)
+                c.exchangeAxes();
         } else if (key == QLatin1String("tbCollapse")) {
             for (Pivot::Axis axis : {Pivot::Axis::Rows, Pivot::Axis::Columns})
                 if (!c.axisDimensions(axis).empty())
@@ -178,6 +180,14 @@ void CUBOAPRESENTACAO::GridToolBar_ButtonClick(QAction *Button)
                 openQueryFile(path);
                 AtualizaFatosEstaticos();
             }
+        } else if (key == QLatin1String("cmd_salva_cenario")) {
+            setEnabled(false);
+            SalvaCenario();
+            setEnabled(true);
+        } else if (key == QLatin1String("cmd_abre_cenario")) {
+            FRM_CENARIOS->move(width() - FRM_CENARIOS->width(), 0);
+            setPanelOpen(FRM_CENARIOS, true);
+            ListaCenarios();
         }
     } catch (const RunTimeError &error) {
         MsgInconsistencia(error.description());

@@ -5,6 +5,7 @@
 #include "common/sql_routines.h"
 #include "platform/db/db_connection.h"
 #include "platform/ui/array_grid.h"
+#include "parameters/party_lists.h"
 
 namespace {
 
@@ -89,4 +90,145 @@ bool ReplicaContasFiliais(int origin, const QStringList &destinations, qint32 co
         TrataErro(error, true, false, true, connection, false, QString());
         return false;
     }
+}
+
+const QStringList &branchAccountKindTexts()
+{
+    static const QStringList texts{
+        QStringLiteral("00 - CONTA CAIXA"),
+        QStringLiteral("01 - CONTA TRANSITORIA DE NUMERARIOS"),
+        QStringLiteral("02 - CHEQUES A PRAZO"),
+        QStringLiteral("03 - CHEQUES A VISTA"),
+        QStringLiteral("04 - DUPLICATAS A RECEBER"),
+        QStringLiteral("05 - DIF.MOV.SISTEMA A MENOR"),
+        QStringLiteral("06 - ENVIO DE NUMER. A MENOR"),
+        QStringLiteral("07 - ENVIO DE NUMER. A MAIOR"),
+        QStringLiteral("08 - FUNDO FIXO DE CAIXA"),
+        QStringLiteral("09 - COMISSÃO DE OPERADORA DE CARTÃO"),
+        QStringLiteral("10 - DIF.MOV.SISTEMA A MAIOR"),
+        QStringLiteral("11 - DEVOLUÇÃO DE VENDAS"),
+        QStringLiteral("12 - VALORES DE CONVÊNIO SEM CADASTRO"),
+        QStringLiteral("13 - MOVIMENTO DE VENDAS"),
+        QStringLiteral("14 - TRANSF. DINH.P/MATRIZ"),
+        QStringLiteral("15 - TRANSF. CHEQUES A VISTA.P/MATRIZ"),
+        QStringLiteral("16 - JUROS DUPLICATA PAGA EM ATRASO"),
+        QStringLiteral("17 - DESCONTOS OBTIDOS PAG.DUPLICATA"),
+        QStringLiteral("18 - CHEQUES DEVOLVIDOS"),
+        QStringLiteral("19 - CHEQUES DEVOLVIDOS - EMPRESA COBRANÇA"),
+        QStringLiteral("20 - CHEQUES DEVOLVIDOS - TESOURARIA"),
+        QStringLiteral("21 - DESCONTOS CONCEDIDOS"),
+        QStringLiteral("22 - GLOSAS"),
+        QStringLiteral("23 - GLOSA DE CONVÊNIOS A TRATAR"),
+        QStringLiteral("24 - JUROS DUPLICATA RECEBIDA EM ATRASO"),
+        QStringLiteral("25 - AJUSTE DE CAIXA"),
+        QStringLiteral("26 - AJUSTE DE CHEQUE EFETUADO TESOURARIA"),
+        QStringLiteral("27 - TAXAS BANCARIAS DE PAGAMENTO DUPLICATA"),
+        QStringLiteral("28 - DEVOLUÇÃO DE COMPRAS DE MERCADORIAS"),
+        QStringLiteral("29 - CHEQUES DEVOLVIDOS - JUROS"),
+        QStringLiteral("30 - CHEQUES RECEBIDOS TESOURARIA"),
+        QStringLiteral("31 - MOVIMENTO DE ESTOQUE PARA REVENDA CUSTO"),
+        QStringLiteral("32 - MOVIMENTO DE ESTOQUE PARA REVENDA"),
+        QStringLiteral("33 - ICMS S/COMPRAS (RECUPERAR)"),
+        QStringLiteral("34 - ICMS SUBST. TRIBUTARIA A RECOLHER"),
+        QStringLiteral("35 - COFINS S/COMPRAS (RECUPERAR)"),
+        QStringLiteral("36 - PIS S/COMPRAS (RECUPERAR)"),
+        QStringLiteral("37 - ICMS S/FRETES DE COMPRAS"),
+        QStringLiteral("38 - DEVOLUÇÃO DE COMPRAS"),
+        QStringLiteral("39 - ICMS A RECOLHER"),
+        QStringLiteral("40 - COFINS A RECOLHER"),
+        QStringLiteral("41 - PIS A RECOLHER"),
+        QStringLiteral("42 - TRANSFERENCIA ENTRE FILIAIS"),
+        QStringLiteral("43 - BONIFICAÇÕES RECEBIDAS"),
+        QStringLiteral("44 - RECBTO CREDIARIO CHEQUE A VISTA"),
+        QStringLiteral("45 - RECBTO CREDIARIO CHEQUE A PRAZO"),
+        QStringLiteral("46 - MOVIMENTO ESTOQUE CONSUMO"),
+        QStringLiteral("47 - PIS S/VENDAS"),
+        QStringLiteral("48 - COFINS S/VENDAS"),
+        QStringLiteral("49 - ICMS S/VENDAS"),
+        QStringLiteral("50 - MATERIAL PARA USO E CONSUMO"),
+        QStringLiteral("51 - VALE COMPRA"),
+        QStringLiteral("52 - RECARGA N FISCAL"),
+        QStringLiteral("53 - MOVIMENTO DE VENDAS - SERVIÇO"),
+        QStringLiteral("54 - TROCO FACIL"),
+        QStringLiteral("55 - RECBTO CREDIARIO CARTAO"),
+        QStringLiteral("56 - ADIANTAMENTOS"),
+        QStringLiteral("57 - DEPÓSITO BANCÁRIO"),
+        QStringLiteral("58 - PIX"),
+        QStringLiteral("59 - TRANSF. BANCÁRIA/CARTEIRA DIGITAL"),
+        QStringLiteral("60 - CASHBACK, CRED. VIRTUAL"),
+        QStringLiteral("61 - RECEBIMENTOS DE TERCEIROS"),
+    };
+    return texts;
+}
+
+QString sixDigitCode(qint64 code)
+{
+    return QStringLiteral("%1").arg(code, 6, 10, QLatin1Char('0'));
+}
+
+void CarregaContasFilial(GridArray &array, int branch, bool withoutAccount)
+{
+    array.clear();
+    Recordset rs;
+    const QString condition = QStringLiteral("P.CD_EMP = %1 AND P.CD_FILIAL = %2").arg(gCdEmp).arg(branch);
+    const bool found = AbreRecordset(rs,
+                       QStringLiteral("PRC_FILIAL_CNT_CTB P LEFT JOIN CTB_CENTRO_CUSTO C ON C.CD_EMP = P.CD_EMP"
+                                      " AND C.CD_CENTRO_CTB = P.CD_CENTRO_CTB"),
+                       QStringLiteral("P.CD_FILIAL, ISNULL(P.CD_CTB_CNT,'0') AS CD_CTB_CNT, P.CD_CTB_CNT_RED, P.TP_CNT_CTB,"
+                                      " ISNULL(P.CD_CENTRO_CTB,0) AS CD_CENTRO_CTB, C.CD_CENTRO_CTB_REDU, C.DS_CENTRO_CTB"),
+                       condition, QStringLiteral("P.TP_CNT_CTB, P.CD_CTB_CNT"), false, false, QString(), false);
+    if (!found && lastRecordsetOpenFailed())
+        return;
+    const int count = found ? rs.recordCount() : 0;
+    if (array.rowCount() < kHighestBranchAccountKind + 1 || array.columnCount() < 7)
+        return;
+    int next = 0;  // the next recordset row, both walking up by kind
+    int packed = 0;
+    for (int kind = 0; kind <= kHighestBranchAccountKind; ++kind) {
+        while (next < count && rs.valueAt(next, 3).toInt() < kind)
+            ++next;
+        const bool mapped = next < count && rs.valueAt(next, 3).toInt() == kind;
+        if (withoutAccount) {
+            if (!mapped)
+                array.setValue(++packed, 1, QString::number(kind));
+            continue;
+        }
+        const int row = kind + 1;
+        array.setValue(row, 1, QString::number(kind));
+        if (!mapped)
+            continue;
+        const QString reduced = rs.valueAt(next, 2).toString();
+        array.setValue(row, 2, leadingNumber(reduced) == 0 ? QString() : reduced);
+        array.setValue(row, 3, rs.valueAt(next, 1).toString());
+        array.setValue(row, 6, rs.valueAt(next, 0).toString());
+        if (rs.valueAt(next, 4).toLongLong() != 0) {
+            array.setValue(row, 4, sixDigitCode(rs.valueAt(next, 5).toLongLong()));
+            array.setValue(row, 5, rs.valueAt(next, 6).toString());
+            array.setValue(row, 7, rs.valueAt(next, 4).toString());
+        }
+    }
+}
+
+CostCentre findCostCentre(qint64 reducedCode)
+{
+    CostCentre centre;
+    Recordset rs;
+    if (!AbreRecordset(rs, QStringLiteral("CTB_CENTRO_CUSTO"),
+                       QStringLiteral("CD_CENTRO_CTB, DS_CENTRO_CTB, CD_CENTRO_CTB_REDU"),
+                       QStringLiteral("CD_EMP = %1 AND CNT_LANCTO = 1 AND CD_CENTRO_CTB_REDU = %2").arg(gCdEmp).arg(reducedCode),
+                       QString(), false, false, QString(), false))
+        return centre;
+    centre.found = true;
+    centre.internalCode = rs.value(0).toInt();
+    centre.description = rs.value(1).toString();
+    centre.reducedCode = rs.value(2).toString();
+    return centre;
+}
+
+QString costCentreReducedCode(const QString &internalCode)
+{
+    return BuscaValorCampo(QStringLiteral("CTB_CENTRO_CUSTO"), QStringLiteral("CD_CENTRO_CTB_REDU"),
+                           QStringLiteral("CD_EMP = %1 AND CD_CENTRO_CTB = %2").arg(gCdEmp).arg(checkedWholeNumber(internalCode)),
+                           false, false)
+        .toString();
 }

@@ -32,3 +32,32 @@ qint16 GravaContasFiliais(const QStringList &branches, const QList<BranchAccount
 // by selection per destination sent to the connection directly. True when committed; on an error
 // the transaction is undone, the error dialog shown (cancel only) and the result is false.
 bool ReplicaContasFiliais(int origin, const QStringList &destinations, qint32 costCentre);
+
+// ---- the page's grid -------------------------------------------------------------------------
+
+// The 62 branch account kinds: kind k's text is branchAccountKindTexts()[k].
+const QStringList &branchAccountKindTexts();
+constexpr int kHighestBranchAccountKind = 61;
+
+// Loads the working company's rows of `branch` into `array` (100 rows by 7, emptied first): with
+// `withoutAccount` false row k+1 holds kind k with its accounts and cost centre; with it true only
+// the kinds the branch has no row of, packed from row 1, column 1 alone. Rows of a kind outside 0
+// to 61, and a second row of one kind, are passed over. Errors of the read are handled by
+// AbreRecordset (the grid then stays as far as it was filled).
+void CarregaContasFilial(GridArray &array, int branch, bool withoutAccount);
+
+// A cost centre that receives entries, found by its reduced code.
+struct CostCentre {
+    bool found = false;
+    qint32 internalCode = 0;   // CD_CENTRO_CTB
+    QString description;       // DS_CENTRO_CTB
+    QString reducedCode;       // CD_CENTRO_CTB_REDU as stored
+};
+CostCentre findCostCentre(qint64 reducedCode);
+
+// The reduced code of the working company's cost centre with internal code `internalCode` (any
+// cost centre), empty when there is none.
+QString costCentreReducedCode(const QString &internalCode);
+
+// A cost-centre code as the grid and the boxes show it: six digits with leading zeros.
+QString sixDigitCode(qint64 code);

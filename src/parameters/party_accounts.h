@@ -15,5 +15,10 @@ qint16 GravaContasEntidadeDoacao(const GridArray &grid);
 // Every row with a code, by company and CD_CNT of BC_CONTAS.
 qint16 GravaContasBancarias(const GridArray &grid);
 
+// Card administrators: every row of `own` (kind 0) and then of `commission` (kind 1) whose code is
+// not 0 updates the client's RC_CLI_CNT_CTB row of that kind, or inserts it when there is none.
+// A look-up that fails reports failure (0) instead of counting as "no row".
+qint16 GravaContasAdministradoras(const GridArray &own, const GridArray &commission);
+
 // Every row with a code, by company and CD_CONV of RC_CLI_CONV (agreements and PBM programmes).
 qint16 GravaContasConvenios(const GridArray &grid);

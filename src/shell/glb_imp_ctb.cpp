@@ -5,7 +5,7 @@
 #include "common/globals.h"
 #include "common/text_routines.h"
 #include "platform/ui/program_end.h"
-#include "shell/ctb_conf_placeholder.h"
+#include "shell/ctb_conf_opener.h"
 #include "shell/export_window_placeholder.h"
 
 #include <QFrame>

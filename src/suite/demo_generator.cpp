@@ -1,5 +1,6 @@
 #include "suite/demo_generator.h"
 
+#include "suite/demo_cash_rows.h"
 #include "suite/demo_components_rows.h"
 #include "suite/demo_lookup_rows.h"
 #include "suite/demo_parameters_rows.h"
@@ -923,6 +924,7 @@ bool generateDemoData(QSqlDatabase &db, const DemoOptions &options, QString *err
         if (QString failure; !writeLookupDemoRows(db, options, &failure)) throw GenerationFailure(failure);
         if (const QString failed = writeDemoComponentRows(db, options.seed); !failed.isEmpty()) throw GenerationFailure(failed);
         if (const QString failed = writeDemoParameterRows(db, options.seed); !failed.isEmpty()) throw GenerationFailure(failed);
+        if (const QString failed = writeDemoCashRows(db, options.seed); !failed.isEmpty()) throw GenerationFailure(failed);
     } catch (const GenerationFailure &failure) {
         if (transaction)
             db.rollback();

@@ -141,7 +141,7 @@ private:
         accounts << QStringLiteral("(1,3,0,'0',0)");  // the lookup rows' administrator, stored without account
         insert("RC_CLI", "CD_EMP, CD_CLI, RZ_CLI, NM_FANT, BAIRRO, CD_CID, ESP_CLI", clients);
         insert("RC_ADM_CARTAO_RC_CLI", "CD_EMP, CD_CLI", links);
-        insert("RC_ADM_CARTAO", "CD_EMP, CD_ADM, DS_ADM, CD_CLI", admins);
+        insert("RC_ADM_CARTAO", "CD_EMP, CD_ADM_CARTAO, DS_ADM, CD_CLI", admins);
         insert("RC_CLI_CNT_CTB", "CD_EMP, CD_CLI, TP_CNT_CTB, CD_CTB_CNT, CD_CTB_CNT_RED", accounts);
     }
 

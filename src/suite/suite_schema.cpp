@@ -17,7 +17,7 @@ const char *const kTableText[] = {
     " ORDEM_LST_FILIAL int, TEL text(20), END_FILILAL text(100), CGC text(20), STS_FILIAL int, ESPECIE_FILIAL int,"
     " FLAG_OPERADOR_LOG int, FLAG_ANALISE_DRE int, FILIAL_MTZ int, FILIAL_MTZ_GRP_ECON int, DT_INI_SISTEMA date,"
     " CD_FILIAL_CONTAB int; pk CD_EMP,CD_FILIAL",
-    "PRC_GRP_ECON: CD_GRP_ECON int!, NM_GRP_ECON text(60), STS_GRP_ECON int, CD_EMP int, CD_FILIAL_MTZ int; pk CD_GRP_ECON",
+    "PRC_GRP_ECON: CD_GRP_ECON int!, NM_GRP_ECON ci(60), STS_GRP_ECON int, CD_EMP int, CD_FILIAL_MTZ int; pk CD_GRP_ECON",
     "PRC_GRP_ECON_PRC_FILIAL: CD_EMP int!, CD_FILIAL int!, CD_GRP_ECON int!; pk CD_EMP,CD_FILIAL,CD_GRP_ECON",
     "GLB_USU: CD_USU int!, NM_USU text(60), STS_USU int; pk CD_USU",
     "GLB_USU_PRC_GRP_ECON: CD_USU int!, CD_GRP_ECON int!; pk CD_USU,CD_GRP_ECON",
@@ -37,6 +37,10 @@ const char *const kTableText[] = {
     "GLB_CHAVE_FRM: CD_FRM int!, CD_CHAVE ci(100)!, TIPO_PARAMETRO int; pk CD_FRM,CD_CHAVE",
     "GLB_QUIVRA_SETTING: CD_USU int!, NM_FRM ci(100)!, NM_CTRL ci(100)!, VALOR ci(255); pk CD_USU,NM_FRM,NM_CTRL",
     "GLB_CHAVE_TABELA: NM_TABELA ci(100)!, VALORES ci(400)!, ULT_CHAVE int!; pk NM_TABELA,VALORES",
+    // Scenarios of the dynamic report: a stored layout per calling window and name. The key makes
+    // a second save of the same new name fail instead of storing the name twice.
+    "GLB_CONSULTA_DINAMICA_CENARIOS: NM_FRM text(100)!, NM_CENARIO text(100)!, CD_USU int, DT_CAD datetime,"
+    " ARQUIVO_CENARIO blob; pk NM_FRM,NM_CENARIO",
     // Clients, suppliers, cities, agreements, cards, code mappings and the plan of expense and
     // revenue items that the search set-ups read. Searched texts are plain (case-sensitive)
     // columns: PostgreSQL refuses LIKE under the nondeterministic ci collation.
@@ -120,7 +124,7 @@ const char *const kTableText[] = {
     "RC_CLI_CREDIARIO: CD_EMP int!, CD_CLI int!, NR_SEQ int!, CD_MDL_VD int; pk CD_EMP,CD_CLI,NR_SEQ",
     "RC_CLI_CNT_CTB: CD_EMP int!, CD_CLI int!, TP_CNT_CTB int!, CD_CTB_CNT text(30), CD_CTB_CNT_RED int;"
     " pk CD_EMP,CD_CLI,TP_CNT_CTB",
-    "RC_ADM_CARTAO: CD_EMP int!, CD_ADM int!, DS_ADM text(60), CD_CLI int; pk CD_EMP,CD_ADM",
+    "RC_ADM_CARTAO: CD_EMP int!, CD_ADM_CARTAO int!, DS_ADM text(60), CD_CLI int; pk CD_EMP,CD_ADM_CARTAO",
     "PG_FORN_CNT_CTB: CD_EMP int!, CD_FORN int!, TP_CNT_CTB int!, CD_CTB_CNT text(30), CD_CTB_CNT_RED int,"
     " FLAG_NAO_GERAR_COD_TERCEIRO_PROSOFT int; pk CD_EMP,CD_FORN,TP_CNT_CTB",
     "EST_ENTID_DOACAO: CD_EMP int!, CD_ENTID int!, NM_ENTID text(100), CD_CTB_CNT text(30), CD_CTB_CNT_RED int;"
@@ -128,6 +132,20 @@ const char *const kTableText[] = {
     "BC_CONTAS: CD_EMP int!, CD_CNT int!, DS_CNT text(60), NR_CNT text(20), CD_CTB_CNT text(30), CD_CTB_CNT_RED int,"
     " STS_CNT int; pk CD_EMP,CD_CNT",
     "BC_CONTAS_PRC_GRP_ECON: CD_EMP int!, CD_CNT int!, CD_GRP_ECON int!; pk CD_EMP,CD_CNT,CD_GRP_ECON",
+    // Cash side and movement natures of the parameters window: the cash account of each branch,
+    // the items of the point-of-sale cash closing with their cost centres per branch, and the
+    // accounts of each movement nature and account type, with their per-branch replacements.
+    "PRC_FILIAL_GLB_DESP_REC_PARAM: CD_EMP int!, CD_FILIAL int!, CD_DESP_REC int!, TP_LANC int!;"
+    " pk CD_EMP,CD_FILIAL,CD_DESP_REC,TP_LANC",
+    "PDV_VD_GLB_DESP_REC: CD_EMP int!, CD_DESP_REC int!; pk CD_EMP,CD_DESP_REC",
+    "PDV_VD_GLB_DESP_REC_CTB_CENTRO_CUSTO: CD_EMP int!, CD_DESP_REC int!, CD_CENTRO_CTB int, CD_FILIAL int!, CD_USU int;"
+    " pk CD_EMP,CD_FILIAL,CD_DESP_REC",
+    "GLB_MOV_OP_CNT_CTB: CD_MOV_OP int!, CD_CTB_CNT_DEB text(30), CD_CTB_CNT_RED_DEB int, CD_CTB_CNT_CRED text(30),"
+    " CD_CTB_CNT_RED_CRED int, TIPO_CONTA int!, DS_MOV_OP_CONTABIL text(50), FLAG_USAR_CENTRO_CUSTO_FILIAL int,"
+    " FLAG_APLICAR_CENTRO_CUSTO_CREDITO int, FLAG_APLICAR_CENTRO_CUSTO_DEBITO int, CD_CTA_DEB int, CD_CTA_CRED int,"
+    " FLAG_NAO_GERAR_COD_TERCEIRO_PROSOFT int=0; pk CD_MOV_OP,TIPO_CONTA",
+    "GLB_MOV_OP_CNT_CTB_PRC_FILIAL: CD_MOV_OP int!, CD_FILIAL int!, TIPO_CONTA int!, CD_CTA_DEB int, CD_CTA_CRED int,"
+    " CD_CTA_DEB_VINC int, CD_CTA_CRED_VINC int; pk CD_MOV_OP,TIPO_CONTA,CD_FILIAL",
     // Fiscal notes behind the sales-return check.
     "GLB_MOV_OP: CD_MOV_OP int!, DS_MOV_OP text(100), TP_MOV_OP_TRANSA int, TP_MOV int, STS_MOV int; pk CD_MOV_OP",
     "EST_NF_ENT: CD_NF int!, CD_EMP int!, CD_FILIAL int!, NR_NF int, DT_ENT date, DT_CONTABILIZAR date, VLR_NF money,"
@@ -375,6 +393,10 @@ QString sqlType(const QString &neutral, SuiteDialect dialect, QString *suffix)
     if (base.endsWith(QStringLiteral("=now"))) {
         base.chop(4);
         defaultValue = QStringLiteral(" DEFAULT CURRENT_TIMESTAMP");
+    } else if (const qsizetype equals = base.indexOf(QLatin1Char('=')); equals > 0) {
+        // A whole-number default: "int=0".
+        defaultValue = QStringLiteral(" DEFAULT ") + base.mid(equals + 1);
+        base.truncate(equals);
     }
     const bool pg = dialect == SuiteDialect::Postgres;
     QString type;
@@ -393,6 +415,8 @@ QString sqlType(const QString &neutral, SuiteDialect dialect, QString *suffix)
         type = QStringLiteral("DATE");
     } else if (base == QLatin1String("datetime")) {
         type = pg ? QStringLiteral("TIMESTAMP(0)") : QStringLiteral("DATETIME");
+    } else if (base == QLatin1String("blob")) {
+        type = pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
     } else if (base == QLatin1String("money")) {
         type = QStringLiteral("NUMERIC(19,4)");
     } else if (base == QLatin1String("num")) {

@@ -171,7 +171,7 @@ TEST_F(ChartWindow, ShownChartCarriesTheGridsFigures)
     EXPECT_DOUBLE_EQ(set->at(1), 5560.64);
 
     // A regroup while shown fills the chart again; Esc hides it and releases the view.
-    cube().setAxesExchanged(true);
+    cube().exchangeAxes();
     grid().refresh();
     EXPECT_EQ(w->chartGrid.rows, int(w->mView->rows.size()) * facts);
     QTest::keyClick(w->Chart1, Qt::Key_Escape);

@@ -1,16 +1,18 @@
 #pragma once
 // The dynamic-report window loaded headless with the demo definitions over a dozen work-table
 // rows held in memory, with the message boxes, the popup menu, the error dialog and the formula
-// editor scripted.
+// editor scripted. The window lists its scenarios from a suite database on SQLite, empty.
 #include "analysis/cubo_apresentacao.h"
 #include "analysis/cubo_formula.h"
 #include "common/error_road.h"
 #include "common/globals.h"
+#include "db_test_support.h"
 #include "demo_pivot_definitions.h"
 #include "platform/db/recordset.h"
 #include "platform/text/regional.h"
 #include "platform/ui/popup_menu.h"
 #include "shell/mdi_menu.h"
+#include "suite/suite_schema.h"
 #include "test_support.h"
 
 #include <QDate>
@@ -69,6 +71,13 @@ protected:
             menus << items;
             return menuAnswer;
         });
+        gConexao = std::make_shared<DbConnection>();
+        gConexao->open(dbtest::sqliteTarget(env.dataDir() + QStringLiteral("/suite.db")));
+        {
+            QSqlDatabase db = gConexao->database();
+            QString error;
+            ASSERT_TRUE(createSuiteSchema(db, SuiteDialect::Sqlite, &error)) << error.toStdString();
+        }
         rs = demoMovement();
         gCamposCubo = DemoPivot::definitions();
         w = CUBOAPRESENTACAO::showWindow();
@@ -83,6 +92,7 @@ protected:
         setErrorDialogRunner(mPreviousErrors);
         MDI_MENU::unload();
         gCamposCubo.clear();
+        gConexao.reset();
     }
 
     Pivot::Cube &cube() { return w->cube(); }
@@ -114,6 +124,7 @@ protected:
         return out;
     }
 
+    TestEnvironment env;
     ScriptedMessageBoxes boxes;
     QList<ErrorDialogContent> errors;
     QList<QList<PopupMenuItem>> menus;

@@ -271,3 +271,135 @@ TEST(FileDialogFilter, CommonDialogFormTurnsIntoQts)
 }
 
 } // namespace
+
+namespace {
+
+// A query file saved through cmd_salva: its bytes.
+QByteArray savedQuery(GridToolbar &, const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(GridToolbar, QueryFileRoundTripKeepsLayoutDataTitleAndSorts)
+{
+    // Arrange the grid: exchanged axes, a sort, a hidden fact, a calculated fact, a value filter.
+    click("tbSwap");
+    cube().factByName("Vlr_centro_custo").visible = false;
+    const int added = cube().addCalculatedFact("Dobro", "VLR_LANC*2");
+    cube().fact(added).caption = QStringLiteral("Dobro do valor");
+    cube().recompute();
+    grid().setActiveCell(0, cube().findColumn({"2"}, "VLR_LANC", true));
+    click("tbSortRows");
+    ASSERT_TRUE(cube().rowsSorted());
+    QStringList before;
+    for (int r = 0; r < cube().rowCount(); ++r)
+        for (int c = 0; c < cube().columnCount(); ++c)
+            before << cube().cellText(r, c);
+    const int rowsBefore = cube().rowCount();
+
+    chosen = path("consulta.qcv");
+    click("cmd_salva");
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].title, "Salvar consulta para arquivo");
+    EXPECT_EQ(requests[0].filter, "Arquivos de Consulta Salvos|*.qcv");
+    EXPECT_TRUE(requests[0].defaultSuffix.isEmpty());
+    ASSERT_TRUE(QFileInfo::exists(chosen));
+    EXPECT_TRUE(boxes.shown().isEmpty());
+
+    // Another arrangement, then the file opened again.
+    click("tbSwap");
+    cube().settings().title = QStringLiteral("outro");
+    click("cmd_abre");
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[1].title, "Abrir Consulta Pré-salva");
+    EXPECT_TRUE(requests[1].open);
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join('|').toStdString();
+    EXPECT_EQ(cube().settings().title, "Movimento");
+    EXPECT_TRUE(cube().axesExchanged());
+    EXPECT_TRUE(cube().rowsSorted());
+    EXPECT_FALSE(cube().factByName("Vlr_centro_custo").visible);
+    EXPECT_EQ(cube().factByName("Dobro").caption, "Dobro do valor");
+    EXPECT_EQ(cube().rowCount(), rowsBefore);
+    QStringList after;
+    for (int r = 0; r < cube().rowCount(); ++r)
+        for (int c = 0; c < cube().columnCount(); ++c)
+            after << cube().cellText(r, c);
+    EXPECT_EQ(after, before);
+    // The window's table now lists the stored facts only: the twins are not made again.
+    for (const CampoCubo &c : w->members().mCamposCubo)
+        EXPECT_NE(c.Tipo, 3);
+
+    // The same file through the loading's own parameter.
+    gCamposCubo = DemoPivot::definitions();
+    w->CarregaApresentacao(DemoPivot::callingWindow(), nullptr, QStringLiteral("Movimento"), QString(), chosen);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(cube().rowCount(), rowsBefore);
+}
+
+struct CorruptCase {
+    const char *name;
+    QByteArray (*spoil)(const QByteArray &good);
+};
+
+class QueryFileCorrupt : public GridToolbar, public ::testing::WithParamInterface<CorruptCase> {};
+
+TEST_P(QueryFileCorrupt, GivesAMessageAndLeavesTheGridAsItWas)
+{
+    chosen = path("boa.qcv");
+    click("cmd_salva");
+    const QByteArray good = savedQuery(*this, chosen);
+    ASSERT_FALSE(good.isEmpty());
+    click("tbSwap"); // the grid as it stands now
+    const QString total = shown({}, "VLR_LANC", {"D"});
+    const int rows = cube().rowCount();
+
+    chosen = path("ruim.qcv");
+    QFile bad(chosen);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(GetParam().spoil(good));
+    bad.close();
+    click("cmd_abre");
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_FALSE(boxes.shown()[0].text.isEmpty());
+    EXPECT_TRUE(cube().isOpen());
+    EXPECT_EQ(cube().rowCount(), rows);
+    EXPECT_TRUE(cube().axesExchanged());
+    EXPECT_EQ(shown({}, "VLR_LANC", {"D"}), total);
+
+    // Through the loading's parameter the error goes to the window's error dialog.
+    errors.clear();
+    w->CarregaApresentacao(DemoPivot::callingWindow(), nullptr, QString(), QString(), chosen);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(cube().rowCount(), rows);
+}
+
+QByteArray withByte(QByteArray bytes, qsizetype at, char value)
+{
+    bytes[at] = value;
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, QueryFileCorrupt,
+    ::testing::Values(
+        CorruptCase{"RandomBytes", [](const QByteArray &good) {
+                        QByteArray out(good.size(), 0);
+                        for (qsizetype i = 0; i < out.size(); ++i)
+                            out[i] = char((i * 7919 + 13) & 0xff);
+                        return out;
+                    }},
+        CorruptCase{"Truncated", [](const QByteArray &good) { return good.left(good.size() / 2); }},
+        CorruptCase{"Empty", [](const QByteArray &) { return QByteArray(); }},
+        CorruptCase{"NewerVersion", [](const QByteArray &good) { return withByte(good, 7, char(2)); }},
+        CorruptCase{"DataSpoilt", [](const QByteArray &good) { return withByte(good, good.size() - 10, char(good[good.size() - 10] ^ 0x5a)); }},
+        CorruptCase{"TrailingBytes", [](const QByteArray &good) { return good + QByteArray("xx"); }},
+        CorruptCase{"LayoutOfAnotherFormat", [](const QByteArray &good) {
+                        QByteArray out = good;
+                        const qsizetype at = out.indexOf("quendral-pivot-layout");
+                        out[at] = 'Q';
+                        return out;
+                    }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,7 +1,8 @@
 // The start window headless: the working context of its load, the version label, the two buttons
 // with their enabling rules, and a start whose configuration opens no connection.
 #include "common/globals.h"
-#include "shell/ctb_conf_placeholder.h"
+#include "parameters/ctb_conf.h"
+#include "shell/ctb_conf_opener.h"
 #include "shell/export_window_placeholder.h"
 #include "shell/glb_imp_ctb.h"
 #include "shell/mdi_menu.h"
@@ -73,6 +74,8 @@ protected:
     void SetUp() override
     {
         MDI_MENU::unload();
+        // "Configuração" opens the real parameters window, as main() installs it.
+        installParametersWindow();
         // A configuration that opens no connection without ending the program: a kind that is
         // not recognised.
         QFile ini(env.iniPath());
@@ -84,6 +87,7 @@ protected:
     void TearDown() override
     {
         window.reset();
+        setParametersWindowOpener({});
         MDI_MENU::unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

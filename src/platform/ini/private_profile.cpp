@@ -3,10 +3,12 @@
 #include "platform/text/win1252.h"
 
 #include <QFile>
+#include <QMutex>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
 #include <QVector>
+#include <sys/stat.h>
 
 namespace {
 
@@ -85,12 +87,78 @@ bool sameName(const QString &a, const QString &b)
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
 }
 
+// The last file read, kept while the file stays the same one (same inode, size and modification
+// time to the nanosecond): the SQL routines read the configuration file on every statement, and a
+// run of thousands of statements would otherwise read and decode it thousands of times. A file
+// replaced by a save (a new inode) or changed in place is read again.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified{};
+    bool operator==(const FileStamp &o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec
+               && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+bool stampOf(const QString &filePath, FileStamp *stamp)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(filePath).constData(), &info) != 0)
+        return false;
+    *stamp = {info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+    return true;
+}
+
+QMutex gCacheLock;
+QString gCachedPath;
+FileStamp gCachedStamp;
+QString gCachedContent;
+QVector<Line> gCachedLines;
+
 bool readContent(const QString &filePath, QString *content)
 {
+    FileStamp stamp;
+    const bool stamped = stampOf(filePath, &stamp);
+    if (stamped) {
+        const QMutexLocker lock(&gCacheLock);
+        if (gCachedPath == filePath && gCachedStamp == stamp) {
+            *content = gCachedContent;
+            return true;
+        }
+    }
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     *content = Win1252::decode(file.readAll());
+    FileStamp after;
+    // Kept only when the file did not change while it was read.
+    if (stamped && stampOf(filePath, &after) && after == stamp) {
+        const QMutexLocker lock(&gCacheLock);
+        gCachedPath = filePath;
+        gCachedStamp = stamp;
+        gCachedContent = *content;
+        gCachedLines = splitLines(*content);
+    }
+    return true;
+}
+
+// The lines of the file, split once per version of the file.
+bool readLines(const QString &filePath, QVector<Line> *lines)
+{
+    QString content;
+    if (!readContent(filePath, &content))
+        return false;
+    {
+        const QMutexLocker lock(&gCacheLock);
+        if (gCachedPath == filePath && gCachedContent.isSharedWith(content)) {
+            *lines = gCachedLines;
+            return true;
+        }
+    }
+    *lines = splitLines(content);
     return true;
 }
 
@@ -118,11 +186,11 @@ namespace PrivateProfile {
 QString readString(const QString &section, const QString &key, const QString &defaultValue,
                    const QString &filePath, int bufferSize)
 {
-    QString content;
-    if (readContent(filePath, &content)) {
+    QVector<Line> lines;
+    if (readLines(filePath, &lines)) {
         bool inSection = false;
         bool sectionSeen = false;
-        for (const Line &line : splitLines(content)) {
+        for (const Line &line : std::as_const(lines)) {
             QString name;
             if (sectionOf(line.text, &name)) {
                 if (sectionSeen && inSection)

@@ -23,6 +23,7 @@
 #include "platform/pivot/formula.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -183,6 +184,7 @@ public:
     void addSourceField(const QString &name, const QString &column);
     void setAggregation(const QString &sourceField, int aggregation);
     int sourceFieldIndex(const QString &name) const;
+    int sourceFieldCount() const { return int(mFields.size()); }
     const SourceField &sourceField(int index) const { return mFields.at(size_t(index)); }
 
     int addFact(const QString &name, const QString &sourceField);
@@ -221,10 +223,6 @@ public:
     void setPlacement(int dimension, Placement placement, int position = -1);
     QList<int> dimensionsIn(Placement placement) const;
     void exchangeAxes();
-    // The rows-and-columns exchange as a switch: setting it to another state than it holds
-    // exchanges the axes.
-    void setAxesExchanged(bool on);
-    bool axesExchanged() const { return mExchanged; }
     void setTotals(Axis axis, bool on);
     bool totals(Axis axis) const { return mTotals[int(axis)]; }
     void setSubtotals(Axis axis, bool on);
@@ -292,6 +290,41 @@ public:
     // Recomputes the view from the cube's copy (after changes made through dimension()/fact()).
     void recompute();
 
+    // ---- what a stored layout keeps and restores ----------------------------------------------------
+    // Every dimension index once, in area order.
+    const std::vector<int> &areaOrder() const { return mOrder; }
+    // Raises an error for a list that is not every dimension index once.
+    void setAreaOrder(const std::vector<int> &order);
+    // Whether rows and columns stand exchanged (each exchangeAxes switches it).
+    bool axesExchanged() const { return mExchanged; }
+    void setAxesExchanged(bool on) { mExchanged = on; }
+    int openDepth(Axis axis) const { return mDepth[int(axis)]; }
+    // A member opened or closed on its own, named by the values of its path (outer first) over
+    // the axis' dimensions.
+    struct MemberState {
+        QVariantList path;
+        bool open = false;
+    };
+    // The members opened or closed one by one on an axis, over its dimensions as at the last
+    // recompute; in no particular order.
+    QList<MemberState> memberStates(Axis axis) const;
+    // Sets an axis' open depth and its members' own states, over the axis' dimensions as they
+    // stand; a path naming a value the data lacks is passed over.
+    void setMemberStates(Axis axis, int depth, const QList<MemberState> &states);
+    // Whether the cube's copy holds a column (as a dimension's or a source field's).
+    bool holdsDimensionColumn(const QString &column) const;
+    bool holdsFieldColumn(const QString &column) const;
+    // Opens this cube, as declared, over the copy that another open cube holds: each dimension
+    // and source field takes the other's copy of the same column (names compared without regard
+    // to case); a date part the other lacks is derived again. Raises an error, leaving this cube
+    // unopened, for a column the other cube does not hold.
+    void openFrom(const Cube &data);
+    // The sorts by values, the descending switch and the value filter as they stand (member
+    // codes, which a cube opened over the same data gives again), and put back from such an
+    // object; an object that does not read raises an error.
+    QJsonObject sortsAndFilterJson() const;
+    void restoreSortsAndFilter(const QJsonObject &object);
+
 private:
     struct Node {
         int parent = -1;
@@ -347,6 +380,8 @@ private:
     void merge(Acc &into, const Acc &from, Aggregation aggregation) const;
     int fieldOfFact(int fact) const;
     QString memberCaption(int dimension, quint32 member) const;
+    const Dimension *baseDimensionOfColumn(const QString &column) const;
+    const SourceField *fieldOfColumn(const QString &column) const;
 
     bool mOpen = false;
     int mRowCount = 0;

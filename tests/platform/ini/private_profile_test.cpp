@@ -98,6 +98,25 @@ TEST_F(PrivateProfileFile, MissingFileGivesDefault)
     EXPECT_EQ(PrivateProfile::readString("A", "B", "", path()), QString());
 }
 
+// Every change of the file is seen by the next read, however it was made: in place with the same
+// size, replaced by a save, removed, or written by the routine itself.
+TEST_F(PrivateProfileFile, ReadSeesEveryChangeOfTheFile)
+{
+    writeBytes(path(), "[S]\nK=one\n");
+    EXPECT_EQ(PrivateProfile::readString("S", "K", "", path()), QStringLiteral("one"));
+    writeBytes(path(), "[S]\nK=two\n");
+    EXPECT_EQ(PrivateProfile::readString("S", "K", "", path()), QStringLiteral("two"));
+    ASSERT_TRUE(PrivateProfile::writeString("S", "K", "six", path()));
+    EXPECT_EQ(PrivateProfile::readString("S", "K", "", path()), QStringLiteral("six"));
+    const QString other = mDir.filePath(QStringLiteral("OTHER.INI"));
+    writeBytes(other, "[S]\nK=ten\n");
+    ASSERT_TRUE(QFile::remove(path()));
+    ASSERT_TRUE(QFile::rename(other, path()));
+    EXPECT_EQ(PrivateProfile::readString("S", "K", "", path()), QStringLiteral("ten"));
+    ASSERT_TRUE(QFile::remove(path()));
+    EXPECT_EQ(PrivateProfile::readString("S", "K", "gone", path()), QStringLiteral("gone"));
+}
+
 TEST_F(PrivateProfileFile, ReadIsCutAtBufferSizeLessOne)
 {
     const QByteArray longValue(300, 'x');

@@ -1,0 +1,328 @@
+#include "parameters/cash_pages.h"
+
+#include "common/error_road.h"
+#include "common/globals.h"
+#include "common/grid_routines.h"
+#include "common/hourglass.h"
+#include "common/lists.h"
+#include "common/message_boxes.h"
+#include "common/text_routines.h"
+#include "lookup/lookup_setups.h"
+#include "parameters/account_combos.h"
+#include "parameters/cash_accounts.h"
+#include "platform/core/run_time_error.h"
+#include "platform/ui/data_combo.h"
+#include "platform/ui/flex_grid.h"
+#include "platform/ui/list_box.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QToolButton>
+
+namespace {
+
+template <typename T>
+T *named(T *widget, const QString &name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+// Code boxes of page 8: digits, comma and point, typed or pasted.
+QLineEdit *codeBox(QWidget *parent, const QString &name, int maxLength)
+{
+    auto *box = named(new QLineEdit(parent), name);
+    box->setMaxLength(maxLength);
+    box->setAlignment(Qt::AlignRight);
+    box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,.]*")), box));
+    return box;
+}
+
+} // namespace
+
+// ---- page "Contas contábeis" ------------------------------------------------------------------------
+
+CashAccountsPage::CashAccountsPage(QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QGridLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Conta contábil que representa a conta caixa."), this), 0, 0, 1, 4);
+    TXT_FILIAL = codeBox(this, QStringLiteral("TXT_FILIAL"), 11);
+    QFont bold = TXT_FILIAL->font();
+    bold.setBold(true);
+    TXT_FILIAL->setFont(bold);
+    LBL_FILIAL = named(new QLabel(this), QStringLiteral("LBL_FILIAL"));
+    LBL_FILIAL->setFont(bold);
+    layout->addWidget(new QLabel(QStringLiteral("Codigo"), this), 1, 0);
+    layout->addWidget(new QLabel(QStringLiteral("Filial"), this), 1, 1);
+    layout->addWidget(TXT_FILIAL, 2, 0);
+    layout->addWidget(LBL_FILIAL, 2, 1, 1, 3);
+    TXT_CD_CNT = codeBox(this, QStringLiteral("TXT_CD_CNT"), 10);
+    Cmd_Pesq_cnt_contab = named(new QPushButton(QStringLiteral("..."), this), QStringLiteral("Cmd_Pesq_cnt_contab"));
+    Cmd_Pesq_cnt_contab->setToolTip(QStringLiteral("Pesquisa Contas"));
+    LBL_CNT_HIST = named(new QLabel(this), QStringLiteral("LBL_CNT_HIST"));
+    layout->addWidget(new QLabel(QStringLiteral("Código"), this), 3, 0);
+    layout->addWidget(TXT_CD_CNT, 4, 0);
+    layout->addWidget(Cmd_Pesq_cnt_contab, 4, 1);
+    layout->addWidget(LBL_CNT_HIST, 4, 2, 1, 2);
+    MSHCNTPARAM = named(new FlexGrid(this), QStringLiteral("MSHCNTPARAM"));
+    MSHCNTPARAM->setToolTip(QStringLiteral("Parametrização de contas contábeis"));
+    MSHCNTPARAM->setFormatString(cashListLayout());
+    LimpaGrid(*MSHCNTPARAM, 0);
+    layout->addWidget(MSHCNTPARAM, 5, 0, 1, 4);
+    cmd_Gravar_param_contas = named(new QPushButton(QStringLiteral("&Gravar"), this), QStringLiteral("cmd_Gravar_param_contas"));
+    cmd_excluir_param_contas = named(new QPushButton(QStringLiteral("&Excluir"), this), QStringLiteral("cmd_excluir_param_contas"));
+    CmdCopiarCtb = named(new QPushButton(QStringLiteral("Cop&iar"), this), QStringLiteral("CmdCopiarCtb"));
+    layout->addWidget(cmd_Gravar_param_contas, 6, 1);
+    layout->addWidget(cmd_excluir_param_contas, 6, 2);
+    layout->addWidget(CmdCopiarCtb, 6, 3);
+
+    TXT_FILIAL->installEventFilter(this);
+    TXT_CD_CNT->installEventFilter(this);
+    itemSearch = [] { PesquisaDespesaReceita(0, 1); };
+    connect(MSHCNTPARAM, &QAbstractItemView::doubleClicked, this, [this] { MSHCNTPARAM_DblClick(); });
+    connect(Cmd_Pesq_cnt_contab, &QPushButton::clicked, this, [this] { Cmd_Pesq_cnt_contab_Click(); });
+    connect(cmd_excluir_param_contas, &QPushButton::clicked, this, [this] { cmd_excluir_param_contas_Click(); });
+    connect(cmd_Gravar_param_contas, &QPushButton::clicked, this, [this] {
+        if (saveRequested)
+            saveRequested();
+    });
+    connect(CmdCopiarCtb, &QPushButton::clicked, this, [this] { CopiaGridParaMemoria(*MSHCNTPARAM, false); });
+}
+
+bool CashAccountsPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn && (watched == TXT_FILIAL || watched == TXT_CD_CNT))
+        SelecionaTexto(static_cast<QWidget *>(watched));
+    if (event->type() == QEvent::FocusOut && watched == TXT_FILIAL)
+        TXT_FILIAL_LostFocus();
+    if (event->type() == QEvent::FocusOut && watched == TXT_CD_CNT)
+        TXT_CD_CNT_LostFocus();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CashAccountsPage::emptyBoxes()
+{
+    TXT_FILIAL->clear();
+    TXT_CD_CNT->clear();
+    LBL_FILIAL->clear();
+    LBL_CNT_HIST->clear();
+}
+
+void CashAccountsPage::reset()
+{
+    emptyBoxes();
+    MSHCNTPARAM->grid()->setColWidth(3, 0);
+}
+
+void CashAccountsPage::enterPage()
+{
+    CarregaContasCaixaFiliais(*MSHCNTPARAM->grid());
+    TXT_FILIAL->setFocus();
+}
+
+void CashAccountsPage::TXT_FILIAL_LostFocus()
+{
+    const BranchBox box = consultaFilialCaixa({TXT_FILIAL->text(), LBL_FILIAL->text()});
+    TXT_FILIAL->setText(box.text);
+    LBL_FILIAL->setText(box.label);
+}
+
+void CashAccountsPage::TXT_CD_CNT_LostFocus()
+{
+    ItemBox box{TXT_CD_CNT->text(), LBL_CNT_HIST->text()};
+    const bool found = consultaItemCaixa(box);
+    TXT_CD_CNT->setText(box.text);
+    LBL_CNT_HIST->setText(box.label);
+    if (!found)
+        TXT_CD_CNT->setFocus();
+}
+
+void CashAccountsPage::MSHCNTPARAM_DblClick()
+{
+    const auto pair = linhaContaCaixa(*MSHCNTPARAM->grid(), MSHCNTPARAM->grid()->row());
+    if (!pair)
+        return;
+    TXT_FILIAL->setText(pair->first);
+    TXT_FILIAL_LostFocus();
+    TXT_CD_CNT->setText(pair->second);
+    TXT_CD_CNT_LostFocus();
+}
+
+void CashAccountsPage::Cmd_Pesq_cnt_contab_Click()
+{
+    gPesqRetorno1 = 0;
+    if (itemSearch)
+        itemSearch();
+    bool ok = false;
+    const qlonglong code = gPesqRetorno1.toString().trimmed().toLongLong(&ok);
+    if (!ok || code <= 0)
+        return;
+    TXT_CD_CNT->setText(QString::number(code));
+    TXT_CD_CNT_LostFocus();
+}
+
+void CashAccountsPage::cmd_excluir_param_contas_Click()
+{
+    if (!ExcluiContaCaixaFilial(TXT_FILIAL->text(), TXT_CD_CNT->text()))
+        return;
+    emptyBoxes();
+    CarregaContasCaixaFiliais(*MSHCNTPARAM->grid());
+    MsgInformacao(QStringLiteral("Informações atualizadas com sucesso."));
+}
+
+bool CashAccountsPage::saveRoutine()
+{
+    return GravaContaCaixaFilial(TXT_FILIAL->text(), TXT_CD_CNT->text()) != 0;
+}
+
+void CashAccountsPage::resetAfterSave()
+{
+    emptyBoxes();
+    CarregaContasCaixaFiliais(*MSHCNTPARAM->grid());
+}
+
+// ---- page "Fechamento de caixa\Centro de custo" -------------------------------------------------------
+
+CashClosingPage::CashClosingPage(QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QGridLayout(this);
+    LST_GRP_ECON_FECHA = named(new ListBox(this, ListBox::Style::CheckBox), QStringLiteral("LST_GRP_ECON_FECHA"));
+    LST_GRP_ECON_FECHA->setToolTip(QStringLiteral("Grupos econômicos cadastrados"));
+    LST_FILIAIS_FECH_CAIXA = named(new ListBox(this, ListBox::Style::Standard), QStringLiteral("LST_FILIAIS_FECH_CAIXA"));
+    layout->addWidget(new QLabel(QStringLiteral("Grupo econômico"), this), 0, 0);
+    layout->addWidget(LST_GRP_ECON_FECHA, 1, 0);
+    layout->addWidget(new QLabel(QStringLiteral("Filiais"), this), 2, 0);
+    layout->addWidget(LST_FILIAIS_FECH_CAIXA, 3, 0, 2, 1);
+    CBO_CENTRO_CUSTO = named(new DataCombo(this), QStringLiteral("CBO_CENTRO_CUSTO"));
+    CBO_CENTRO_CUSTO->setListField(QStringLiteral("DS_CENTRO_CTB"));
+    CBO_CENTRO_CUSTO->setBoundColumn(QStringLiteral("CD_CENTRO_CTB"));
+    CmdDescAplicar = named(new QToolButton(this), QStringLiteral("CmdDescAplicar"));
+    CmdDescAplicar->setText(QStringLiteral("»"));
+    CmdDescAplicar->setToolTip(QStringLiteral("Replicar centro de custo em todas as contas"));
+    layout->addWidget(new QLabel(QStringLiteral("Centro de custo"), this), 0, 1);
+    layout->addWidget(CBO_CENTRO_CUSTO, 1, 1);
+    layout->addWidget(CmdDescAplicar, 1, 2);
+    TdbgCntCx = named(new EditableArrayGrid(this), QStringLiteral("TdbgCntCx"));
+    TdbgCntCx->setToolTip(QStringLiteral("Centro de Custo Vinculados a Filial Selecionada"));
+    TdbgCntCx->grid()->setColumns({QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Reduzida"),
+                                   QStringLiteral("Conta contabil"), QStringLiteral("Centro de Custo"),
+                                   QStringLiteral("Cd_Filial")});
+    layout->addWidget(new QLabel(QStringLiteral("Contas"), this), 2, 1);
+    layout->addWidget(TdbgCntCx, 3, 1, 1, 2);
+    auto *note = new QLabel(QStringLiteral("Após a configuração do centro de custo com a despesa liberada em movimentos de caixa"
+                                           " anteriores o usuário devera refazer o movimento de caixa para que a informação"
+                                           " possa ser direcionada para a exportação contábil."),
+                            this);
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    layout->addWidget(note, 4, 1, 1, 2);
+    CMD_GRAVAR_CENTRO_CUSTO = named(new QPushButton(QStringLiteral("&Gravar"), this), QStringLiteral("CMD_GRAVAR_CENTRO_CUSTO"));
+    CmdCopiarFechamento = named(new QPushButton(QStringLiteral("Cop&iar"), this), QStringLiteral("CmdCopiarFechamento"));
+    layout->addWidget(CMD_GRAVAR_CENTRO_CUSTO, 5, 1);
+    layout->addWidget(CmdCopiarFechamento, 5, 2);
+    qint16 columns = 0;
+    InicializaArrayGrid(*TdbgCntCx, items, 25, columns, -1);
+
+    CBO_CENTRO_CUSTO->installEventFilter(this);
+    if (QWidget *edit = CBO_CENTRO_CUSTO->lineEdit())
+        edit->installEventFilter(this);
+    combosReloadRequested = [this] { CarregaCombosContas(CBO_CENTRO_CUSTO, nullptr, nullptr, nullptr, nullptr); };
+    connect(LST_GRP_ECON_FECHA, &ListBox::listClicked, this, [this] { LST_GRP_ECON_FECHA_Click(); });
+    connect(LST_FILIAIS_FECH_CAIXA, &ListBox::listClicked, this, [this] { LST_FILIAIS_FECH_CAIXA_Click(); });
+    connect(CmdDescAplicar, &QToolButton::clicked, this, [this] { CmdDescAplicar_Click(); });
+    connect(CMD_GRAVAR_CENTRO_CUSTO, &QPushButton::clicked, this, [this] {
+        if (saveRequested)
+            saveRequested();
+    });
+    connect(CmdCopiarFechamento, &QPushButton::clicked, this,
+            [this] { CopiaTDBGridParaMemoria(*TdbgCntCx, items, false); });
+}
+
+bool CashClosingPage::eventFilter(QObject *watched, QEvent *event)
+{
+    // The drop-down is about to open: the account combos are reloaded, each keeping its choice.
+    if (event->type() == QEvent::MouseButtonPress && combosReloadRequested
+        && (watched == CBO_CENTRO_CUSTO || watched == CBO_CENTRO_CUSTO->lineEdit()))
+        combosReloadRequested();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CashClosingPage::reset()
+{
+    qint16 columns = 0;
+    InicializaArrayGrid(*TdbgCntCx, items, 25, columns, -1);
+}
+
+void CashClosingPage::CarregaCentrosCustoFechamento()
+{
+    const CentreListQuery query = centreListQuery();
+    CarregaValoresColunaGrid(*TdbgCntCx, 5, query.tables, query.condition, query.valueField, query.textField, true);
+}
+
+void CashClosingPage::LST_GRP_ECON_FECHA_Click()
+{
+    const int current = LST_GRP_ECON_FECHA->listIndex();
+    if (current >= 0)
+        DesmarcaOutrosItensLista(*LST_GRP_ECON_FECHA, current);
+    FiltrosListaFiliais filters;
+    filters.listaGrpEcon = MontaListaSelecionados(*LST_GRP_ECON_FECHA, true);
+    filters.selecionado = true;
+    CarregaListaFiliais(*LST_FILIAIS_FECH_CAIXA, filters);
+}
+
+void CashClosingPage::LST_FILIAIS_FECH_CAIXA_Click()
+{
+    // One branch at a time: the filler ticks every branch it lists, the current one stays.
+    const int current = LST_FILIAIS_FECH_CAIXA->listIndex();
+    if (current >= 0) {
+        const QSignalBlocker quiet(LST_FILIAIS_FECH_CAIXA);
+        for (int i = 0; i < LST_FILIAIS_FECH_CAIXA->listCount(); ++i)
+            LST_FILIAIS_FECH_CAIXA->setSelected(i, i == current);
+    }
+    MostraAmpulheta();
+    items.clear();
+    TdbgCntCx->grid()->refresh();
+    try {
+        if (limpaGrades)
+            limpaGrades();
+        CarregaCentrosCustoFechamento();
+        const QString branch = MontaListaSelecionados(*LST_FILIAIS_FECH_CAIXA, true);
+        if (!branch.isEmpty())
+            CarregaDespesasCaixa(items, branch);
+        TdbgCntCx->grid()->rebind();
+    } catch (const RunTimeError &error) {
+        bool chosen = false;
+        TrataErro(error, true, true, false, chosen, false, QString());
+    }
+    TdbgCntCx->grid()->refresh();
+    RetiraAmpulheta();
+}
+
+void CashClosingPage::CmdDescAplicar_Click()
+{
+    MostraAmpulheta();
+    QWidget *top = window();
+    top->setEnabled(false);
+    ConfirmaEdicaoGrid(*TdbgCntCx);
+    aplicaCentroCustoDespesas(items, boundCode(*CBO_CENTRO_CUSTO));
+    TdbgCntCx->grid()->refresh();
+    RetiraAmpulheta();
+    top->setEnabled(true);
+}
+
+bool CashClosingPage::saveRoutine()
+{
+    ConfirmaEdicaoGrid(*TdbgCntCx);
+    return GravaCentroCustoDespesas(items, MontaListaSelecionados(*LST_FILIAIS_FECH_CAIXA, true)) != 0;
+}
+
+void CashClosingPage::resetAfterSave()
+{
+    items.clear();
+    TdbgCntCx->grid()->refresh();
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The pages "Contas contábeis" and "Fechamento de caixa\Centro de custo" of the parameters window:
+// the widgets and their handlers over cash_accounts.h. Their saves run through the window's save
+// road: the button asks the window to run it (saveRequested) and the road calls saveRoutine,
+// then resetAfterSave once committed.
+#include "platform/ui/array_grid.h"
+
+#include <QWidget>
+#include <functional>
+
+class DataCombo;
+class EditableArrayGrid;
+class FlexGrid;
+class ListBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+class CashAccountsPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit CashAccountsPage(QWidget *parent = nullptr);
+
+    QLineEdit *TXT_FILIAL;
+    QLabel *LBL_FILIAL;
+    QLineEdit *TXT_CD_CNT;
+    QPushButton *Cmd_Pesq_cnt_contab;
+    QLabel *LBL_CNT_HIST;
+    FlexGrid *MSHCNTPARAM;
+    QPushButton *cmd_Gravar_param_contas;
+    QPushButton *cmd_excluir_param_contas;
+    QPushButton *CmdCopiarCtb;
+
+    std::function<void()> saveRequested;
+    // The item search (the plan-item search dialog); tests put their own pick here.
+    std::function<void()> itemSearch;
+
+    void reset();
+    // Entering the page: the list refilled, the focus to the branch box.
+    void enterPage();
+    void TXT_FILIAL_LostFocus();
+    void TXT_CD_CNT_LostFocus();
+    void MSHCNTPARAM_DblClick();
+    void Cmd_Pesq_cnt_contab_Click();
+    void cmd_excluir_param_contas_Click();
+
+    bool saveRoutine();
+    void resetAfterSave();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void emptyBoxes();
+};
+
+class CashClosingPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit CashClosingPage(QWidget *parent = nullptr);
+
+    ListBox *LST_GRP_ECON_FECHA;
+    ListBox *LST_FILIAIS_FECH_CAIXA;
+    DataCombo *CBO_CENTRO_CUSTO;
+    QToolButton *CmdDescAplicar;
+    EditableArrayGrid *TdbgCntCx;
+    QPushButton *CMD_GRAVAR_CENTRO_CUSTO;
+    QPushButton *CmdCopiarFechamento;
+
+    // mArrDespesasCaixa.
+    GridArray items;
+
+    std::function<void()> saveRequested;
+    // The window's LimpaGrades (every grid array emptied) run by each load.
+    std::function<void()> limpaGrades;
+    // The combo asks for the reload of the account combos when its drop-down opens.
+    std::function<void()> combosReloadRequested;
+
+    void reset();
+    void LST_GRP_ECON_FECHA_Click();
+    void LST_FILIAIS_FECH_CAIXA_Click();
+    void CmdDescAplicar_Click();
+    void CarregaCentrosCustoFechamento();
+
+    bool saveRoutine();
+    void resetAfterSave();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};

@@ -1,0 +1,549 @@
+#include "parameters/ctb_conf.h"
+
+#include "common/connection.h"
+#include "common/error_road.h"
+#include "common/form_registry.h"
+#include "common/globals.h"
+#include "common/grid_routines.h"
+#include "common/hourglass.h"
+#include "common/lists.h"
+#include "common/message_boxes.h"
+#include "common/permissions.h"
+#include "common/sql_routines.h"
+#include "common/text_routines.h"
+#include "parameters/ctb_conf_widgets.h"
+#include "platform/ui/data_combo.h"
+#include "platform/ui/flex_grid.h"
+#include "platform/ui/key_preview.h"
+#include "platform/ui/list_box.h"
+#include "shell/ctb_conf_opener.h"
+#include "shell/mdi_menu.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace ctbconf;
+
+namespace {
+
+// The window is 13980 x 7905 twips; the tab strip covers it whole.
+constexpr int kTwipsPerPixel = 15;
+constexpr int kWidth = 13980 / kTwipsPerPixel;
+constexpr int kHeight = 7905 / kTwipsPerPixel;
+
+// Opening sizes of the arrays whose size is fixed.
+constexpr int kRowsDoacao = 25;
+constexpr int kRowsContasFilial = 100;
+constexpr int kRowsClientes = 50;
+constexpr int kRowsFornecedores = 50;
+constexpr int kRowsDespesasCaixa = 25;
+
+// An error of the opening or of the reset: the error dialog with cancel and repeat, whose answer
+// is not acted on; the step that failed ends there.
+void reportLoadError(const RunTimeError &error)
+{
+    bool connection = false;
+    TrataErro(error, true, true, false, connection, false, QString());
+}
+
+void fillFixedList(QComboBox *combo, const QStringList &texts)
+{
+    combo->clear();
+    combo->addItems(texts);
+    combo->setCurrentIndex(0);
+}
+
+} // namespace
+
+void installParametersWindow()
+{
+    setParametersWindowOpener([] { CTB_CONF::showModal(); });
+}
+
+CTB_CONF::CTB_CONF(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("CTB_CONF"));
+    setWindowTitle(QStringLiteral("Contabilidade - Parâmetros para exportação"));
+    // Fixed single border, no minimise or maximise button.
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(kWidth, kHeight);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    layout->addWidget(SSTab1);
+    buildPages();
+    connectPages();
+    // The arrays exist and have a size before any list is filled, so that the selection handlers
+    // the first reset sets off find them writable.
+    sizeGridArrays();
+    // Key preview: typed letters become upper case and Enter moves on; the cost-centre boxes then
+    // take only digits and backspace, the branch and account code boxes of page 8 also comma and
+    // point.
+    mKeyPreview = new KeyPreview(this, [this](QWidget *target, qint16 &keyAscii) {
+        TrataTeclaPressionada(keyAscii, 0);
+        if (keyAscii == 0)
+            return;
+        if (target == TXT_CdCentroCusto || target == TXT_CdCentroCustoFiliais)
+            ValidaTeclaNumerica(keyAscii, 1);
+        else if (target == TXT_FILIAL || target == TXT_CD_CNT)
+            ValidaTeclaNumerica(keyAscii, 0);
+    });
+}
+
+CTB_CONF::~CTB_CONF()
+{
+    // The grids stop reading the arrays before the members go.
+    for (const GridAndArray &g : gridArrays())
+        if (g.grid)
+            g.grid->grid()->bindArray(nullptr);
+}
+
+void CTB_CONF::buildPages()
+{
+    SSTab1->addTab(buildDonationPage(), QStringLiteral("Entidade para doação"));
+    SSTab1->addTab(buildBranchPage(), QStringLiteral("Filiais"));
+    SSTab1->addTab(buildBankPage(), QStringLiteral("Contas bancárias"));
+    SSTab1->addTab(buildCardPage(), QStringLiteral("Adm. de cartão"));
+    SSTab1->addTab(buildAgreementPage(false), QStringLiteral("Convênios"));
+    SSTab1->addTab(buildAgreementPage(true), QStringLiteral("PBM"));
+    pageClientes = new QWidget;
+    pageClientes->setObjectName(QStringLiteral("pageClientes"));
+    SSTab1->addTab(pageClientes, QStringLiteral("Clientes"));
+    SSTab1->addTab(buildLockPage(), QStringLiteral("Bloqueios"));
+    SSTab1->addTab(buildCashAccountPage(), QStringLiteral("Contas contábeis"));
+    pageFornecedores = new QWidget;
+    pageFornecedores->setObjectName(QStringLiteral("pageFornecedores"));
+    SSTab1->addTab(pageFornecedores, QStringLiteral("Fornecedores"));
+    SSTab1->addTab(buildCashClosingPage(), QStringLiteral("Fechamento de caixa\\Centro de custo"));
+    SSTab1->addTab(buildNaturePage(), QStringLiteral("Natureza de movimentação"));
+    // The floating panels are raised over the tab strip.
+    buildCopyPanel();
+    buildLockPanel();
+}
+
+void CTB_CONF::connectPages()
+{
+    connect(SSTab1, &QTabWidget::currentChanged, this, [this] { SSTab1_Click(); });
+    connectBranchPage();
+    connectPartyPages();
+
+    // Copy buttons: visible columns only.
+    const QList<QPair<QPushButton *, QPair<EditableArrayGrid *, GridArray *>>> arrayCopies{
+        {CmdEntidade, {TDBGDoacao, &mArrEntidadesDoacao}},
+        {CmdCopiarFiliais, {TDBGCnt, &mArrContasFilial}},
+        {CmdCopiarCntBanc, {TDBGBancos, &mArrContasBancarias}},
+        {CmdCopiarAdmCartaoAd, {TDBGCartao, &mArrAdmCartao}},
+        {CmdCopiarAdmComi, {TDBGCartaoComissao, &mArrAdmComissao}},
+        {CmdConv, {TDBGConvenio, &mArrConvenios}},
+        {CmdCopiarPbm, {TDBGConvenioPBM, &mArrConveniosPbm}},
+        {CmdCopiarFechamento, {TdbgCntCx, &mArrDespesasCaixa}},
+    };
+    for (const auto &copy : arrayCopies) {
+        EditableArrayGrid *grid = copy.second.first;
+        GridArray *array = copy.second.second;
+        connect(copy.first, &QPushButton::clicked, this,
+                [this, grid, array] { whileBusy([&] { CopiaTDBGridParaMemoria(*grid, *array, false); }); });
+    }
+    for (const auto &copy : {qMakePair(CmdCopiarBloqueios, flxDatasBloqueio), qMakePair(CmdCopiarCtb, MSHCNTPARAM)}) {
+        FlexGrid *grid = copy.second;
+        connect(copy.first, &QPushButton::clicked, this,
+                [this, grid] { whileBusy([&] { CopiaGridParaMemoria(*grid, false); }); });
+    }
+
+    // Save buttons of the pages the frame holds.
+    for (QPushButton *save : {CmdGravarDoacao, CMD_GRAVAR_FILIAIS, CMD_GRAVAR_Banco, CMD_GRAVAR_CARTAO, CMD_GRAVAR_CONV,
+                              CMD_GRAVAR_PBM, cmd_Gravar_param_contas, CMD_GRAVAR_CENTRO_CUSTO})
+        connect(save, &QPushButton::clicked, this, [this] { Valida(); });
+
+    // Routines of the pages built elsewhere.
+    connect(CboTipoBlqConta, &QComboBox::currentIndexChanged, this, [this] { CboTipoBlqConta_Click(); });
+    connect(CboTipoConta, &QComboBox::currentIndexChanged, this, [this] { CboTipoConta_Click(); });
+    connect(LstGlbMovOp, &ListBox::listClicked, this, [this] { LstGlbMovOp_Click(); });
+    connect(LST_GRP_ECON_FECHA, &ListBox::listClicked, this, [this] { LST_GRP_ECON_FECHA_Click(); });
+    connect(LST_GRP_ECO, &ListBox::listClicked, this, [this] { LST_GRP_ECO_Click(); });
+    connect(LST_GRP_ECO_BLQ, &ListBox::listClicked, this, [this] { LST_GRP_ECO_BLQ_Click(); });
+    connect(CmdBloqueio, &QPushButton::clicked, this, [this] {
+        PFDataControle->raise();
+        PFDataControle->show();
+    });
+}
+
+// ---- opening, closing ------------------------------------------------------------------------
+
+void CTB_CONF::showModal()
+{
+    QPointer<CTB_CONF> window = new CTB_CONF;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (!window->Form_Load()) {
+        if (window)
+            window->close();
+        return;
+    }
+    if (window)
+        window->exec();
+}
+
+bool CTB_CONF::Form_Load()
+{
+    move(0, 0);
+    MostraAmpulheta();
+    try {
+        RegistraFormulario(this, QString(), false);
+        if (gConexao)
+            ConectaBanco(*gConexao);
+        if (!mListed) {
+            AdicionaFormAberto(windowTitle(), objectName(), MDI_MENU::instance().LstFormAberto);
+            mListed = true;
+        }
+        Limpar();
+        CarregaListaFiliais(*LST_FILIAIS);
+        QList<QStringList> branches;
+        for (int i = 0; i < LST_FILIAIS->listCount(); ++i)
+            branches << QStringList{LST_FILIAIS->entryText(i), QString::number(LST_FILIAIS->itemData(i))};
+        if (!branches.isEmpty()) {
+            CarregaListaArray(*LST_FILIAIS_FECH_CAIXA, branches);
+            CarregaListaArray(*LST_FILIAIS_BLOQ, branches);
+        }
+        SSTab1->setCurrentIndex(ParameterPage::EntidadesDoacao);
+        CarregaTiposContaFilial();
+        CarregaCentrosCustoFechamento();
+        CMD_LISTAR_BANCOS_Click();
+        CMD_LISTAR_CARTAO_Click();
+        CarregaGruposEconomicos(*LST_GRP_ECO, gCdUsuario);
+        CarregaGruposEconomicos(*LST_GRP_ECO_BLQ, gCdUsuario);
+        if (!VerificaPermissaoUsuario(gCdUsuario, 1, objectName())) {
+            RetiraAmpulheta();
+            MsgAdvertencia(QStringLiteral("Usuário não autorizado!"));
+            return false;
+        }
+    } catch (const RunTimeError &error) {
+        reportLoadError(error);
+    }
+    RetiraAmpulheta();
+    mNovaContaCliente = false;
+    return true;
+}
+
+void CTB_CONF::Form_Unload()
+{
+    if (mListed && MDI_MENU::isLoaded()) {
+        RemoveFormAberto(windowTitle(), MDI_MENU::instance().LstFormAberto);
+        mListed = false;
+    }
+}
+
+void CTB_CONF::closeEvent(QCloseEvent *event)
+{
+    // A list, copy or save that lets window messages run may see a close arrive: the window
+    // stays until the work has ended.
+    if (mBusy) {
+        event->ignore();
+        return;
+    }
+    Form_Unload();
+    QDialog::closeEvent(event);
+}
+
+void CTB_CONF::reject()
+{
+    if (mBusy)
+        return;
+    Form_Unload();
+    QDialog::reject();
+}
+
+// ---- reset -----------------------------------------------------------------------------------
+
+QList<CTB_CONF::GridAndArray> CTB_CONF::gridArrays() const
+{
+    auto *self = const_cast<CTB_CONF *>(this);
+    return {
+        {TDBGCnt, &self->mArrContasFilial, 7, kRowsContasFilial},
+        {TDBGBancos, &self->mArrContasBancarias, 4, mCountBancos + 1},
+        {TDBGCartao, &self->mArrAdmCartao, 4, mCountCartoes + 1},
+        {TDBGCartaoComissao, &self->mArrAdmComissao, 4, mCountCartoes + 1},
+        {TDBGConvenio, &self->mArrConvenios, 4, mCountConvenios + 1},
+        {TDBGConvenioPBM, &self->mArrConveniosPbm, 4, mCountPbm + 1},
+        {TdbgCntCx, &self->mArrDespesasCaixa, 6, kRowsDespesasCaixa},
+        {TDBGDoacao, &self->mArrEntidadesDoacao, 4, kRowsDoacao},
+        {TDBGClientes, &self->mArrClientes, 4, kRowsClientes},
+        {TDBGForn, &self->mArrFornecedores, 4, kRowsFornecedores},
+    };
+}
+
+void CTB_CONF::sizeGridArrays()
+{
+    for (const GridAndArray &g : gridArrays()) {
+        if (g.grid) {
+            qint16 columns = 0;
+            InicializaArrayGrid(*g.grid, *g.array, g.openingRows, columns, -1);
+        } else {
+            g.array->redim(g.openingRows, g.columns);
+        }
+    }
+}
+
+int CTB_CONF::countOf(const QString &field, const QString &table, const QString &condition) const
+{
+    const QVariant value = BuscaValorCampo(table, field, condition, false, false);
+    return value.isValid() && !value.isNull() ? value.toInt() : 0;
+}
+
+void CTB_CONF::Limpar()
+{
+    MostraAmpulheta();
+    try {
+        mTipoBloqueioAnterior = -1;
+        ProgressBar1->setMinimum(0);
+        ProgressBar1->setValue(0);
+        LBL_DS_MOV_OP->clear();
+        resetClientPage();
+        for (QLineEdit *box : {TXT_NR_CONTA_MOV_OP_CRED, TXT_NR_CONTA_MOV_OP_DEB})
+            box->clear();
+        for (QCheckBox *check : {ChkUtilizarCentroCustoVinculadoFilial, ChkAplicarCentroCustoCredito, ChkAplicarCentroCustoDebito})
+            check->setChecked(false);
+        for (QLineEdit *box : {TXT_NR_CONTA_RED_MOV_OP_CRED, TXT_NR_CONTA_RED_MOV_OP_DEB, TxtNrCntRedConv, TxtNrCntConv,
+                               TxtNrCntCart, TxtNrCntRedCart, TxtNrCntCartAdm, TxtNrCntRedCartAdm, TxtNrCntRedPbm, TxtNrCntPbm})
+            box->clear();
+        LblFiial->clear();
+        SSTab1->setCurrentIndex(ParameterPage::Filiais);
+        PFDataControle->hide();
+        const QStringList blockTypes{QStringLiteral("0 - Movimento contábil"), QStringLiteral("1 - Escrita fiscal")};
+        fillFixedList(CboTipoBloqueio, blockTypes);
+        fillFixedList(CboTipoBlqConta, blockTypes);
+        CboTipoBlqConta_Click();
+        for (QLineEdit *box : {TXT_FILIAL, TXT_CD_CNT, TxtDsMovimentacaoContabil, MSK_DATA_BLOQ_INI})
+            box->clear();
+        for (QLabel *label : {LBL_FILIAL, LBL_CNT_HIST})
+            label->clear();
+
+        const QString company = QString::number(gCdEmp);
+        mCountConvenios = countOf(QStringLiteral("COUNT(CD_CONV)"), QStringLiteral("RC_CLI_CONV"),
+                                  QStringLiteral("CD_EMP = ") + company + QStringLiteral(" AND TP_CONV <> 2"));
+        mCountPbm = countOf(QStringLiteral("COUNT(CD_CONV)"), QStringLiteral("RC_CLI_CONV"),
+                            QStringLiteral("CD_EMP = ") + company + QStringLiteral(" AND TP_CONV = 2"));
+        mCountBancos = countOf(QStringLiteral("COUNT(CD_CNT)"), QStringLiteral("BC_CONTAS"), QStringLiteral("CD_EMP = ") + company);
+        mCountCartoes = countOf(QStringLiteral("COUNT(CD_ADM_CARTAO)"), QStringLiteral("RC_ADM_CARTAO"),
+                                QStringLiteral("CD_EMP = ") + company);
+
+        CarregaGruposEconomicos(*LST_GRP_ECON, gCdUsuario);
+        CarregaGruposEconomicos(*LST_GRP_ECON_FECHA, gCdUsuario);
+        CarregaGruposEconomicos(*LST_GRP_ECON_CNTS_BANC, gCdUsuario);
+        CarregaListaSQL(*LstGlbMovOp, QStringLiteral("GLB_MOV_OP"), QStringLiteral("DS_MOV_OP"), QStringLiteral("CD_MOV_OP"),
+                        QStringLiteral("STS_MOV = 0"), QString());
+        CarregaComboFiliais(*CBO_FILIAL);
+
+        sizeGridArrays();
+        LimpaGrades();
+
+        resetSupplierPage();
+        pformReplica->hide();
+        TXT_CdCentroCustoFiliais->clear();
+        TXT_DsCentroCustoFiliais->clear();
+        // The fourth column holds the expense or revenue code, read by code and never shown.
+        if (MSHCNTPARAM->grid()->cols() < 4)
+            MSHCNTPARAM->grid()->setCols(4);
+        MSHCNTPARAM->grid()->setColWidth(3, 0);
+        fillFixedList(CboTipoConta, natureAccountTypeTexts());
+        CboTipoConta_Click();
+        ChkCodTerceiroArqTexto->hide();
+        LimpaVinculoFilialNatureza();
+        ChkVincFilial->setText(QStringLiteral("Gravar Vínculo"));
+        ChkVincFilial->setChecked(false);
+        FrameProsoft->hide();
+        mVinculoPorFilial = 0;
+        CarregaCombosContas();
+    } catch (const RunTimeError &error) {
+        reportLoadError(error);
+    }
+    RetiraAmpulheta();
+}
+
+void CTB_CONF::LimpaGrades()
+{
+    for (const GridAndArray &g : gridArrays()) {
+        g.array->clear();
+        if (g.grid)
+            g.grid->grid()->refresh();
+    }
+}
+
+// ---- page change, keys, busy state ----------------------------------------------------------
+
+void CTB_CONF::SSTab1_Click()
+{
+    if (SSTab1->currentIndex() != ParameterPage::ContasCaixa)
+        return;
+    CarregaContasCaixaFiliais();
+    SetaFoco(TXT_FILIAL);
+}
+
+void CTB_CONF::setBusy(bool busy)
+{
+    mBusy = busy;
+    SSTab1->setEnabled(!busy);
+    pformReplica->setEnabled(!busy);
+    PFDataControle->setEnabled(!busy);
+}
+
+void CTB_CONF::processEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+bool CTB_CONF::eventFilter(QObject *watched, QEvent *event)
+{
+    // The card and agreement grids take the focus when clicked while another control has it.
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == TXT_CdCentroCusto || watched == TXT_CdCentroCustoFiliais)
+            SelecionaTexto(static_cast<QWidget *>(watched));
+    } else if (event->type() == QEvent::FocusOut && !mBusy
+               && static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason
+               && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
+        // Leaving the box for another control of the window looks its code up; a message box
+        // or a menu taking the focus does not.
+        if (watched == TXT_CdCentroCusto)
+            ValidaCentroCusto(TXT_CdCentroCusto, TXT_DsCentroCusto, mCdCentroCusto);
+        else if (watched == TXT_CdCentroCustoFiliais)
+            ValidaCentroCusto(TXT_CdCentroCustoFiliais, TXT_DsCentroCustoFiliais, mCdCentroCusto);
+    } else if (event->type() == QEvent::MouseButtonPress) {
+        for (EditableArrayGrid *grid : {TDBGCartao, TDBGCartaoComissao, TDBGConvenio, TDBGConvenioPBM})
+            if (grid && watched == grid->viewport() && !grid->hasFocus())
+                SetaFoco(grid);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- the save road ---------------------------------------------------------------------------
+
+void CTB_CONF::Valida()
+{
+    if (mBusy)
+        return;
+    GravaParametrosAba(*this);
+}
+
+void CTB_CONF::Desabilita_frm() {}
+
+int CTB_CONF::currentPage() const
+{
+    return SSTab1->currentIndex();
+}
+
+int CTB_CONF::currentSubPage() const
+{
+    if (currentPage() == ParameterPage::Clientes)
+        return clientSubPage();
+    if (currentPage() == ParameterPage::Fornecedores)
+        return supplierSubPage();
+    return 0;
+}
+
+QStringList CTB_CONF::selectedBranchCodes() const
+{
+    const QString joined = MontaListaSelecionados(*LST_FILIAIS, true);
+    return joined.isEmpty() ? QStringList() : joined.split(QLatin1Char(','));
+}
+
+void CTB_CONF::setBranchCodes(const QStringList &codes)
+{
+    mCodigosFiliais = codes;
+}
+
+bool CTB_CONF::saveAllowed()
+{
+    return VerificaPermissaoUsuario(gCdUsuario, 2, objectName());
+}
+
+bool CTB_CONF::runSaveRoutine(int page, int subPage, bool second)
+{
+    switch (page) {
+    case ParameterPage::EntidadesDoacao:
+        return saveDonationPage();
+    case ParameterPage::Filiais:
+        return second ? saveBranchAccounts() : deleteBranchAccounts();
+    case ParameterPage::ContasBancarias:
+        return saveBankPage();
+    case ParameterPage::AdmCartao:
+        return saveCardPage();
+    case ParameterPage::Convenios:
+        return saveAgreementPage(false);
+    case ParameterPage::ConveniosPbm:
+        return saveAgreementPage(true);
+    case ParameterPage::Clientes:
+        return saveClientPage(subPage);
+    case ParameterPage::ContasCaixa:
+        return GravaContaCaixaFilial();
+    case ParameterPage::Fornecedores:
+        return saveSupplierPage(subPage);
+    case ParameterPage::FechamentoCaixa:
+        return GravaCentroCustoDespesas();
+    case ParameterPage::NaturezasMovimentacao:
+        return second ? GravaVinculoFilialNatureza() : GravaContasNaturezaMov();
+    default:
+        return false;
+    }
+}
+
+void CTB_CONF::afterFirstRoutine(int page)
+{
+    if (page != ParameterPage::NaturezasMovimentacao)
+        return;
+    for (QLineEdit *box : {TXT_NR_CONTA_MOV_OP_CRED, TXT_NR_CONTA_MOV_OP_DEB, TXT_NR_CONTA_RED_MOV_OP_CRED,
+                           TXT_NR_CONTA_RED_MOV_OP_DEB, TxtDsMovimentacaoContabil})
+        box->clear();
+    for (QCheckBox *check : {ChkUtilizarCentroCustoVinculadoFilial, ChkAplicarCentroCustoCredito, ChkAplicarCentroCustoDebito})
+        check->setChecked(false);
+}
+
+void CTB_CONF::resetPageAfterSave(int page, int subPage)
+{
+    switch (page) {
+    case ParameterPage::AdmCartao:
+        for (QLineEdit *box : {TxtNrCntCart, TxtNrCntRedCart, TxtNrCntCartAdm, TxtNrCntRedCartAdm})
+            box->clear();
+        break;
+    case ParameterPage::Convenios:
+        TxtNrCntRedConv->clear();
+        TxtNrCntConv->clear();
+        break;
+    case ParameterPage::ConveniosPbm:
+        TxtNrCntRedPbm->clear();
+        TxtNrCntPbm->clear();
+        break;
+    case ParameterPage::Clientes:
+        resetClientPageAfterSave(subPage);
+        break;
+    case ParameterPage::ContasCaixa:
+        TXT_FILIAL->clear();
+        TXT_CD_CNT->clear();
+        LBL_FILIAL->clear();
+        LBL_CNT_HIST->clear();
+        CarregaContasCaixaFiliais();
+        break;
+    case ParameterPage::Fornecedores:
+        resetSupplierPageAfterSave(subPage);
+        break;
+    case ParameterPage::FechamentoCaixa:
+        mArrDespesasCaixa.clear();
+        TdbgCntCx->grid()->refresh();
+        break;
+    default:
+        break;
+    }
+}

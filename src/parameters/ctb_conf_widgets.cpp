@@ -1,0 +1,93 @@
+#include "parameters/ctb_conf_widgets.h"
+
+#include "platform/ui/array_grid.h"
+#include "platform/ui/flex_grid.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace ctbconf {
+
+QPushButton *button(QWidget *parent, const QString &name, const QString &caption, const QString &toolTip)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    if (!toolTip.isEmpty())
+        b->setToolTip(toolTip);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit *textBox(QWidget *parent, const QString &name, int maxLength)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    return e;
+}
+
+QLineEdit *dateBox(QWidget *parent, const QString &name)
+{
+    QLineEdit *e = textBox(parent, name);
+    e->setInputMask(QStringLiteral("99/99/9999;_"));
+    return e;
+}
+
+QCheckBox *checkBox(QWidget *parent, const QString &name, const QString &caption)
+{
+    auto *c = new QCheckBox(caption, parent);
+    c->setObjectName(name);
+    return c;
+}
+
+QLabel *label(QWidget *parent, const QString &name, const QString &caption)
+{
+    auto *l = new QLabel(caption, parent);
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    return l;
+}
+
+ListBox *listBox(QWidget *parent, const QString &name, ListBox::Style style)
+{
+    auto *l = new ListBox(parent, style);
+    l->setObjectName(name);
+    return l;
+}
+
+EditableArrayGrid *arrayGrid(QWidget *parent, const QString &name, const QStringList &captions, const QList<int> &hidden)
+{
+    auto *g = new EditableArrayGrid(parent);
+    g->setObjectName(name);
+    g->grid()->setColumns(captions);
+    // Tab (which Enter becomes) leaves the grid for the next control.
+    g->setTabKeyNavigation(false);
+    for (int col : hidden)
+        g->grid()->setColumnVisible(col, false);
+    return g;
+}
+
+FlexGrid *flexGrid(QWidget *parent, const QString &name, int cols)
+{
+    auto *g = new FlexGrid(parent);
+    g->setObjectName(name);
+    g->grid()->setCols(cols);
+    return g;
+}
+
+QStringList natureAccountTypeTexts()
+{
+    return {QStringLiteral("0 - Estoque"),
+            QStringLiteral("1 - Icms a pagar"),
+            QStringLiteral("2 - Icms a recuperar"),
+            QStringLiteral("3 - Pis a recuperar"),
+            QStringLiteral("4 - Pis a recolher"),
+            QStringLiteral("5 - Cofins a recuperar"),
+            QStringLiteral("6 - Cofins a recolher"),
+            QStringLiteral("7 - Icms Substituicao a pagar")};
+}
+
+} // namespace ctbconf

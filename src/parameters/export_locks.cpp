@@ -1,0 +1,471 @@
+#include "parameters/export_locks.h"
+
+#include "common/date_literals.h"
+#include "common/date_validation.h"
+#include "common/error_road.h"
+#include "common/globals.h"
+#include "common/grid_routines.h"
+#include "common/hourglass.h"
+#include "common/lists.h"
+#include "common/message_boxes.h"
+#include "common/sql_routines.h"
+#include "platform/core/run_time_error.h"
+#include "platform/db/db_connection.h"
+#include "platform/db/recordset.h"
+#include "platform/db/sql_literal.h"
+#include "platform/text/regional.h"
+#include "platform/ui/flex_grid.h"
+
+namespace {
+
+const QString kSeparator = QStringLiteral(" -%- ");
+const QString kAccountingTable = QStringLiteral("CTB_CONTROLE_EXPORTACAO");
+const QString kFiscalTable = QStringLiteral("CTB_EXP_CTR");
+
+bool accounting(int kindIndex)
+{
+    return kindIndex == 0;
+}
+
+// A date text of the regional form, or an invalid date.
+QDate readDate(const QString &text)
+{
+    bool ok = false;
+    const QDateTime value = Regional::parseDateTime(text, &ok);
+    return ok ? value.date() : QDate();
+}
+
+QString dayText(const QDate &date)
+{
+    return date.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+// A date column's value as "dd/mm/yyyy"; NULL (or anything that is no date) as an empty text.
+QString dateCell(const QVariant &value)
+{
+    if (value.isNull())
+        return QString();
+    if (value.typeId() == QMetaType::QDate)
+        return dayText(value.toDate());
+    if (value.typeId() == QMetaType::QDateTime)
+        return dayText(value.toDateTime().date());
+    return dayText(readDate(value.toString()));
+}
+
+QString branchText(qint64 branch)
+{
+    return QString::number(branch).rightJustified(2, QLatin1Char('0'));
+}
+
+// The join of the lock table to the groups of its branches.
+QString groupJoin(const QString &lockTable)
+{
+    return QStringLiteral("PRC_GRP_ECON_PRC_FILIAL INNER JOIN PRC_GRP_ECON ON PRC_GRP_ECON_PRC_FILIAL.CD_GRP_ECON = "
+                          "PRC_GRP_ECON.CD_GRP_ECON INNER JOIN %1 ON PRC_GRP_ECON_PRC_FILIAL.CD_EMP = %1.CD_EMP AND "
+                          "PRC_GRP_ECON_PRC_FILIAL.CD_FILIAL = %1.CD_FILIAL")
+        .arg(lockTable);
+}
+
+QString lockTable(int kindIndex)
+{
+    return accounting(kindIndex) ? kAccountingTable : kFiscalTable;
+}
+
+QString dateColumn(int kindIndex)
+{
+    return accounting(kindIndex) ? QStringLiteral("CTB_CONTROLE_EXPORTACAO.DT_EXPORT") : QStringLiteral("CTB_EXP_CTR.DT_EXP");
+}
+
+QString groupCondition(int kindIndex, const QString &group)
+{
+    return QStringLiteral("%1.CD_EMP = %2 AND PRC_GRP_ECON.NM_GRP_ECON = %3")
+        .arg(lockTable(kindIndex))
+        .arg(gCdEmp)
+        .arg(sqlTextLiteral(group));
+}
+
+bool sRunning = false;
+
+// Keeps the run flag and the panel's state for the length of a run.
+class RunGuard {
+public:
+    explicit RunGuard(LockRunHost &host) : mHost(host)
+    {
+        sRunning = true;
+        mHost.setRunning(true);
+    }
+    ~RunGuard()
+    {
+        sRunning = false;
+        mHost.setRunning(false);
+    }
+
+private:
+    LockRunHost &mHost;
+};
+
+// A read of the run that failed: the run cannot tell whether the day has a row.
+struct ReadFailed {};
+
+// One day of one branch. Returns false when a write reported failure (the run goes on).
+bool lockDay(const LockRunRequest &request, qint32 branch, const QString &day, const QString &serverDay)
+{
+    const QString company = QString::number(gCdEmp);
+    const QString user = QString::number(gCdUsuario);
+    const QString dayLiteral = FormataDataSQL(day);
+    qint32 changed = 0;
+    if (accounting(request.kindIndex)) {
+        gStrCriterio = QStringLiteral("CD_EMP=%1 AND CD_FILIAL=%2 AND DT_EXPORT=%3").arg(company).arg(branch).arg(dayLiteral);
+        if (!request.block) {
+            gArrCampos = QStringList{QStringLiteral("LIBERADO"), QStringLiteral("CD_USU_LIBERACAO"), QStringLiteral("DT_LIBERACAO")};
+            gArrValores = QStringList{QStringLiteral("'S'"), user, serverDay};
+            return AlteraRegistro(kAccountingTable, gArrCampos, gArrValores, gStrCriterio, changed, false, false);
+        }
+        const QString condition = gStrCriterio;
+        Recordset rs;
+        const bool found = AbreRecordset(rs, kAccountingTable, QStringLiteral("LIBERADO"), condition, QString(), false,
+                                         false, QString(), false);
+        if (lastRecordsetOpenFailed())
+            throw ReadFailed{};
+        rs.close();
+        if (found) {
+            gArrCampos = QStringList{QStringLiteral("LIBERADO"), QStringLiteral("CD_USU_FECHAMENTO"), QStringLiteral("DT_FECHAMENTO")};
+            gArrValores = QStringList{QStringLiteral("'N'"), user, serverDay};
+            return AlteraRegistro(kAccountingTable, gArrCampos, gArrValores, condition, changed, false, false);
+        }
+        gArrCampos = QStringList{QStringLiteral("CD_EMP"),  QStringLiteral("CD_FILIAL"),         QStringLiteral("DT_EXPORT"),
+                                 QStringLiteral("LIBERADO"), QStringLiteral("CD_USU_FECHAMENTO"), QStringLiteral("DT_FECHAMENTO")};
+        gArrValores = QStringList{company, QString::number(branch), dayLiteral, QStringLiteral("'N'"), user, serverDay};
+        return IncluiRegistro(kAccountingTable, gArrCampos, gArrValores, false, false, QString());
+    }
+    if (request.block) {
+        // Replaces the day's rows of every control type by one closed row of type 0; its outcome
+        // does not count as a reported failure.
+        GravaControleExportacao(branch, day, 0);
+        return true;
+    }
+    const QString condition =
+        QStringLiteral("CD_EMP=%1 AND CD_FILIAL=%2 AND DT_EXP=%3 AND TP_EXP=0").arg(company).arg(branch).arg(dayLiteral);
+    Recordset rs;
+    const bool found =
+        AbreRecordset(rs, kFiscalTable, QStringLiteral("CD_EMP"), condition, QString(), false, true, QString(), false);
+    if (lastRecordsetOpenFailed())
+        throw ReadFailed{};
+    rs.close();
+    if (found) {
+        gArrCampos = QStringList{QStringLiteral("LIBERADO"), QStringLiteral("DT_CAD_LIBERACAO"), QStringLiteral("CD_USU_LIBERACAO")};
+        gArrValores = QStringList{QStringLiteral("'S'"), serverDay, user};
+        AlteraRegistro(kFiscalTable, gArrCampos, gArrValores, condition, changed, false, false);
+    }
+    return true;
+}
+
+} // namespace
+
+// ---- tree ----------------------------------------------------------------------------------------
+
+bool LockTree::add(const LockTreeNode &node)
+{
+    if (mIndex.contains(node.key))
+        return false;
+    mIndex.insert(node.key, int(mNodes.size()));
+    mNodes.append(node);
+    return true;
+}
+
+void LockTree::clear()
+{
+    mNodes.clear();
+    mIndex.clear();
+}
+
+const LockTreeNode *LockTree::find(const QString &key) const
+{
+    const auto it = mIndex.constFind(key);
+    return it == mIndex.constEnd() ? nullptr : &mNodes.at(*it);
+}
+
+QStringList LockTree::childTexts(const QString &key) const
+{
+    QStringList texts;
+    for (const LockTreeNode &node : mNodes)
+        if (node.parentKey == key && !node.key.isEmpty() && node.key != QLatin1String(kLockTreeRoot))
+            texts << node.text;
+    return texts;
+}
+
+QString lockDateKey(const QString &group, const QString &date)
+{
+    return QLatin1String(kLockTreeRoot) + kSeparator + group + kSeparator + date;
+}
+
+QString lockBranchKey(const QString &group, const QString &date, qint32 branch)
+{
+    return lockDateKey(group, date) + kSeparator + branchText(branch);
+}
+
+LockQuery lockTreeQuery(int kindIndex, const QString &group, const QString &start, const QString &end)
+{
+    LockQuery query;
+    const QString table = lockTable(kindIndex);
+    if (accounting(kindIndex)) {
+        query.fields = QStringLiteral("CTB_CONTROLE_EXPORTACAO.CD_FILIAL, CTB_CONTROLE_EXPORTACAO.DT_EXPORT, "
+                                      "CTB_CONTROLE_EXPORTACAO.LIBERADO, CTB_CONTROLE_EXPORTACAO.CD_USU_FECHAMENTO, "
+                                      "CTB_CONTROLE_EXPORTACAO.DT_FECHAMENTO, CTB_CONTROLE_EXPORTACAO.CD_USU_LIBERACAO, "
+                                      "CTB_CONTROLE_EXPORTACAO.DT_LIBERACAO, PRC_GRP_ECON.NM_GRP_ECON");
+    } else {
+        query.fields = QStringLiteral("CTB_EXP_CTR.CD_FILIAL, CTB_EXP_CTR.DT_EXP AS DT_EXPORT, 1 AS LIBERADO, "
+                                      "0 AS CD_USU_FECHAMENTO, '' AS DT_FECHAMENTO, 0 AS CD_USU_LIBERACAO, "
+                                      "'' AS DT_LIBERACAO, PRC_GRP_ECON.NM_GRP_ECON");
+    }
+    query.tables = groupJoin(table);
+    query.condition = groupCondition(kindIndex, group);
+    if (readDate(start).isValid()) {
+        query.condition += QStringLiteral(" AND %1 BETWEEN %2 AND %3")
+                               .arg(dateColumn(kindIndex), FormataDataSQL(start), FormataDataSQL(end));
+    }
+    query.order = dateColumn(kindIndex) + QStringLiteral(" DESC, ") + table + QStringLiteral(".CD_FILIAL");
+    return query;
+}
+
+void CarregaArvoreExportacoes(LockTree &tree, int kindIndex, const QString &group, const QString &start,
+                              const QString &end)
+{
+    tree.clear();
+    tree.add({QLatin1String(kLockTreeRoot), QLatin1String(kLockTreeRoot), QString(), -1, QString()});
+    Recordset rs;
+    try {
+        const LockQuery query = lockTreeQuery(kindIndex, group, start, end);
+        if (!AbreRecordset(rs, query.tables, query.fields, query.condition, query.order, false, false, QString(), false))
+            return;
+    } catch (const RunTimeError &) {
+        // A period that cannot be written leaves the tree at its root.
+        return;
+    }
+    for (; !rs.eof(); rs.moveNext()) {
+        const QString date = dateCell(rs.value(QStringLiteral("DT_EXPORT")));
+        const QString name = rs.field(QStringLiteral("NM_GRP_ECON")).textOrEmpty();
+        const qint32 branch = rs.value(QStringLiteral("CD_FILIAL")).toInt();
+        const QString dateKey = lockDateKey(name, date);
+        tree.add({dateKey, date, QLatin1String(kLockTreeRoot), -1, date});
+        tree.add({lockBranchKey(name, date, branch), branchText(branch), dateKey, branch, date});
+    }
+}
+
+// ---- grid ----------------------------------------------------------------------------------------
+
+QString lockGridLayout()
+{
+    struct Column {
+        char alignment;
+        const char *caption;
+        int width;
+    };
+    static const Column columns[] = {{'^', "Data", 20},         {'^', "Filial", 13},
+                                     {'^', "Bloqueado", 17},    {'<', "Usuário bloqueio", 48},
+                                     {'^', "Data Bloqueio", 14}, {'<', "Usuário Desbloqueio", 50},
+                                     {'>', "Data Desbloqueio", 18}};
+    QStringList pieces;
+    for (const Column &c : columns)
+        pieces << QLatin1Char(c.alignment) + QString::fromUtf8(c.caption).leftJustified(c.width, QLatin1Char(' '));
+    return pieces.join(QLatin1Char('|'));
+}
+
+LockQuery lockRowsQuery(int kindIndex, qint32 branch, const QString &group, const QString &date)
+{
+    LockQuery query;
+    const QString table = lockTable(kindIndex);
+    if (accounting(kindIndex)) {
+        query.fields = QStringLiteral("CTB_CONTROLE_EXPORTACAO.CD_FILIAL, CTB_CONTROLE_EXPORTACAO.DT_EXPORT, "
+                                      "CTB_CONTROLE_EXPORTACAO.LIBERADO, CTB_CONTROLE_EXPORTACAO.CD_USU_FECHAMENTO, "
+                                      "CTB_CONTROLE_EXPORTACAO.DT_FECHAMENTO, CTB_CONTROLE_EXPORTACAO.CD_USU_LIBERACAO, "
+                                      "CTB_CONTROLE_EXPORTACAO.DT_LIBERACAO, PRC_GRP_ECON.NM_GRP_ECON");
+    } else {
+        // The two date columns as they are: a missing date stays NULL (an empty text is no date
+        // on every back end).
+        query.fields = QStringLiteral("CTB_EXP_CTR.CD_FILIAL, CTB_EXP_CTR.DT_EXP AS DT_EXPORT, "
+                                      "ISNULL(LIBERADO,'N') AS LIBERADO, ISNULL(CTB_EXP_CTR.CD_USU, 0) AS CD_USU_FECHAMENTO, "
+                                      "CTB_EXP_CTR.DT_CAD AS DT_FECHAMENTO, ISNULL(CD_USU_LIBERACAO,0) AS CD_USU_LIBERACAO, "
+                                      "CTB_EXP_CTR.DT_CAD_LIBERACAO AS DT_LIBERACAO, PRC_GRP_ECON.NM_GRP_ECON");
+    }
+    query.tables = groupJoin(table);
+    query.condition = groupCondition(kindIndex, group)
+                      + QStringLiteral(" AND %1.CD_FILIAL = %2 AND %3 = %4")
+                            .arg(table)
+                            .arg(branch)
+                            .arg(dateColumn(kindIndex), FormataDataSQL(date));
+    query.order = dateColumn(kindIndex) + QStringLiteral(" DESC, ") + table + QStringLiteral(".CD_FILIAL");
+    return query;
+}
+
+QColor lockShadeYellow()
+{
+    return QColor(255, 255, 192);
+}
+
+QColor lockShadeCyan()
+{
+    return QColor(192, 255, 255);
+}
+
+void PintaLinhaGrid(FlexGridModel &grid, const QColor &color, int row, int firstCol)
+{
+    if (row < 0 || row >= grid.rows() || firstCol < 0)
+        return;
+    const int kept = grid.row();
+    grid.setRow(row);
+    for (int col = firstCol; col < grid.cols(); ++col) {
+        grid.setCol(col);
+        grid.setCellBackColor(color);
+    }
+    grid.setRow(kept);
+}
+
+void CarregaDatasBloqueio(FlexGridModel &grid, int kindIndex, qint32 branch, const QString &group,
+                          const QString &date)
+{
+    LimpaGrid(grid, 0);
+    Recordset rs;
+    bool found = false;
+    try {
+        const LockQuery query = lockRowsQuery(kindIndex, branch, group, date);
+        found = AbreRecordset(rs, query.tables, query.fields, query.condition, query.order, false, false, QString(), false);
+    } catch (const RunTimeError &) {
+        found = false;
+    }
+    if (found) {
+        QString lastDate;
+        QColor shade = lockShadeCyan();
+        auto userName = [](const QVariant &code) {
+            const qint32 user = code.isNull() ? 0 : code.toInt();
+            return user > 0 ? BuscaNomeUsuario(user) : QString();
+        };
+        for (; !rs.eof(); rs.moveNext()) {
+            const QString rowDate = dateCell(rs.value(QStringLiteral("DT_EXPORT")));
+            const bool closed = rs.field(QStringLiteral("LIBERADO")).textOrEmpty() == QLatin1String("N");
+            grid.addRow({rowDate, branchText(rs.value(QStringLiteral("CD_FILIAL")).toInt()),
+                         closed ? QStringLiteral("Sim") : QStringLiteral("Não"),
+                         userName(rs.value(QStringLiteral("CD_USU_FECHAMENTO"))),
+                         dateCell(rs.value(QStringLiteral("DT_FECHAMENTO"))),
+                         userName(rs.value(QStringLiteral("CD_USU_LIBERACAO"))),
+                         dateCell(rs.value(QStringLiteral("DT_LIBERACAO")))});
+            if (rowDate != lastDate) {
+                lastDate = rowDate;
+                shade = shade == lockShadeCyan() ? lockShadeYellow() : lockShadeCyan();
+            }
+            const int last = grid.rows() - 1;
+            PintaLinhaGrid(grid, shade, last, 0);
+            if (grid.textMatrix(last, 2) == QLatin1String("Sim"))
+                grid.setFontBold(last, 2, true);
+        }
+        grid.removeItem(1);
+    }
+    grid.refresh();
+}
+
+// ---- the run -------------------------------------------------------------------------------------
+
+QString msgBloqueioDataFutura()
+{
+    return QStringLiteral("Data final de bloqueio igual ou superior a data atual.\r\n Bloqueio não será realizado!");
+}
+
+QString msgEscolhaFilialBloqueio()
+{
+    return QStringLiteral("Escolha no mínimo uma filial para iniciar bloqueio.");
+}
+
+QString msgBloqueioEfetuado()
+{
+    return QStringLiteral("Bloqueio efetuado com sucesso !");
+}
+
+QString msgDesbloqueioEfetuado()
+{
+    return QStringLiteral("Desbloqueio efetuado com sucesso !");
+}
+
+bool lockRunInProgress()
+{
+    return sRunning;
+}
+
+LockRunOutcome EfetuaBloqueioDatas(const LockRunRequest &request, LockRunHost &host)
+{
+    // One transaction on the shared connection: a run never starts inside another.
+    if (sRunning)
+        return LockRunOutcome::NotRun;
+    host.setBranchLabel(QString());
+    host.setProgressValue(0);
+
+    QString message;
+    const QDate start = readDate(request.start);
+    const QDate end = readDate(request.end);
+    if (!ValidaData(qint16(gCdFilial), request.start, request.end, message, FlagsValidaData()) || !start.isValid()
+        || !end.isValid() || end < start)
+        return LockRunOutcome::NotRun;
+
+    RunGuard guard(host);
+    DbConnection *connection = nullptr;
+    try {
+        if (request.block && end >= dataServidor()) {
+            MsgInconsistencia(msgBloqueioDataFutura());
+            return LockRunOutcome::NotRun;
+        }
+        if (request.branches.isEmpty()) {
+            MsgAdvertencia(msgEscolhaFilialBloqueio());
+            host.focusBranchList();
+            return LockRunOutcome::NotRun;
+        }
+
+        MostraAmpulheta();
+        // The server's day, written into every closing or release of the run.
+        const QString serverDay = FormataDataSQL();
+        connection = gConexao.get();
+        gConexao->beginTrans();
+        bool failure = false;
+        const int days = int(start.daysTo(end));
+        const int maximum = days == 0 ? 1 : days;
+        host.setProgressMaximum(maximum);
+        for (const qint32 branch : request.branches) {
+            host.setBranchLabel(QStringLiteral("Filial.: ") + BuscaDadosFilial(1, branch));
+            host.processEvents();
+            int progress = 0;
+            for (QDate day = start; day <= end; day = day.addDays(1)) {
+                if (!lockDay(request, branch, dayText(day), serverDay))
+                    failure = true;
+                progress = progress >= maximum ? 0 : progress + 1;
+                host.setProgressValue(progress);
+                host.processEvents();
+            }
+            host.setProgressValue(0);
+        }
+
+        LockRunOutcome outcome = LockRunOutcome::Committed;
+        if (failure) {
+            gConexao->rollbackTrans();
+            outcome = LockRunOutcome::RolledBack;
+        } else {
+            gConexao->commitTrans();
+            MsgInformacao(request.block ? msgBloqueioEfetuado() : msgDesbloqueioEfetuado());
+        }
+        host.setBranchLabel(QString());
+        host.setProgressValue(0);
+        RetiraAmpulheta();
+        return outcome;
+    } catch (const ReadFailed &) {
+        // The read's own error dialog was cancelled: whether the day has a row is unknown, so
+        // nothing of the run is kept.
+        if (connection && connection->inTransaction())
+            connection->rollbackTrans();
+        host.setBranchLabel(QString());
+        host.setProgressValue(0);
+        RetiraAmpulheta();
+        return LockRunOutcome::RolledBack;
+    } catch (const RunTimeError &error) {
+        bool chosen = false;
+        TrataErro(error, true, false, true, chosen, false, QString());
+        RetiraAmpulheta();
+        return LockRunOutcome::Failed;
+    }
+}

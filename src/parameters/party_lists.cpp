@@ -1,0 +1,215 @@
+#include "parameters/party_lists.h"
+
+#include "common/globals.h"
+#include "common/grid_routines.h"
+#include "common/sql_routines.h"
+#include "parameters/parameter_statements.h"
+#include "platform/text/vb_format.h"
+#include "platform/ui/array_grid.h"
+
+namespace {
+
+QString emp(int company)
+{
+    return QString::number(company);
+}
+
+QString padded(const QVariant &value, int digits)
+{
+    return QStringLiteral("%1").arg(value.toLongLong(), digits, 10, QLatin1Char('0'));
+}
+
+// The reduced account as a cell shows it: empty when 0 or none.
+QString reducedCell(const QVariant &value)
+{
+    const QString text = value.isNull() ? QString() : value.toString().trimmed();
+    return leadingNumber(text) == 0 ? QString() : text;
+}
+
+// Opens the query; false when no row came back (a failed read included: AbreRecordset has shown it).
+bool openList(Recordset &rs, const ListQuery &q)
+{
+    return AbreRecordset(rs, q.tabelas, q.campos, q.criterio, q.ordem, false, false, QString(), false);
+}
+
+// Sizes `array` anew to `rows` rows, empty and bound to the grid.
+void sizeArray(ArrayGridModel &grid, GridArray &array, int rows)
+{
+    qint16 columns = 0;
+    InicializaArrayGrid(grid, array, rows, columns, -1);
+}
+
+// Empties `array`, growing it (never shrinking it) to hold `rows` rows.
+void emptyToHold(ArrayGridModel &grid, GridArray &array, int rows)
+{
+    if (rows > array.rowCount())
+        sizeArray(grid, array, rows);
+    else
+        array.clear();
+}
+
+void fillAdministrators(ArrayGridModel &grid, GridArray &array, int kind, bool withoutAccount)
+{
+    Recordset rs;
+    if (!openList(rs, cardAdministratorsQuery(gCdEmp, kind, withoutAccount)))
+        return;
+    emptyToHold(grid, array, rs.recordCount());
+    for (int r = 0; r < rs.recordCount(); ++r) {
+        array.setValue(r + 1, 1, padded(rs.valueAt(r, 0), 3));
+        array.setValue(r + 1, 2, rs.valueAt(r, 1).toString());
+        array.setValue(r + 1, 3, rs.valueAt(r, 2).toString().trimmed());
+        array.setValue(r + 1, 4, rs.valueAt(r, 3).toString().trimmed());
+    }
+}
+
+} // namespace
+
+qint64 leadingNumber(const QString &text)
+{
+    return qint64(Vb::val(text));
+}
+
+ListQuery donationEntitiesQuery(int company)
+{
+    // The missing analytic account reads as the text "0": a text column takes no number default.
+    return {QStringLiteral("EST_ENTID_DOACAO"),
+            QStringLiteral("CD_ENTID, NM_ENTID, ISNULL(CD_CTB_CNT,'0') AS CD_CTB_CNT,"
+                           " ISNULL(CD_CTB_CNT_RED,0) AS CD_CTB_CNT_RED"),
+            QStringLiteral("CD_EMP =") + emp(company), QStringLiteral("NM_ENTID")};
+}
+
+ListQuery bankAccountsQuery(int company, const QString &groupCodes, bool withoutAccount, bool inactiveToo)
+{
+    ListQuery q{QStringLiteral("BC_CONTAS B INNER JOIN BC_CONTAS_PRC_GRP_ECON G ON B.CD_EMP = G.CD_EMP AND B.CD_CNT = G.CD_CNT"),
+                QStringLiteral("B.CD_CNT, B.DS_CNT, B.NR_CNT, B.CD_CTB_CNT, B.CD_CTB_CNT_RED"),
+                QStringLiteral("B.CD_EMP = ") + emp(company), QStringLiteral("B.CD_CTB_CNT")};
+    if (!groupCodes.trimmed().isEmpty()) {
+        QStringList codes;
+        for (const QString &code : groupCodes.split(QLatin1Char(',')))
+            codes << checkedWholeNumber(code);
+        q.criterio += QStringLiteral("  AND G.CD_GRP_ECON IN  (") + codes.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    if (withoutAccount)
+        q.criterio += QStringLiteral("  AND ISNULL(B.CD_CTB_CNT,'') = ''");
+    if (!inactiveToo)
+        q.criterio += QStringLiteral("  AND B.STS_CNT = 0");
+    return q;
+}
+
+ListQuery cardAdministratorsQuery(int company, int kind, bool withoutAccount)
+{
+    ListQuery q{QStringLiteral("RC_CLI INNER JOIN RC_ADM_CARTAO_RC_CLI ON RC_CLI.CD_EMP = RC_ADM_CARTAO_RC_CLI.CD_EMP"
+                               " AND RC_CLI.CD_CLI = RC_ADM_CARTAO_RC_CLI.CD_CLI"
+                               " LEFT JOIN RC_CLI_CNT_CTB ON RC_CLI.CD_EMP = RC_CLI_CNT_CTB.CD_EMP"
+                               " AND RC_CLI.CD_CLI = RC_CLI_CNT_CTB.CD_CLI AND RC_CLI_CNT_CTB.TP_CNT_CTB = ")
+                    + QString::number(kind),
+                QStringLiteral("DISTINCT RC_CLI.CD_CLI, RC_CLI.RZ_CLI,"
+                               " ISNULL(RC_CLI_CNT_CTB.CD_CTB_CNT_RED,0) AS CD_CTB_CNT_RED,"
+                               " ISNULL(RC_CLI_CNT_CTB.CD_CTB_CNT,'0') AS CD_CTB_CNT"),
+                QStringLiteral("RC_CLI.CD_EMP = ") + emp(company), QStringLiteral("RC_CLI.RZ_CLI")};
+    // Null, empty and "0" all mean no account: a save stores "0" for an administrator without one.
+    if (withoutAccount)
+        q.criterio += QStringLiteral(" AND LTRIM(RTRIM(ISNULL(RC_CLI_CNT_CTB.CD_CTB_CNT, ''))) IN ('', '0')");
+    return q;
+}
+
+ListQuery agreementsQuery(int company, bool pbm, bool withoutAccount)
+{
+    ListQuery q{QStringLiteral("RC_CLI_CONV"), QStringLiteral("CD_CONV, DS_CONV, CD_CTB_CNT_RED, CD_CTB_CNT"),
+                QStringLiteral("RC_CLI_CONV.CD_EMP = ") + emp(company)
+                    + (pbm ? QStringLiteral(" AND RC_CLI_CONV.TP_CONV = 2") : QStringLiteral(" AND RC_CLI_CONV.TP_CONV <> 2")),
+                QStringLiteral("DS_CONV")};
+    // The account is a text column: it is tested as text (null, blank or "0"), never against a number.
+    if (withoutAccount)
+        q.criterio += QStringLiteral(" AND LTRIM(RTRIM(ISNULL(RC_CLI_CONV.CD_CTB_CNT, ''))) IN ('', '0')");
+    return q;
+}
+
+bool ListaEntidadesDoacao(ArrayGridModel &grid, GridArray &array)
+{
+    Recordset rs;
+    if (!openList(rs, donationEntitiesQuery(gCdEmp)))
+        return false;
+    sizeArray(grid, array, rs.recordCount() + 10);
+    for (int r = 0; r < rs.recordCount(); ++r) {
+        array.setValue(r + 1, 1, padded(rs.valueAt(r, 0), 3));
+        array.setValue(r + 1, 2, rs.valueAt(r, 1).toString());
+        array.setValue(r + 1, 3, reducedCell(rs.valueAt(r, 3)));
+        array.setValue(r + 1, 4, rs.valueAt(r, 2).toString().trimmed());
+    }
+    grid.refresh();
+    return true;
+}
+
+bool ListaContasBancarias(ArrayGridModel &grid, GridArray &array, const QString &groupCodes, bool withoutAccount,
+                          bool inactiveToo)
+{
+    Recordset rs;
+    if (!openList(rs, bankAccountsQuery(gCdEmp, groupCodes, withoutAccount, inactiveToo)))
+        return false;
+    sizeArray(grid, array, rs.recordCount() + 10);
+    for (int r = 0; r < rs.recordCount(); ++r) {
+        array.setValue(r + 1, 1, padded(rs.valueAt(r, 0), 3));
+        array.setValue(r + 1, 2, rs.valueAt(r, 1).toString() + QStringLiteral(" - ") + rs.valueAt(r, 2).toString());
+        array.setValue(r + 1, 3, reducedCell(rs.valueAt(r, 4)));
+        array.setValue(r + 1, 4, rs.valueAt(r, 3).toString().trimmed());
+    }
+    grid.refresh();
+    return true;
+}
+
+void ListaAdministradorasCartao(ArrayGridModel &ownGrid, GridArray &own, ArrayGridModel &commissionGrid,
+                                GridArray &commission, bool withoutAccount)
+{
+    own.clear();
+    commission.clear();
+    fillAdministrators(ownGrid, own, 0, withoutAccount);
+    fillAdministrators(commissionGrid, commission, 1, withoutAccount);
+    ownGrid.refresh();
+    commissionGrid.refresh();
+}
+
+void ListaConvenios(ArrayGridModel &grid, GridArray &array, bool pbm, bool withoutAccount)
+{
+    array.clear();
+    Recordset rs;
+    if (openList(rs, agreementsQuery(gCdEmp, pbm, withoutAccount))) {
+        emptyToHold(grid, array, rs.recordCount());
+        for (int r = 0; r < rs.recordCount(); ++r) {
+            const QString analytic = rs.valueAt(r, 3).toString().trimmed();
+            array.setValue(r + 1, 1, padded(rs.valueAt(r, 0), 8));
+            array.setValue(r + 1, 2, rs.valueAt(r, 1).toString().toUpper());
+            array.setValue(r + 1, 3, reducedCell(rs.valueAt(r, 2)));
+            array.setValue(r + 1, 4, analytic == QLatin1String("0") ? QString() : analytic);
+        }
+    }
+    grid.refresh();
+}
+
+void copyToSameAccountLines(GridArray &array, int row, int column)
+{
+    if ((column != 3 && column != 4) || row < 1 || row > array.rowCount() || array.columnCount() < 4)
+        return;
+    const QString code = array.value(row, 1).toString();
+    if (code.trimmed().isEmpty())
+        return;
+    const QVariant value = array.value(row, column);
+    for (int r = 1; r <= array.rowCount(); ++r)
+        if (r != row && array.value(r, 1).toString() == code)
+            array.setValue(r, column, value);
+}
+
+void applyAccountToListedRows(GridArray &array, const QString &reduced, const QString &analytic,
+                              const std::function<void()> &letEventsRun)
+{
+    if (array.columnCount() < 4)
+        return;
+    for (int r = 1; r <= array.rowCount(); ++r) {
+        if (leadingNumber(array.value(r, 1).toString()) != 0) {
+            array.setValue(r, 3, reduced);
+            array.setValue(r, 4, analytic);
+        }
+        if (letEventsRun)
+            letEventsRun();
+    }
+}

@@ -1,0 +1,9 @@
+// The cash pages and the movement-nature page on SQLite.
+#include "cash_nature_cases.h"
+
+namespace cashtest {
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, CashOnDatabase, ::testing::Values(SuiteBackend::Sqlite), suiteBackendName);
+INSTANTIATE_TEST_SUITE_P(Sqlite, NatureOnDatabase, ::testing::Values(SuiteBackend::Sqlite), suiteBackendName);
+
+} // namespace cashtest

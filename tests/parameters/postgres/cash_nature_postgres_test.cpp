@@ -1,0 +1,9 @@
+// The cash pages and the movement-nature page on PostgreSQL through ODBC.
+#include "../cash_nature_cases.h"
+
+namespace cashtest {
+
+INSTANTIATE_TEST_SUITE_P(Postgres, CashOnDatabase, ::testing::Values(SuiteBackend::Postgres), suiteBackendName);
+INSTANTIATE_TEST_SUITE_P(Postgres, NatureOnDatabase, ::testing::Values(SuiteBackend::Postgres), suiteBackendName);
+
+} // namespace cashtest
