@@ -179,6 +179,19 @@ TEST_F(ChartWindow, ShownChartCarriesTheGridsFigures)
     EXPECT_FALSE(w->mView.has_value());
 }
 
+TEST_F(ChartWindow, ColumnsPerPageWithoutAViewRebuildNothing)
+{
+    ASSERT_FALSE(w->mView.has_value());
+    EXPECT_EQ(w->ObtemColunasPorPagina(), -1);
+    w->chartGrid.setSize(1, 1, 7, 3);
+    w->DefineColunasPorPagina(1);
+    EXPECT_EQ(w->mColumnsOnPage, 2);
+    w->DefineColunasPorPagina(100);
+    EXPECT_EQ(w->mColumnsOnPage, 64);
+    EXPECT_EQ(w->chartGrid.rows, 7);
+    EXPECT_EQ(w->chartGrid.columns, 3);
+}
+
 TEST_F(ChartWindow, TypeDropDownAnd3D)
 {
     item("2dLine")->trigger();
