@@ -18,8 +18,13 @@
 #include "platform/db/db_connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql_dialect.h"
+#include "platform/pivot/export/grid_export.h"
+#include "platform/pivot/export/query_file.h"
 #include "platform/pivot/grid/pivot_grid.h"
 #include "platform/pivot/pivot_layout_json.h"
+#include "platform/pivot/laid_out_grid.h"
+#include "platform/report/report_document.h"
+#include "platform/report/report_painter.h"
 #include "platform/text/regional.h"
 #include "suite/demo_generator.h"
 #include "suite/suite_procedures.h"
@@ -27,6 +32,9 @@
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
@@ -36,6 +44,7 @@
 #include <memory>
 #include <sys/resource.h>
 #include <vector>
+#include <xlsxwriter.h>
 
 namespace {
 
@@ -344,6 +353,218 @@ void BM_OpenScenario(benchmark::State &state)
     state.counters["save_ms"] = saveMs;
     state.counters["layout_bytes"] = double(bytes.size());
     state.counters["rows"] = double(cube.sourceRowCount());
+// ---- exports and query files -----------------------------------------------------------------
+// The grid with branch and day on rows and the movement kind with the facts on columns, exported
+// as each format; each against the bare floor of its kind, measured in the same run.
+
+struct ExportData {
+    QTemporaryDir dir;
+    bool ready = false;
+    double csvMs = 0, xlsxMs = 0, pdfMs = 0;
+    int pdfPages = 0;
+};
+
+ExportData &exportData()
+{
+    static ExportData data;
+    RegroupData &regroup = regroupData();
+    if (!data.ready && regroup.grid) {
+        gCamposCubo = DemoPivot::definitions();
+        PresentationMembers members;
+        PresentationHooks hooks;
+        regroup.grid->resetCube();
+        loadPresentation(members, regroup.grid->cube(), &regroup.rs, DemoPivot::callingWindow(),
+                         QStringLiteral("Movimento do mês"), QStringLiteral("Todas as filiais"), {}, {}, hooks);
+        Pivot::Cube &cube = regroup.grid->cube();
+        for (int d = 0; d < cube.dimensionCount(); ++d)
+            cube.dimension(d).placement = Pivot::Placement::Filter;
+        cube.setPlacement(cube.dimensionIndex(QStringLiteral("CD_FILIAL")), Pivot::Placement::Rows);
+        cube.setPlacement(cube.dimensionIndex(QStringLiteral("DT_MOV")), Pivot::Placement::Rows);
+        cube.setPlacement(cube.dimensionIndex(QStringLiteral("CD_MOVIMENTO")), Pivot::Placement::Columns);
+        for (int f = 0; f < cube.factCount(); ++f) {
+            const QString &name = cube.fact(f).name;
+            cube.fact(f).visible = name == QLatin1String("VLR_LANC") || name == QLatin1String("Cbqtde_count")
+                                   || name == QLatin1String("Vlr_centro_custo");
+        }
+        cube.recompute();
+        data.ready = true;
+    }
+    return data;
+}
+
+double riseMegabytes(double before)
+{
+    return std::max(0.0, peakMegabytes() - before);
+}
+
+#define EXPORT_SETUP()                                                                                          \
+    ExportData &data = exportData();                                                                            \
+    if (!data.ready) {                                                                                          \
+        state.SkipWithError("no back end");                                                                     \
+        return;                                                                                                 \
+    }                                                                                                           \
+    [[maybe_unused]] const Pivot::Cube &cube = regroupData().grid->cube();                                                  \
+    [[maybe_unused]] const double peakBefore = peakMegabytes();
+
+void BM_ExportCsv(benchmark::State &state)
+{
+    EXPORT_SETUP();
+    const QString path = data.dir.filePath(QStringLiteral("grid.csv"));
+    QElapsedTimer clock;
+    clock.start();
+    for (auto _ : state)
+        Pivot::writeGridCsv(Pivot::LaidOutGrid(cube), path);
+    data.csvMs = double(clock.nsecsElapsed()) / 1e6 / double(state.iterations());
+    state.counters["grid_rows"] = double(cube.rowCount());
+    state.counters["grid_columns"] = double(cube.columnCount());
+    state.counters["bytes"] = double(QFileInfo(path).size());
+    state.counters["peak_rise_MB"] = riseMegabytes(peakBefore);
+}
+
+// One buffered write of the same bytes.
+void BM_BareCsv(benchmark::State &state)
+{
+    EXPORT_SETUP();
+    QFile done(data.dir.filePath(QStringLiteral("grid.csv")));
+    const QByteArray bytes = done.open(QIODevice::ReadOnly) ? done.readAll() : QByteArray();
+    const QString path = data.dir.filePath(QStringLiteral("bare.csv"));
+    QElapsedTimer clock;
+    clock.start();
+    for (auto _ : state) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(bytes);
+            file.close();
+        }
+    }
+    const double bareMs = double(clock.nsecsElapsed()) / 1e6 / double(state.iterations());
+    state.counters["export_x_bare"] = bareMs > 0 ? data.csvMs / bareMs : 0;
+}
+
+void BM_ExportXlsx(benchmark::State &state)
+{
+    EXPORT_SETUP();
+    const QString path = data.dir.filePath(QStringLiteral("grid.xlsx"));
+    QElapsedTimer clock;
+    clock.start();
+    for (auto _ : state)
+        Pivot::writeGridWorkbook(Pivot::LaidOutGrid(cube), path);
+    data.xlsxMs = double(clock.nsecsElapsed()) / 1e6 / double(state.iterations());
+    state.counters["peak_rise_MB"] = riseMegabytes(peakBefore);
+}
+
+// A bare libxlsxwriter constant-memory write of the same cells (texts and numbers collected first).
+void BM_BareXlsx(benchmark::State &state)
+{
+    EXPORT_SETUP();
+    struct Cell {
+        int row, column;
+        bool number;
+        double value;
+        QByteArray text;
+    };
+    std::vector<Cell> cells;
+    const Pivot::LaidOutGrid grid(cube);
+    for (int r = 0; r < grid.rowCount(); ++r)
+        for (int c = 0; c < grid.columnCount(); ++c) {
+            const Pivot::LaidOutGrid::Cell cell = grid.cell(r, c, false);
+            if (cell.kind == Pivot::LaidOutGrid::Kind::Value) {
+                if (cell.value.present)
+                    cells.push_back({r, c, true, cell.value.toDouble(), {}});
+            } else if (!cell.covered && !cell.text.isEmpty()) {
+                cells.push_back({r, c, false, 0, cell.text.toUtf8()});
+            }
+        }
+    const QByteArray path = QFile::encodeName(data.dir.filePath(QStringLiteral("bare.xlsx")));
+    QElapsedTimer clock;
+    clock.start();
+    for (auto _ : state) {
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        lxw_workbook *workbook = workbook_new_opt(path.constData(), &options);
+        lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
+        lxw_format *number = workbook_add_format(workbook);
+        format_set_num_format(number, "#,##0.00");
+        for (const Cell &cell : cells) {
+            if (cell.number)
+                worksheet_write_number(sheet, lxw_row_t(cell.row), lxw_col_t(cell.column), cell.value, number);
+            else
+                worksheet_write_string(sheet, lxw_row_t(cell.row), lxw_col_t(cell.column), cell.text.constData(), nullptr);
+        }
+        workbook_close(workbook);
+    }
+    const double bareMs = double(clock.nsecsElapsed()) / 1e6 / double(state.iterations());
+    state.counters["export_x_bare"] = bareMs > 0 ? data.xlsxMs / bareMs : 0;
+}
+
+void BM_ExportPdf(benchmark::State &state)
+{
+    EXPORT_SETUP();
+    const QString path = data.dir.filePath(QStringLiteral("grid.pdf"));
+    QElapsedTimer clock;
+    clock.start();
+    for (auto _ : state)
+        Pivot::writeGridPdf(Pivot::LaidOutGrid(cube), path);
+    data.pdfMs = double(clock.nsecsElapsed()) / 1e6 / double(state.iterations());
+    ReportDocument document;
+    Pivot::layGridPages(Pivot::LaidOutGrid(cube), Pivot::GridPageSetup(), document);
+    data.pdfPages = document.pageCount();
+    state.counters["pages"] = double(data.pdfPages);
+    state.counters["pages_per_minute"] = data.pdfMs > 0 ? double(data.pdfPages) * 60000.0 / data.pdfMs : 0;
+    state.counters["peak_rise_MB"] = riseMegabytes(peakBefore);
+}
+
+// The same texts painted at the same places straight onto a QPdfWriter (the pages laid out first,
+// outside the clock).
+void BM_BarePdf(benchmark::State &state)
+{
+    EXPORT_SETUP();
+    ReportDocument document;
+    Pivot::layGridPages(Pivot::LaidOutGrid(cube), Pivot::GridPageSetup(), document);
+    std::vector<ReportPage> pages;
+    for (int p = 0; p < document.pageCount(); ++p)
+        pages.push_back(document.page(p));
+    const QString path = data.dir.filePath(QStringLiteral("bare.pdf"));
+    QElapsedTimer clock;
+    clock.start();
+    for (auto _ : state) {
+        QPdfWriter writer(path);
+        writer.setPageLayout(document.pageLayout());
+        writer.setResolution(1440);
+        QPainter painter(&writer);
+        QFont font(QStringLiteral("Arial"));
+        font.setPointSizeF(8);
+        painter.setFont(font);
+        for (size_t p = 0; p < pages.size(); ++p) {
+            if (p > 0)
+                writer.newPage();
+            for (const ReportDrawOp &op : pages[p].ops)
+                if (op.kind == ReportDrawOp::Text)
+                    painter.drawText(QRect(op.x, op.y, op.w, op.h), Qt::AlignTop | Qt::TextSingleLine, op.text);
+        }
+        painter.end();
+    }
+    const double bareMs = double(clock.nsecsElapsed()) / 1e6 / double(state.iterations());
+    state.counters["export_x_bare"] = bareMs > 0 ? data.pdfMs / bareMs : 0;
+}
+
+// The query file of the whole cube: written, then read back into a new cube; the load against the
+// cube's load from the database (BM_Load of the first back end), the file against the recordset.
+void BM_QueryFile(benchmark::State &state)
+{
+    EXPORT_SETUP();
+    const QString path = data.dir.filePath(QStringLiteral("cube.qcv"));
+    Pivot::writeQueryFile(cube, path);
+    QElapsedTimer clock;
+    clock.start();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Pivot::readQueryFile(path).rowCount());
+    const double loadMs = double(clock.nsecsElapsed()) / 1e6 / double(state.iterations());
+    const RegroupData &regroup = regroupData();
+    state.counters["file_MB"] = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
+    state.counters["file_x_recordset"] = double(QFileInfo(path).size()) / double(std::max<size_t>(1, regroup.rs.storageBytes()));
+    state.counters["load_x_db_load"] = regroup.loadMs > 0 ? loadMs / regroup.loadMs : 0;
+    state.counters["peak_rise_MB"] = riseMegabytes(peakBefore);
 }
 
 } // namespace
@@ -370,6 +591,13 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_Regroup", BM_Regroup)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_BareGroupBy", BM_BareGroupBy)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_OpenScenario", BM_OpenScenario)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ExportCsv", BM_ExportCsv)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_BareCsv", BM_BareCsv)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ExportXlsx", BM_ExportXlsx)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_BareXlsx", BM_BareXlsx)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ExportPdf", BM_ExportPdf)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_BarePdf", BM_BarePdf)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_QueryFile", BM_QueryFile)->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 

@@ -1,6 +1,7 @@
 #include "analysis/cubo_apresentacao.h"
 
 #include "analysis/cubo_formula.h"
+#include "platform/pivot/export/query_file.h"
 #include "analysis/layout_completion.h"
 #include "common/date_literals.h"
 #include "common/error_road.h"
@@ -349,7 +350,10 @@ void CUBOAPRESENTACAO::connectHandlers()
             CBO_FILTROS_KeyPress(keyAscii);
     });
     hooks.serverDateTime = [] { return FormataDataSQL(QVariant(), -1, -1, 0); };
+    connectToolbarHandlers();
+    connectChartHandlers();
     hooks.loadScenario = [this] { CarregaCenario(); };
+    hooks.loadQueryFile = [](Pivot::Cube &target, const QString &path) { target = Pivot::readQueryFile(path); };
 }
 
 // ---- load and loading -----------------------------------------------------------------------------------
@@ -368,7 +372,7 @@ void CUBOAPRESENTACAO::Form_Load()
         // The chart's starting look: no legend, a plain background.
         Chart1->chart()->legend()->setVisible(false);
         Chart1->setRenderHint(QPainter::Antialiasing, true);
-        Chart1->hide();
+        OcultaGrafico();
     });
 }
 

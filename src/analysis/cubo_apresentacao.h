@@ -4,12 +4,14 @@
 // window shows it as a pivot grid (ContourCubeX1) with its toolbars, the formula bar, the charts
 // over the grid, the scenario panel and the value-filter panel. No window of this program opens
 // it. The declaring and the rules that need no widget live in cube_loading.h.
+#include "analysis/chart_data.h"
 #include "analysis/cube_loading.h"
 #include "analysis/scenario_store.h"
 #include "platform/pivot/grid/pivot_grid.h"
 #include "platform/ui/flex_grid.h"
 
 #include <QPointer>
+#include <optional>
 #include <QWidget>
 
 class QAction;
@@ -27,6 +29,8 @@ class Recordset;
 // The current chart of the dynamic report and its index (1-based).
 extern quint8 gGraficoAtual;
 extern QPointer<QChartView> gGrafico;
+// The index (1 to 5) of the chart-type item chosen last; 0 before any choice.
+extern quint8 gItemTipoGrafico;
 
 class CUBOAPRESENTACAO : public QWidget {
     Q_OBJECT
@@ -40,6 +44,8 @@ public:
     bool Band = false;
     qint16 md1 = 0, mid1 = 0, md2 = 0, mid2 = 0, md3 = 0, mid3 = 0;
     qint16 mColumnsOnPage = 0;
+    // The cube view that the chart shows, or none.
+    std::optional<ChartView> mView;
 
     void CarregaApresentacao(const QString &NomeFrmChamou = QString(), const Recordset *RsResult = nullptr,
                              const QString &DsCaption = QString(), const QString &DsHeader = QString(),
@@ -78,6 +84,26 @@ public:
     void Toolbar1_ButtonClick(const QString &key);
     void TXT_VALOR_FILTRO_KeyPress(qint16 &KeyAscii);
     void CBO_FILTROS_KeyPress(qint16 &KeyAscii);
+
+    // ---- grid toolbar (cubo_toolbar.cpp) --------------------------------------------------------
+    void GridToolBar_ButtonClick(QAction *Button);
+    void ExportaCubo(qint32 &formato, QString &extensao, quint8 pdf);
+    bool ExisteFato(const QString &nome) const;
+
+    // ---- charts (cubo_charts.cpp) ------------------------------------------------------------------
+    void ChartToolBar_ButtonClick(QAction *Button);
+    void ChartToolBar_ButtonMenuClick(QAction *ButtonMenu);
+    void Chart1_KeyDown(int KeyCode, int Shift);
+    void Chart2_KeyDown(int KeyCode, int Shift);
+    void OcultaGrafico();
+    void AlternaGrafico3D(bool &want3D);
+    qint16 ObtemColunasPorPagina() const;
+    void DefineColunasPorPagina(qint16 columns);
+    void PreparaGrafico();
+    void PreencheGraficoPagina(qint32 start);
+    // What the chart component holds (readable by tests): its settings and its data grid.
+    ChartState chartState;
+    ChartDataGrid chartGrid;
 
     // ---- state (the window's private members, readable by tests) --------------------------------
     const PresentationMembers &members() const { return m; }
@@ -121,6 +147,13 @@ private:
     void setPanelOpen(QGroupBox *panel, bool open);
     QString activeFactName() const;
     void trap(const std::function<void()> &step);
+    void connectToolbarHandlers();
+    void connectChartHandlers();
+    // Draws the current chart from its settings and data grid.
+    void renderChart();
+    // The query file (.qcv): the cube's layout, settings and data.
+    void saveQueryFile(const QString &path);
+    void openQueryFile(const QString &path);
     ScenarioWindow scenarioWindow();
     QString listedScenario() const;
 

@@ -6,6 +6,7 @@
 #include "common/widgets/grid_routines.h"
 #include "common/message_boxes.h"
 #include "common/text_routines.h"
+#include "common/widgets/text_routines.h"
 #include "export/review_grid.h"
 #include "export/search_statement.h"
 #include "export/temporary_search.h"

@@ -36,10 +36,12 @@ QString chooseSaveFile(QWidget *parent, const SaveFileRequest &request)
     if (saveChooser())
         return saveChooser()(parent, request);
     QFileDialog dialog(parent);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    if (request.open)
+        dialog.setFileMode(QFileDialog::ExistingFile);
     if (!request.title.isEmpty())
         dialog.setWindowTitle(request.title);
-    dialog.setNameFilter(request.filter);
+    dialog.setNameFilter(qtNameFilter(request.filter));
     dialog.setDefaultSuffix(request.defaultSuffix);
     dialog.selectFile(request.proposedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -66,6 +68,23 @@ SaveFileChooser setSaveFileChooser(SaveFileChooser chooser)
 QString chooseSaveFileName(QWidget *parent, const SaveFileRequest &request)
 {
     return chooseSaveFile(parent, request);
+}
+
+QString chooseOpenFileName(QWidget *parent, SaveFileRequest request)
+{
+    request.open = true;
+    return chooseSaveFile(parent, request);
+}
+
+QString qtNameFilter(const QString &filter)
+{
+    if (!filter.contains(QLatin1Char('|')))
+        return filter;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        filters << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
+    return filters.join(QStringLiteral(";;"));
 }
 
 bool openFileWithViewer(const QUrl &url)

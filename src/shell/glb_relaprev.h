@@ -15,19 +15,27 @@
 
 class QAction;
 
-// What the preview asks of the save dialog (the common file dialog Cdlg).
+// What a window asks of the common file dialog (the preview's Cdlg, the dynamic report's
+// Consultar): to save a file, or to open one.
 struct SaveFileRequest {
-    QString filter;         // Qt filter text
+    QString filter;         // Qt filter text, or the common dialog's "Description|*.ext" pairs
     QString defaultSuffix;  // without the point
     QString proposedName;   // file name proposed to the user
     QString title;          // the dialog's caption (empty: the dialog's own)
+    bool open = false;      // an open dialog (an existing file) rather than a save dialog
 };
 // Returns the chosen file name, or empty text when the user cancels.
 using SaveFileChooser = std::function<QString(QWidget *parent, const SaveFileRequest &request)>;
-// Installs the save dialog (tests script it); an empty function restores the real dialog.
+// Installs the file dialog (tests script it); an empty function restores the real dialog.
 SaveFileChooser setSaveFileChooser(SaveFileChooser chooser);
-// Asks through the installed save dialog (or the real one).
+// Asks through the installed file dialog (or the real one).
 QString chooseSaveFileName(QWidget *parent, const SaveFileRequest &request);
+// The same dialog asked to open a file.
+QString chooseOpenFileName(QWidget *parent, SaveFileRequest request);
+// A filter in the common dialog's form ("Arquivos de Consulta Salvos|*.qcv": description, bar,
+// pattern, pairs joined by bars) in Qt's ("Arquivos de Consulta Salvos (*.qcv)", pairs joined by
+// ";;"); a text without a bar is returned as it is.
+QString qtNameFilter(const QString &filter);
 
 // Opens a file with the desktop's viewer for its type (QDesktopServices::openUrl by default).
 using FileViewerOpener = std::function<bool(const QUrl &url)>;

@@ -1,5 +1,7 @@
 #include "platform/pivot/cube.h"
 
+#include <QJsonArray>
+
 #include "platform/core/run_time_error.h"
 #include "platform/text/regional.h"
 #include "platform/text/vb_format.h"
@@ -7,6 +9,7 @@
 #include <QCollator>
 #include <QDate>
 #include <QDateTime>
+#include <QJsonArray>
 #include <QLocale>
 
 #include <algorithm>
@@ -953,6 +956,16 @@ void Cube::removeSort()
         buildPositions();
 }
 
+void Cube::removeSort(int code)
+{
+    if (code == SortCode::RowsByColumn)
+        mRowSort.reset();
+    else if (code == SortCode::ColumnsByRow)
+        mColumnSort.reset();
+    if (mOpen)
+        buildPositions();
+}
+
 // ---- computing ----------------------------------------------------------------------------------------
 
 void Cube::merge(Acc &into, const Acc &from, Aggregation aggregation) const
@@ -1590,6 +1603,78 @@ bool Cube::holdsFieldColumn(const QString &column) const
     return fieldOfColumn(column) != nullptr;
 }
 
+namespace {
+
+QJsonObject keyJson(const QVector<quint32> &path, const std::vector<int> &dims, bool subtotal, const QString &fact)
+{
+    QJsonArray p, d;
+    for (quint32 code : path)
+        p.append(qint64(code));
+    for (int dim : dims)
+        d.append(dim);
+    return QJsonObject{{QStringLiteral("path"), p}, {QStringLiteral("dims"), d},
+                       {QStringLiteral("subtotal"), subtotal}, {QStringLiteral("fact"), fact}};
+}
+
+} // namespace
+
+QJsonObject Cube::sortsAndFilterJson() const
+{
+    QJsonObject out{{QStringLiteral("sortDescending"), mSortDescending}};
+    if (mRowSort)
+        out.insert(QStringLiteral("rowSort"), keyJson(mRowSort->path, mRowSort->dims, mRowSort->subtotal, mRowSort->fact));
+    if (mColumnSort)
+        out.insert(QStringLiteral("columnSort"),
+                   keyJson(mColumnSort->path, mColumnSort->dims, mColumnSort->subtotal, mColumnSort->fact));
+    if (mValueFilter) {
+        const Key &k = mValueFilter->column;
+        out.insert(QStringLiteral("valueFilter"),
+                   QJsonObject{{QStringLiteral("column"), keyJson(k.path, k.dims, k.subtotal, k.fact)},
+                               {QStringLiteral("value"), mValueFilter->value},
+                               {QStringLiteral("operator"), mValueFilter->op}});
+    }
+    return out;
+}
+
+void Cube::restoreSortsAndFilter(const QJsonObject &object)
+{
+    auto keyOfJson = [this](const QJsonValue &value) {
+        if (!value.isObject())
+            fail(QStringLiteral("Ordenação ou filtro ilegível."));
+        const QJsonObject o = value.toObject();
+        Key k;
+        for (const QJsonValue &code : o.value(QStringLiteral("path")).toArray()) {
+            if (!code.isDouble() || code.toDouble() < 0)
+                fail(QStringLiteral("Ordenação ou filtro ilegível."));
+            k.path.append(quint32(code.toInteger()));
+        }
+        for (const QJsonValue &dim : o.value(QStringLiteral("dims")).toArray()) {
+            const int d = dim.toInt(-1);
+            if (d < 0 || d >= dimensionCount())
+                fail(QStringLiteral("Ordenação ou filtro ilegível."));
+            k.dims.push_back(d);
+        }
+        k.subtotal = o.value(QStringLiteral("subtotal")).toBool();
+        k.fact = o.value(QStringLiteral("fact")).toString();
+        return k;
+    };
+    mSortDescending = object.value(QStringLiteral("sortDescending")).toBool();
+    mRowSort.reset();
+    mColumnSort.reset();
+    mValueFilter.reset();
+    if (object.contains(QStringLiteral("rowSort")))
+        mRowSort = keyOfJson(object.value(QStringLiteral("rowSort")));
+    if (object.contains(QStringLiteral("columnSort")))
+        mColumnSort = keyOfJson(object.value(QStringLiteral("columnSort")));
+    if (object.contains(QStringLiteral("valueFilter"))) {
+        const QJsonObject f = object.value(QStringLiteral("valueFilter")).toObject();
+        mValueFilter = ValueFilter{keyOfJson(f.value(QStringLiteral("column"))), f.value(QStringLiteral("value")).toDouble(),
+                                   f.value(QStringLiteral("operator")).toInt()};
+    }
+    if (mOpen)
+        recompute();
+}
+
 void Cube::openFrom(const Cube &data)
 {
     if (!data.mOpen)
@@ -1671,6 +1756,12 @@ int Cube::memberAt(Axis axis, int position, int level) const
     const auto &positions = axis == Axis::Rows ? mRowPositions : mColumnPositions;
     const QVector<quint32> path = pathOf(axis, positions[size_t(position)].node);
     return level < path.size() ? int(path[level]) : -1;
+}
+
+QVector<quint32> Cube::memberPath(Axis axis, int position) const
+{
+    const auto &positions = axis == Axis::Rows ? mRowPositions : mColumnPositions;
+    return pathOf(axis, positions[size_t(position)].node);
 }
 
 CellValue Cube::cell(int row, int column) const

@@ -23,6 +23,7 @@
 #include "platform/pivot/formula.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -254,7 +255,10 @@ public:
     // that does not exist.
     void sortByValues(int code, int column, int row);
     void removeSort();
+    // Removes the sort of one sort code only.
+    void removeSort(int code);
     bool rowsSorted() const { return mRowSort.has_value(); }
+    bool columnsSorted() const { return mColumnSort.has_value(); }
 
     // ---- the view ---------------------------------------------------------------------------------
     int rowCount() const { return int(mRowPositions.size()); }
@@ -268,6 +272,8 @@ public:
     QString caption(Axis axis, int position, int level) const;
     // Member code at a level of a position's path; -1 beyond the path.
     int memberAt(Axis axis, int position, int level) const;
+    // Member codes of a position's path, outer first (empty for the total).
+    QVector<quint32> memberPath(Axis axis, int position) const;
     CellValue cell(int row, int column) const;
     QString cellText(int row, int column) const;
     // The format a fact's values are shown with (its own or the default of its kind).
@@ -313,6 +319,11 @@ public:
     // to case); a date part the other lacks is derived again. Raises an error, leaving this cube
     // unopened, for a column the other cube does not hold.
     void openFrom(const Cube &data);
+    // The sorts by values, the descending switch and the value filter as they stand (member
+    // codes, which a cube opened over the same data gives again), and put back from such an
+    // object; an object that does not read raises an error.
+    QJsonObject sortsAndFilterJson() const;
+    void restoreSortsAndFilter(const QJsonObject &object);
 
 private:
     struct Node {

@@ -2,13 +2,13 @@
 
 #include "platform/core/run_time_error.h"
 #include "platform/core/event_pump.h"
+#include "platform/report/print_dialog.h"
 #include "platform/report/report_painter.h"
 
 #include <QAction>
 #include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollArea>
 #include <QTimer>
@@ -263,9 +263,7 @@ void ReportViewer::printReport()
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(pages().pageLayout());
-    QPrintDialog dialog(&printer, this);
-    dialog.setMinMax(1, qMax(1, pages().pageCount()));
-    if (dialog.exec() != QDialog::Accepted)
+    if (!runPrintDialog(this, printer, pages().pageCount()))
         return;
     int from = 0, to = 0;
     if (printer.printRange() == QPrinter::PageRange) {

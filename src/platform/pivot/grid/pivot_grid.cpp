@@ -1,5 +1,7 @@
 #include "platform/pivot/grid/pivot_grid.h"
 
+#include "platform/pivot/laid_out_grid.h"
+
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -333,39 +335,15 @@ void PivotGrid::rebuildSpans()
         return;
     const int headerRows = mModel->headerRows();
     const int headerColumns = mModel->headerColumns();
-    // Runs of positions that share their members down to a level span one header cell.
-    auto spans = [this](Axis axis, int count, int levels, const std::function<void(int, int, int)> &set) {
-        for (int level = 0; level < levels; ++level) {
-            int start = 0;
-            auto key = [&](int p) {
-                const Cube::Position &pos = axis == Axis::Rows ? mCube->rowPosition(p) : mCube->columnPosition(p);
-                QVector<int> k;
-                if (pos.kind == Cube::PositionKind::Total || (pos.kind == Cube::PositionKind::Subtotal && pos.depth - 1 <= level)
-                    || mCube->memberAt(axis, p, level) < 0)
-                    return QVector<int>{-1 - p};
-                for (int l = 0; l <= level; ++l)
-                    k << mCube->memberAt(axis, p, l);
-                return k;
-            };
-            QVector<int> current = count > 0 ? key(0) : QVector<int>();
-            for (int p = 1; p <= count; ++p) {
-                const QVector<int> next = p < count ? key(p) : QVector<int>{-1 - p};
-                if (next != current) {
-                    if (p - start > 1)
-                        set(level, start, p - start);
-                    start = p;
-                    current = next;
-                }
-            }
-        }
-    };
-    if (!mCube->treeDisplay())
-        spans(Axis::Rows, mCube->rowCount(), headerColumns - 1, [&](int level, int start, int length) {
-            mTable->setSpan(headerRows + start, level, length, 1);
-        });
-    spans(Axis::Columns, mCube->columnCount(), headerRows - 1, [&](int level, int start, int length) {
-        mTable->setSpan(level, headerColumns + start, 1, length);
-    });
+    const LaidOutGrid laidOut(*mCube);
+    for (int level = 0; level < headerColumns - 1; ++level)
+        for (int p = 0; p < mCube->rowCount(); ++p)
+            if (const int length = laidOut.span(Axis::Rows, p, level); length > 1)
+                mTable->setSpan(headerRows + p, level, length, 1);
+    for (int level = 0; level < headerRows - 1; ++level)
+        for (int p = 0; p < mCube->columnCount(); ++p)
+            if (const int length = laidOut.span(Axis::Columns, p, level); length > 1)
+                mTable->setSpan(level, headerColumns + p, 1, length);
 }
 
 int PivotGrid::activeRow() const

@@ -1,0 +1,170 @@
+#include "analysis/chart_data.h"
+
+#include <algorithm>
+
+namespace {
+
+ChartView::Position positionOf(const Pivot::Cube &cube, Pivot::Axis axis, int position)
+{
+    ChartView::Position out;
+    const Pivot::Cube::Position &p = axis == Pivot::Axis::Rows ? cube.rowPosition(position) : cube.columnPosition(position);
+    if (p.kind == Pivot::Cube::PositionKind::Total) {
+        out.members << QStringLiteral("Total");
+        return out;
+    }
+    for (int level = 0; level < p.depth; ++level)
+        out.members << cube.caption(axis, position, level);
+    return out;
+}
+
+} // namespace
+
+ChartView chartViewOf(const Pivot::Cube &cube)
+{
+    ChartView view;
+    if (!cube.isOpen())
+        return view;
+    view.rowLastLevel = int(cube.axisDimensions(Pivot::Axis::Rows).size()) - 1;
+    view.columnLastLevel = int(cube.axisDimensions(Pivot::Axis::Columns).size()) - 1;
+    for (int r = 0; r < cube.rowCount(); ++r)
+        view.rows.push_back(positionOf(cube, Pivot::Axis::Rows, r));
+    // Grid columns of one node are one column position of the view; the facts are those shown.
+    std::vector<int> factIndex;               // the view's facts as cube fact indices
+    std::vector<std::vector<int>> gridColumn; // per column position, per view fact: grid column
+    int lastNode = -1;
+    for (int c = 0; c < cube.columnCount(); ++c) {
+        const Pivot::Cube::Position &p = cube.columnPosition(c);
+        if (c == 0 || p.node != lastNode) {
+            view.columns.push_back(positionOf(cube, Pivot::Axis::Columns, c));
+            gridColumn.emplace_back();
+            lastNode = p.node;
+        }
+        auto known = std::find(factIndex.begin(), factIndex.end(), p.fact);
+        if (known == factIndex.end()) {
+            factIndex.push_back(p.fact);
+            const Pivot::Fact &f = cube.fact(p.fact);
+            view.facts << f.name;
+            known = factIndex.end() - 1;
+        }
+        std::vector<int> &slots = gridColumn.back();
+        const size_t k = size_t(known - factIndex.begin());
+        if (slots.size() <= k)
+            slots.resize(k + 1, -1);
+        slots[k] = c;
+    }
+    view.value = [&cube, gridColumn](int column, int row, int fact) -> std::optional<double> {
+        const std::vector<int> &slots = gridColumn[size_t(column)];
+        if (size_t(fact) >= slots.size() || slots[size_t(fact)] < 0)
+            return std::nullopt;
+        const Pivot::CellValue v = cube.cell(row, slots[size_t(fact)]);
+        if (!v.present)
+            return std::nullopt;
+        return v.toDouble();
+    };
+    return view;
+}
+
+void ChartDataGrid::setSize(int rowLevels, int columnLevels, int rowCount, int columnCount)
+{
+    rowLabelLevels = std::max(0, rowLevels);
+    columnLabelLevels = std::max(0, columnLevels);
+    rows = std::max(0, rowCount);
+    columns = std::max(0, columnCount);
+    rowLabels.assign(size_t(rows), QStringList());
+    for (QStringList &l : rowLabels)
+        for (int i = 0; i < rowLabelLevels; ++i)
+            l << QString();
+    columnLabels.assign(size_t(columns), QStringList());
+    for (QStringList &l : columnLabels)
+        for (int i = 0; i < columnLabelLevels; ++i)
+            l << QString();
+    values.assign(size_t(rows), std::vector<double>(size_t(columns), 0.0));
+}
+
+qint16 chartColumnsPerPage(const ChartView *view, qint16 columnsOnPage)
+{
+    if (!view)
+        return -1;
+    const int positions = int(view->columns.size());
+    return columnsOnPage < positions ? columnsOnPage : qint16(positions);
+}
+
+qint16 clampColumnsPerPage(qint16 columns)
+{
+    return std::clamp<qint16>(columns, 2, 64);
+}
+
+void prepareChartGrid(ChartDataGrid &grid, const ChartView &view, int columnsPerPage)
+{
+    const int facts = int(view.facts.size());
+    const int rows = int(view.rows.size());
+    grid.setSize(view.rowLastLevel + 2, view.columnLastLevel + 1, rows * facts, columnsPerPage);
+    for (int r = 0; r < rows; ++r) {
+        for (int k = 1; k <= facts; ++k) {
+            QStringList &labels = grid.rowLabels[size_t(r * facts + k - 1)];
+            if (view.rowLastLevel >= 0 && labels.size() >= 2 && !view.rows[size_t(r)].members.isEmpty())
+                labels[1] = view.rows[size_t(r)].members.constFirst();
+            if (!labels.isEmpty())
+                labels[0] = view.facts[k - 1];
+        }
+    }
+}
+
+void fillChartPage(ChartDataGrid &grid, const ChartView &view, int start, int columnsPerPage)
+{
+    const int facts = int(view.facts.size());
+    for (int c = 1; c <= columnsPerPage && c <= grid.columns; ++c) {
+        const int i = start + c - 1;
+        if (i < 0 || i >= int(view.columns.size()))
+            break;
+        const QStringList &members = view.columns[size_t(i)].members;
+        const int n = int(members.size());
+        QStringList &labels = grid.columnLabels[size_t(c - 1)];
+        // The outermost member on the highest level.
+        for (int j = 0; j < n; ++j)
+            if (n - j >= 1 && n - j <= labels.size())
+                labels[n - j - 1] = members[j];
+        for (int r = 0; r < int(view.rows.size()); ++r)
+            for (int k = 1; k <= facts; ++k) {
+                const std::optional<double> v = view.value(i, r, k - 1);
+                grid.values[size_t(r * facts + k - 1)][size_t(c - 1)] = v.value_or(0.0);
+            }
+    }
+}
+
+ChartFamily chartFamily(int typeCode)
+{
+    switch (typeCode) {
+    case 2:
+    case 3: return ChartFamily::Line;
+    case 4:
+    case 5: return ChartFamily::Area;
+    default: return ChartFamily::Bar;
+    }
+}
+
+int toggled3DType(int typeCode, bool want3D)
+{
+    if (typeCode < 0 || typeCode >= 10)
+        return typeCode;
+    if (want3D && typeCode % 2 == 1)
+        return typeCode - 1;
+    if (!want3D && typeCode % 2 == 0)
+        return typeCode + 1;
+    return typeCode;
+}
+
+int chartTypeOfItem(const QString &key)
+{
+    if (key == QLatin1String("2dLine"))
+        return 3;
+    if (key == QLatin1String("2bArea"))
+        return 5;
+    if (key == QLatin1String("2dBar"))
+        return 1;
+    if (key == QLatin1String("3dLine"))
+        return 2;
+    if (key == QLatin1String("3dBar"))
+        return 0;
+    return -1;
+}

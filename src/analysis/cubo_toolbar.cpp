@@ -1,0 +1,226 @@
+// The grid toolbar of the dynamic-report window: exchange, open and close, the percent twins,
+// sorting by the active cell, exports, print, word wrap, tree display and query files.
+#include "analysis/cubo_apresentacao.h"
+
+#include "common/message_boxes.h"
+#include "platform/core/run_time_error.h"
+#include "platform/pivot/export/grid_export.h"
+#include "platform/pivot/laid_out_grid.h"
+#include "platform/report/print_dialog.h"
+#include "platform/report/report_document.h"
+#include "platform/report/report_painter.h"
+#include "platform/core/message_box.h"
+#include "shell/glb_relaprev.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QToolBar>
+#include <algorithm>
+
+namespace {
+
+const QString kQueryFilter = QStringLiteral("Arquivos de Consulta Salvos|*.qcv");
+const QString kPercentTwinFormat = QStringLiteral("#####0.00%");
+constexpr quint32 kPercentTwinColour = 0xFF0000;
+constexpr int kSortColsIndex = 7;
+constexpr int kMarginMillimetres = 10;
+
+// An axis' expanded depth: the members of the levels above it are open (0: only the first
+// level shows, every member closed). The cube counts the depth of a member from 1.
+void setExpandedDepth(Pivot::Cube &cube, Pivot::Axis axis, int depth)
+{
+    cube.expandToDepth(axis, std::max(0, depth + 1));
+}
+
+} // namespace
+
+void CUBOAPRESENTACAO::connectToolbarHandlers()
+{
+    connect(GridToolBar, &QToolBar::actionTriggered, this, [this](QAction *action) {
+        // Items of the scale drop-down come through here too; their keys are not handled.
+        if (GridToolBar->actions().contains(action))
+            GridToolBar_ButtonClick(action);
+    });
+}
+
+bool CUBOAPRESENTACAO::ExisteFato(const QString &nome) const
+{
+    const Pivot::Cube &c = ContourCubeX1->cube();
+    const QString wanted = nome.toLower();
+    for (int f = 0; f < c.factCount(); ++f) {
+        const Pivot::Fact &fact = c.fact(f);
+        if (fact.caption.toLower() == wanted || fact.name.toLower() == wanted || fact.sourceField.toLower() == wanted)
+            return true;
+    }
+    return false;
+}
+
+void CUBOAPRESENTACAO::GridToolBar_ButtonClick(QAction *Button)
+{
+    const QString key = Button->objectName();
+    const bool down = Button->isChecked();
+    const int index = int(GridToolBar->actions().indexOf(Button)) + 1;
+    Pivot::Cube &c = cube();
+    try {
+        if (key == QLatin1String("tbSwap")) {
+            if (c.axesExchanged() != down)
+                c.exchangeAxes();
+        } else if (key == QLatin1String("tbCollapse")) {
+            for (Pivot::Axis axis : {Pivot::Axis::Rows, Pivot::Axis::Columns})
+                if (!c.axisDimensions(axis).empty())
+                    setExpandedDepth(c, axis, 0);
+        } else if (key == QLatin1String("tbExpand")) {
+            // An axis without dimensions gets the depth -1, which opens nothing.
+            for (Pivot::Axis axis : {Pivot::Axis::Rows, Pivot::Axis::Columns})
+                setExpandedDepth(c, axis, int(c.axisDimensions(axis).size()) - 1);
+        } else if (key == QLatin1String("tbPercentRows")) {
+            // The grid recomputes after the pass whatever its outcome, so that a twin that
+            // cannot be made leaves the grid working; the error is still shown.
+            struct Recompute {
+                Pivot::Cube &cube;
+                ~Recompute()
+                {
+                    if (cube.isOpen())
+                        cube.recompute();
+                }
+            } recomputeAfter{c};
+            for (const CampoCubo &campo : m.mCamposCubo) {
+                if (campo.Tipo != 3)
+                    continue;
+                const QString twin = percentTwinName(campo.NomeCampo);
+                if (!ExisteFato(twin)) {
+                    const int added =
+                        c.addCalculatedFact(twin, QStringLiteral("PercentsToTotal({") + campo.Descricao + QStringLiteral("})"));
+                    Pivot::Fact &f = c.fact(added);
+                    f.calculatedOption = true;
+                    f.caption = QStringLiteral("% ") + campo.Descricao;
+                    f.format = kPercentTwinFormat;
+                    f.colour = kPercentTwinColour;
+                    f.hasColour = true;
+                }
+                c.factByName(twin).visible = down;
+            }
+        } else if (key == QLatin1String("tbSortRows") || key == QLatin1String("tbSortCols")) {
+            const int code = index == kSortColsIndex ? Pivot::SortCode::ColumnsByRow : Pivot::SortCode::RowsByColumn;
+            const int row = ContourCubeX1->activeRow();
+            const int column = ContourCubeX1->activeColumn();
+            if (down)
+                c.sortByValues(code, column, row);
+            else
+                c.removeSort(code);
+        } else if (key == QLatin1String("tbHTML")) {
+            qint32 format = 0;
+            QString extension = QStringLiteral("html");
+            ExportaCubo(format, extension, 0);
+        } else if (key == QLatin1String("tbExcel")) {
+            // The workbook writer writes .xlsx only.
+            qint32 format = 1;
+            QString extension = QStringLiteral("xlsx");
+            ExportaCubo(format, extension, 0);
+        } else if (key == QLatin1String("tbCSV")) {
+            qint32 format = 3;
+            QString extension = QStringLiteral("csv");
+            ExportaCubo(format, extension, 0);
+        } else if (key == QLatin1String("tbPDF")) {
+            qint32 format = 2;
+            QString extension = QStringLiteral("pdf");
+            ExportaCubo(format, extension, 1);
+        } else if (key == QLatin1String("tbPrint")) {
+            const bool retitle = !TxtDsRelatorio->text().trimmed().isEmpty();
+            QString &title = c.settings().title;
+            const QString kept = title;
+            if (retitle)
+                title = TxtDsRelatorio->text();
+            struct PutBack {
+                QString &title;
+                const QString kept;
+                bool active;
+                ~PutBack()
+                {
+                    if (active)
+                        title = kept;
+                }
+            } putBack{title, kept, retitle};
+            Pivot::GridPageSetup setup;
+            setup.marginTwips = kMarginMillimetres * 1440 * 10 / 254;
+            setup.repeatHeaders = true;
+            ReportDocument document;
+            Pivot::layGridPages(Pivot::LaidOutGrid(c), setup, document);
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setPageLayout(document.pageLayout());
+            printer.setDocName(title);
+            if (runPrintDialog(this, printer, document.pageCount())
+                && !ReportPainter::print(document, printer))
+                throw RunTimeError(RunTimeErrorNumber::Fail, programErrorSource(),
+                                   QStringLiteral("Não foi possível imprimir o relatório."));
+        } else if (key == QLatin1String("tbWrap")) {
+            c.settings().wordWrap = down;
+        } else if (key == QLatin1String("tbTreeMode")) {
+            c.setTreeDisplay(down);
+        } else if (key == QLatin1String("cmd_salva")) {
+            SaveFileRequest request;
+            request.title = QStringLiteral("Salvar consulta para arquivo");
+            request.filter = kQueryFilter;
+            if (c.isOpen()) {
+                const QString path = chooseSaveFileName(this, request);
+                if (!path.isEmpty())
+                    saveQueryFile(path);
+            } else {
+                showMessageBox({MessageBoxIcon::None, MessageBoxButtons::Ok, 0, QStringLiteral("Consulta"),
+                                QStringLiteral("É necessário realizar uma consulta primeiro")});
+            }
+        } else if (key == QLatin1String("cmd_abre")) {
+            SaveFileRequest request;
+            request.title = QStringLiteral("Abrir Consulta Pré-salva");
+            request.filter = kQueryFilter;
+            const QString path = chooseOpenFileName(this, request);
+            if (!path.isEmpty()) {
+                openQueryFile(path);
+                AtualizaFatosEstaticos();
+            }
+        } else if (key == QLatin1String("cmd_salva_cenario")) {
+            setEnabled(false);
+            SalvaCenario();
+            setEnabled(true);
+        } else if (key == QLatin1String("cmd_abre_cenario")) {
+            FRM_CENARIOS->move(width() - FRM_CENARIOS->width(), 0);
+            setPanelOpen(FRM_CENARIOS, true);
+            ListaCenarios();
+        }
+    } catch (const RunTimeError &error) {
+        MsgInconsistencia(error.description());
+    }
+    ContourCubeX1->refresh();
+}
+
+void CUBOAPRESENTACAO::ExportaCubo(qint32 &formato, QString &extensao, quint8 pdf)
+{
+    SaveFileRequest request;
+    request.title = QStringLiteral("Salvar como");
+    request.defaultSuffix = extensao;
+    request.filter = extensao.toUpper() + QStringLiteral(" files|*.") + extensao;
+    const QString path = chooseSaveFileName(this, request);
+    if (path.isEmpty())
+        return;
+    try {
+        const Pivot::LaidOutGrid grid(cube());
+        if (pdf != 0) {
+            Pivot::writeGridPdf(grid, path);
+        } else {
+            switch (formato) {
+            case 0: Pivot::writeGridHtml(grid, path); break;
+            case 1: Pivot::writeGridWorkbook(grid, path); break;
+            case 3: Pivot::writeGridCsv(grid, path); break;
+            default: break;
+            }
+        }
+    } catch (const RunTimeError &error) {
+        // Every failure is shown on the toolbar's road; the writers leave no partial file.
+        if (error.number() == Pivot::kGridTooLargeError)
+            MsgInconsistencia(QStringLiteral("Arquivo muito extenso para exportação\r\n  Exportação não efetuada."));
+        else
+            MsgInconsistencia(error.description());
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+// What the grid's exporters share: how a fact's number picture reads, the plain form of a
+// number, and the error of a file that cannot be written.
+#include "platform/core/run_time_error.h"
+#include "platform/files/export_file.h"
+#include "platform/pivot/cube.h"
+
+#include <QString>
+#include <vector>
+
+namespace Pivot {
+
+// The decimals of a number picture ("#,##0.00" 2, "##0." 0) and whether it shows a percentage.
+struct NumberPicture {
+    int decimals = 2;
+    bool percent = false;
+};
+NumberPicture numberPicture(const QString &format);
+// The picture of every fact of the cube, by fact index.
+std::vector<NumberPicture> factPictures(const Cube &cube);
+// A value in the regional form without grouping: its picture's decimals, a percentage times 100
+// followed by "%"; nothing for an absent value.
+void appendPlainNumber(ExportBytes &out, const CellValue &value, const NumberPicture &picture, QChar decimal);
+
+// The error raised for a file that cannot be written (error 75, the file named).
+RunTimeError exportFileError(const QString &fileName, const QString &reason = QString());
+
+} // namespace Pivot

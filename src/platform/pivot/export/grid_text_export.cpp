@@ -1,0 +1,134 @@
+#include "platform/core/run_time_error.h"
+#include "platform/files/export_file.h"
+#include "platform/pivot/export/grid_export.h"
+#include "platform/pivot/export/grid_export_support.h"
+#include "platform/text/regional.h"
+
+#include <QDir>
+#include <cstring>
+
+namespace Pivot {
+
+namespace {
+
+// Opens the file or raises the error that says why it cannot be written.
+void openOrRaise(ExportFile &file, const QString &fileName)
+{
+    if (!file.open())
+        throw exportFileError(fileName);
+}
+
+void commitOrRaise(ExportFile &file, const QString &fileName)
+{
+    if (!file.commit())
+        throw exportFileError(fileName);
+}
+
+bool needsQuotes(const QString &text)
+{
+    for (QChar c : text)
+        if (c == QLatin1Char(';') || c == QLatin1Char('"') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            return true;
+    return false;
+}
+
+void appendCsvField(ExportBytes &out, const QString &text)
+{
+    if (!needsQuotes(text)) {
+        out.append(QStringView(text));
+        return;
+    }
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    out.append('"');
+    out.append(QStringView(quoted));
+    out.append('"');
+}
+
+void appendHtmlText(ExportBytes &out, const QString &text)
+{
+    QString escaped = text.toHtmlEscaped();
+    escaped.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
+    escaped.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    const QByteArray utf8 = escaped.toUtf8();
+    out.appendLatin1(utf8.constData(), utf8.size());
+}
+
+void appendHtml(ExportBytes &out, const char *markup)
+{
+    out.appendLatin1(markup, qsizetype(std::strlen(markup)));
+}
+
+} // namespace
+
+void writeGridCsv(const LaidOutGrid &grid, const QString &fileName)
+{
+    ExportFile file(fileName);
+    openOrRaise(file, fileName);
+    const QChar decimal = Regional::current().decimalSeparator;
+    const std::vector<NumberPicture> pictures = factPictures(grid.cube());
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        for (int c = 0; c < grid.columnCount(); ++c) {
+            if (c > 0)
+                file.append(';');
+            const LaidOutGrid::Cell cell = grid.cell(r, c, false);
+            if (cell.kind == LaidOutGrid::Kind::Value)
+                appendPlainNumber(file, cell.value, pictures[size_t(cell.fact)], decimal);
+            else
+                appendCsvField(file, cell.text);
+        }
+        file.endLine();
+    }
+    commitOrRaise(file, fileName);
+}
+
+void writeGridHtml(const LaidOutGrid &grid, const QString &fileName)
+{
+    ExportFile file(fileName);
+    openOrRaise(file, fileName);
+    const QString title = grid.cube().settings().title;
+    appendHtml(file, "<!DOCTYPE html>");
+    file.endLine();
+    appendHtml(file, "<html><head><meta charset=\"utf-8\"><title>");
+    appendHtmlText(file, title);
+    appendHtml(file, "</title></head><body>");
+    file.endLine();
+    appendHtml(file, "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">");
+    file.endLine();
+    if (!title.isEmpty()) {
+        appendHtml(file, "<caption>");
+        appendHtmlText(file, title);
+        appendHtml(file, "</caption>");
+        file.endLine();
+    }
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        appendHtml(file, "<tr>");
+        for (int c = 0; c < grid.columnCount(); ++c) {
+            const LaidOutGrid::Cell cell = grid.cell(r, c);
+            if (cell.covered)
+                continue;
+            const bool header = cell.kind != LaidOutGrid::Kind::Value;
+            appendHtml(file, header ? "<th" : "<td align=\"right\"");
+            if (cell.rowSpan > 1) {
+                appendHtml(file, " rowspan=\"");
+                file.appendInteger(cell.rowSpan);
+                file.append('"');
+            }
+            if (cell.columnSpan > 1) {
+                appendHtml(file, " colspan=\"");
+                file.appendInteger(cell.columnSpan);
+                file.append('"');
+            }
+            file.append('>');
+            appendHtmlText(file, cell.text);
+            appendHtml(file, header ? "</th>" : "</td>");
+        }
+        appendHtml(file, "</tr>");
+        file.endLine();
+    }
+    appendHtml(file, "</table></body></html>");
+    file.endLine();
+    commitOrRaise(file, fileName);
+}
+
+} // namespace Pivot

@@ -1,0 +1,270 @@
+// The dynamic report's chart: its data grid from a view (columns per page, data rows, labels,
+// empty cells), the type codes and the 3D switch as tables; headless through the window, the
+// type drop-down, the axis divisions, the marks, Esc, and the grid's figures in the chart.
+#include "dynamic_report_fixture.h"
+
+#include "analysis/chart_data.h"
+
+#include <QAbstractBarSeries>
+#include <QAction>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QLineSeries>
+#include <QMenu>
+#include <QTest>
+#include <QValueAxis>
+
+namespace {
+
+// Two row positions, three column positions, two facts; one cell without a value.
+ChartView smallView()
+{
+    ChartView v;
+    v.rows = {{{"Filial 1"}}, {{"Filial 2"}}};
+    v.columns = {{{"2026", "Jan"}}, {{"2026", "Fev"}}, {{"Total"}}};
+    v.facts = {"Valor", "Qtde"};
+    v.rowLastLevel = 0;
+    v.columnLastLevel = 1;
+    v.value = [](int column, int row, int fact) -> std::optional<double> {
+        if (column == 1 && row == 1)
+            return std::nullopt;
+        return 100.0 * (row + 1) + 10.0 * column + fact;
+    };
+    return v;
+}
+
+struct PageCase {
+    const char *name;
+    bool view;
+    qint16 onPage;
+    qint16 expected;
+};
+
+class ChartColumnsPerPage : public ::testing::TestWithParam<PageCase> {};
+
+TEST_P(ChartColumnsPerPage, FromTheViewAndTheSetting)
+{
+    const ChartView v = smallView();
+    EXPECT_EQ(chartColumnsPerPage(GetParam().view ? &v : nullptr, GetParam().onPage), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChartColumnsPerPage,
+                         ::testing::Values(PageCase{"NoView", false, 10, -1}, PageCase{"FewerPositions", true, 10, 3},
+                                           PageCase{"SettingBelow", true, 2, 2}, PageCase{"Equal", true, 3, 3}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ChartData, ClampAndGridLayout)
+{
+    EXPECT_EQ(clampColumnsPerPage(1), 2);
+    EXPECT_EQ(clampColumnsPerPage(100), 64);
+    EXPECT_EQ(clampColumnsPerPage(7), 7);
+
+    const ChartView v = smallView();
+    ChartDataGrid g;
+    prepareChartGrid(g, v, 2);
+    EXPECT_EQ(g.rowLabelLevels, 2);
+    EXPECT_EQ(g.columnLabelLevels, 2);
+    EXPECT_EQ(g.rows, 4);
+    EXPECT_EQ(g.columns, 2);
+    // Data rows 1 and 2 for the first position, 3 and 4 for the second: fact, then member.
+    EXPECT_EQ(g.rowLabels[0], (QStringList{"Valor", "Filial 1"}));
+    EXPECT_EQ(g.rowLabels[1], (QStringList{"Qtde", "Filial 1"}));
+    EXPECT_EQ(g.rowLabels[3], (QStringList{"Qtde", "Filial 2"}));
+
+    fillChartPage(g, v, 1, 2);
+    // Column 1 shows position 1 ("2026" outermost, on the highest level), column 2 the total.
+    EXPECT_EQ(g.columnLabels[0], (QStringList{"Fev", "2026"}));
+    EXPECT_EQ(g.columnLabels[1], (QStringList{"Total", ""}));
+    EXPECT_EQ(g.values[0][0], 110.0);
+    EXPECT_EQ(g.values[1][1], 121.0);
+    EXPECT_EQ(g.values[2][0], 0.0); // no value: 0
+    EXPECT_EQ(g.values[3][1], 221.0);
+
+    // A view without row dimensions labels only the fact.
+    ChartView flat = v;
+    flat.rowLastLevel = -1;
+    prepareChartGrid(g, flat, 3);
+    EXPECT_EQ(g.rowLabelLevels, 1);
+    EXPECT_EQ(g.rowLabels[2], QStringList{"Valor"});
+}
+
+struct TypeCase {
+    const char *name;
+    int type;
+    bool want3D;
+    int expected;
+};
+
+class Chart3D : public ::testing::TestWithParam<TypeCase> {};
+
+TEST_P(Chart3D, Toggle)
+{
+    EXPECT_EQ(toggled3DType(GetParam().type, GetParam().want3D), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Chart3D,
+                         ::testing::Values(TypeCase{"Bar2DTo3D", 1, true, 0}, TypeCase{"Bar3DTo2D", 0, false, 1},
+                                           TypeCase{"Already3D", 2, true, 2}, TypeCase{"Already2D", 5, false, 5},
+                                           TypeCase{"Area2DTo3D", 5, true, 4}, TypeCase{"TenAndAbove", 11, true, 11},
+                                           TypeCase{"TenEven", 10, false, 10}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ChartData, ItemKeysAndFamilies)
+{
+    EXPECT_EQ(chartTypeOfItem("2dLine"), 3);
+    EXPECT_EQ(chartTypeOfItem("2bArea"), 5);
+    EXPECT_EQ(chartTypeOfItem("2dBar"), 1);
+    EXPECT_EQ(chartTypeOfItem("3dLine"), 2);
+    EXPECT_EQ(chartTypeOfItem("3dBar"), 0);
+    EXPECT_EQ(chartTypeOfItem("2dArea"), -1);
+    EXPECT_EQ(chartFamily(0), ChartFamily::Bar);
+    EXPECT_EQ(chartFamily(2), ChartFamily::Line);
+    EXPECT_EQ(chartFamily(4), ChartFamily::Area);
+}
+
+class ChartWindow : public DynamicReportWindow {
+protected:
+    void SetUp() override
+    {
+        DynamicReportWindow::SetUp();
+        gItemTipoGrafico = 0;
+        w->chartState = ChartState();
+    }
+    QAction *item(const char *key)
+    {
+        for (QAction *a : w->button("tbStyle")->menu()->actions())
+            if (a->objectName() == QLatin1String(key))
+                return a;
+        return nullptr;
+    }
+    QValueAxis *valueAxis()
+    {
+        for (QAbstractAxis *a : w->Chart1->chart()->axes(Qt::Vertical))
+            if (auto *v = qobject_cast<QValueAxis *>(a))
+                return v;
+        return nullptr;
+    }
+};
+
+TEST_F(ChartWindow, ShownChartCarriesTheGridsFigures)
+{
+    EXPECT_FALSE(w->Chart1->isVisibleTo(w));
+    w->button("tbLegend")->trigger();
+    EXPECT_TRUE(w->Chart1->isVisibleTo(w));
+    EXPECT_TRUE(w->Chart1->chart()->legend()->isVisible());
+    ASSERT_TRUE(w->mView.has_value());
+    EXPECT_GE(w->mColumnsOnPage, 2);
+
+    // The grand total row, the amount: its series holds the side columns' totals.
+    const QList<QAbstractSeries *> series = w->Chart1->chart()->series();
+    ASSERT_EQ(series.size(), 1);
+    auto *bars = qobject_cast<QBarSeries *>(series[0]);
+    ASSERT_NE(bars, nullptr);
+    const int facts = int(w->mView->facts.size());
+    const int totalRow = int(w->mView->rows.size()) - 1;
+    const int amount = int(w->mView->facts.indexOf("VLR_LANC"));
+    QBarSet *set = bars->barSets().at(totalRow * facts + amount);
+    EXPECT_EQ(set->label(), "Total - VLR_LANC");
+    EXPECT_DOUBLE_EQ(set->at(0), 5560.64);
+    EXPECT_DOUBLE_EQ(set->at(1), 5560.64);
+
+    // A regroup while shown fills the chart again; Esc hides it and releases the view.
+    cube().exchangeAxes();
+    grid().refresh();
+    EXPECT_EQ(w->chartGrid.rows, int(w->mView->rows.size()) * facts);
+    QTest::keyClick(w->Chart1, Qt::Key_Escape);
+    EXPECT_FALSE(w->Chart1->isVisibleTo(w));
+    EXPECT_FALSE(w->mView.has_value());
+}
+
+TEST_F(ChartWindow, ColumnsPerPageWithoutAViewRebuildNothing)
+{
+    ASSERT_FALSE(w->mView.has_value());
+    EXPECT_EQ(w->ObtemColunasPorPagina(), -1);
+    w->chartGrid.setSize(1, 1, 7, 3);
+    w->DefineColunasPorPagina(1);
+    EXPECT_EQ(w->mColumnsOnPage, 2);
+    w->DefineColunasPorPagina(100);
+    EXPECT_EQ(w->mColumnsOnPage, 64);
+    EXPECT_EQ(w->chartGrid.rows, 7);
+    EXPECT_EQ(w->chartGrid.columns, 3);
+}
+
+TEST_F(ChartWindow, TypeDropDownAnd3D)
+{
+    item("2dLine")->trigger();
+    EXPECT_FALSE(item("2dLine")->isEnabled());
+    EXPECT_EQ(w->chartState.type, 3);
+    EXPECT_TRUE(w->chartState.typeSettingOn);
+    EXPECT_EQ(gItemTipoGrafico, 1);
+    item("3dBar")->trigger();
+    EXPECT_TRUE(item("2dLine")->isEnabled());
+    EXPECT_FALSE(item("3dBar")->isEnabled());
+    EXPECT_EQ(gItemTipoGrafico, 5);
+    EXPECT_EQ(w->chartState.type, 0);
+    EXPECT_FALSE(w->Chart1->isVisibleTo(w)); // the drop-down does not show the chart
+
+    w->button("tb3D")->trigger(); // down on a 3D chart: no change
+    EXPECT_EQ(w->chartState.type, 0);
+    w->button("tb3D")->trigger(); // up: its 2D twin
+    EXPECT_EQ(w->chartState.type, 1);
+    w->button("tb3D")->trigger();
+    EXPECT_EQ(w->chartState.type, 0);
+    EXPECT_FALSE(item("3dBar")->isEnabled());
+
+    item("2dLine")->trigger();
+    w->button("tbLegend")->trigger();
+    ASSERT_FALSE(w->Chart1->chart()->series().isEmpty());
+    EXPECT_NE(qobject_cast<QLineSeries *>(w->Chart1->chart()->series().first()), nullptr);
+}
+
+TEST_F(ChartWindow, AxisDivisionsComeBackAfterDownThenUp)
+{
+    w->chartState.axes[1].major = 4;
+    w->chartState.axes[1].minor = 2;
+    w->button("tbAxis")->trigger(); // down
+    EXPECT_EQ(w->md2, 4);
+    EXPECT_EQ(w->mid2, 2);
+    EXPECT_EQ(w->chartState.axes[1].major, 1);
+    EXPECT_EQ(w->chartState.axes[3].furtherCode, 0);
+    EXPECT_FALSE(w->chartState.axes[0].hidden);
+    ASSERT_NE(valueAxis(), nullptr);
+    EXPECT_EQ(valueAxis()->tickCount(), 2);
+    EXPECT_TRUE(valueAxis()->isVisible());
+    w->button("tbAxis")->trigger(); // up
+    for (int id : {0, 1, 3})
+        EXPECT_TRUE(w->chartState.axes[id].hidden) << id;
+    EXPECT_EQ(w->chartState.axes[1].major, 4);
+    EXPECT_EQ(w->chartState.axes[1].minor, 2);
+    EXPECT_EQ(w->chartState.axes[0].major, 5);
+    EXPECT_EQ(w->chartState.axes[3].furtherCode, 1);
+    EXPECT_EQ(valueAxis()->tickCount(), 5);
+    EXPECT_EQ(valueAxis()->minorTickCount(), 2);
+    EXPECT_FALSE(valueAxis()->isVisible());
+}
+
+TEST_F(ChartWindow, MarksOnAndOff)
+{
+    w->button("tbMarks")->trigger(); // down
+    EXPECT_EQ(w->chartState.labelCode, 8);
+    EXPECT_EQ(w->chartState.labelFont, "Tahoma");
+    EXPECT_EQ(w->chartState.labelSize, 8);
+    EXPECT_EQ(w->chartState.labelBlue, 255);
+    EXPECT_TRUE(w->chartState.markerShown);
+    EXPECT_EQ(w->chartState.markerStyle, 15);
+    EXPECT_EQ(w->chartState.markerSize, 75);
+    auto *bars = qobject_cast<QBarSeries *>(w->Chart1->chart()->series().first());
+    ASSERT_NE(bars, nullptr);
+    EXPECT_TRUE(bars->isLabelsVisible());
+    EXPECT_EQ(bars->barSets().first()->labelColor(), QColor(0, 0, 255));
+    EXPECT_EQ(bars->barSets().first()->labelFont().pointSize(), 8);
+    w->button("tbMarks")->trigger(); // up
+    EXPECT_EQ(w->chartState.labelCode, 0);
+    EXPECT_TRUE(w->chartState.markerAuto);
+    bars = qobject_cast<QBarSeries *>(w->Chart1->chart()->series().first());
+    EXPECT_FALSE(bars->isLabelsVisible());
+}
+
+} // namespace

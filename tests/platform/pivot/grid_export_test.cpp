@@ -1,0 +1,262 @@
+// The grid as laid out (spans, covered cells, tree display) and its exports: CSV and HTML
+// against golden files, the workbook through its sheet XML, PDF through its text, and the
+// failures that leave no file.
+#include "pivot_fixture.h"
+
+#include "platform/core/run_time_error.h"
+#include "platform/pivot/export/grid_export.h"
+#include "platform/pivot/laid_out_grid.h"
+#include "platform/report/report_document.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using Pivot::Axis;
+using Pivot::Cube;
+using Pivot::LaidOutGrid;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString golden(const char *name)
+{
+    return QDir(qEnvironmentVariable("QUENDRAL_TEST_DATA")).filePath(QString::fromLatin1(name));
+}
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+class GridExportTest : public PivotTest {
+protected:
+    // Branch and movement kind on rows, the side on columns; the value and the count.
+    void SetUp() override
+    {
+        PivotTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        cube.addDimension("Filial", "CD_FILIAL", 0);
+        cube.addDimension("Tipo", "DS_TIPO", 0);
+        cube.addDimension("Lado", "TP_TRANSA", 1);
+        cube.addSourceField("VL_MOV", "");
+        cube.addFact("Valor", "VL_MOV");
+        cube.addSourceField("Cbqtde_count", "TP_TRANSA");
+        cube.setAggregation("Cbqtde_count", 1);
+        cube.addFact("Cbqtde_count", "");
+        cube.settings().title = QStringLiteral("Movimento <março>");
+        cube.open(movementRows());
+    }
+
+    QString path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
+
+    QTemporaryDir dir;
+    Cube cube;
+};
+
+TEST_F(GridExportTest, HeadersSpanTheirPositionsAndTreeDisplayDoesNotSpanRows)
+{
+    const LaidOutGrid grid(cube);
+    ASSERT_EQ(grid.headerRows(), 2);    // the side, then the facts
+    ASSERT_EQ(grid.headerColumns(), 2); // branch, kind
+    EXPECT_EQ(grid.columnCount(), 2 + cube.columnCount());
+    EXPECT_EQ(grid.rowCount(), 2 + cube.rowCount());
+
+    // The side "C" spans its two facts; the fact row below does not span.
+    const LaidOutGrid::Cell side = grid.cell(0, 2);
+    EXPECT_EQ(side.kind, LaidOutGrid::Kind::ColumnHeader);
+    EXPECT_EQ(side.text, "C");
+    EXPECT_EQ(side.columnSpan, 2);
+    EXPECT_TRUE(grid.cell(0, 3).covered);
+    EXPECT_EQ(grid.cell(1, 2).text, "Valor");
+    EXPECT_EQ(grid.cell(1, 3).text, "Cbqtde_count");
+
+    // Branch 1 spans its kinds and its subtotal row.
+    const int first = cube.findRow({"1", "Compra"});
+    ASSERT_GE(first, 0);
+    const LaidOutGrid::Cell branch = grid.cell(2 + first, 0);
+    EXPECT_EQ(branch.text, "1");
+    EXPECT_EQ(branch.rowSpan, 2);
+    EXPECT_TRUE(grid.cell(3 + first, 0).covered);
+    EXPECT_EQ(grid.cell(2 + cube.findRow({"1"}, true), 0).text, "Total 1");
+
+    const LaidOutGrid::Cell value = grid.cell(2 + first, 2 + cube.findColumn({"D"}, "Valor"));
+    EXPECT_EQ(value.kind, LaidOutGrid::Kind::Value);
+    EXPECT_EQ(value.text, "50,10");
+    EXPECT_TRUE(value.value.exact);
+    EXPECT_EQ(value.value.units, 501000);
+
+    cube.setTreeDisplay(true);
+    const LaidOutGrid tree(cube);
+    EXPECT_EQ(tree.cell(2 + first, 0).rowSpan, 1);
+    EXPECT_FALSE(tree.cell(3 + first, 0).covered);
+    EXPECT_EQ(tree.cell(1, 0).kind, LaidOutGrid::Kind::Corner);
+}
+
+TEST_F(GridExportTest, CsvAndHtmlMatchTheirGoldenFiles)
+{
+    const LaidOutGrid grid(cube);
+    Pivot::writeGridCsv(grid, path("grid.csv"));
+    Pivot::writeGridHtml(grid, path("grid.html"));
+    EXPECT_EQ(readAll(path("grid.csv")), readAll(golden("pivot_branch_by_kind.csv")));
+    EXPECT_EQ(readAll(path("grid.html")), readAll(golden("pivot_branch_by_kind.html")));
+}
+
+TEST_F(GridExportTest, CsvQuotesFieldsAndWritesPlainNumbers)
+{
+    Cube c;
+    c.addDimension("Nome", "NM", 0);
+    c.addSourceField("VL", "");
+    c.addFact("VL", "");
+    c.addCalculatedFact("Pct", "PercentsToTotal(VL)");
+    c.fact(1).format = QStringLiteral("##0.00%");
+    c.open(Pivot::TableSource({{"NM", Pivot::SourceKind::Text}, {"VL", Pivot::SourceKind::Money}},
+                              {{QStringLiteral("a;b"), 1234567.891}, {QStringLiteral("diz \"oi\""), -0.004},
+                               {QStringLiteral("linha\r\nquebra"), 10.0}, {QStringLiteral("ação"), 2.5}}));
+    Pivot::writeGridCsv(LaidOutGrid(c), path("q.csv"));
+    const QByteArray bytes = readAll(path("q.csv"));
+    EXPECT_TRUE(bytes.contains("\"a;b\";1234567,89;100,00%\r\n")) << bytes.constData();
+    // A negative amount that rounds to zero shows no sign.
+    EXPECT_TRUE(bytes.contains("\"diz \"\"oi\"\"\";0,00;0,00%\r\n")) << bytes.constData();
+    EXPECT_TRUE(bytes.contains("Total;1234580,39;100,00%\r\n")) << bytes.constData();
+    EXPECT_TRUE(bytes.contains("\"linha\r\nquebra\";10,00;0,00%\r\n")) << bytes.constData();
+    EXPECT_TRUE(bytes.contains("a\xe7\xe3o;2,50;0,00%\r\n")) << bytes.constData(); // Windows-1252
+    EXPECT_TRUE(bytes.startsWith(";VL;Pct\r\n")) << bytes.constData();
+}
+
+TEST_F(GridExportTest, WorkbookHoldsNumbersWithTheirFormatsAndCaptionsAtSpanStarts)
+{
+    Pivot::writeGridWorkbook(LaidOutGrid(cube), path("grid.xlsx"));
+    const QString sheet = run(QStringLiteral("unzip"), {QStringLiteral("-p"), path("grid.xlsx"),
+                                                        QStringLiteral("xl/worksheets/sheet1.xml")});
+    const QString styles = run(QStringLiteral("unzip"), {QStringLiteral("-p"), path("grid.xlsx"),
+                                                         QStringLiteral("xl/styles.xml")});
+    ASSERT_FALSE(sheet.isEmpty());
+    // Row 1: the side "C" in the first cell of its span (C1), the next cell empty.
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"C1\" s=\"1\" t=\"inlineStr\"><is><t>C</t></is></c>"))) << sheet.toStdString();
+    EXPECT_FALSE(sheet.contains(QStringLiteral("<c r=\"D1\"")));
+    // Branch 1, kind "Compra", side D, Valor: 50.1 as a number.
+    const int r = cube.findRow({"1", "Compra"}) + 3;
+    const int c = cube.findColumn({"D"}, "Valor") + 2;
+    const QString ref = QString(QChar('A' + c)) + QString::number(r);
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"%1\" s=\"").arg(ref))) << ref.toStdString();
+    const qsizetype at = sheet.indexOf(QStringLiteral("<c r=\"%1\"").arg(ref));
+    EXPECT_TRUE(sheet.mid(at, 40).contains(QStringLiteral("<v>50.1</v>"))) << sheet.mid(at, 40).toStdString();
+    EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"#,##0.00\""))) << styles.toStdString();
+    EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"#,##0\"")));
+}
+
+TEST_F(GridExportTest, PdfPagesRepeatTheHeadersAcrossThenDown)
+{
+    // Enough rows for several pages down and enough members for two pages across.
+    Cube big;
+    big.addDimension("Linha", "L", 0);
+    big.addDimension("Coluna", "C", 1);
+    big.addSourceField("V", "");
+    big.addFact("V", "");
+    big.settings().title = QStringLiteral("Relatório grande");
+    big.settings().header = QStringLiteral("Cabeçalho um\r\nCabeçalho dois");
+    QList<QVariantList> rows;
+    for (int l = 0; l < 90; ++l)
+        for (int k = 0; k < 12; ++k)
+            rows << QVariantList{QStringLiteral("L%1").arg(l, 3, 10, QLatin1Char('0')), QStringLiteral("K%1").arg(k, 2, 10, QLatin1Char('0')), double(l * 100 + k)};
+    big.open(Pivot::TableSource({{"L", Pivot::SourceKind::Text}, {"C", Pivot::SourceKind::Text}, {"V", Pivot::SourceKind::Money}}, rows));
+    Pivot::writeGridPdf(LaidOutGrid(big), path("grid.pdf"));
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path("grid.pdf"), QStringLiteral("-")});
+    const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 4);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Relatório grande")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Cabeçalho dois")));
+    EXPECT_FALSE(pages[1].contains(QStringLiteral("Relatório grande")));
+    // Across first: page 2 holds the later columns of the first rows, headers repeated.
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("K00")));
+    EXPECT_FALSE(pages[1].contains(QStringLiteral("K00")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Total")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("L000")));
+    for (const QString &page : pages)
+        EXPECT_TRUE(page.contains(QStringLiteral("V"))) << page.toStdString();
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("1.203,00"))); // L012 K03
+    EXPECT_TRUE(text.contains(QStringLiteral("L089")));
+
+    // Without repeated headers only the first band of pages carries them.
+    ReportDocument once;
+    Pivot::GridPageSetup setup;
+    setup.repeatHeaders = false;
+    Pivot::layGridPages(LaidOutGrid(big), setup, once);
+    ReportDocument repeated;
+    Pivot::layGridPages(LaidOutGrid(big), Pivot::GridPageSetup(), repeated);
+    ASSERT_GE(once.pageCount(), 4);
+    auto hasText = [](const ReportDocument &doc, int page, const QString &text) {
+        for (const ReportDrawOp &op : doc.page(page).ops)
+            if (op.text == text)
+                return true;
+        return false;
+    };
+    const int last = once.pageCount() - 1;
+    EXPECT_FALSE(hasText(once, last, QStringLiteral("V")));
+    EXPECT_TRUE(hasText(repeated, repeated.pageCount() - 1, QStringLiteral("V")));
+}
+
+struct FailCase {
+    const char *name;
+    void (*write)(const LaidOutGrid &, const QString &);
+};
+
+class GridExportFailure : public GridExportTest, public ::testing::WithParamInterface<FailCase> {};
+
+TEST_P(GridExportFailure, UnwritableTargetRaisesAndLeavesNoFile)
+{
+    // A folder that does not exist.
+    try {
+        GetParam().write(LaidOutGrid(cube), path("missing/grid.out"));
+        ADD_FAILURE() << "no error";
+    } catch (const RunTimeError &error) {
+        EXPECT_TRUE(error.description().contains(QStringLiteral("grid.out"))) << error.description().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("missing")));
+
+    // A name taken by a folder: the folder stays as it was, and nothing is left beside it.
+    QDir(dir.path()).mkpath(QStringLiteral("taken/inner"));
+    EXPECT_THROW(GetParam().write(LaidOutGrid(cube), path("taken")), RunTimeError);
+    EXPECT_TRUE(QFileInfo(path("taken/inner")).isDir());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+              QStringList{QStringLiteral("taken")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, GridExportFailure,
+                         ::testing::Values(FailCase{"Csv", &Pivot::writeGridCsv}, FailCase{"Html", &Pivot::writeGridHtml},
+                                           FailCase{"Workbook", &Pivot::writeGridWorkbook},
+                                           FailCase{"Pdf", [](const LaidOutGrid &g, const QString &p) { Pivot::writeGridPdf(g, p); }}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(GridExportTest, WorkbookBeyondTheSheetsColumnsIsRefusedWithoutAFile)
+{
+    Cube wide;
+    wide.addDimension("Coluna", "C", 1);
+    wide.addSourceField("V", "");
+    wide.addFact("V", "");
+    QList<QVariantList> rows;
+    for (int k = 0; k < 16384; ++k)
+        rows << QVariantList{qlonglong(k), 1.0};
+    wide.open(Pivot::TableSource({{"C", Pivot::SourceKind::Integer}, {"V", Pivot::SourceKind::Money}}, rows));
+    ASSERT_GT(LaidOutGrid(wide).columnCount(), 16384);
+    try {
+        Pivot::writeGridWorkbook(LaidOutGrid(wide), path("wide.xlsx"));
+        ADD_FAILURE() << "no error";
+    } catch (const RunTimeError &error) {
+        EXPECT_EQ(error.number(), Pivot::kGridTooLargeError);
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
+}
+
+} // namespace
