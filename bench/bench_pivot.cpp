@@ -353,6 +353,8 @@ void BM_OpenScenario(benchmark::State &state)
     state.counters["save_ms"] = saveMs;
     state.counters["layout_bytes"] = double(bytes.size());
     state.counters["rows"] = double(cube.sourceRowCount());
+}
+
 // ---- exports and query files -----------------------------------------------------------------
 // The grid with branch and day on rows and the movement kind with the facts on columns, exported
 // as each format; each against the bare floor of its kind, measured in the same run.
