@@ -107,7 +107,7 @@ TEST_P(DemoMonthPivot, TotalsPerSideEqualTheReviewGridAndThePictureIsSaved)
     // A picture of the window for anyone to look at after a run.
     MDI_MENU::instance().resize(1280, 800);
     QCoreApplication::processEvents();
-    const QString name = GetParam() == ExportBackend::Sqlite ? QStringLiteral("dynamic_report_sqlite.png")
+    const QString name = GetParam() == TestBackend::Sqlite ? QStringLiteral("dynamic_report_sqlite.png")
                                                              : QStringLiteral("dynamic_report_postgres.png");
     const QString folder = QStringLiteral(QUENDRAL_BUILD_DIR "/pictures");
     QDir().mkpath(folder);

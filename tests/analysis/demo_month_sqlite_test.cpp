@@ -3,6 +3,6 @@
 
 namespace {
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, DemoMonthPivot, ::testing::Values(ExportBackend::Sqlite), exportBackendName);
+INSTANTIATE_TEST_SUITE_P(Sqlite, DemoMonthPivot, ::testing::Values(TestBackend::Sqlite), testBackendName);
 
 } // namespace

@@ -123,9 +123,9 @@ TEST_P(FormRegistry, FailedLookupWritesNothing)
 
 // The PostgreSQL test program includes this file with QUENDRAL_SUITE_TESTS_ON_POSTGRES defined.
 #ifndef QUENDRAL_SUITE_TESTS_ON_POSTGRES
-INSTANTIATE_TEST_SUITE_P(OnSqlite, FormRegistry, ::testing::Values(SuiteBackend::Sqlite), suiteBackendName);
+INSTANTIATE_TEST_SUITE_P(OnSqlite, FormRegistry, ::testing::Values(TestBackend::Sqlite), testBackendName);
 #else
-INSTANTIATE_TEST_SUITE_P(OnPostgres, FormRegistry, ::testing::Values(SuiteBackend::Postgres), suiteBackendName);
+INSTANTIATE_TEST_SUITE_P(OnPostgres, FormRegistry, ::testing::Values(TestBackend::Postgres), testBackendName);
 #endif
 
 #ifndef QUENDRAL_SUITE_TESTS_ON_POSTGRES

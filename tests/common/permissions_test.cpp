@@ -349,9 +349,9 @@ TEST_P(Permissions, AuthorisingUserNeedsTheRight)
 
 // The PostgreSQL test program includes this file with QUENDRAL_SUITE_TESTS_ON_POSTGRES defined.
 #ifndef QUENDRAL_SUITE_TESTS_ON_POSTGRES
-INSTANTIATE_TEST_SUITE_P(OnSqlite, Permissions, ::testing::Values(SuiteBackend::Sqlite), suiteBackendName);
+INSTANTIATE_TEST_SUITE_P(OnSqlite, Permissions, ::testing::Values(TestBackend::Sqlite), testBackendName);
 #else
-INSTANTIATE_TEST_SUITE_P(OnPostgres, Permissions, ::testing::Values(SuiteBackend::Postgres), suiteBackendName);
+INSTANTIATE_TEST_SUITE_P(OnPostgres, Permissions, ::testing::Values(TestBackend::Postgres), testBackendName);
 #endif
 
 } // namespace

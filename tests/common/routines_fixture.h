@@ -9,6 +9,7 @@
 #include "common/settings.h"
 #include "common/sql_log.h"
 #include "common/sql_routines.h"
+#include "database_fixture.h"
 #include "db_test_support.h"
 #include "platform/core/run_time_error.h"
 #include "platform/ini/private_profile.h"
@@ -17,29 +18,22 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-enum class Backend { Sqlite, Postgres };
-
-inline std::string backendName(const ::testing::TestParamInfo<Backend> &info)
-{
-    return info.param == Backend::Sqlite ? "Sqlite" : "Postgres";
-}
-
-class RoutinesOnDatabase : public ::testing::TestWithParam<Backend> {
+class RoutinesOnDatabase : public SuiteDatabaseFixture {
 protected:
     void SetUp() override
     {
-        if (GetParam() == Backend::Postgres && !PostgresTestServer::available())
-            GTEST_SKIP() << "no PostgreSQL server in the environment";
-        writeIni();
-        gConexao = std::make_shared<DbConnection>();
-        ConectaBanco(*gConexao);
-        ASSERT_TRUE(gConexao->isOpen());
-        if (GetParam() == Backend::Postgres) {
-            dbtest::enterOwnSchema(*gConexao);
+        SuiteDatabaseFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        setLog(QStringLiteral("0"));
+        connectSuite(postgres() ? QString() : emptySqliteFile());
+        ASSERT_FALSE(HasFatalFailure());
+        if (postgres()) {
+            enterOwnSchema();
             gConexao->execute(QStringLiteral(
                 "CREATE COLLATION ci (provider = icu, locale = 'und-u-ks-level2', deterministic = false)"));
         }
-        const QString ci = GetParam() == Backend::Postgres ? QStringLiteral(" COLLATE ci") : QStringLiteral(" COLLATE NOCASE");
+        const QString ci = postgres() ? QStringLiteral(" COLLATE ci") : QStringLiteral(" COLLATE NOCASE");
         const QStringList tables{
             QStringLiteral("CREATE TABLE T (A INT, B VARCHAR(20) DEFAULT 'padrao', C VARCHAR(20))"),
             QStringLiteral("CREATE TABLE K (CD INT, TXT VARCHAR(10))"),
@@ -49,48 +43,8 @@ protected:
             QStringLiteral("CREATE TABLE GLB_CHAVE_FRM (CD_FRM INT, CD_CHAVE VARCHAR(100)%1, TIPO_PARAMETRO INT)").arg(ci),
             QStringLiteral("CREATE TABLE GLB_QUIVRA_SETTING (CD_USU INT, NM_FRM VARCHAR(100)%1, NM_CTRL VARCHAR(100)%1, "
                            "VALOR VARCHAR(255))").arg(ci)};
-        for (const QString &statement : tables)
-            gConexao->execute(statement);
-        mPreviousRunner = setErrorDialogRunner([this](const ErrorDialogContent &content) {
-            shown << content;
-            gAcaoErro = AcaoErro::cancelar();
-        });
+        execAll(tables);
         gSQL.clear();
-    }
-
-    void TearDown() override
-    {
-        setErrorDialogRunner(mPreviousRunner);
-        if (GetParam() == Backend::Postgres && gConexao && gConexao->isOpen()) {
-            try {
-                dbtest::dropOwnSchema(*gConexao);
-            } catch (const RunTimeError &) {
-            }
-        }
-    }
-
-    void writeIni()
-    {
-        const QString ini = env.iniPath();
-        auto put = [&](const char *section, const char *key, const QString &value) {
-            PrivateProfile::writeString(QString::fromUtf8(section), QString::fromUtf8(key), value, ini);
-        };
-        if (GetParam() == Backend::Sqlite) {
-            const QString file = env.dataDir() + QStringLiteral("/suite.db");
-            dbtest::sqliteTarget(file);  // creates the empty file
-            put("Banco de Dados", "Nome", QStringLiteral("SQLITE"));
-            put("Banco de Dados", "Servidor", QStringLiteral("local"));
-            put("Banco de Dados", "Arquivo Dados", file);
-        } else {
-            put("Banco de Dados", "Nome", QStringLiteral("POSTGRESQL"));
-            put("Banco de Dados", "Servidor", QStringLiteral("127.0.0.1"));
-            put("Banco de Dados", "Arquivo Dados", PostgresTestServer::registerDataSource());
-            put("Banco de Dados", "User Name", PostgresTestServer::user());
-        }
-        put("Banco de Dados", "Ambiente", QStringLiteral("TESTE"));
-        put("Banco de Dados", "Conexao", QStringLiteral("0"));
-        put("Banco de Dados", "Security", QStringLiteral("0"));
-        setLog(QStringLiteral("0"));
     }
 
     void setLog(const QString &value)
@@ -107,32 +61,7 @@ protected:
         return QString::fromLatin1(file.readAll());
     }
 
-    // The rows of a statement, as the tests compare them.
-    QString rowsOf(const QString &sql)
-    {
-        Recordset rs = gConexao->openRecordset(sql);
-        return dbtest::rows(rs);
-    }
-
-    // Breaks the link to the server under the connection, which still counts as open.
-    void dropLink()
-    {
-        if (GetParam() == Backend::Sqlite) {
-            QSqlDatabase db = gConexao->database();
-            db.close();
-            return;
-        }
-        const QString pid = gConexao->openRecordset(QStringLiteral("SELECT pg_backend_pid()")).value(0).toString();
-        DbConnection other;
-        other.open(dbtest::postgresTarget());
-        other.execute(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
-    }
-
-    TestEnvironment env;
-    ScriptedMessageBoxes boxes;
-    ProgramEndCatcher programEnd;
-    QList<ErrorDialogContent> shown;
-    ErrorDialogRunner mPreviousRunner;
+    QList<ErrorDialogContent> &shown = errorDialogs;
 };
 
 TEST_P(RoutinesOnDatabase, InsertMarkersUpperCaseAndUpdateNull)
@@ -368,7 +297,7 @@ TEST_P(RoutinesOnDatabase, PerUserSettingsUpsertInCapitalsAndReadBackIgnoringCas
 
 TEST_P(RoutinesOnDatabase, ServerDateAndTimeComeFromTheDatabase)
 {
-    const bool postgres = GetParam() == Backend::Postgres;
+    const bool postgres = this->postgres();
     gTipoBanco = postgres ? QStringLiteral("POSTGRESQL") : QStringLiteral("SQLITE");
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     EXPECT_EQ(FormataDataSQL(), QStringLiteral("'") + today + QStringLiteral("'"));

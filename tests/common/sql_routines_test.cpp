@@ -3,7 +3,7 @@
 #include "routines_fixture.h"
 
 namespace {
-INSTANTIATE_TEST_SUITE_P(OnSqlite, RoutinesOnDatabase, ::testing::Values(Backend::Sqlite), backendName);
+INSTANTIATE_TEST_SUITE_P(OnSqlite, RoutinesOnDatabase, ::testing::Values(TestBackend::Sqlite), testBackendName);
 
 struct TextCase {
     const char *name;

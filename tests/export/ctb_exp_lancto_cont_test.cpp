@@ -301,7 +301,7 @@ TEST_P(ExportWindow, EveryButtonCanBeScrolledIntoViewAt1366By768)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, ExportWindow, ::testing::Values(ExportBackend::Sqlite), exportBackendName);
-INSTANTIATE_TEST_SUITE_P(Sqlite, ExportRoad, ::testing::Values(ExportBackend::Sqlite), exportBackendName);
+INSTANTIATE_TEST_SUITE_P(Sqlite, ExportWindow, ::testing::Values(TestBackend::Sqlite), testBackendName);
+INSTANTIATE_TEST_SUITE_P(Sqlite, ExportRoad, ::testing::Values(TestBackend::Sqlite), testBackendName);
 
 } // namespace

@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         ExportWindowOnDatabase::SetUp();
-        if (!IsSkipped() && !HasFatalFailure() && GetParam() == ExportBackend::Postgres)
+        if (!IsSkipped() && !HasFatalFailure() && GetParam() == TestBackend::Postgres)
             gConexao->execute(QStringLiteral("DELETE FROM CTB_CONTROLE_EXPORTACAO WHERE DT_EXPORT >= '2026-03-31'"));
     }
     void TearDown() override

@@ -3,6 +3,6 @@
 
 namespace demomonth {
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, DemoMonthExport, ::testing::Values(ExportBackend::Sqlite), exportBackendName);
+INSTANTIATE_TEST_SUITE_P(Sqlite, DemoMonthExport, ::testing::Values(TestBackend::Sqlite), testBackendName);
 
 } // namespace demomonth

@@ -46,7 +46,7 @@ protected:
         ExportWindowOnDatabase::SetUp();
         // The PostgreSQL suite is shared by the tests of one run: take back the locks an earlier
         // test wrote (the demo suite itself closes no day at the end of March).
-        if (!IsSkipped() && !HasFatalFailure() && GetParam() == ExportBackend::Postgres)
+        if (!IsSkipped() && !HasFatalFailure() && GetParam() == TestBackend::Postgres)
             gConexao->execute(QStringLiteral("DELETE FROM CTB_CONTROLE_EXPORTACAO WHERE DT_EXPORT >= '2026-03-31'"));
     }
 

@@ -249,7 +249,7 @@ TEST_P(ExportRoad, FailedGenerationIsReportedAndLeavesNoStaleKinds)
 
     // The procedure fails: a table it writes is missing (on PostgreSQL the test's schema alone
     // is searched, so that no table of another schema stands in).
-    const bool postgres = GetParam() == ExportBackend::Postgres;
+    const bool postgres = GetParam() == TestBackend::Postgres;
     if (postgres)
         gConexao->execute(QStringLiteral("SET search_path TO %1").arg(postgresSchema()));
     gConexao->execute(QStringLiteral("ALTER TABLE CTB_EXP_MOV_CENTRO_CUSTO RENAME TO CTB_EXP_MOV_CC_FORA"));

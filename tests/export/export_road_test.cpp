@@ -3,6 +3,6 @@
 
 namespace exportactions {
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, ExportActions, ::testing::Values(ExportBackend::Sqlite), exportBackendName);
+INSTANTIATE_TEST_SUITE_P(Sqlite, ExportActions, ::testing::Values(TestBackend::Sqlite), testBackendName);
 
 } // namespace exportactions

@@ -20,6 +20,7 @@
 #include "suite/demo_generator.h"
 #include "suite/suite_procedures.h"
 #include "demo_suites.h"
+#include "database_fixture.h"
 #include "test_support.h"
 
 #include <QCheckBox>
@@ -33,13 +34,6 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-enum class ExportBackend { Sqlite, Postgres };
-
-inline std::string exportBackendName(const ::testing::TestParamInfo<ExportBackend> &info)
-{
-    return info.param == ExportBackend::Sqlite ? "Sqlite" : "Postgres";
-}
 
 namespace exporttest {
 
@@ -85,69 +79,35 @@ inline qint64 centsOf(const QString &shown)
 
 } // namespace exporttest
 
-class ExportWindowOnDatabase : public ::testing::TestWithParam<ExportBackend> {
+class ExportWindowOnDatabase : public SuiteDatabaseFixture {
 protected:
     void SetUp() override
     {
         Regional::setCurrent(RegionalSettings::brazilian());
         registerSuiteProcedures();
         MDI_MENU::unload();
-        if (GetParam() == ExportBackend::Postgres) {
-            if (!PostgresTestServer::available())
-                GTEST_SKIP() << "no PostgreSQL server in the environment";
+        SuiteDatabaseFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (postgres()) {
             QString error;
             ASSERT_TRUE(exporttest::preparePostgresSchema(&error)) << qPrintable(error);
         }
-        writeIni();
+        PrivateProfile::writeString(QStringLiteral("Outros Parametros"), QStringLiteral("Gerar Log Consulta"),
+                                    QStringLiteral("0"), env.iniPath());
         gCdEmp = 1;
         gCdFilial = 1;
         gCdUsuario = 1;
-        gConexao = std::make_shared<DbConnection>();
-        ConectaBanco(*gConexao);
-        ASSERT_TRUE(gConexao->isOpen());
-        if (GetParam() == ExportBackend::Postgres)
-            gConexao->execute(QStringLiteral("SET search_path TO %1, public").arg(exporttest::postgresSchema()));
-        mPreviousRunner = setErrorDialogRunner([this](const ErrorDialogContent &content) {
-            errors << content;
-            gAcaoErro = AcaoErro::cancelar();
-        });
+        connectSuite(postgres() ? QString() : sqliteCopy(exporttest::sqliteTemplate()));
+        ASSERT_FALSE(HasFatalFailure());
+        if (postgres())
+            enterSchema(exporttest::postgresSchema());
     }
 
     void TearDown() override
     {
         MDI_MENU::unload();
-        setErrorDialogRunner(mPreviousRunner);
-        RetiraAmpulheta();
-        if (gConexao)
-            gConexao->close();
-        gConexao.reset();
-    }
-
-    void writeIni()
-    {
-        const QString ini = env.iniPath();
-        auto put = [&](const char *key, const QString &value) {
-            PrivateProfile::writeString(QStringLiteral("Banco de Dados"), QString::fromUtf8(key), value, ini);
-        };
-        if (GetParam() == ExportBackend::Sqlite) {
-            const QString file = env.dataDir() + QStringLiteral("/suite.sqlite");
-            QFile::remove(file);
-            ASSERT_TRUE(QFile::copy(exporttest::sqliteTemplate(), file));
-            QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            put("Nome", QStringLiteral("SQLITE"));
-            put("Servidor", QStringLiteral("local"));
-            put("Arquivo Dados", file);
-        } else {
-            put("Nome", QStringLiteral("POSTGRESQL"));
-            put("Servidor", QStringLiteral("127.0.0.1"));
-            put("Arquivo Dados", PostgresTestServer::registerDataSource());
-            put("User Name", PostgresTestServer::user());
-        }
-        put("Ambiente", QStringLiteral("TESTE"));
-        put("Conexao", QStringLiteral("0"));
-        put("Security", QStringLiteral("0"));
-        PrivateProfile::writeString(QStringLiteral("Outros Parametros"), QStringLiteral("Gerar Log Consulta"),
-                                    QStringLiteral("0"), ini);
+        SuiteDatabaseFixture::TearDown();
     }
 
     CTB_EXP_LANCTO_CONT *open()
@@ -217,9 +177,5 @@ protected:
         return parts.join(QLatin1Char(','));
     }
 
-    TestEnvironment env;
-    ScriptedMessageBoxes boxes;
-    ProgramEndCatcher programEnd;
-    QList<ErrorDialogContent> errors;
-    ErrorDialogRunner mPreviousRunner;
+    QList<ErrorDialogContent> &errors = errorDialogs;
 };

@@ -9,6 +9,7 @@
 #include "common/sql_routines.h"
 #include "platform/text/win1252.h"
 #include "suite/suite_schema.h"
+#include "database_fixture.h"
 #include "test_support.h"
 
 #include <QCoreApplication>
@@ -16,69 +17,20 @@
 #include <QSqlDatabase>
 #include <gtest/gtest.h>
 
-enum class TemporarySearchBackend { Sqlite, Postgres };
-
-inline std::string temporarySearchBackendName(const ::testing::TestParamInfo<TemporarySearchBackend> &info)
-{
-    return info.param == TemporarySearchBackend::Sqlite ? "Sqlite" : "Postgres";
-}
-
-// The suite database (SQLite) opened the way the program opens it, with two branches: branch 1
+// The suite database opened the way the program opens it, with two branches: branch 1
 // linked to economic groups 1 and 2, branch 2 to group 1.
-class TemporarySearch : public ::testing::TestWithParam<TemporarySearchBackend> {
+class TemporarySearch : public SuiteDatabaseFixture {
 protected:
-    bool postgres() const { return GetParam() == TemporarySearchBackend::Postgres; }
-    static QString schemaName() { return QStringLiteral("tmp_search_%1").arg(QCoreApplication::applicationPid()); }
-
     void SetUp() override
     {
-        if (postgres() && !PostgresTestServer::available())
-            GTEST_SKIP() << "no PostgreSQL server in the environment";
+        SuiteDatabaseFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         gCdEmp = 1;
         gCdFilial = 1;
         gCdUsuario = 3;
-        previous = setErrorDialogRunner([this](const ErrorDialogContent &content) {
-            errors << content;
-            gAcaoErro = AcaoErro::cancelar();
-        });
-        gConexao = std::make_shared<DbConnection>();
-        if (postgres()) {
-            // The data source of the tests, opened as the program opens it, in a schema of this
-            // process holding the suite.
-            QFile ini(env.iniPath());
-            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-            ini.write(Win1252::encode(QStringLiteral("[Banco de Dados]\r\nNome=POSTGRESQL\r\nServidor=127.0.0.1\r\n"
-                                                     "Arquivo Dados=%1\r\nUser Name=%2\r\nConexao=1\r\n"
-                                                     "Autentica Windows=0\r\nSecurity=0\r\n")
-                                          .arg(PostgresTestServer::registerDataSource(), PostgresTestServer::user())));
-            ini.close();
-            ASSERT_TRUE(ConectaBanco(*gConexao));
-            gConexao->execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schemaName()));
-            gConexao->execute(QStringLiteral("CREATE SCHEMA %1").arg(schemaName()));
-            gConexao->execute(QStringLiteral("SET search_path TO %1, public").arg(schemaName()));
-            QSqlDatabase db = gConexao->database();
-            QString error;
-            ASSERT_TRUE(createSuiteSchema(db, SuiteDialect::Postgres, &error)) << error.toStdString();
-        } else {
-            const QString path = env.dataDir() + QStringLiteral("/suite.db");
-            {
-                QSqlDatabase db =
-                    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tmp-search-setup"));
-                db.setDatabaseName(path);
-                ASSERT_TRUE(db.open());
-                QString error;
-                ASSERT_TRUE(createSuiteSchema(db, SuiteDialect::Sqlite, &error)) << error.toStdString();
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(QStringLiteral("tmp-search-setup"));
-            QFile ini(env.iniPath());
-            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-            ini.write(Win1252::encode(QStringLiteral("[Banco de Dados]\r\nNome=SQLITE\r\nServidor=localhost\r\n"
-                                                     "Arquivo Dados=%1\r\nConexao=0\r\nAutentica Windows=0\r\n")
-                                          .arg(path)));
-            ini.close();
-            ASSERT_TRUE(ConectaBanco(*gConexao));
-        }
+        connectEmptySuite();
+        ASSERT_FALSE(HasFatalFailure());
         const QStringList rows = {
             "INSERT INTO PRC_FILIAL (CD_EMP, CD_FILIAL, NM_FANT) VALUES (1, 1, 'LOJA 1')",
             "INSERT INTO PRC_FILIAL (CD_EMP, CD_FILIAL, NM_FANT) VALUES (1, 2, 'LOJA 2')",
@@ -98,16 +50,6 @@ protected:
         addEntry(2, 6, 'C', "2026-03-03", "0", "''", "NULL", "NULL", "NULL");
         addEntry(2, 7, 'C', "2026-04-01", "9.00", "''", "NULL", "NULL", "NULL");
     }
-    void TearDown() override
-    {
-        setErrorDialogRunner(previous);
-        if (postgres() && gConexao && gConexao->isOpen())
-            gConexao->execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schemaName()));
-        if (gConexao)
-            gConexao->close();
-        gConexao.reset();
-    }
-
     void addEntry(int filial, int lanc, char lado, const char *data, const char *valor, const char *nrDoc,
                   const char *nrDp, const char *hist, const char *bcLanc)
     {
@@ -144,10 +86,7 @@ protected:
 
     qint64 movRows() { return gConexao->openRecordset(QStringLiteral("SELECT COUNT(*) FROM #MOV")).valueAt(0, 0).toLongLong(); }
 
-    TestEnvironment env;
-    ScriptedMessageBoxes boxes;
-    ErrorDialogRunner previous;
-    QList<ErrorDialogContent> errors;
+    QList<ErrorDialogContent> &errors = errorDialogs;
 };
 
 // The first run creates #MOV; the next runs empty it first, so no row is counted twice. Branch 1,

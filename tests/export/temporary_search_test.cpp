@@ -2,8 +2,8 @@
 
 namespace {
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, TemporarySearch, ::testing::Values(TemporarySearchBackend::Sqlite),
-                         temporarySearchBackendName);
+INSTANTIATE_TEST_SUITE_P(Sqlite, TemporarySearch, ::testing::Values(TestBackend::Sqlite),
+                         testBackendName);
 
 TEST(TemporarySearchText, TableAndStatements)
 {

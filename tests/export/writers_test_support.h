@@ -11,6 +11,7 @@
 #include "platform/system/paths.h"
 #include "platform/text/win1252.h"
 #include "suite/suite_schema.h"
+#include "database_fixture.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -106,13 +107,7 @@ public:
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("writers-setup"));
-        QFile ini(mEnv.iniPath());
-        if (ini.open(QIODevice::WriteOnly)) {
-            ini.write(Win1252::encode(QStringLiteral("[Banco de Dados]\r\nNome=SQLITE\r\nServidor=localhost\r\n"
-                                                     "Arquivo Dados=%1\r\nConexao=0\r\nAutentica Windows=0\r\n")
-                                          .arg(mPath)));
-            ini.close();
-        }
+        writeSuiteIni(mEnv.iniPath(), TestBackend::Sqlite, mPath);
         gConexao = std::make_shared<DbConnection>();
         gCdEmp = 1;
         gCdFilial = 1;

@@ -26,7 +26,7 @@ protected:
     {
         ExportWindowOnDatabase::SetUp();
         installLayoutWriters();
-        if (!IsSkipped() && !HasFatalFailure() && GetParam() == ExportBackend::Postgres)
+        if (!IsSkipped() && !HasFatalFailure() && GetParam() == TestBackend::Postgres)
             gConexao->execute(QStringLiteral("DELETE FROM CTB_CONTROLE_EXPORTACAO WHERE DT_EXPORT >= '2026-03-31'"));
     }
 

@@ -3,6 +3,6 @@
 
 namespace layoutroad {
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, LayoutRoad, ::testing::Values(ExportBackend::Sqlite), exportBackendName);
+INSTANTIATE_TEST_SUITE_P(Sqlite, LayoutRoad, ::testing::Values(TestBackend::Sqlite), testBackendName);
 
 } // namespace layoutroad

@@ -16,6 +16,7 @@
 #include "suite/demo_components_rows.h"
 #include "suite/demo_generator.h"
 #include "suite/suite_procedures.h"
+#include "database_fixture.h"
 #include "test_support.h"
 
 #include <QCoreApplication>
@@ -25,13 +26,6 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-enum class LookupBackend { Sqlite, Postgres };
-
-inline std::string lookupBackendName(const ::testing::TestParamInfo<LookupBackend> &info)
-{
-    return info.param == LookupBackend::Sqlite ? "Sqlite" : "Postgres";
-}
 
 namespace lookuptest {
 
@@ -48,12 +42,12 @@ inline QString schema()
 }
 
 // Builds the demo suite once: an SQLite file, or the schema of this process on PostgreSQL.
-inline QString prepare(LookupBackend backend, QString *error)
+inline QString prepare(TestBackend backend, QString *error)
 {
     static QTemporaryDir dir;
     static QString sqliteFile;
     static bool postgresDone = false;
-    const bool pg = backend == LookupBackend::Postgres;
+    const bool pg = backend == TestBackend::Postgres;
     if (pg ? postgresDone : !sqliteFile.isEmpty())
         return sqliteFile;
     const QString name = QStringLiteral("lookup-template");
@@ -106,44 +100,24 @@ inline const QStringList &componentTables()
 
 } // namespace lookuptest
 
-class LookupDatabaseTest : public ::testing::TestWithParam<LookupBackend> {
+class LookupDatabaseTest : public SuiteDatabaseFixture {
 protected:
     void SetUp() override
     {
         Regional::setCurrent(RegionalSettings::brazilian());
         registerSuiteProcedures();
         MDI_MENU::unload();
-        if (postgres() && !PostgresTestServer::available())
-            GTEST_SKIP() << "no PostgreSQL server in the environment";
+        SuiteDatabaseFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         QString error;
         const QString templateFile = lookuptest::prepare(GetParam(), &error);
         ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
-        const QString ini = env.iniPath();
-        auto put = [&](const char *key, const QString &value) {
-            PrivateProfile::writeString(QStringLiteral("Banco de Dados"), QString::fromUtf8(key), value, ini);
-        };
-        if (!postgres()) {
-            const QString file = env.dataDir() + QStringLiteral("/suite.sqlite");
-            ASSERT_TRUE(QFile::copy(templateFile, file));
-            QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            put("Nome", QStringLiteral("SQLITE"));
-            put("Servidor", QStringLiteral("local"));
-            put("Arquivo Dados", file);
-        } else {
-            put("Nome", QStringLiteral("POSTGRESQL"));
-            put("Servidor", QStringLiteral("127.0.0.1"));
-            put("Arquivo Dados", PostgresTestServer::registerDataSource());
-            put("User Name", PostgresTestServer::user());
-        }
-        put("Ambiente", QStringLiteral("TESTE"));
-        put("Conexao", QStringLiteral("0"));
-        put("Security", QStringLiteral("0"));
         gCdEmp = 1;
         gCdFilial = 1;
         gCdUsuario = 1;
-        gConexao = std::make_shared<DbConnection>();
-        ConectaBanco(*gConexao);
-        ASSERT_TRUE(gConexao->isOpen());
+        connectSuite(postgres() ? QString() : sqliteCopy(templateFile));
+        ASSERT_FALSE(HasFatalFailure());
         if (postgres()) {
             gConexao->execute(QStringLiteral("SET search_path TO %1").arg(lookuptest::schema()));
             // Each test starts from the demo's rows of the component tables.
@@ -153,25 +127,13 @@ protected:
             QSqlDatabase db = gConexao->database();
             ASSERT_EQ(writeDemoComponentRows(db, lookuptest::options().seed), QString());
         }
-        mPreviousRunner = setErrorDialogRunner([this](const ErrorDialogContent &content) {
-            errors << content;
-            gAcaoErro = AcaoErro::cancelar();
-        });
     }
 
     void TearDown() override
     {
         MDI_MENU::unload();
-        setErrorDialogRunner(mPreviousRunner);
-        RetiraAmpulheta();
-        if (gConexao && gConexao->isOpen() && gConexao->inTransaction())
-            gConexao->rollbackTrans();
-        if (gConexao)
-            gConexao->close();
-        gConexao.reset();
+        SuiteDatabaseFixture::TearDown();
     }
-
-    bool postgres() const { return GetParam() == LookupBackend::Postgres; }
 
     // The rows of a statement, fields joined with "|" and rows with ";" (NULL as "NULL").
     QString rows(const QString &sql)
@@ -187,8 +149,5 @@ protected:
         return out.join(QLatin1Char(';'));
     }
 
-    TestEnvironment env;
-    ScriptedMessageBoxes boxes;
-    QList<ErrorDialogContent> errors;
-    ErrorDialogRunner mPreviousRunner;
+    QList<ErrorDialogContent> &errors = errorDialogs;
 };

@@ -7,7 +7,7 @@
 
 namespace glbcomum {
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, GlbComumOnDatabase, ::testing::Values(LookupBackend::Sqlite), lookupBackendName);
+INSTANTIATE_TEST_SUITE_P(Sqlite, GlbComumOnDatabase, ::testing::Values(TestBackend::Sqlite), testBackendName);
 
 struct ParameterCase {
     const char *name;

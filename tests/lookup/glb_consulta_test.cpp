@@ -376,7 +376,7 @@ TEST(SearchDialogHandOver, EmptyFieldListEndsTheHandOverAndInformationLine)
     resetGlobals();
 }
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, SearchDialog, ::testing::Values(LookupBackend::Sqlite), lookupBackendName);
+INSTANTIATE_TEST_SUITE_P(Sqlite, SearchDialog, ::testing::Values(TestBackend::Sqlite), testBackendName);
 
 TEST_P(SearchDialog, FailedStatementEndsTheSearchWithoutTheNotFoundRoad)
 {

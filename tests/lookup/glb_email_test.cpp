@@ -3,6 +3,6 @@
 
 namespace glbemail {
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, GlbEmailOnDatabase, ::testing::Values(LookupBackend::Sqlite), lookupBackendName);
+INSTANTIATE_TEST_SUITE_P(Sqlite, GlbEmailOnDatabase, ::testing::Values(TestBackend::Sqlite), testBackendName);
 
 } // namespace glbemail

@@ -17,6 +17,7 @@
 #include "suite/demo_generator.h"
 #include "suite/suite_procedures.h"
 #include "demo_suites.h"
+#include "database_fixture.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -39,13 +40,6 @@ inline void PrintTo(const QString &text, std::ostream *os)
     *os << '"' << text.toStdString() << '"';
 }
 
-enum class LookupBackend { Sqlite, Postgres };
-
-inline std::string lookupBackendName(const ::testing::TestParamInfo<LookupBackend> &info)
-{
-    return info.param == LookupBackend::Sqlite ? "Sqlite" : "Postgres";
-}
-
 namespace lookuptest {
 
 // More clients than one search returns, so the row limit shows.
@@ -64,47 +58,40 @@ inline QString postgresSchema()
 
 } // namespace lookuptest
 
-class LookupOnSuite : public ::testing::TestWithParam<LookupBackend> {
+class LookupOnSuite : public SuiteDatabaseFixture {
 protected:
     void SetUp() override
     {
         Regional::setCurrent(RegionalSettings::brazilian());
         registerSuiteProcedures();
         GLB_CONSULTA::discardInstance();
+        SuiteDatabaseFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         if (postgres()) {
-            if (!PostgresTestServer::available())
-                GTEST_SKIP() << "no PostgreSQL server in the environment";
             QString error;
             ASSERT_TRUE(prepareDemoSchema(lookuptest::postgresSchema(), lookuptest::demoOptions(), &error)) << qPrintable(error);
             registerSource(QStringLiteral("QuendralLookup"));
             registerSource(QStringLiteral("PDV_LJ01"));
+            PrivateProfile::writeString(QStringLiteral("PDV"), QStringLiteral("Usuario"), PostgresTestServer::user(),
+                                        env.iniPath());
         }
-        writeIni();
         gCdEmp = 1;
         gCdFilial = 1;
         gCdUsuario = 1;
-        gConexao = std::make_shared<DbConnection>();
-        ConectaBanco(*gConexao);
-        ASSERT_TRUE(gConexao->isOpen());
-        mPreviousRunner = setErrorDialogRunner([this](const ErrorDialogContent &content) {
-            errors << content;
-            gAcaoErro = AcaoErro::cancelar();
-        });
+        if (postgres())
+            connectSuite(QString(), QStringLiteral("QuendralLookup"));
+        else
+            connectSuite(sqliteCopy(demoSuiteTemplate(QStringLiteral("lookup"), lookuptest::demoOptions())));
     }
 
     void TearDown() override
     {
-        setErrorDialogRunner(mPreviousRunner);
-        RetiraAmpulheta();
         GLB_CONSULTA::discardInstance();
         if (gConexaoPDV)
             gConexaoPDV->close();
-        if (gConexao)
-            gConexao->close();
-        gConexao.reset();
+        SuiteDatabaseFixture::TearDown();
     }
-
-    bool postgres() const { return GetParam() == LookupBackend::Postgres; }
 
     // A data source on the test database whose sessions see this process's schema.
     void registerSource(const QString &name)
@@ -119,32 +106,6 @@ protected:
                        .arg(PostgresTestServer::database(), PostgresTestServer::user(), PostgresTestServer::password(),
                             lookuptest::postgresSchema())
                        .toUtf8());
-    }
-
-    void writeIni()
-    {
-        const QString ini = env.iniPath();
-        auto put = [&](const char *key, const QString &value) {
-            PrivateProfile::writeString(QStringLiteral("Banco de Dados"), QString::fromUtf8(key), value, ini);
-        };
-        if (!postgres()) {
-            const QString file = env.dataDir() + QStringLiteral("/suite.sqlite");
-            QFile::remove(file);
-            ASSERT_TRUE(QFile::copy(demoSuiteTemplate(QStringLiteral("lookup"), lookuptest::demoOptions()), file));
-            QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            put("Nome", QStringLiteral("SQLITE"));
-            put("Servidor", QStringLiteral("local"));
-            put("Arquivo Dados", file);
-        } else {
-            put("Nome", QStringLiteral("POSTGRESQL"));
-            put("Servidor", QStringLiteral("127.0.0.1"));
-            put("Arquivo Dados", QStringLiteral("QuendralLookup"));
-            put("User Name", PostgresTestServer::user());
-            PrivateProfile::writeString(QStringLiteral("PDV"), QStringLiteral("Usuario"), PostgresTestServer::user(), ini);
-        }
-        put("Ambiente", QStringLiteral("TESTE"));
-        put("Conexao", QStringLiteral("0"));
-        put("Security", QStringLiteral("0"));
     }
 
     // Opens the dialog through `open` and runs `steps` on it once it is shown; a dialog still
@@ -206,9 +167,6 @@ protected:
             QStringLiteral("INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES (1, '%1', '%2')").arg(key, value));
     }
 
-    TestEnvironment env;
     OdbcTestFiles odbc;
-    ScriptedMessageBoxes boxes;
-    QList<ErrorDialogContent> errors;
-    ErrorDialogRunner mPreviousRunner;
+    QList<ErrorDialogContent> &errors = errorDialogs;
 };

@@ -1,3 +1,3 @@
 #include "lookup_road_cases.h"
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, LookupOnSuite, ::testing::Values(LookupBackend::Sqlite), lookupBackendName);
+INSTANTIATE_TEST_SUITE_P(Sqlite, LookupOnSuite, ::testing::Values(TestBackend::Sqlite), testBackendName);

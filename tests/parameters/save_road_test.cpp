@@ -4,7 +4,7 @@
 
 namespace paramtest {
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, SaveRoadOnDatabase, ::testing::Values(SuiteBackend::Sqlite), suiteBackendName);
-INSTANTIATE_TEST_SUITE_P(Sqlite, PartyAccountsOnDatabase, ::testing::Values(SuiteBackend::Sqlite), suiteBackendName);
+INSTANTIATE_TEST_SUITE_P(Sqlite, SaveRoadOnDatabase, ::testing::Values(TestBackend::Sqlite), testBackendName);
+INSTANTIATE_TEST_SUITE_P(Sqlite, PartyAccountsOnDatabase, ::testing::Values(TestBackend::Sqlite), testBackendName);
 
 } // namespace paramtest

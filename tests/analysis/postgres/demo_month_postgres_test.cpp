@@ -14,6 +14,6 @@ public:
 };
 const auto *const kDropSchema = ::testing::AddGlobalTestEnvironment(new DropSchemaAtEnd);
 
-INSTANTIATE_TEST_SUITE_P(Postgres, DemoMonthPivot, ::testing::Values(ExportBackend::Postgres), exportBackendName);
+INSTANTIATE_TEST_SUITE_P(Postgres, DemoMonthPivot, ::testing::Values(TestBackend::Postgres), testBackendName);
 
 } // namespace

@@ -1,6 +1,6 @@
 // The connection on the PostgreSQL server through ODBC: exact money, types, mapped errors,
 // a statement that fails inside a transaction, the command time-out and a lost connection.
-#include "../db_test_support.h"
+#include "db_test_support.h"
 #include "platform/core/run_time_error.h"
 
 #include <gtest/gtest.h>

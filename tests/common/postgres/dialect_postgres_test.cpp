@@ -1,6 +1,6 @@
 // The rewrite table on the PostgreSQL server through ODBC, and the constructs that need database
 // objects of their own (procedures, functions) there.
-#include "../db_test_support.h"
+#include "db_test_support.h"
 #include "../dialect_cases.h"
 #include "platform/core/run_time_error.h"
 #include "platform/db/sql_dialect.h"

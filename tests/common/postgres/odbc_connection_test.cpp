@@ -1,4 +1,5 @@
 #include "platform/db/db_connection.h"
+#include "db_test_support.h"
 #include "test_support.h"
 
 #include <QSqlQuery>
@@ -8,13 +9,8 @@ TEST(PostgresOdbc, OpensThroughARegisteredDataSource)
 {
     if (!PostgresTestServer::available())
         GTEST_SKIP() << "no PostgreSQL server in the environment";
-    ConnectionTarget target;
-    target.provider = DbProvider::MsDaSql;
-    target.kind = QStringLiteral("POSTGRESQL");
-    target.database = PostgresTestServer::registerDataSource();
-    target.user = PostgresTestServer::user();
     DbConnection connection;
-    ASSERT_NO_THROW(connection.open(target));
+    ASSERT_NO_THROW(connection.open(dbtest::postgresTarget()));
     ASSERT_TRUE(connection.isOpen());
     QSqlQuery query(connection.database());
     ASSERT_TRUE(query.exec(QStringLiteral("select 40 + 2")));

@@ -2,5 +2,5 @@
 #include "../routines_fixture.h"
 
 namespace {
-INSTANTIATE_TEST_SUITE_P(OnPostgres, RoutinesOnDatabase, ::testing::Values(Backend::Postgres), backendName);
+INSTANTIATE_TEST_SUITE_P(OnPostgres, RoutinesOnDatabase, ::testing::Values(TestBackend::Postgres), testBackendName);
 } // namespace

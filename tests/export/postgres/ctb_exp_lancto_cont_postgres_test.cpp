@@ -15,6 +15,6 @@ public:
 };
 const auto *const kDropSchema = ::testing::AddGlobalTestEnvironment(new DropSchemaAtEnd);
 
-INSTANTIATE_TEST_SUITE_P(Postgres, ExportRoad, ::testing::Values(ExportBackend::Postgres), exportBackendName);
+INSTANTIATE_TEST_SUITE_P(Postgres, ExportRoad, ::testing::Values(TestBackend::Postgres), testBackendName);
 
 } // namespace

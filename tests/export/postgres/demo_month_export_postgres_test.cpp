@@ -3,6 +3,6 @@
 
 namespace demomonth {
 
-INSTANTIATE_TEST_SUITE_P(Postgres, DemoMonthExport, ::testing::Values(ExportBackend::Postgres), exportBackendName);
+INSTANTIATE_TEST_SUITE_P(Postgres, DemoMonthExport, ::testing::Values(TestBackend::Postgres), testBackendName);
 
 } // namespace demomonth

@@ -4,6 +4,6 @@
 
 namespace exportactions {
 
-INSTANTIATE_TEST_SUITE_P(Postgres, ExportActions, ::testing::Values(ExportBackend::Postgres), exportBackendName);
+INSTANTIATE_TEST_SUITE_P(Postgres, ExportActions, ::testing::Values(TestBackend::Postgres), testBackendName);
 
 } // namespace exportactions

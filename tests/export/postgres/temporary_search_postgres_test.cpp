@@ -2,7 +2,7 @@
 
 namespace {
 
-INSTANTIATE_TEST_SUITE_P(Postgres, TemporarySearch, ::testing::Values(TemporarySearchBackend::Postgres),
-                         temporarySearchBackendName);
+INSTANTIATE_TEST_SUITE_P(Postgres, TemporarySearch, ::testing::Values(TestBackend::Postgres),
+                         testBackendName);
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "suite/demo_generator.h"
 #include "suite/suite_generation.h"
 #include "suite/suite_procedures.h"
+#include "database_fixture.h"
 #include "test_support.h"
 
 #include <QProcess>
@@ -59,16 +60,7 @@ protected:
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("h13-demo"));
-        const QString ini = env.iniPath();
-        auto put = [&](const char *key, const QString &value) {
-            PrivateProfile::writeString(QStringLiteral("Banco de Dados"), QString::fromUtf8(key), value, ini);
-        };
-        put("Nome", QStringLiteral("SQLITE"));
-        put("Servidor", QStringLiteral("local"));
-        put("Arquivo Dados", file);
-        put("Ambiente", QStringLiteral("TESTE"));
-        put("Conexao", QStringLiteral("0"));
-        put("Security", QStringLiteral("0"));
+        writeSuiteIni(env.iniPath(), TestBackend::Sqlite, file);
         gConexao = std::make_shared<DbConnection>();
         ConectaBanco(*gConexao);
         ASSERT_TRUE(gConexao->isOpen());

@@ -118,6 +118,6 @@ TEST_P(PrintPanelOnSuite, NothingFoundSaysSoAndShowsNoPreview)
     EXPECT_FALSE(hourglassShown());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, PrintPanelOnSuite, ::testing::Values(SuiteBackend::Sqlite), suiteBackendName);
+INSTANTIATE_TEST_SUITE_P(Sqlite, PrintPanelOnSuite, ::testing::Values(TestBackend::Sqlite), testBackendName);
 
 } // namespace

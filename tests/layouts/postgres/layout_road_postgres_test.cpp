@@ -4,6 +4,6 @@
 
 namespace layoutroad {
 
-INSTANTIATE_TEST_SUITE_P(Postgres, LayoutRoad, ::testing::Values(ExportBackend::Postgres), exportBackendName);
+INSTANTIATE_TEST_SUITE_P(Postgres, LayoutRoad, ::testing::Values(TestBackend::Postgres), testBackendName);
 
 } // namespace layoutroad

@@ -3,6 +3,6 @@
 
 namespace glbcomum {
 
-INSTANTIATE_TEST_SUITE_P(Postgres, GlbComumOnDatabase, ::testing::Values(LookupBackend::Postgres), lookupBackendName);
+INSTANTIATE_TEST_SUITE_P(Postgres, GlbComumOnDatabase, ::testing::Values(TestBackend::Postgres), testBackendName);
 
 } // namespace glbcomum

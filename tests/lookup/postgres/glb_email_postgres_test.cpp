@@ -3,6 +3,6 @@
 
 namespace glbemail {
 
-INSTANTIATE_TEST_SUITE_P(Postgres, GlbEmailOnDatabase, ::testing::Values(LookupBackend::Postgres), lookupBackendName);
+INSTANTIATE_TEST_SUITE_P(Postgres, GlbEmailOnDatabase, ::testing::Values(TestBackend::Postgres), testBackendName);
 
 } // namespace glbemail

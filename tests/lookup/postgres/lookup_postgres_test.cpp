@@ -21,7 +21,7 @@ const auto *const kDropSchema = ::testing::AddGlobalTestEnvironment(new DropSche
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Postgres, LookupOnSuite, ::testing::Values(LookupBackend::Postgres), lookupBackendName);
+INSTANTIATE_TEST_SUITE_P(Postgres, LookupOnSuite, ::testing::Values(TestBackend::Postgres), testBackendName);
 
 class PointOfSaleRoad : public LookupOnSuite {};
 
@@ -103,4 +103,4 @@ TEST_P(PointOfSaleRoad, NoDataSourceForTheBranchDisablesTheDialog)
     EXPECT_EQ(gPesqRetorno1.toString(), QString());
 }
 
-INSTANTIATE_TEST_SUITE_P(Postgres, PointOfSaleRoad, ::testing::Values(LookupBackend::Postgres), lookupBackendName);
+INSTANTIATE_TEST_SUITE_P(Postgres, PointOfSaleRoad, ::testing::Values(TestBackend::Postgres), testBackendName);

@@ -4,7 +4,7 @@
 
 namespace paramtest {
 
-INSTANTIATE_TEST_SUITE_P(Postgres, SaveRoadOnDatabase, ::testing::Values(SuiteBackend::Postgres), suiteBackendName);
-INSTANTIATE_TEST_SUITE_P(Postgres, PartyAccountsOnDatabase, ::testing::Values(SuiteBackend::Postgres), suiteBackendName);
+INSTANTIATE_TEST_SUITE_P(Postgres, SaveRoadOnDatabase, ::testing::Values(TestBackend::Postgres), testBackendName);
+INSTANTIATE_TEST_SUITE_P(Postgres, PartyAccountsOnDatabase, ::testing::Values(TestBackend::Postgres), testBackendName);
 
 } // namespace paramtest

@@ -1,6 +1,6 @@
 // The connection and its recordsets on SQLite: row counts, cursor, fields in their own types,
 // NULL, exact money, the error list, mapped provider errors, time-out and transactions.
-#include "../../common/db_test_support.h"
+#include "db_test_support.h"
 #include "platform/core/run_time_error.h"
 #include "platform/db/db_connection.h"
 #include "platform/db/sql_literal.h"

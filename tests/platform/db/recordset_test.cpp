@@ -1,7 +1,7 @@
 // The recordset's column store: every value reads back in the form the connection gives it,
 // whichever way it was fetched (the first row through Qt's driver, the rest straight through
 // SQLite, repeated texts shared), and whatever a caller builds a recordset from.
-#include "../../common/db_test_support.h"
+#include "db_test_support.h"
 #include "platform/core/run_time_error.h"
 #include "platform/db/db_connection.h"
 #include "platform/db/decimal_units.h"

@@ -4,6 +4,7 @@
 #include "suite/suite_generation.h"
 #include "suite/suite_schema.h"
 #include "suite_test_helpers.h"
+#include "db_test_support.h"
 #include "test_support.h"
 
 #include "platform/db/db_connection.h"
@@ -231,13 +232,8 @@ TEST_F(SuitePostgres, TextsCompareAsTheProgramExpects)
 // window and the branch list send them.
 TEST_F(SuitePostgres, ProgramStatementsThroughOdbc)
 {
-    ConnectionTarget target;
-    target.provider = DbProvider::MsDaSql;
-    target.kind = QStringLiteral("POSTGRESQL");
-    target.database = PostgresTestServer::registerDataSource();
-    target.user = PostgresTestServer::user();
     DbConnection connection;
-    ASSERT_NO_THROW(connection.open(target));
+    ASSERT_NO_THROW(connection.open(dbtest::postgresTarget()));
     connection.execute(QStringLiteral("SET search_path TO %1").arg(mSchema));
     ASSERT_NO_THROW(connection.execute(QStringLiteral("EXEC P_EXP_CTB_EXP_MOV_PROC_ALL ?,?,?,?"),
                                        {1, QStringLiteral("1,2,3"), QDate(2026, 3, 1), QDate(2026, 3, 31)}));

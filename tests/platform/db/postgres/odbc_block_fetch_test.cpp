@@ -1,7 +1,7 @@
 // PostgreSQL results read in blocks through bound, typed buffers give the very recordset that
 // reading every value through Qt's driver gives: every type, NULL, empty and long texts, exact
 // and inexact numbers, results larger than one block, a row limit, and a failure in mid-read.
-#include "../../../common/db_test_support.h"
+#include "db_test_support.h"
 #include "platform/core/run_time_error.h"
 #include "platform/db/odbc_fetch.h"
 
