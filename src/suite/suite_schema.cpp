@@ -138,7 +138,8 @@ const char *const kTableText[] = {
     "CTB_MOV_ORIGEM: CD_MOV_ORIGEM int!, CD_EMP int!, CD_FILIAL int!, DT_MOV date!, CD_MOVIMENTO int!,"
     " CD_CNT_CRED text(30), CD_CNT_DEB text(30), HIST text(300), VLR_LANC money!, NR_DOC text(30), NR_DP digits(30),"
     " ANO int, CD_BC_LANC int, COD_CONTA int, COD_INTERNO int, LOTE int, TIPO_LANCTO text(1), CD_EVENTO int,"
-    " CD_CENTRO_CTB int, LADO_CENTRO_CUSTO text(1), RATEIO int, PRIMEIRO_LADO text(1)!; pk CD_MOV_ORIGEM",
+    " CD_CENTRO_CTB int, LADO_CENTRO_CUSTO text(1), RATEIO int, PRIMEIRO_LADO text(1)!, NM_PROCEDURE text(80);"
+    " pk CD_MOV_ORIGEM",
     // The work table and its cost centres.
     "CTB_EXP_MOV: CD_EMP int, CD_FILIAL int, CD_FILIAL_EXPORT int, CD_FILIAL_CONTAB int, CD_GRP_ECON int,"
     " FILIAL_MTZ_GRP_ECON int, CD_MOVIMENTO int, MOVIMENTO text(200), CD_LANC int!, TP_TRANSA text(1)!,"
