@@ -3,7 +3,8 @@
 // writers; Cordilheira and EBS on 45,000 rows, the largest month whose records their five-digit
 // record number still counts). Each is set against writing the same bytes with one buffered write
 // into a committed QSaveFile (BM_*OneWrite); for Mult and RADAR that baseline also runs the same
-// branch accounting-code reads the writer runs. Counters: lines per second.
+// branch accounting-code reads the writer runs. Counters: lines per second. The lock rows a run
+// leaves are cleared and its file read back (for the line count) outside the timing.
 // QUENDRAL_BENCH_SCALE=small runs 3,000 rows.
 #include "common/connection.h"
 #include "common/globals.h"
@@ -193,9 +194,22 @@ const Layout kLayouts[] = {
     {"Cordilheira", ExportarLayoutCordilheira, true, false}, {"Ebs", ExportarLayoutEbs, true, false},
 };
 
+// The lines of the file the last run wrote.
+qint64 writtenLines()
+{
+    QFile f(Paths::localPath(kFile));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().count("\r\n") : -1;
+}
+
+// Before a run: no lock rows left by the one before, so every run writes the same locks.
+void clearLocks()
+{
+    gConexao->execute(QStringLiteral("DELETE FROM CTB_CONTROLE_EXPORTACAO"));
+}
+
 // One run of a writer over the month. The writers that release the search leave none: the next
 // run's search is built again (outside the timing, by the caller).
-qint64 runLayout(const Layout &layout)
+void runLayout(const Layout &layout)
 {
     Month &m = month(layout.fixedRecords);
     ReviewTableCells cells(m.grid);
@@ -213,12 +227,7 @@ qint64 runLayout(const Layout &layout)
     run.datasExportadas = &datas;
     run.filiaisExportadas = &filiais;
     run.regional = RegionalSettings::brazilian();
-    // Locks are not measured: the lock of the run's branches is one statement per branch, the
-    // same for any layout.
-    gConexao->execute(QStringLiteral("DELETE FROM CTB_CONTROLE_EXPORTACAO"));
     layout.writer(run);
-    QFile f(Paths::localPath(kFile));
-    return f.open(QIODevice::ReadOnly) ? f.readAll().count("\r\n") : -1;
 }
 
 // Builds the search again where a writer released it.
@@ -234,10 +243,14 @@ void BM_Layout(benchmark::State &state, const Layout *layout)
     setUp();
     month(layout->fixedRecords);
     qint64 lines = 0;
+    clearLocks();
     for (auto _ : state) {
-        lines = runLayout(*layout);
+        runLayout(*layout);
+        // Reading the file back and setting up the next run are not the writer's work.
         state.PauseTiming();
+        lines = writtenLines();
         restoreSearch(*layout);
+        clearLocks();
         state.ResumeTiming();
     }
     state.counters["lines"] = double(lines);
@@ -249,7 +262,9 @@ void BM_Layout(benchmark::State &state, const Layout *layout)
 void BM_LayoutOneWrite(benchmark::State &state, const Layout *layout)
 {
     setUp();
-    const qint64 lines = runLayout(*layout);
+    clearLocks();
+    runLayout(*layout);
+    const qint64 lines = writtenLines();
     restoreSearch(*layout);
     QFile f(Paths::localPath(kFile));
     const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

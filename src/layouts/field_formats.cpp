@@ -159,4 +159,94 @@ void appendBlanks(ExportBytes &out, int count)
     }
 }
 
+namespace {
+
+// The digits zeroPattern keeps of a text of digits: surrounding blanks and leading zeros (all but
+// the last) taken off.
+QStringView significantDigits(QStringView text)
+{
+    QStringView t = trimmedView(text);
+    while (t.size() > 1 && t.front() == QLatin1Char('0'))
+        t = t.mid(1);
+    return t;
+}
+
+int decimalDigits(quint64 value)
+{
+    int n = 1;
+    while (value >= 10) {
+        value /= 10;
+        ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+qsizetype zeroPatternWidth(QStringView text, int digits)
+{
+    if (!isDigitsOnly(text))
+        return byteWidth(text);
+    return std::max<qsizetype>(significantDigits(text).size(), digits);
+}
+
+void appendZeroPattern(ExportBytes &out, QStringView text, int digits)
+{
+    if (!isDigitsOnly(text)) {
+        out.append(text);
+        return;
+    }
+    const QStringView t = significantDigits(text);
+    for (qsizetype i = t.size(); i < digits; ++i)
+        out.append('0');
+    out.append(t);
+}
+
+bool appendHundredthsDigits(ExportBytes &out, Money value, int digits)
+{
+    const Parts p = partsOf(value.units(), 2);
+    const quint64 hundredths = p.whole * 100 + p.fraction;
+    if (decimalDigits(hundredths) > digits)
+        return false;
+    out.appendInteger(qint64(hundredths), digits);
+    return true;
+}
+
+int blankSignNumberWidth(Money value)
+{
+    const qint64 units = value.units();
+    const quint64 magnitude = units < 0 ? quint64(0) - quint64(units) : quint64(units);
+    const quint64 whole = magnitude / quint64(Money::UnitsPerWhole);
+    quint64 fraction = magnitude % quint64(Money::UnitsPerWhole);
+    int fractionDigits = 4;
+    while (fractionDigits > 0 && fraction % 10 == 0) {
+        fraction /= 10;
+        --fractionDigits;
+    }
+    // The sign or its blank; the whole part, left out before a fraction when it is 0; the point
+    // and the decimals it needs.
+    const int wholeDigits = fractionDigits > 0 && whole == 0 ? 0 : decimalDigits(whole);
+    return 1 + wholeDigits + (fractionDigits > 0 ? 1 + fractionDigits : 0);
+}
+
+void appendBlankSignNumber(ExportBytes &out, Money value)
+{
+    const qint64 units = value.units();
+    const quint64 magnitude = units < 0 ? quint64(0) - quint64(units) : quint64(units);
+    const quint64 whole = magnitude / quint64(Money::UnitsPerWhole);
+    quint64 fraction = magnitude % quint64(Money::UnitsPerWhole);
+    int fractionDigits = 4;
+    while (fractionDigits > 0 && fraction % 10 == 0) {
+        fraction /= 10;
+        --fractionDigits;
+    }
+    out.append(units < 0 ? '-' : ' ');
+    if (!(fractionDigits > 0 && whole == 0))
+        out.appendInteger(qint64(whole));
+    if (fractionDigits > 0) {
+        out.append('.');
+        out.appendInteger(qint64(fraction), fractionDigits);
+    }
+}
+
 } // namespace FieldFormat

@@ -45,4 +45,17 @@ bool appendRight(ExportBytes &out, QStringView text, int width);
 // `count` blanks.
 void appendBlanks(ExportBytes &out, int count);
 
+// ---- the same formats straight into a file's bytes, without a text of their own ----------------
+
+// The bytes zeroPattern(text, digits) takes in the file.
+qsizetype zeroPatternWidth(QStringView text, int digits);
+// zeroPattern(text, digits).
+void appendZeroPattern(ExportBytes &out, QStringView text, int digits);
+// hundredthsDigits(value, digits); false (nothing written) where that is empty.
+bool appendHundredthsDigits(ExportBytes &out, Money value, int digits);
+// The bytes blankSignNumber(value) takes.
+int blankSignNumberWidth(Money value);
+// blankSignNumber(value).
+void appendBlankSignNumber(ExportBytes &out, Money value);
+
 } // namespace FieldFormat

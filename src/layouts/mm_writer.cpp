@@ -6,6 +6,40 @@
 #include "export/zembravel_writer.h"
 #include "layouts/layout_common.h"
 
+namespace {
+
+enum Cell { Filial, DataMov, Historico, Valor, ContaContabil, Transa, CntReduzida, FilialContab, VlrCentro, ContaCentro,
+            CellCount };
+
+const int kCols[CellCount] = {ReviewCol::Filial,        ReviewCol::DataMov,         ReviewCol::Historico,
+                              ReviewCol::Valor,         ReviewCol::ContaContabil,   ReviewCol::Transa,
+                              ReviewCol::CntReduzida,   ReviewCol::CodFilialContab, ReviewCol::VlrCentroCusto,
+                              ReviewCol::ContaCentroCusto};
+
+constexpr qsizetype kHistoryLength = 120;
+
+const ExportByteMap &historyMap()
+{
+    static const ExportByteMap map = accountingTextMap();
+    return map;
+}
+
+// The bytes of the value with two decimals (rounded half away from zero), no sign, no grouping.
+int twoDecimalsWidth(Money value)
+{
+    const qint64 units = value.units();
+    const quint64 magnitude = units < 0 ? quint64(0) - quint64(units) : quint64(units);
+    quint64 whole = (magnitude + 50) / 100 / 100;
+    int digits = 1;
+    while (whole >= 10) {
+        whole /= 10;
+        ++digits;
+    }
+    return digits + 3;
+}
+
+} // namespace
+
 void ExportarLayoutMM(LayoutRun &run)
 {
     ExportFile file(run.caminho);
@@ -19,53 +53,60 @@ void ExportarLayoutMM(LayoutRun &run)
     if (run.progress)
         run.progress(0, rows);
     bool avisos = true;
+    const ExportByteMap &historico = historyMap();
 
+    const WindowCollections antes(run);
     const bool written = writeWhole(file, run, [&] {
         RunRecorder recorder;
+        QStringView cell[CellCount];
+        QString buffer;
         for (int r = 0; r < rows; ++r) {
-            if (grid.cellIsEmpty(r, ReviewCol::Filial))
+            grid.cellViews(r, kCols, CellCount, cell, buffer);
+            if (cell[Filial].isEmpty())
                 continue;
             const int linha = r + 1;
-            const QString filialCelula = grid.cell(r, ReviewCol::Filial);
-            const QString dataCelula = grid.cell(r, ReviewCol::DataMov);
-            recorder.addDate(dataCelula, {run.datasExportadas});
-            recorder.addBranch(cellInteger(filialCelula, rs), {run.filiaisExportadas});
-            const QString historico = RetiraCaracteresEspeciaisContabil(grid.cell(r, ReviewCol::Historico)).left(120);
-            const QString valorCelula = grid.cell(r, ReviewCol::Valor);
-            const QString valorTexto
-                = FieldFormat::twoDecimalsUngrouped(cellNumber(valorCelula, rs).abs(), rs.decimalSeparator);
-            if (grid.cellIsEmpty(r, ReviewCol::ContaContabil) && !run.semAvisoContaZerada && avisos)
-                warnAndAsk(zeroAccountWarning(filialCelula, historico, valorCelula, rs), avisos);
-            putLeft(file, dataCelula, 10, linha, "data");
-            const bool debito = grid.cell(r, ReviewCol::Transa) == QLatin1String("D");
+            recorder.addDate(cell[DataMov], {run.datasExportadas});
+            recorder.addBranch(cellNumber(cell[Filial], rs).units() / Money::UnitsPerWhole, {run.filiaisExportadas});
+            const Money valor = cellNumber(cell[Valor], rs).abs();
+            if (cell[ContaContabil].isEmpty() && !run.semAvisoContaZerada && avisos)
+                warnAndAsk(zeroAccountWarning(cell[Filial].toString(),
+                                              RetiraCaracteresEspeciaisContabil(cell[Historico].toString()).left(kHistoryLength),
+                                              cell[Valor].toString(), rs),
+                           avisos);
+            putLeft(file, cell[DataMov], 10, linha, "data");
+            const bool debito = cell[Transa] == QLatin1String("D");
             // An empty cost-centre value (a null one) or one that is no number counts as 0.
-            const bool comCentro = cellNumber(grid.cell(r, ReviewCol::VlrCentroCusto), rs).isPositive();
+            const bool comCentro = cellNumber(cell[VlrCentro], rs).isPositive();
             const auto block = [&](bool own) {
                 if (!own) {
                     FieldFormat::appendBlanks(file, 14);
                     return;
                 }
-                putLeft(file, FieldFormat::zeroPattern(grid.cell(r, ReviewCol::CntReduzida), 6), 6, linha, "conta reduzida");
-                putLeft(file, FieldFormat::zeroPattern(grid.cell(r, ReviewCol::CodFilialContab), 2), 2, linha,
-                        "filial contábil");
+                putZeroPatternLeft(file, cell[CntReduzida], 6, 6, linha, "conta reduzida");
+                putZeroPatternLeft(file, cell[FilialContab], 2, 2, linha, "filial contábil");
                 if (comCentro)
-                    putLeft(file, FieldFormat::zeroPattern(grid.cell(r, ReviewCol::ContaCentroCusto), 6), 6, linha,
-                            "centro de custo");
+                    putZeroPatternLeft(file, cell[ContaCentro], 6, 6, linha, "centro de custo");
                 else
                     FieldFormat::appendBlanks(file, 6);
             };
             block(debito);
             block(!debito);
-            putRight(file, valorTexto, 15, linha, "valor");
+            const int largura = twoDecimalsWidth(valor);
+            if (largura > 15)
+                throw FieldTooWide{linha, QStringLiteral("valor"), FieldFormat::twoDecimalsUngrouped(valor, rs.decimalSeparator)};
+            FieldFormat::appendBlanks(file, 15 - largura);
+            file.appendUnits(valor.units(), 2, rs.decimalSeparator);
             FieldFormat::appendBlanks(file, 5);
-            file.append(historico);
+            file.appendMapped(cell[Historico], historico, kHistoryLength);
             file.endLine();
             if (run.progress)
                 run.progress(r + 1, rows);
         }
     });
-    if (!written)
+    if (!written) {
+        antes.restore();
         return;
+    }
     progressDone(run);
     MsgInformacao(msgArquivoGerado());
 }
