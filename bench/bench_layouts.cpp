@@ -1,6 +1,6 @@
 // The further layouts' writers at month-end scale: each writer on a 300,000-row month (the search
-// recordset for Dominio, Mult, RADAR; the review grid for the pipe-delimited, MM and FORTES
-// writers; Cordilheira and EBS on 45,000 rows, the largest month whose records their five-digit
+// recordset for Dominio, Mult, RADAR; the review grid, in the grid model the window holds, for the
+// pipe-delimited, MM and FORTES writers; Cordilheira and EBS on 45,000 rows, the largest month whose records their five-digit
 // record number still counts). Each is set against writing the same bytes with one buffered write
 // into a committed QSaveFile (BM_*OneWrite); for Mult and RADAR that baseline also runs the same
 // branch accounting-code reads the writer runs. Counters: lines per second. The lock rows a run
@@ -22,6 +22,7 @@
 #include "platform/db/recordset.h"
 #include "platform/system/paths.h"
 #include "platform/text/regional.h"
+#include "platform/ui/flex_grid.h"
 #include "platform/ui/message_box.h"
 #include "suite/suite_procedures.h"
 #include "suite/suite_schema.h"
@@ -178,6 +179,22 @@ Month &month(bool fixedRecords)
     return fixedRecords ? small : big;
 }
 
+// The review grid as the window holds it (the grid model the search fills), over the month's
+// grid rows.
+FlexGridModel &windowGrid()
+{
+    static std::unique_ptr<FlexGridModel> grid = [] {
+        auto g = std::make_unique<FlexGridModel>();
+        g->setCols(ReviewCol::Count);
+        g->setRows(1);
+        g->setRedraw(false);
+        for (const ReviewRow &r : month(false).grid)
+            g->addRow(r.cells);
+        return g;
+    }();
+    return *grid;
+}
+
 using Writer = void (*)(LayoutRun &);
 
 struct Layout {
@@ -212,7 +229,7 @@ void clearLocks()
 void runLayout(const Layout &layout)
 {
     Month &m = month(layout.fixedRecords);
-    ReviewTableCells cells(m.grid);
+    FlexGridCells cells(windowGrid());
     QStringList datas, filiais;
     LayoutRun run;
     run.caminho = kFile;
@@ -242,6 +259,7 @@ void BM_Layout(benchmark::State &state, const Layout *layout)
 {
     setUp();
     month(layout->fixedRecords);
+    windowGrid();
     qint64 lines = 0;
     clearLocks();
     for (auto _ : state) {

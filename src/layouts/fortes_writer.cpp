@@ -73,55 +73,66 @@ void ExportarLayoutFortes(LayoutRun &run)
             run.progress(0, rows);
         qint64 registros = 0;
         RunRecorder recorder;
-        QStringView cell[CellCount];
+        // The cells the row's own checks read: branch, date, analytic account, history.
+        const int checks[] = {ReviewCol::Filial, ReviewCol::DataMov, ReviewCol::ContaContabil, ReviewCol::Historico};
+        QStringView checked[4];
         QString buffer;
-        for (int r = 0; r < rows; ++r) {
-            grid.cellViews(r, kCols, CellCount, cell, buffer);
-            if (cell[Filial].isEmpty())
-                continue;
-            const int linha = r + 1;
-            const QStringView texto = cell[Historico];
-            const qint64 filial = cellNumber(cell[Filial], rs).units() / Money::UnitsPerWhole;
-            recorder.addDate(cell[DataMov], {run.datasExportadas});
+        const auto settle = [&](int r) {
+            grid.cellViews(r, checks, 4, checked, buffer);
+            if (checked[0].isEmpty())
+                return false;
+            const qint64 filial = cellNumber(checked[0], rs).units() / Money::UnitsPerWhole;
+            recorder.addDate(checked[1], {run.datasExportadas});
             recorder.addBranch(filial, {run.filiaisExportadas, &filiais});
-            const Money valor = cellNumber(cell[Valor], rs);
-            if (cell[ContaContabil].isEmpty()) {
+            // The entry record and a continuation record for each further piece with text.
+            ++registros;
+            for (qsizetype k = 1; k < 5; ++k)
+                registros += hasText(checked[3].mid(kPiece * k, kPiece)) ? 1 : 0;
+            if (checked[2].isEmpty()) {
                 inconsistente = true;
                 if (!run.semAvisoContaZerada && avisos)
-                    warnAndAsk(zeroAccountWarning(cell[Filial].toString(),
-                                                  RetiraCaracteresEspeciaisContabil(texto.mid(0, kPiece).toString()),
-                                                  cell[Valor].toString(), rs),
+                    warnAndAsk(zeroAccountWarning(grid.cell(r, ReviewCol::Filial),
+                                                  RetiraCaracteresEspeciaisContabil(
+                                                      grid.cell(r, ReviewCol::Historico).mid(0, kPiece)),
+                                                  grid.cell(r, ReviewCol::Valor), rs),
                                avisos);
             }
-            file.appendLatin1(cell[Transa] == QLatin1String("D") ? "10050D0" : "10050C0");
-            FieldFormat::appendBlanks(file, 9);
-            putLeft(file, cell[ContaContabil], 15, linha, "conta contábil");
-            putZeroPatternLeft(file, cell[Filial], 4, 4, linha, "filial");
-            file.appendLatin1("001");
-            FieldFormat::appendBlanks(file, 22);
+            if (run.progress)
+                run.progress(r + 1, rows);
+            return true;
+        };
+        const auto format = [&](ExportBytes &out, int r, QString &cells) {
+            const int linha = r + 1;
+            QStringView cell[CellCount];
+            grid.cellViews(r, kCols, CellCount, cell, cells);
+            const QStringView texto = cell[Historico];
+            const Money valor = cellNumber(cell[Valor], rs);
+            out.appendLatin1(cell[Transa] == QLatin1String("D") ? "10050D0" : "10050C0");
+            FieldFormat::appendBlanks(out, 9);
+            putLeft(out, cell[ContaContabil], 15, linha, "conta contábil");
+            putZeroPatternLeft(out, cell[Filial], 4, 4, linha, "filial");
+            out.appendLatin1("001");
+            FieldFormat::appendBlanks(out, 22);
             // The first piece, cleaned, in forty columns (the clean-up never lengthens it).
-            const qsizetype antes = file.mark();
-            file.appendMapped(texto.mid(0, kPiece), historico);
-            FieldFormat::appendBlanks(file, int(kPiece - (file.mark() - antes)));
+            const qsizetype antes = out.mark();
+            out.appendMapped(texto.mid(0, kPiece), historico);
+            FieldFormat::appendBlanks(out, int(kPiece - (out.mark() - antes)));
             const int largura = FieldFormat::blankSignNumberWidth(valor);
             if (largura > 15)
                 throw FieldTooWide{linha, QStringLiteral("valor"), FieldFormat::blankSignNumber(valor)};
-            FieldFormat::appendBlanks(file, 15 - largura);
-            FieldFormat::appendBlankSignNumber(file, valor);
-            file.endLine();
-            ++registros;
+            FieldFormat::appendBlanks(out, 15 - largura);
+            FieldFormat::appendBlankSignNumber(out, valor);
+            out.endLine();
             for (qsizetype k = 1; k < 5; ++k) {
                 const QStringView parte = texto.mid(kPiece * k, kPiece);
                 if (!hasText(parte))
                     continue;
-                file.appendLatin1("10051");
-                file.appendMapped(parte, historico);
-                file.endLine();
-                ++registros;
+                out.appendLatin1("10051");
+                out.appendMapped(parte, historico);
+                out.endLine();
             }
-            if (run.progress)
-                run.progress(r + 1, rows);
-        }
+        };
+        writeGridRows(file, grid, settle, format);
         file.append('9');
         file.appendInteger(registros + 2);
         // Ten minus the length of the grid's row count (heading included) written with its sign

@@ -8,6 +8,7 @@
 #include "export/regional_format.h"
 #include "export/zembravel_writer.h"
 #include "platform/db/recordset.h"
+#include "platform/files/block_lines.h"
 #include "platform/text/win1252.h"
 
 #include <exception>
@@ -391,4 +392,29 @@ void WindowCollections::restore() const
         *mRun.datasExportadas = mDatas;
     if (mRun.filiaisExportadas)
         *mRun.filiaisExportadas = mFiliais;
+}
+
+void writeGridRows(ExportFile &file, const ReviewGridCells &grid, const std::function<bool(int row)> &settle,
+                   const std::function<void(ExportBytes &out, int row, QString &buffer)> &format)
+{
+    constexpr int kWindowRows = 16384;
+    const int rows = grid.rowCount();
+    const int threads = grid.concurrentReads() ? BlockLines::poolThreads() : 1;
+    const int window = threads > 1 ? kWindowRows : std::max(rows, 1);
+    std::vector<char> writes(size_t(std::min(window, std::max(rows, 1))));
+    BlockLines blocks;
+    QString ownBuffer;
+    for (int first = 0; first < rows; first += window) {
+        const int last = std::min(rows, first + window);
+        for (int r = first; r < last; ++r)
+            writes[size_t(r - first)] = settle(r) ? 1 : 0;
+        blocks.write(file, first, last, threads, [&](ExportBytes &out, int from, int to, bool ownThread) {
+            QString blockBuffer;
+            QString &buffer = ownThread ? ownBuffer : blockBuffer;
+            for (int r = from; r < to; ++r) {
+                if (writes[size_t(r - first)])
+                    format(out, r, buffer);
+            }
+        });
+    }
 }

@@ -69,6 +69,19 @@ void putZeroPatternLeft(ExportBytes &out, QStringView text, int digits, int widt
 // dropped.
 bool writeWhole(ExportFile &file, const LayoutRun &run, const std::function<void()> &write);
 
+// ---- the review grid -------------------------------------------------------------------------
+
+// The review grid's entry rows into a file. First, in row order on this thread, `settle` does
+// what depends on earlier rows or asks the user (the day-subtotal rows left out, the dates and
+// branches, the warnings, the progress) and says whether the row writes lines; then `format`
+// writes the lines of those rows, each from its own row alone (reading cells into `buffer`, its
+// block's own), in contiguous blocks on the thread pool where the grid allows reads at once, the
+// first on this thread, handed to the file in row order: the bytes are those of one pass. The
+// rows are taken in windows of a few thousand, so settling never runs far ahead of the file. A
+// refusal raised by `format` passes on (the first in row order).
+void writeGridRows(ExportFile &file, const ReviewGridCells &grid, const std::function<bool(int row)> &settle,
+                   const std::function<void(ExportBytes &out, int row, QString &buffer)> &format);
+
 // ---- the search recordset --------------------------------------------------------------------------
 
 // The search recordset with at least one row; null, after "Não há dados para geração de arquivo,

@@ -58,50 +58,60 @@ void ExportarLayoutMM(LayoutRun &run)
     const WindowCollections antes(run);
     const bool written = writeWhole(file, run, [&] {
         RunRecorder recorder;
-        QStringView cell[CellCount];
+        // The cells the row's own checks read: branch, date, analytic account.
+        const int checks[] = {ReviewCol::Filial, ReviewCol::DataMov, ReviewCol::ContaContabil};
+        QStringView checked[3];
         QString buffer;
-        for (int r = 0; r < rows; ++r) {
-            grid.cellViews(r, kCols, CellCount, cell, buffer);
-            if (cell[Filial].isEmpty())
-                continue;
-            const int linha = r + 1;
-            recorder.addDate(cell[DataMov], {run.datasExportadas});
-            recorder.addBranch(cellNumber(cell[Filial], rs).units() / Money::UnitsPerWhole, {run.filiaisExportadas});
-            const Money valor = cellNumber(cell[Valor], rs).abs();
-            if (cell[ContaContabil].isEmpty() && !run.semAvisoContaZerada && avisos)
-                warnAndAsk(zeroAccountWarning(cell[Filial].toString(),
-                                              RetiraCaracteresEspeciaisContabil(cell[Historico].toString()).left(kHistoryLength),
-                                              cell[Valor].toString(), rs),
+        const auto settle = [&](int r) {
+            grid.cellViews(r, checks, 3, checked, buffer);
+            if (checked[0].isEmpty())
+                return false;
+            recorder.addDate(checked[1], {run.datasExportadas});
+            recorder.addBranch(cellNumber(checked[0], rs).units() / Money::UnitsPerWhole, {run.filiaisExportadas});
+            if (checked[2].isEmpty() && !run.semAvisoContaZerada && avisos) {
+                warnAndAsk(zeroAccountWarning(grid.cell(r, ReviewCol::Filial),
+                                              RetiraCaracteresEspeciaisContabil(grid.cell(r, ReviewCol::Historico))
+                                                  .left(kHistoryLength),
+                                              grid.cell(r, ReviewCol::Valor), rs),
                            avisos);
-            putLeft(file, cell[DataMov], 10, linha, "data");
+            }
+            if (run.progress)
+                run.progress(r + 1, rows);
+            return true;
+        };
+        const auto format = [&](ExportBytes &out, int r, QString &cells) {
+            const int linha = r + 1;
+            QStringView cell[CellCount];
+            grid.cellViews(r, kCols, CellCount, cell, cells);
+            const Money valor = cellNumber(cell[Valor], rs).abs();
+            putLeft(out, cell[DataMov], 10, linha, "data");
             const bool debito = cell[Transa] == QLatin1String("D");
             // An empty cost-centre value (a null one) or one that is no number counts as 0.
             const bool comCentro = cellNumber(cell[VlrCentro], rs).isPositive();
             const auto block = [&](bool own) {
                 if (!own) {
-                    FieldFormat::appendBlanks(file, 14);
+                    FieldFormat::appendBlanks(out, 14);
                     return;
                 }
-                putZeroPatternLeft(file, cell[CntReduzida], 6, 6, linha, "conta reduzida");
-                putZeroPatternLeft(file, cell[FilialContab], 2, 2, linha, "filial contábil");
+                putZeroPatternLeft(out, cell[CntReduzida], 6, 6, linha, "conta reduzida");
+                putZeroPatternLeft(out, cell[FilialContab], 2, 2, linha, "filial contábil");
                 if (comCentro)
-                    putZeroPatternLeft(file, cell[ContaCentro], 6, 6, linha, "centro de custo");
+                    putZeroPatternLeft(out, cell[ContaCentro], 6, 6, linha, "centro de custo");
                 else
-                    FieldFormat::appendBlanks(file, 6);
+                    FieldFormat::appendBlanks(out, 6);
             };
             block(debito);
             block(!debito);
             const int largura = twoDecimalsWidth(valor);
             if (largura > 15)
                 throw FieldTooWide{linha, QStringLiteral("valor"), FieldFormat::twoDecimalsUngrouped(valor, rs.decimalSeparator)};
-            FieldFormat::appendBlanks(file, 15 - largura);
-            file.appendUnits(valor.units(), 2, rs.decimalSeparator);
-            FieldFormat::appendBlanks(file, 5);
-            file.appendMapped(cell[Historico], historico, kHistoryLength);
-            file.endLine();
-            if (run.progress)
-                run.progress(r + 1, rows);
-        }
+            FieldFormat::appendBlanks(out, 15 - largura);
+            out.appendUnits(valor.units(), 2, rs.decimalSeparator);
+            FieldFormat::appendBlanks(out, 5);
+            out.appendMapped(cell[Historico], historico, kHistoryLength);
+            out.endLine();
+        };
+        writeGridRows(file, grid, settle, format);
     });
     if (!written) {
         antes.restore();

@@ -60,52 +60,62 @@ void ExportarLayoutQuivra(LayoutRun &run)
     const WindowCollections antes(run);
     const bool written = writeWhole(file, run, [&] {
         RunRecorder recorder;
-        QStringView cell[CellCount];
+        // The cells the row's own checks read: branch, date, analytic account.
+        const int checks[] = {ReviewCol::Filial, ReviewCol::DataMov, ReviewCol::ContaContabil};
+        QStringView checked[3];
         QString buffer;
-        for (int r = 0; r < rows; ++r) {
-            grid.cellViews(r, cols, CellCount, cell, buffer);
-            if (cell[Filial].isEmpty())
-                continue;
-            const qint64 filial = cellNumber(cell[Filial], rs).units() / Money::UnitsPerWhole;
-            recorder.addDate(cell[DataMov], {&datasJanela, &datas});
+        const auto settle = [&](int r) {
+            grid.cellViews(r, checks, 3, checked, buffer);
+            if (checked[0].isEmpty())
+                return false;
+            const qint64 filial = cellNumber(checked[0], rs).units() / Money::UnitsPerWhole;
+            recorder.addDate(checked[1], {&datasJanela, &datas});
             recorder.addBranch(filial, {&filiaisJanela, &filiais});
-            if (cell[ContaContabil].isEmpty()) {
+            if (checked[2].isEmpty()) {
                 inconsistente = true;
                 if (!run.semAvisoContaZerada && avisos) {
-                    const QString limpo
-                        = blankOut(RetiraCaracteresEspeciaisContabil(cell[Historico].left(kHistoryLength).toString()), QLatin1Char('|'));
-                    warnAndAsk(zeroAccountWarning(cell[Filial].toString(), limpo, cell[Valor].toString(), rs), avisos);
+                    const QString limpo = blankOut(
+                        RetiraCaracteresEspeciaisContabil(grid.cell(r, ReviewCol::Historico).left(kHistoryLength)),
+                        QLatin1Char('|'));
+                    warnAndAsk(zeroAccountWarning(grid.cell(r, ReviewCol::Filial), limpo, grid.cell(r, ReviewCol::Valor), rs),
+                               avisos);
                 }
-            }
-            file.appendLatin1("|L|");
-            file.appendMapped(cell[Transa], texto);
-            file.append('|');
-            file.appendInteger(filial, 4);
-            file.append('|');
-            appendGridDateCompact(file, cell[DataMov]);
-            file.append('|');
-            file.appendMapped(cell[Conta], texto);
-            file.append('|');
-            file.appendUnits(cellNumber(cell[Valor], rs).units(), -1, rs.decimalSeparator);
-            file.append('|');
-            file.appendMapped(cell[Historico].left(kHistoryLength), historicoMap);
-            file.append('|');
-            file.endLine();
-            // An empty cost-centre value (a null one) or one that is no number counts as 0.
-            const Money centro = cellNumber(cell[VlrCentro], rs);
-            if (centro.isPositive()) {
-                file.appendLatin1("|C|");
-                file.appendMapped(cell[CodConta], texto);
-                file.append('|');
-                file.appendMapped(cell[DescricaoCentro], texto);
-                file.append('|');
-                file.appendUnits(centro.units(), -1, rs.decimalSeparator);
-                file.append('|');
-                file.endLine();
             }
             if (run.progress)
                 run.progress(r + 1, rows);
-        }
+            return true;
+        };
+        const auto format = [&](ExportBytes &out, int r, QString &cells) {
+            QStringView cell[CellCount];
+            grid.cellViews(r, cols, CellCount, cell, cells);
+            out.appendLatin1("|L|");
+            out.appendMapped(cell[Transa], texto);
+            out.append('|');
+            out.appendInteger(cellNumber(cell[Filial], rs).units() / Money::UnitsPerWhole, 4);
+            out.append('|');
+            appendGridDateCompact(out, cell[DataMov]);
+            out.append('|');
+            out.appendMapped(cell[Conta], texto);
+            out.append('|');
+            out.appendUnits(cellNumber(cell[Valor], rs).units(), -1, rs.decimalSeparator);
+            out.append('|');
+            out.appendMapped(cell[Historico].left(kHistoryLength), historicoMap);
+            out.append('|');
+            out.endLine();
+            // An empty cost-centre value (a null one) or one that is no number counts as 0.
+            const Money centro = cellNumber(cell[VlrCentro], rs);
+            if (centro.isPositive()) {
+                out.appendLatin1("|C|");
+                out.appendMapped(cell[CodConta], texto);
+                out.append('|');
+                out.appendMapped(cell[DescricaoCentro], texto);
+                out.append('|');
+                out.appendUnits(centro.units(), -1, rs.decimalSeparator);
+                out.append('|');
+                out.endLine();
+            }
+        };
+        writeGridRows(file, grid, settle, format);
     });
     if (!written) {
         antes.restore();
