@@ -22,10 +22,11 @@
 #include "platform/db/recordset.h"
 #include "platform/system/paths.h"
 #include "platform/text/regional.h"
-#include "platform/ui/flex_grid.h"
 #include "platform/ui/message_box.h"
 #include "suite/suite_procedures.h"
 #include "suite/suite_schema.h"
+
+#include "bench_grid_model.h"
 
 #include <QApplication>
 #include <QDir>
@@ -183,15 +184,7 @@ Month &month(bool fixedRecords)
 // grid rows.
 FlexGridModel &windowGrid()
 {
-    static std::unique_ptr<FlexGridModel> grid = [] {
-        auto g = std::make_unique<FlexGridModel>();
-        g->setCols(ReviewCol::Count);
-        g->setRows(1);
-        g->setRedraw(false);
-        for (const ReviewRow &r : month(false).grid)
-            g->addRow(r.cells);
-        return g;
-    }();
+    static const std::unique_ptr<FlexGridModel> grid = benchgrid::gridModelOf(month(false).grid);
     return *grid;
 }
 

@@ -39,23 +39,16 @@ public:
     // An amount as the plain regional number with every "," and "." taken out.
     void amountDigits(Money value, QChar decimalSeparator)
     {
-        const qint64 units = value.units();
-        const quint64 magnitude = units < 0 ? quint64(0) - quint64(units) : quint64(units);
-        quint64 fraction = magnitude % quint64(Money::UnitsPerWhole);
-        int digits = 4;
-        while (digits > 0 && fraction % 10 == 0) {
-            fraction /= 10;
-            --digits;
-        }
-        if (units < 0)
+        const FieldFormat::NeededDecimals n = FieldFormat::neededDecimalsOf(value);
+        if (value.units() < 0)
             mBytes += '-';
-        mBytes += std::to_string(magnitude / quint64(Money::UnitsPerWhole));
-        if (digits == 0)
+        mBytes += std::to_string(n.whole);
+        if (n.digits == 0)
             return;
         if (decimalSeparator != QLatin1Char(',') && decimalSeparator != QLatin1Char('.'))
             text(QString(decimalSeparator));
-        const std::string f = std::to_string(fraction);
-        mBytes.append(size_t(digits) - f.size(), '0');
+        const std::string f = std::to_string(n.fraction);
+        mBytes.append(size_t(n.digits) - f.size(), '0');
         mBytes += f;
     }
     // A date in the regional short form (day, month, year).

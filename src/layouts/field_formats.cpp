@@ -35,15 +35,9 @@ Parts partsOf(qint64 units, int decimals)
 // The value with only the decimals it needs: whole part, the decimals as digits (maybe none).
 QString neededDecimals(qint64 units, QString &fractionDigits)
 {
-    const quint64 magnitude = units < 0 ? quint64(0) - quint64(units) : quint64(units);
-    quint64 fraction = magnitude % quint64(Money::UnitsPerWhole);
-    int digits = 4;
-    while (digits > 0 && fraction % 10 == 0) {
-        fraction /= 10;
-        --digits;
-    }
-    fractionDigits = digits > 0 ? QString::number(fraction).rightJustified(digits, QLatin1Char('0')) : QString();
-    return QString::number(magnitude / quint64(Money::UnitsPerWhole));
+    const NeededDecimals n = neededDecimalsOf(Money::fromUnits(units));
+    fractionDigits = n.digits > 0 ? QString::number(n.fraction).rightJustified(n.digits, QLatin1Char('0')) : QString();
+    return QString::number(n.whole);
 }
 
 } // namespace
@@ -212,40 +206,36 @@ bool appendHundredthsDigits(ExportBytes &out, Money value, int digits)
     return true;
 }
 
-int blankSignNumberWidth(Money value)
+NeededDecimals neededDecimalsOf(Money value)
 {
     const qint64 units = value.units();
     const quint64 magnitude = units < 0 ? quint64(0) - quint64(units) : quint64(units);
-    const quint64 whole = magnitude / quint64(Money::UnitsPerWhole);
-    quint64 fraction = magnitude % quint64(Money::UnitsPerWhole);
-    int fractionDigits = 4;
-    while (fractionDigits > 0 && fraction % 10 == 0) {
-        fraction /= 10;
-        --fractionDigits;
+    NeededDecimals n{magnitude / quint64(Money::UnitsPerWhole), magnitude % quint64(Money::UnitsPerWhole), 4};
+    while (n.digits > 0 && n.fraction % 10 == 0) {
+        n.fraction /= 10;
+        --n.digits;
     }
+    return n;
+}
+
+int blankSignNumberWidth(Money value)
+{
+    const NeededDecimals n = neededDecimalsOf(value);
     // The sign or its blank; the whole part, left out before a fraction when it is 0; the point
     // and the decimals it needs.
-    const int wholeDigits = fractionDigits > 0 && whole == 0 ? 0 : decimalDigits(whole);
-    return 1 + wholeDigits + (fractionDigits > 0 ? 1 + fractionDigits : 0);
+    const int wholeDigits = n.digits > 0 && n.whole == 0 ? 0 : decimalDigits(n.whole);
+    return 1 + wholeDigits + (n.digits > 0 ? 1 + n.digits : 0);
 }
 
 void appendBlankSignNumber(ExportBytes &out, Money value)
 {
-    const qint64 units = value.units();
-    const quint64 magnitude = units < 0 ? quint64(0) - quint64(units) : quint64(units);
-    const quint64 whole = magnitude / quint64(Money::UnitsPerWhole);
-    quint64 fraction = magnitude % quint64(Money::UnitsPerWhole);
-    int fractionDigits = 4;
-    while (fractionDigits > 0 && fraction % 10 == 0) {
-        fraction /= 10;
-        --fractionDigits;
-    }
-    out.append(units < 0 ? '-' : ' ');
-    if (!(fractionDigits > 0 && whole == 0))
-        out.appendInteger(qint64(whole));
-    if (fractionDigits > 0) {
+    const NeededDecimals n = neededDecimalsOf(value);
+    out.append(value.units() < 0 ? '-' : ' ');
+    if (!(n.digits > 0 && n.whole == 0))
+        out.appendInteger(qint64(n.whole));
+    if (n.digits > 0) {
         out.append('.');
-        out.appendInteger(qint64(fraction), fractionDigits);
+        out.appendInteger(qint64(n.fraction), n.digits);
     }
 }
 

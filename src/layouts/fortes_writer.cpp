@@ -72,30 +72,18 @@ void ExportarLayoutFortes(LayoutRun &run)
         if (run.progress)
             run.progress(0, rows);
         qint64 registros = 0;
-        RunRecorder recorder;
-        // The cells the row's own checks read: branch, date, analytic account, history.
-        const int checks[] = {ReviewCol::Filial, ReviewCol::DataMov, ReviewCol::ContaContabil, ReviewCol::Historico};
-        QStringView checked[4];
-        QString buffer;
+        GridRowCheck linha(grid, rs);
         const auto settle = [&](int r) {
-            grid.cellViews(r, checks, 4, checked, buffer);
-            if (checked[0].isEmpty())
+            if (!linha.read(r, {run.datasExportadas}, {run.filiaisExportadas, &filiais}))
                 return false;
-            const qint64 filial = cellNumber(checked[0], rs).units() / Money::UnitsPerWhole;
-            recorder.addDate(checked[1], {run.datasExportadas});
-            recorder.addBranch(filial, {run.filiaisExportadas, &filiais});
             // The entry record and a continuation record for each further piece with text.
             ++registros;
             for (qsizetype k = 1; k < 5; ++k)
-                registros += hasText(checked[3].mid(kPiece * k, kPiece)) ? 1 : 0;
-            if (checked[2].isEmpty()) {
+                registros += hasText(linha.historico().mid(kPiece * k, kPiece)) ? 1 : 0;
+            if (linha.semConta()) {
                 inconsistente = true;
                 if (!run.semAvisoContaZerada && avisos)
-                    warnAndAsk(zeroAccountWarning(grid.cell(r, ReviewCol::Filial),
-                                                  RetiraCaracteresEspeciaisContabil(
-                                                      grid.cell(r, ReviewCol::Historico).mid(0, kPiece)),
-                                                  grid.cell(r, ReviewCol::Valor), rs),
-                               avisos);
+                    linha.warn(r, RetiraCaracteresEspeciaisContabil(linha.historico().mid(0, kPiece).toString()), avisos);
             }
             if (run.progress)
                 run.progress(r + 1, rows);

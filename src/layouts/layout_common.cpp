@@ -5,6 +5,7 @@
 #include "common/sql_routines.h"
 #include "export/accounting_text.h"
 #include "export/export_lock.h"
+#include "export/review_columns.h"
 #include "export/regional_format.h"
 #include "export/zembravel_writer.h"
 #include "platform/db/recordset.h"
@@ -417,4 +418,22 @@ void writeGridRows(ExportFile &file, const ReviewGridCells &grid, const std::fun
             }
         });
     }
+}
+
+bool GridRowCheck::read(int row, std::initializer_list<QStringList *> datas, std::initializer_list<QStringList *> filiais)
+{
+    static const int kCols[] = {ReviewCol::Filial, ReviewCol::DataMov, ReviewCol::ContaContabil, ReviewCol::Historico};
+    mGrid.cellViews(row, kCols, 4, mCells, mBuffer);
+    if (mCells[0].isEmpty())
+        return false;
+    mFilial = cellNumber(mCells[0], mRs).units() / Money::UnitsPerWhole;
+    mRecorder.addDate(mCells[1], datas);
+    mRecorder.addBranch(mFilial, filiais);
+    return true;
+}
+
+void GridRowCheck::warn(int row, const QString &historico, bool &avisos) const
+{
+    warnAndAsk(zeroAccountWarning(mGrid.cell(row, ReviewCol::Filial), historico, mGrid.cell(row, ReviewCol::Valor), mRs),
+               avisos);
 }

@@ -157,6 +157,29 @@ private:
     bool mHasLastBranch = false;
 };
 
+// What settling a review-grid row reads: its branch, date and analytic account, and its history.
+// A row with a branch records its date and branch in the collections given.
+class GridRowCheck {
+public:
+    GridRowCheck(const ReviewGridCells &grid, const RegionalSettings &rs) : mGrid(grid), mRs(rs) {}
+    // False for a day-subtotal row (no branch), which writes nothing.
+    bool read(int row, std::initializer_list<QStringList *> datas, std::initializer_list<QStringList *> filiais);
+    qint64 filial() const { return mFilial; }
+    bool semConta() const { return mCells[2].isEmpty(); }
+    QStringView historico() const { return mCells[3]; }
+    // The zero-account warning of the row with the history `historico` (cleaned as the line has
+    // it), and the question whether to go on warning.
+    void warn(int row, const QString &historico, bool &avisos) const;
+
+private:
+    const ReviewGridCells &mGrid;
+    const RegionalSettings &mRs;
+    RunRecorder mRecorder;
+    QStringView mCells[4];
+    QString mBuffer;
+    qint64 mFilial = 0;
+};
+
 // ---- byte maps ---------------------------------------------------------------------------------
 
 // The accounting clean-up (RetiraCaracteresEspeciaisContabil) as a byte map, with each character

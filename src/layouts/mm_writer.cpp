@@ -57,24 +57,12 @@ void ExportarLayoutMM(LayoutRun &run)
 
     const WindowCollections antes(run);
     const bool written = writeWhole(file, run, [&] {
-        RunRecorder recorder;
-        // The cells the row's own checks read: branch, date, analytic account.
-        const int checks[] = {ReviewCol::Filial, ReviewCol::DataMov, ReviewCol::ContaContabil};
-        QStringView checked[3];
-        QString buffer;
+        GridRowCheck linha(grid, rs);
         const auto settle = [&](int r) {
-            grid.cellViews(r, checks, 3, checked, buffer);
-            if (checked[0].isEmpty())
+            if (!linha.read(r, {run.datasExportadas}, {run.filiaisExportadas}))
                 return false;
-            recorder.addDate(checked[1], {run.datasExportadas});
-            recorder.addBranch(cellNumber(checked[0], rs).units() / Money::UnitsPerWhole, {run.filiaisExportadas});
-            if (checked[2].isEmpty() && !run.semAvisoContaZerada && avisos) {
-                warnAndAsk(zeroAccountWarning(grid.cell(r, ReviewCol::Filial),
-                                              RetiraCaracteresEspeciaisContabil(grid.cell(r, ReviewCol::Historico))
-                                                  .left(kHistoryLength),
-                                              grid.cell(r, ReviewCol::Valor), rs),
-                           avisos);
-            }
+            if (linha.semConta() && !run.semAvisoContaZerada && avisos)
+                linha.warn(r, RetiraCaracteresEspeciaisContabil(linha.historico().toString()).left(kHistoryLength), avisos);
             if (run.progress)
                 run.progress(r + 1, rows);
             return true;

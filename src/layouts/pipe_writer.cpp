@@ -59,27 +59,17 @@ void ExportarLayoutQuivra(LayoutRun &run)
 
     const WindowCollections antes(run);
     const bool written = writeWhole(file, run, [&] {
-        RunRecorder recorder;
-        // The cells the row's own checks read: branch, date, analytic account.
-        const int checks[] = {ReviewCol::Filial, ReviewCol::DataMov, ReviewCol::ContaContabil};
-        QStringView checked[3];
-        QString buffer;
+        GridRowCheck linha(grid, rs);
         const auto settle = [&](int r) {
-            grid.cellViews(r, checks, 3, checked, buffer);
-            if (checked[0].isEmpty())
+            if (!linha.read(r, {&datasJanela, &datas}, {&filiaisJanela, &filiais}))
                 return false;
-            const qint64 filial = cellNumber(checked[0], rs).units() / Money::UnitsPerWhole;
-            recorder.addDate(checked[1], {&datasJanela, &datas});
-            recorder.addBranch(filial, {&filiaisJanela, &filiais});
-            if (checked[2].isEmpty()) {
+            if (linha.semConta()) {
                 inconsistente = true;
-                if (!run.semAvisoContaZerada && avisos) {
-                    const QString limpo = blankOut(
-                        RetiraCaracteresEspeciaisContabil(grid.cell(r, ReviewCol::Historico).left(kHistoryLength)),
-                        QLatin1Char('|'));
-                    warnAndAsk(zeroAccountWarning(grid.cell(r, ReviewCol::Filial), limpo, grid.cell(r, ReviewCol::Valor), rs),
+                if (!run.semAvisoContaZerada && avisos)
+                    linha.warn(r,
+                               blankOut(RetiraCaracteresEspeciaisContabil(linha.historico().left(kHistoryLength).toString()),
+                                        QLatin1Char('|')),
                                avisos);
-                }
             }
             if (run.progress)
                 run.progress(r + 1, rows);
