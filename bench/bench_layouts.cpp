@@ -3,12 +3,14 @@
 // pipe-delimited, MM and FORTES writers; Cordilheira and EBS on 45,000 rows, the largest month whose records their five-digit
 // record number still counts). Each is set against writing the same bytes with one buffered write
 // into a committed QSaveFile (BM_*OneWrite); for Mult and RADAR that baseline also runs the same
-// branch accounting-code reads the writer runs. Counters: lines per second. The lock rows a run
+// branch accounting-code reads the writer runs, and for the writers that lock it writes the same
+// lock rows (one statement per branch, the same database work for any layout). Counters: lines per second. The lock rows a run
 // leaves are cleared and its file read back (for the line count) outside the timing.
 // QUENDRAL_BENCH_SCALE=small runs 3,000 rows.
 #include "common/connection.h"
 #include "common/globals.h"
 #include "export/export_dispatch.h"
+#include "export/export_lock.h"
 #include "export/review_columns.h"
 #include "layouts/dominio_writer.h"
 #include "layouts/fixed_records_writer.h"
@@ -195,13 +197,14 @@ struct Layout {
     Writer writer;
     bool fixedRecords; // on the smaller month
     bool lookups;      // the baseline runs the branch accounting-code reads
+    bool locks;        // the writer locks the branches of its file (the baseline writes the same locks)
 };
 
 const Layout kLayouts[] = {
-    {"Dominio", ExportarLayoutDominio, false, false},   {"Mult", ExportarLayoutMult, false, true},
-    {"Pipe", ExportarLayoutQuivra, false, false},       {"Radar", ExportarLayoutRadar, false, true},
-    {"MM", ExportarLayoutMM, false, false},             {"Fortes", ExportarLayoutFortes, false, false},
-    {"Cordilheira", ExportarLayoutCordilheira, true, false}, {"Ebs", ExportarLayoutEbs, true, false},
+    {"Dominio", ExportarLayoutDominio, false, false, false},  {"Mult", ExportarLayoutMult, false, true, true},
+    {"Pipe", ExportarLayoutQuivra, false, false, true},       {"Radar", ExportarLayoutRadar, false, true, true},
+    {"MM", ExportarLayoutMM, false, false, false},            {"Fortes", ExportarLayoutFortes, false, false, true},
+    {"Cordilheira", ExportarLayoutCordilheira, true, false, true}, {"Ebs", ExportarLayoutEbs, true, false, true},
 };
 
 // The lines of the file the last run wrote.
@@ -269,7 +272,7 @@ void BM_Layout(benchmark::State &state, const Layout *layout)
 }
 
 // The same bytes in one buffered write to a committed QSaveFile, after the branch reads the
-// writer makes (where it makes them).
+// writer makes and the locks it writes (where it makes and writes them).
 void BM_LayoutOneWrite(benchmark::State &state, const Layout *layout)
 {
     setUp();
@@ -282,7 +285,17 @@ void BM_LayoutOneWrite(benchmark::State &state, const Layout *layout)
     const QString path = Paths::localPath(kFile) + QStringLiteral(".copy");
     const Recordset &search = *month(layout->fixedRecords).search;
     const int filialColumn = search.fieldIndex(QStringLiteral("CD_FILIAL"));
+    // Every month here moves the forty branches, each locked by the writers that lock.
+    QStringList branches;
+    for (int b = 1; b <= 40; ++b)
+        branches << QString::number(b);
     for (auto _ : state) {
+        if (layout->locks) {
+            state.PauseTiming();
+            clearLocks();
+            state.ResumeTiming();
+            GravarBloqueioMovimento(branches, QStringLiteral("31/03/2026"));
+        }
         if (layout->lookups) {
             BranchAccountingCode codes;
             for (int r = 0; r < search.recordCount(); ++r)
