@@ -1,13 +1,16 @@
 // The further layouts' writers at month-end scale: each writer on a 300,000-row month (the search
-// recordset for Dominio, Mult, RADAR; the review grid for the pipe-delimited, MM and FORTES
-// writers; Cordilheira and EBS on 45,000 rows, the largest month whose records their five-digit
+// recordset for Dominio, Mult, RADAR; the review grid, in the grid model the window holds, for the
+// pipe-delimited, MM and FORTES writers; Cordilheira and EBS on 45,000 rows, the largest month whose records their five-digit
 // record number still counts). Each is set against writing the same bytes with one buffered write
 // into a committed QSaveFile (BM_*OneWrite); for Mult and RADAR that baseline also runs the same
-// branch accounting-code reads the writer runs. Counters: lines per second.
+// branch accounting-code reads the writer runs, and for the writers that lock it writes the same
+// lock rows (one statement per branch, the same database work for any layout). Counters: lines per second. The lock rows a run
+// leaves are cleared and its file read back (for the line count) outside the timing.
 // QUENDRAL_BENCH_SCALE=small runs 3,000 rows.
 #include "common/connection.h"
 #include "common/globals.h"
 #include "export/export_dispatch.h"
+#include "export/export_lock.h"
 #include "export/review_columns.h"
 #include "layouts/dominio_writer.h"
 #include "layouts/fixed_records_writer.h"
@@ -24,6 +27,8 @@
 #include "platform/core/message_box.h"
 #include "suite/suite_procedures.h"
 #include "suite/suite_schema.h"
+
+#include "bench_grid_model.h"
 
 #include <QApplication>
 #include <QDir>
@@ -177,6 +182,14 @@ Month &month(bool fixedRecords)
     return fixedRecords ? small : big;
 }
 
+// The review grid as the window holds it (the grid model the search fills), over the month's
+// grid rows.
+FlexGridModel &windowGrid()
+{
+    static const std::unique_ptr<FlexGridModel> grid = benchgrid::gridModelOf(month(false).grid);
+    return *grid;
+}
+
 using Writer = void (*)(LayoutRun &);
 
 struct Layout {
@@ -184,21 +197,35 @@ struct Layout {
     Writer writer;
     bool fixedRecords; // on the smaller month
     bool lookups;      // the baseline runs the branch accounting-code reads
+    bool locks;        // the writer locks the branches of its file (the baseline writes the same locks)
 };
 
 const Layout kLayouts[] = {
-    {"Dominio", ExportarLayoutDominio, false, false},   {"Mult", ExportarLayoutMult, false, true},
-    {"Pipe", ExportarLayoutQuivra, false, false},       {"Radar", ExportarLayoutRadar, false, true},
-    {"MM", ExportarLayoutMM, false, false},             {"Fortes", ExportarLayoutFortes, false, false},
-    {"Cordilheira", ExportarLayoutCordilheira, true, false}, {"Ebs", ExportarLayoutEbs, true, false},
+    {"Dominio", ExportarLayoutDominio, false, false, false},  {"Mult", ExportarLayoutMult, false, true, true},
+    {"Pipe", ExportarLayoutQuivra, false, false, true},       {"Radar", ExportarLayoutRadar, false, true, true},
+    {"MM", ExportarLayoutMM, false, false, false},            {"Fortes", ExportarLayoutFortes, false, false, true},
+    {"Cordilheira", ExportarLayoutCordilheira, true, false, true}, {"Ebs", ExportarLayoutEbs, true, false, true},
 };
+
+// The lines of the file the last run wrote.
+qint64 writtenLines()
+{
+    QFile f(Paths::localPath(kFile));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().count("\r\n") : -1;
+}
+
+// Before a run: no lock rows left by the one before, so every run writes the same locks.
+void clearLocks()
+{
+    gConexao->execute(QStringLiteral("DELETE FROM CTB_CONTROLE_EXPORTACAO"));
+}
 
 // One run of a writer over the month. The writers that release the search leave none: the next
 // run's search is built again (outside the timing, by the caller).
-qint64 runLayout(const Layout &layout)
+void runLayout(const Layout &layout)
 {
     Month &m = month(layout.fixedRecords);
-    ReviewTableCells cells(m.grid);
+    FlexGridCells cells(windowGrid());
     QStringList datas, filiais;
     LayoutRun run;
     run.caminho = kFile;
@@ -213,12 +240,7 @@ qint64 runLayout(const Layout &layout)
     run.datasExportadas = &datas;
     run.filiaisExportadas = &filiais;
     run.regional = RegionalSettings::brazilian();
-    // Locks are not measured: the lock of the run's branches is one statement per branch, the
-    // same for any layout.
-    gConexao->execute(QStringLiteral("DELETE FROM CTB_CONTROLE_EXPORTACAO"));
     layout.writer(run);
-    QFile f(Paths::localPath(kFile));
-    return f.open(QIODevice::ReadOnly) ? f.readAll().count("\r\n") : -1;
 }
 
 // Builds the search again where a writer released it.
@@ -233,11 +255,16 @@ void BM_Layout(benchmark::State &state, const Layout *layout)
 {
     setUp();
     month(layout->fixedRecords);
+    windowGrid();
     qint64 lines = 0;
+    clearLocks();
     for (auto _ : state) {
-        lines = runLayout(*layout);
+        runLayout(*layout);
+        // Reading the file back and setting up the next run are not the writer's work.
         state.PauseTiming();
+        lines = writtenLines();
         restoreSearch(*layout);
+        clearLocks();
         state.ResumeTiming();
     }
     state.counters["lines"] = double(lines);
@@ -245,18 +272,30 @@ void BM_Layout(benchmark::State &state, const Layout *layout)
 }
 
 // The same bytes in one buffered write to a committed QSaveFile, after the branch reads the
-// writer makes (where it makes them).
+// writer makes and the locks it writes (where it makes and writes them).
 void BM_LayoutOneWrite(benchmark::State &state, const Layout *layout)
 {
     setUp();
-    const qint64 lines = runLayout(*layout);
+    clearLocks();
+    runLayout(*layout);
+    const qint64 lines = writtenLines();
     restoreSearch(*layout);
     QFile f(Paths::localPath(kFile));
     const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     const QString path = Paths::localPath(kFile) + QStringLiteral(".copy");
     const Recordset &search = *month(layout->fixedRecords).search;
     const int filialColumn = search.fieldIndex(QStringLiteral("CD_FILIAL"));
+    // Every month here moves the forty branches, each locked by the writers that lock.
+    QStringList branches;
+    for (int b = 1; b <= 40; ++b)
+        branches << QString::number(b);
     for (auto _ : state) {
+        if (layout->locks) {
+            state.PauseTiming();
+            clearLocks();
+            state.ResumeTiming();
+            GravarBloqueioMovimento(branches, QStringLiteral("31/03/2026"));
+        }
         if (layout->lookups) {
             BranchAccountingCode codes;
             for (int r = 0; r < search.recordCount(); ++r)

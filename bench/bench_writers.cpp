@@ -16,6 +16,7 @@
 // connection. BM_ZembravelBareEquivalent runs the same share statements straight through the
 // driver (every value read) and writes the file's bytes in one durable write. Counters: the share
 // statements run and their mean time.
+#include "bench_grid_model.h"
 #include "bench_suite.h"
 #include "export/review_grid.h"
 #include "export/search_statement.h"
@@ -119,15 +120,7 @@ const QList<ReviewRow> &month()
 
 FlexGridModel &monthGrid()
 {
-    static std::unique_ptr<FlexGridModel> grid = [] {
-        auto g = std::make_unique<FlexGridModel>();
-        g->setCols(ReviewCol::Count);
-        g->setRows(1);
-        g->setRedraw(false);
-        for (const ReviewRow &r : month())
-            g->addRow(r.cells);
-        return g;
-    }();
+    static const std::unique_ptr<FlexGridModel> grid = benchgrid::gridModelOf(month());
     return *grid;
 }
 

@@ -29,6 +29,9 @@ public:
     // Whether the cells can also be read as the UTF-8 bytes the grid holds (cellUtf8Views), which
     // spares a writer decoding them.
     virtual bool hasUtf8Cells() const { return false; }
+    // Whether several threads may read cells at once (cellViews into buffers of their own,
+    // cellUtf8Views): reading keeps no state of the grid's.
+    virtual bool concurrentReads() const { return false; }
     // The cells `cols[0..count)` of one row as views of their UTF-8 bytes, valid until the grid
     // changes; only where hasUtf8Cells(). Views of a column beyond the last are empty.
     virtual void cellUtf8Views(int row, const int *cols, int count, QByteArrayView *views) const;
@@ -46,6 +49,7 @@ public:
         return col >= cells.size() || col < 0 || cells.at(col).isEmpty();
     }
     void cellViews(int row, const int *cols, int count, QStringView *views, QString &buffer) const override;
+    bool concurrentReads() const override { return true; }
 
 private:
     const QList<ReviewRow> &mRows;
@@ -60,6 +64,7 @@ public:
     bool cellIsEmpty(int row, int col) const override;
     void cellViews(int row, const int *cols, int count, QStringView *views, QString &buffer) const override;
     bool hasUtf8Cells() const override { return true; }
+    bool concurrentReads() const override { return true; }
     void cellUtf8Views(int row, const int *cols, int count, QByteArrayView *views) const override;
 
 private:

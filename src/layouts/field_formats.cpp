@@ -35,15 +35,9 @@ Parts partsOf(qint64 units, int decimals)
 // The value with only the decimals it needs: whole part, the decimals as digits (maybe none).
 QString neededDecimals(qint64 units, QString &fractionDigits)
 {
-    const quint64 magnitude = units < 0 ? quint64(0) - quint64(units) : quint64(units);
-    quint64 fraction = magnitude % quint64(Money::UnitsPerWhole);
-    int digits = 4;
-    while (digits > 0 && fraction % 10 == 0) {
-        fraction /= 10;
-        --digits;
-    }
-    fractionDigits = digits > 0 ? QString::number(fraction).rightJustified(digits, QLatin1Char('0')) : QString();
-    return QString::number(magnitude / quint64(Money::UnitsPerWhole));
+    const NeededDecimals n = neededDecimalsOf(Money::fromUnits(units));
+    fractionDigits = n.digits > 0 ? QString::number(n.fraction).rightJustified(n.digits, QLatin1Char('0')) : QString();
+    return QString::number(n.whole);
 }
 
 } // namespace
@@ -156,6 +150,92 @@ void appendBlanks(ExportBytes &out, int count)
         const int n = std::min(count, int(sizeof kBlanks - 1));
         out.appendLatin1(kBlanks, n);
         count -= n;
+    }
+}
+
+namespace {
+
+// The digits zeroPattern keeps of a text of digits: surrounding blanks and leading zeros (all but
+// the last) taken off.
+QStringView significantDigits(QStringView text)
+{
+    QStringView t = trimmedView(text);
+    while (t.size() > 1 && t.front() == QLatin1Char('0'))
+        t = t.mid(1);
+    return t;
+}
+
+int decimalDigits(quint64 value)
+{
+    int n = 1;
+    while (value >= 10) {
+        value /= 10;
+        ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+qsizetype zeroPatternWidth(QStringView text, int digits)
+{
+    if (!isDigitsOnly(text))
+        return byteWidth(text);
+    return std::max<qsizetype>(significantDigits(text).size(), digits);
+}
+
+void appendZeroPattern(ExportBytes &out, QStringView text, int digits)
+{
+    if (!isDigitsOnly(text)) {
+        out.append(text);
+        return;
+    }
+    const QStringView t = significantDigits(text);
+    for (qsizetype i = t.size(); i < digits; ++i)
+        out.append('0');
+    out.append(t);
+}
+
+bool appendHundredthsDigits(ExportBytes &out, Money value, int digits)
+{
+    const Parts p = partsOf(value.units(), 2);
+    const quint64 hundredths = p.whole * 100 + p.fraction;
+    if (decimalDigits(hundredths) > digits)
+        return false;
+    out.appendInteger(qint64(hundredths), digits);
+    return true;
+}
+
+NeededDecimals neededDecimalsOf(Money value)
+{
+    const qint64 units = value.units();
+    const quint64 magnitude = units < 0 ? quint64(0) - quint64(units) : quint64(units);
+    NeededDecimals n{magnitude / quint64(Money::UnitsPerWhole), magnitude % quint64(Money::UnitsPerWhole), 4};
+    while (n.digits > 0 && n.fraction % 10 == 0) {
+        n.fraction /= 10;
+        --n.digits;
+    }
+    return n;
+}
+
+int blankSignNumberWidth(Money value)
+{
+    const NeededDecimals n = neededDecimalsOf(value);
+    // The sign or its blank; the whole part, left out before a fraction when it is 0; the point
+    // and the decimals it needs.
+    const int wholeDigits = n.digits > 0 && n.whole == 0 ? 0 : decimalDigits(n.whole);
+    return 1 + wholeDigits + (n.digits > 0 ? 1 + n.digits : 0);
+}
+
+void appendBlankSignNumber(ExportBytes &out, Money value)
+{
+    const NeededDecimals n = neededDecimalsOf(value);
+    out.append(value.units() < 0 ? '-' : ' ');
+    if (!(n.digits > 0 && n.whole == 0))
+        out.appendInteger(qint64(n.whole));
+    if (n.digits > 0) {
+        out.append('.');
+        out.appendInteger(qint64(n.fraction), n.digits);
     }
 }
 

@@ -45,4 +45,26 @@ bool appendRight(ExportBytes &out, QStringView text, int width);
 // `count` blanks.
 void appendBlanks(ExportBytes &out, int count);
 
+// ---- the same formats straight into a file's bytes, without a text of their own ----------------
+
+// An amount with only the decimals it needs, without sign: its whole part, its fraction as a
+// number and the fraction's digits (0 for a whole number): 1234.5 is 1234, 5 and 1.
+struct NeededDecimals {
+    quint64 whole;
+    quint64 fraction;
+    int digits;
+};
+NeededDecimals neededDecimalsOf(Money value);
+
+// The bytes zeroPattern(text, digits) takes in the file.
+qsizetype zeroPatternWidth(QStringView text, int digits);
+// zeroPattern(text, digits).
+void appendZeroPattern(ExportBytes &out, QStringView text, int digits);
+// hundredthsDigits(value, digits); false (nothing written) where that is empty.
+bool appendHundredthsDigits(ExportBytes &out, Money value, int digits);
+// The bytes blankSignNumber(value) takes.
+int blankSignNumberWidth(Money value);
+// blankSignNumber(value).
+void appendBlankSignNumber(ExportBytes &out, Money value);
+
 } // namespace FieldFormat

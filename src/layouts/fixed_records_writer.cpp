@@ -25,31 +25,53 @@ QString cnpjField(const QString &cnpj)
 }
 
 // The history records a history takes: one per fifty characters, at most three.
-int historyPieces(const QString &historico)
+int historyPieces(QStringView historico)
 {
     if (historico.isEmpty())
         return 0;
     return historico.size() <= 50 ? 1 : historico.size() <= 100 ? 2 : 3;
 }
 
-QString shortCostCentre(const QString &centro)
+// The short cost centre (3 columns): 1 to 3 characters through "000", else "000".
+void putShortCostCentre(ExportBytes &out, QStringView centro, int linha)
 {
     if (centro.isEmpty() || centro.size() > 3)
-        return QStringLiteral("000");
-    return FieldFormat::zeroPattern(centro, 3);
+        out.appendLatin1("000");
+    else
+        putZeroPatternLeft(out, centro, 3, 3, linha, "centro de custo");
+}
+
+// The long cost centre (6 columns): the first six characters through "000000" when there are
+// more than three, else "000000".
+void putLongCostCentre(ExportBytes &out, QStringView centro, int linha)
+{
+    if (centro.size() <= 3)
+        out.appendLatin1("000000");
+    else
+        putZeroPatternLeft(out, centro.left(6), 6, 6, linha, "centro de custo");
 }
 
 // A reduced account: six digits with leading zeros (an empty text counts as 0).
-QString accountField(const QString &conta)
+void putAccount(ExportBytes &out, QStringView conta, int linha, const char *field)
 {
-    return FieldFormat::zeroPattern(conta.trimmed().isEmpty() ? QStringLiteral("0") : conta, 6);
+    if (conta.trimmed().isEmpty())
+        out.appendLatin1("000000");
+    else
+        putZeroPatternLeft(out, conta, 6, 6, linha, field);
 }
 
-QString longCostCentre(const QString &centro)
+// A date as "ddmmyyyy" in eight columns (blanks for no date).
+void putCompactDate(ExportBytes &out, const QDate &date, int linha, const char *field)
 {
-    if (centro.size() <= 3)
-        return QStringLiteral("000000");
-    return FieldFormat::zeroPattern(centro.left(6), 6);
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);
+    if (date.isValid() && y >= 1000 && y <= 9999) {
+        out.appendInteger(d, 2);
+        out.appendInteger(m, 2);
+        out.appendInteger(y, 4);
+    } else {
+        putLeft(out, date.toString(QStringLiteral("ddMMyyyy")), 8, linha, field);
+    }
 }
 
 void writeFixedRecords(LayoutRun &run, Variant variant)
@@ -75,11 +97,12 @@ void writeFixedRecords(LayoutRun &run, Variant variant)
     // count.
     Money total;
     qint64 registros = 1;
+    QString buffer;
     for (int r = 0; r < rows; ++r) {
         const Money valor = c.money(r, VlrLanc);
         total += valor;
         if (!FieldFormat::roundCentsHalfEven(valor).isZero())
-            registros += 1 + historyPieces(c.text(r, Hist));
+            registros += 1 + historyPieces(c.textView(r, Hist, buffer));
     }
     const qint64 maximo = multi ? 9999 : 99999;
     if (registros > maximo) {
@@ -131,32 +154,34 @@ void writeFixedRecords(LayoutRun &run, Variant variant)
 
         QHash<qint64, QString> cnpjFiliais;
         RunRecorder recorder;
+        QString centroBuffer, historicoBuffer, debitoBuffer, creditoBuffer;
         for (int r = 0; r < rows; ++r) {
             const int linha = r + 1;
             const qint64 filial = c.integer(r, CdFilial);
             recorder.addBranch(filial, {&filiais});
             const Money valor = FieldFormat::roundCentsHalfEven(c.money(r, VlrLanc));
             if (!valor.isZero()) {
-                const QString centro = c.text(r, CntCentroCusto);
-                const QString historico = c.text(r, Hist);
+                const QStringView centro = c.textView(r, CntCentroCusto, centroBuffer);
+                const QStringView historico = c.textView(r, Hist, historicoBuffer);
                 file.append('L');
                 if (variant == Variant::Ebs)
                     file.appendLatin1("00000000");
                 else
-                    putLeft(file, c.date(r, DtMov).toString(QStringLiteral("ddMMyyyy")), 8, linha, "data");
-                putLeft(file, accountField(c.text(r, CdCntRedDebito)), 6, linha, "conta de débito");
-                putLeft(file, accountField(c.text(r, CdCntRed)), 6, linha, "conta de crédito");
+                    putCompactDate(file, c.date(r, DtMov), linha, "data");
+                putAccount(file, c.textView(r, CdCntRedDebito, debitoBuffer), linha, "conta de débito");
+                putAccount(file, c.textView(r, CdCntRed, creditoBuffer), linha, "conta de crédito");
                 file.appendLatin1("003");
-                putLeft(file, QStringView(historico).left(25), 25, linha, "histórico");
-                const QString valorTexto = FieldFormat::hundredthsDigits(valor, 15);
-                if (valorTexto.isEmpty())
+                putLeft(file, historico.left(25), 25, linha, "histórico");
+                if (!FieldFormat::appendHundredthsDigits(file, valor, 15))
                     throw FieldTooWide{linha, QStringLiteral("valor"), FieldFormat::pointNumber(valor)};
-                file.append(valorTexto);
-                putLeft(file, shortCostCentre(centro), 3, linha, "centro de custo");
+                putShortCostCentre(file, centro, linha);
                 FieldFormat::appendBlanks(file, 28);
                 if (multi) {
-                    putLeft(file, FieldFormat::zeroPattern(QString::number(filial), 3), 3, linha, "filial");
-                    putLeft(file, longCostCentre(centro), 6, linha, "centro de custo");
+                    if (filial >= 0 && filial <= 999)
+                        file.appendInteger(filial, 3);
+                    else
+                        putLeft(file, FieldFormat::zeroPattern(QString::number(filial), 3), 3, linha, "filial");
+                    putLongCostCentre(file, centro, linha);
                     auto found = cnpjFiliais.find(filial);
                     if (found == cnpjFiliais.end())
                         found = cnpjFiliais.insert(filial, cnpjField(BuscaDadosFilial(10, qint32(filial))));
@@ -166,13 +191,13 @@ void writeFixedRecords(LayoutRun &run, Variant variant)
                 } else {
                     recordNumber();
                     FieldFormat::appendBlanks(file, 91);
-                    putLeft(file, longCostCentre(centro), 6, linha, "centro de custo");
+                    putLongCostCentre(file, centro, linha);
                     FieldFormat::appendBlanks(file, 2);
                 }
                 file.endLine();
                 for (int k = 0; k < historyPieces(historico); ++k) {
                     file.append('H');
-                    putLeft(file, QStringView(historico).mid(50 * k, 50), 50, linha, "histórico");
+                    putLeft(file, historico.mid(50 * k, 50), 50, linha, "histórico");
                     FieldFormat::appendBlanks(file, multi ? 95 : 44);
                     recordNumber();
                     file.endLine();

@@ -14,6 +14,31 @@ QString compactDate(const QString &text)
     return periodDate(text).toString(QStringLiteral("yyyyMMdd"));
 }
 
+enum Cell { Filial, DataMov, Historico, Valor, ContaContabil, Transa, CellCount };
+
+const int kCols[CellCount] = {ReviewCol::Filial, ReviewCol::DataMov,       ReviewCol::Historico,
+                              ReviewCol::Valor,  ReviewCol::ContaContabil, ReviewCol::Transa};
+
+// History pieces of 40 characters, five at most, each cut and then cleaned.
+constexpr qsizetype kPiece = 40;
+
+const ExportByteMap &historyMap()
+{
+    static const ExportByteMap map = accountingTextMap();
+    return map;
+}
+
+// Whether a piece keeps a character other than a blank once cleaned.
+bool hasText(QStringView piece)
+{
+    for (QChar c : piece) {
+        const QChar cleaned = accountingCharReplacement(c);
+        if (!cleaned.isNull() && !cleaned.isSpace())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void ExportarLayoutFortes(LayoutRun &run)
@@ -29,7 +54,9 @@ void ExportarLayoutFortes(LayoutRun &run)
     bool avisos = true;
     bool inconsistente = false;
     QStringList filiais; // this file's, besides the window's
+    const ExportByteMap &historico = historyMap();
 
+    const WindowCollections antes(run);
     const bool written = writeWhole(file, run, [&] {
         const QString inicio = compactDate(run.dataInicial);
         const QString fim = compactDate(run.dataFinal);
@@ -45,47 +72,55 @@ void ExportarLayoutFortes(LayoutRun &run)
         if (run.progress)
             run.progress(0, rows);
         qint64 registros = 0;
-        RunRecorder recorder;
-        for (int r = 0; r < rows; ++r) {
-            if (grid.cellIsEmpty(r, ReviewCol::Filial))
-                continue;
-            const int linha = r + 1;
-            const QString historico = grid.cell(r, ReviewCol::Historico);
-            const auto piece = [&](int k) { return RetiraCaracteresEspeciaisContabil(historico.mid(40 * k, 40)); };
-            const QString parte1 = piece(0);
-            const QString filialCelula = grid.cell(r, ReviewCol::Filial);
-            const qint64 filial = cellInteger(filialCelula, rs);
-            recorder.addDate(grid.cell(r, ReviewCol::DataMov), {run.datasExportadas});
-            recorder.addBranch(filial, {run.filiaisExportadas, &filiais});
-            const QString valorCelula = grid.cell(r, ReviewCol::Valor);
-            const Money valor = cellNumber(valorCelula, rs);
-            if (grid.cellIsEmpty(r, ReviewCol::ContaContabil)) {
+        GridRowCheck linha(grid, rs);
+        const auto settle = [&](int r) {
+            if (!linha.read(r, {run.datasExportadas}, {run.filiaisExportadas, &filiais}))
+                return false;
+            // The entry record and a continuation record for each further piece with text.
+            ++registros;
+            for (qsizetype k = 1; k < 5; ++k)
+                registros += hasText(linha.historico().mid(kPiece * k, kPiece)) ? 1 : 0;
+            if (linha.semConta()) {
                 inconsistente = true;
                 if (!run.semAvisoContaZerada && avisos)
-                    warnAndAsk(zeroAccountWarning(filialCelula, parte1, valorCelula, rs), avisos);
-            }
-            file.appendLatin1(grid.cell(r, ReviewCol::Transa) == QLatin1String("D") ? "10050D0" : "10050C0");
-            FieldFormat::appendBlanks(file, 9);
-            putLeft(file, grid.cell(r, ReviewCol::ContaContabil), 15, linha, "conta contábil");
-            putLeft(file, FieldFormat::zeroPattern(filialCelula, 4), 4, linha, "filial");
-            file.appendLatin1("001");
-            FieldFormat::appendBlanks(file, 22);
-            putLeft(file, parte1, 40, linha, "histórico");
-            putRight(file, FieldFormat::blankSignNumber(valor), 15, linha, "valor");
-            file.endLine();
-            ++registros;
-            for (int k = 1; k < 5; ++k) {
-                const QString parte = piece(k);
-                if (parte.trimmed().isEmpty())
-                    continue;
-                file.appendLatin1("10051");
-                file.append(parte);
-                file.endLine();
-                ++registros;
+                    linha.warn(r, RetiraCaracteresEspeciaisContabil(linha.historico().mid(0, kPiece).toString()), avisos);
             }
             if (run.progress)
                 run.progress(r + 1, rows);
-        }
+            return true;
+        };
+        const auto format = [&](ExportBytes &out, int r, QString &cells) {
+            const int linha = r + 1;
+            QStringView cell[CellCount];
+            grid.cellViews(r, kCols, CellCount, cell, cells);
+            const QStringView texto = cell[Historico];
+            const Money valor = cellNumber(cell[Valor], rs);
+            out.appendLatin1(cell[Transa] == QLatin1String("D") ? "10050D0" : "10050C0");
+            FieldFormat::appendBlanks(out, 9);
+            putLeft(out, cell[ContaContabil], 15, linha, "conta contábil");
+            putZeroPatternLeft(out, cell[Filial], 4, 4, linha, "filial");
+            out.appendLatin1("001");
+            FieldFormat::appendBlanks(out, 22);
+            // The first piece, cleaned, in forty columns (the clean-up never lengthens it).
+            const qsizetype antes = out.mark();
+            out.appendMapped(texto.mid(0, kPiece), historico);
+            FieldFormat::appendBlanks(out, int(kPiece - (out.mark() - antes)));
+            const int largura = FieldFormat::blankSignNumberWidth(valor);
+            if (largura > 15)
+                throw FieldTooWide{linha, QStringLiteral("valor"), FieldFormat::blankSignNumber(valor)};
+            FieldFormat::appendBlanks(out, 15 - largura);
+            FieldFormat::appendBlankSignNumber(out, valor);
+            out.endLine();
+            for (qsizetype k = 1; k < 5; ++k) {
+                const QStringView parte = texto.mid(kPiece * k, kPiece);
+                if (!hasText(parte))
+                    continue;
+                out.appendLatin1("10051");
+                out.appendMapped(parte, historico);
+                out.endLine();
+            }
+        };
+        writeGridRows(file, grid, settle, format);
         file.append('9');
         file.appendInteger(registros + 2);
         // Ten minus the length of the grid's row count (heading included) written with its sign
@@ -95,8 +130,10 @@ void ExportarLayoutFortes(LayoutRun &run)
         putRight(file, FieldFormat::blankSignNumber(cellNumber(run.totalCredito, rs)), 15, 0, "total de créditos");
         file.endLine();
     });
-    if (!written)
+    if (!written) {
+        antes.restore();
         return;
+    }
     // Exactly the branches of this file: earlier exports of the window are not locked again.
     lockAndClose(run, filiais, inconsistente);
 }

@@ -3,10 +3,14 @@
 #include "common/globals.h"
 #include "common/message_boxes.h"
 #include "common/sql_routines.h"
+#include "export/accounting_text.h"
 #include "export/export_lock.h"
+#include "export/review_columns.h"
 #include "export/regional_format.h"
 #include "export/zembravel_writer.h"
 #include "platform/db/recordset.h"
+#include "platform/files/block_lines.h"
+#include "platform/text/win1252.h"
 
 #include <exception>
 
@@ -73,6 +77,15 @@ void putRight(ExportBytes &out, QStringView text, int width, int row, const char
         throw FieldTooWide{row, QString::fromUtf8(field), text.toString()};
 }
 
+void putZeroPatternLeft(ExportBytes &out, QStringView text, int digits, int width, int row, const char *field)
+{
+    const qsizetype size = FieldFormat::zeroPatternWidth(text, digits);
+    if (size > width)
+        throw FieldTooWide{row, QString::fromUtf8(field), FieldFormat::zeroPattern(text, digits)};
+    FieldFormat::appendZeroPattern(out, text, digits);
+    FieldFormat::appendBlanks(out, width - int(size));
+}
+
 void progressDone(const LayoutRun &run)
 {
     if (run.progress)
@@ -117,33 +130,95 @@ const Recordset *searchRows(const LayoutRun &run)
 
 SearchColumns::SearchColumns(const Recordset &rs, std::initializer_list<const char *> names) : mRs(rs)
 {
-    for (const char *name : names)
-        mIndex.push_back(rs.fieldIndex(QString::fromLatin1(name)));
+    for (const char *name : names) {
+        const int index = rs.fieldIndex(QString::fromLatin1(name));
+        mIndex.push_back(index);
+        mData.push_back(index < 0 ? nullptr : &rs.columnData(index));
+    }
+}
+
+QVariant SearchColumns::valueOf(int row, int column) const
+{
+    const int index = mIndex[size_t(column)];
+    return index < 0 ? QVariant() : mRs.valueAt(row, index);
 }
 
 bool SearchColumns::isNull(int row, int column) const
 {
-    const int index = mIndex[size_t(column)];
-    return index < 0 || mRs.valueAt(row, index).isNull();
+    const RecordsetColumn *data = mData[size_t(column)];
+    return !data || data->isNull(size_t(row));
 }
 
 QString SearchColumns::text(int row, int column) const
 {
-    const int index = mIndex[size_t(column)];
-    if (index < 0)
-        return QString();
-    const QVariant v = mRs.valueAt(row, index);
+    const QVariant v = valueOf(row, column);
     if (v.isNull())
         return QString();
     return RegionalFormat::plainText(v);
 }
 
+QStringView SearchColumns::textView(int row, int column, QString &buffer) const
+{
+    const RecordsetColumn *data = mData[size_t(column)];
+    if (!data)
+        return QStringView();
+    QStringView view;
+    if (data->pooledTextAt(size_t(row), view))
+        return view;
+    QByteArrayView utf8;
+    if (data->utf8At(size_t(row), utf8)) {
+        buffer = QString::fromUtf8(utf8);
+        return buffer;
+    }
+    buffer = text(row, column);
+    return buffer;
+}
+
+bool SearchColumns::textIs(int row, int column, QLatin1String ascii) const
+{
+    const RecordsetColumn *data = mData[size_t(column)];
+    if (!data)
+        return ascii.isEmpty();
+    QStringView view;
+    if (data->pooledTextAt(size_t(row), view))
+        return view == ascii;
+    QByteArrayView utf8;
+    if (data->utf8At(size_t(row), utf8))
+        return utf8 == QByteArrayView(ascii.data(), ascii.size());
+    return text(row, column) == ascii;
+}
+
+void SearchColumns::appendText(ExportBytes &out, int row, int column, const ExportByteMap &map, qsizetype maxChars) const
+{
+    const RecordsetColumn *data = mData[size_t(column)];
+    if (!data)
+        return;
+    QStringView view;
+    if (data->pooledTextAt(size_t(row), view)) {
+        out.appendMapped(view, map, maxChars);
+        return;
+    }
+    QByteArrayView utf8;
+    if (data->utf8At(size_t(row), utf8)) {
+        out.appendMappedUtf8(utf8, map, maxChars);
+        return;
+    }
+    out.appendMapped(text(row, column), map, maxChars);
+}
+
 qint64 SearchColumns::integer(int row, int column) const
 {
-    const int index = mIndex[size_t(column)];
-    if (index < 0)
+    const RecordsetColumn *data = mData[size_t(column)];
+    if (!data)
         return 0;
-    const QVariant v = mRs.valueAt(row, index);
+    qint64 number = 0;
+    if (data->numberAt(size_t(row), number)) {
+        if (data->keepsWholeNumbers())
+            return number;
+        if (data->keepsMoneyUnits())
+            return number / Money::UnitsPerWhole;
+    }
+    const QVariant v = valueOf(row, column);
     if (v.isNull())
         return 0;
     const std::optional<Money> m = Money::fromVariant(v);
@@ -152,16 +227,28 @@ qint64 SearchColumns::integer(int row, int column) const
 
 Money SearchColumns::money(int row, int column) const
 {
-    const int index = mIndex[size_t(column)];
-    if (index < 0)
+    const RecordsetColumn *data = mData[size_t(column)];
+    if (!data)
         return Money();
-    return Money::fromVariant(mRs.valueAt(row, index)).value_or(Money());
+    qint64 number = 0;
+    if (data->numberAt(size_t(row), number)) {
+        if (data->keepsMoneyUnits())
+            return Money::fromUnits(number);
+        if (data->keepsWholeNumbers())
+            return Money::fromUnits(number * Money::UnitsPerWhole);
+    }
+    return Money::fromVariant(valueOf(row, column)).value_or(Money());
 }
 
 QDate SearchColumns::date(int row, int column) const
 {
-    const int index = mIndex[size_t(column)];
-    return index < 0 ? QDate() : RegionalFormat::dateOfValue(mRs.valueAt(row, index));
+    const RecordsetColumn *data = mData[size_t(column)];
+    if (!data)
+        return QDate();
+    qint64 day = 0;
+    if (data->keepsDayNumbers() && data->numberAt(size_t(row), day))
+        return QDate::fromJulianDay(day);
+    return RegionalFormat::dateOfValue(valueOf(row, column));
 }
 
 QString BranchAccountingCode::codeFor(qint64 filial)
@@ -208,25 +295,145 @@ QString gridDateCompact(const QString &cell)
     return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : cell;
 }
 
+void appendGridDateCompact(ExportBytes &out, QStringView cell)
+{
+    // The grid's own form, read without a text of its own; anything else as gridDateCompact has it.
+    if (cell.size() == 10 && cell[2] == QLatin1Char('/') && cell[5] == QLatin1Char('/')) {
+        int value[8];
+        const int at[8] = {0, 1, 3, 4, 6, 7, 8, 9};
+        bool digits = true;
+        for (int i = 0; i < 8 && digits; ++i) {
+            const char16_t u = cell[at[i]].unicode();
+            digits = u >= u'0' && u <= u'9';
+            value[i] = u - u'0';
+        }
+        if (digits) {
+            const int day = value[0] * 10 + value[1], month = value[2] * 10 + value[3];
+            const int year = ((value[4] * 10 + value[5]) * 10 + value[6]) * 10 + value[7];
+            if (QDate::isValid(year, month, day)) {
+                out.appendInteger(year, 4);
+                out.appendInteger(month, 2);
+                out.appendInteger(day, 2);
+                return;
+            }
+        }
+    }
+    out.append(gridDateCompact(cell.toString()));
+}
+
 QDate periodDate(const QString &text)
 {
     return RegionalFormat::parseShortDate(text);
 }
 
-void RunRecorder::addDate(const QString &data, std::initializer_list<QStringList *> collections)
+void RunRecorder::addDate(QStringView data, std::initializer_list<QStringList *> collections)
 {
-    if (mDates.contains(data))
+    if (mHasLastDate && data == mLastDate)
         return;
-    mDates.insert(data);
+    mLastDate = data.toString();
+    mHasLastDate = true;
+    if (mDates.contains(mLastDate))
+        return;
+    mDates.insert(mLastDate);
     for (QStringList *c : collections)
-        AdicionarTextoUnico(data, *c);
+        AdicionarTextoUnico(mLastDate, *c);
 }
 
 void RunRecorder::addBranch(qint64 filial, std::initializer_list<QStringList *> collections)
 {
+    if (mHasLastBranch && filial == mLastBranch)
+        return;
+    mLastBranch = filial;
+    mHasLastBranch = true;
     if (mBranches.contains(filial))
         return;
     mBranches.insert(filial);
     for (QStringList *c : collections)
         AdicionarNumeroUnico(filial, *c);
+}
+
+ExportByteMap accountingTextMap(std::initializer_list<char16_t> blanked)
+{
+    ExportByteMap map;
+    for (int i = 0; i < 256; ++i) {
+        QChar cleaned = accountingCharReplacement(QChar(char16_t(i)));
+        if (cleaned.isNull()) {
+            map.bytes[size_t(i)] = -1;
+            continue;
+        }
+        for (char16_t b : blanked) {
+            if (cleaned == QChar(b))
+                cleaned = QLatin1Char(' ');
+        }
+        map.bytes[size_t(i)] = qint16(Win1252::codeOf(cleaned));
+    }
+    map.update();
+    return map;
+}
+
+ExportByteMap blankingMap(std::initializer_list<char16_t> blanked)
+{
+    ExportByteMap map = ExportByteMap::windows1252();
+    for (char16_t b : blanked)
+        map = map.with(b, u' ');
+    return map;
+}
+
+WindowCollections::WindowCollections(const LayoutRun &run) : mRun(run)
+{
+    if (run.datasExportadas)
+        mDatas = *run.datasExportadas;
+    if (run.filiaisExportadas)
+        mFiliais = *run.filiaisExportadas;
+}
+
+void WindowCollections::restore() const
+{
+    if (mRun.datasExportadas)
+        *mRun.datasExportadas = mDatas;
+    if (mRun.filiaisExportadas)
+        *mRun.filiaisExportadas = mFiliais;
+}
+
+void writeGridRows(ExportFile &file, const ReviewGridCells &grid, const std::function<bool(int row)> &settle,
+                   const std::function<void(ExportBytes &out, int row, QString &buffer)> &format)
+{
+    constexpr int kWindowRows = 16384;
+    const int rows = grid.rowCount();
+    const int threads = grid.concurrentReads() ? BlockLines::poolThreads() : 1;
+    const int window = threads > 1 ? kWindowRows : std::max(rows, 1);
+    std::vector<char> writes(size_t(std::min(window, std::max(rows, 1))));
+    BlockLines blocks;
+    QString ownBuffer;
+    for (int first = 0; first < rows; first += window) {
+        const int last = std::min(rows, first + window);
+        for (int r = first; r < last; ++r)
+            writes[size_t(r - first)] = settle(r) ? 1 : 0;
+        blocks.write(file, first, last, threads, [&](ExportBytes &out, int from, int to, bool ownThread) {
+            QString blockBuffer;
+            QString &buffer = ownThread ? ownBuffer : blockBuffer;
+            for (int r = from; r < to; ++r) {
+                if (writes[size_t(r - first)])
+                    format(out, r, buffer);
+            }
+        });
+    }
+}
+
+bool GridRowCheck::read(int row, std::initializer_list<QStringList *> datas, std::initializer_list<QStringList *> filiais)
+{
+    static const int kCols[] = {ReviewCol::Filial, ReviewCol::DataMov, ReviewCol::ContaContabil, ReviewCol::Historico};
+    mGrid.cellViews(row, kCols, 4, mCells, mBuffer);
+    if (mCells[0].isEmpty())
+        return false;
+    mFilial = cellNumber(mCells[0], mRs).units() / Money::UnitsPerWhole;
+    mRecorder.addDate(mCells[1], datas);
+    mRecorder.addBranch(mFilial, filiais);
+    return true;
+}
+
+void GridRowCheck::warn(int row, const QString &historico, bool &avisos) const
+{
+    warnAndAsk(zeroAccountWarning(mGrid.cell(row, ReviewCol::Filial), historico, mGrid.cell(row, ReviewCol::Valor), mRs),
+               avisos);
 }

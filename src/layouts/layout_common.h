@@ -15,6 +15,7 @@
 #include <functional>
 
 class Recordset;
+class RecordsetColumn;
 
 // ---- texts -------------------------------------------------------------------------------------
 
@@ -59,11 +60,27 @@ void putLeft(ExportBytes &out, QStringView text, int width, int row, const char 
 // Appends `text` right-aligned in `width` columns, or raises FieldTooWide.
 void putRight(ExportBytes &out, QStringView text, int width, int row, const char *field);
 
+// Appends zeroPattern(text, digits) left-aligned in `width` columns, or raises FieldTooWide.
+void putZeroPatternLeft(ExportBytes &out, QStringView text, int digits, int width, int row, const char *field);
+
 // Runs `write` over an open file and keeps the file when it ends: a refusal shows its box, a
 // given-up lookup shows nothing, a failed write shows the write error; in each case no file is
 // kept, ProgressBar1 goes back to 0 and false is returned. Any other error passes on, the file
 // dropped.
 bool writeWhole(ExportFile &file, const LayoutRun &run, const std::function<void()> &write);
+
+// ---- the review grid -------------------------------------------------------------------------
+
+// The review grid's entry rows into a file. First, in row order on this thread, `settle` does
+// what depends on earlier rows or asks the user (the day-subtotal rows left out, the dates and
+// branches, the warnings, the progress) and says whether the row writes lines; then `format`
+// writes the lines of those rows, each from its own row alone (reading cells into `buffer`, its
+// block's own), in contiguous blocks on the thread pool where the grid allows reads at once, the
+// first on this thread, handed to the file in row order: the bytes are those of one pass. The
+// rows are taken in windows of a few thousand, so settling never runs far ahead of the file. A
+// refusal raised by `format` passes on (the first in row order).
+void writeGridRows(ExportFile &file, const ReviewGridCells &grid, const std::function<bool(int row)> &settle,
+                   const std::function<void(ExportBytes &out, int row, QString &buffer)> &format);
 
 // ---- the search recordset --------------------------------------------------------------------------
 
@@ -72,12 +89,21 @@ bool writeWhole(ExportFile &file, const LayoutRun &run, const std::function<void
 const Recordset *searchRows(const LayoutRun &run);
 
 // Columns of the search recordset by name, read by row number; a missing column reads as null.
+// Values are read in the form the recordset keeps them (numbers, money units, day numbers, texts
+// as views), without a QVariant or a text of their own, wherever the recordset allows it.
 class SearchColumns {
 public:
     SearchColumns(const Recordset &rs, std::initializer_list<const char *> names);
     bool isNull(int row, int column) const;
     // Empty for null.
     QString text(int row, int column) const;
+    // The same as a view: into the recordset where it keeps the text as such, else into `buffer`
+    // (valid until `buffer` is used again).
+    QStringView textView(int row, int column, QString &buffer) const;
+    // Whether the text is exactly `ascii` (null reads as empty).
+    bool textIs(int row, int column, QLatin1String ascii) const;
+    // The text through `map`, at most `maxChars` characters written (-1: all).
+    void appendText(ExportBytes &out, int row, int column, const ExportByteMap &map, qsizetype maxChars = -1) const;
     // 0 for null or a text that is no number; the whole part of a fraction.
     qint64 integer(int row, int column) const;
     // 0 for null.
@@ -85,8 +111,11 @@ public:
     QDate date(int row, int column) const;
 
 private:
+    QVariant valueOf(int row, int column) const;
+
     const Recordset &mRs;
     std::vector<int> mIndex;
+    std::vector<const RecordsetColumn *> mData; // null for a missing column
 };
 
 // ---- the branch accounting code ------------------------------------------------------------------
@@ -115,12 +144,61 @@ QString ObterCnpjMatrizGrupo(qint32 cdGrpEcon);
 // would add nothing), so a month's rows do not scan the collections row by row.
 class RunRecorder {
 public:
-    void addDate(const QString &data, std::initializer_list<QStringList *> collections);
+    void addDate(QStringView data, std::initializer_list<QStringList *> collections);
     void addBranch(qint64 filial, std::initializer_list<QStringList *> collections);
 
 private:
     QSet<QString> mDates;
     QSet<qint64> mBranches;
+    // The date and branch of the row before, which most rows repeat: checked without a lookup.
+    QString mLastDate;
+    bool mHasLastDate = false;
+    qint64 mLastBranch = 0;
+    bool mHasLastBranch = false;
+};
+
+// What settling a review-grid row reads: its branch, date and analytic account, and its history.
+// A row with a branch records its date and branch in the collections given.
+class GridRowCheck {
+public:
+    GridRowCheck(const ReviewGridCells &grid, const RegionalSettings &rs) : mGrid(grid), mRs(rs) {}
+    // False for a day-subtotal row (no branch), which writes nothing.
+    bool read(int row, std::initializer_list<QStringList *> datas, std::initializer_list<QStringList *> filiais);
+    qint64 filial() const { return mFilial; }
+    bool semConta() const { return mCells[2].isEmpty(); }
+    QStringView historico() const { return mCells[3]; }
+    // The zero-account warning of the row with the history `historico` (cleaned as the line has
+    // it), and the question whether to go on warning.
+    void warn(int row, const QString &historico, bool &avisos) const;
+
+private:
+    const ReviewGridCells &mGrid;
+    const RegionalSettings &mRs;
+    RunRecorder mRecorder;
+    QStringView mCells[4];
+    QString mBuffer;
+    qint64 mFilial = 0;
+};
+
+// ---- byte maps ---------------------------------------------------------------------------------
+
+// The accounting clean-up (RetiraCaracteresEspeciaisContabil) as a byte map, with each character
+// of `blanked` written as a blank after it (a separator or quote inside a field).
+ExportByteMap accountingTextMap(std::initializer_list<char16_t> blanked = {});
+// Plain Windows-1252 with each character of `blanked` written as a blank.
+ExportByteMap blankingMap(std::initializer_list<char16_t> blanked);
+
+// The window's collections of exported dates and branches as a run found them: a run that keeps
+// no file puts them back, so the dates and branches of a file that does not exist are not recorded
+// (as the Zembravel writer does).
+class WindowCollections {
+public:
+    explicit WindowCollections(const LayoutRun &run);
+    void restore() const;
+
+private:
+    const LayoutRun &mRun;
+    QStringList mDatas, mFiliais;
 };
 
 // ---- small texts -------------------------------------------------------------------------------
@@ -130,6 +208,8 @@ private:
 QString blankOut(QString text, QChar c);
 // A grid date "dd/mm/yyyy" as "yyyymmdd"; a text that reads as no date as it stands.
 QString gridDateCompact(const QString &cell);
+// The same straight into the file.
+void appendGridDateCompact(ExportBytes &out, QStringView cell);
 // The last search's period boundary as a date.
 QDate periodDate(const QString &text);
 // Closes ProgressBar1.

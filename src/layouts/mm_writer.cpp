@@ -6,6 +6,40 @@
 #include "export/zembravel_writer.h"
 #include "layouts/layout_common.h"
 
+namespace {
+
+enum Cell { Filial, DataMov, Historico, Valor, ContaContabil, Transa, CntReduzida, FilialContab, VlrCentro, ContaCentro,
+            CellCount };
+
+const int kCols[CellCount] = {ReviewCol::Filial,        ReviewCol::DataMov,         ReviewCol::Historico,
+                              ReviewCol::Valor,         ReviewCol::ContaContabil,   ReviewCol::Transa,
+                              ReviewCol::CntReduzida,   ReviewCol::CodFilialContab, ReviewCol::VlrCentroCusto,
+                              ReviewCol::ContaCentroCusto};
+
+constexpr qsizetype kHistoryLength = 120;
+
+const ExportByteMap &historyMap()
+{
+    static const ExportByteMap map = accountingTextMap();
+    return map;
+}
+
+// The bytes of the value with two decimals (rounded half away from zero), no sign, no grouping.
+int twoDecimalsWidth(Money value)
+{
+    const qint64 units = value.units();
+    const quint64 magnitude = units < 0 ? quint64(0) - quint64(units) : quint64(units);
+    quint64 whole = (magnitude + 50) / 100 / 100;
+    int digits = 1;
+    while (whole >= 10) {
+        whole /= 10;
+        ++digits;
+    }
+    return digits + 3;
+}
+
+} // namespace
+
 void ExportarLayoutMM(LayoutRun &run)
 {
     ExportFile file(run.caminho);
@@ -19,53 +53,58 @@ void ExportarLayoutMM(LayoutRun &run)
     if (run.progress)
         run.progress(0, rows);
     bool avisos = true;
+    const ExportByteMap &historico = historyMap();
 
+    const WindowCollections antes(run);
     const bool written = writeWhole(file, run, [&] {
-        RunRecorder recorder;
-        for (int r = 0; r < rows; ++r) {
-            if (grid.cellIsEmpty(r, ReviewCol::Filial))
-                continue;
+        GridRowCheck linha(grid, rs);
+        const auto settle = [&](int r) {
+            if (!linha.read(r, {run.datasExportadas}, {run.filiaisExportadas}))
+                return false;
+            if (linha.semConta() && !run.semAvisoContaZerada && avisos)
+                linha.warn(r, RetiraCaracteresEspeciaisContabil(linha.historico().toString()).left(kHistoryLength), avisos);
+            if (run.progress)
+                run.progress(r + 1, rows);
+            return true;
+        };
+        const auto format = [&](ExportBytes &out, int r, QString &cells) {
             const int linha = r + 1;
-            const QString filialCelula = grid.cell(r, ReviewCol::Filial);
-            const QString dataCelula = grid.cell(r, ReviewCol::DataMov);
-            recorder.addDate(dataCelula, {run.datasExportadas});
-            recorder.addBranch(cellInteger(filialCelula, rs), {run.filiaisExportadas});
-            const QString historico = RetiraCaracteresEspeciaisContabil(grid.cell(r, ReviewCol::Historico)).left(120);
-            const QString valorCelula = grid.cell(r, ReviewCol::Valor);
-            const QString valorTexto
-                = FieldFormat::twoDecimalsUngrouped(cellNumber(valorCelula, rs).abs(), rs.decimalSeparator);
-            if (grid.cellIsEmpty(r, ReviewCol::ContaContabil) && !run.semAvisoContaZerada && avisos)
-                warnAndAsk(zeroAccountWarning(filialCelula, historico, valorCelula, rs), avisos);
-            putLeft(file, dataCelula, 10, linha, "data");
-            const bool debito = grid.cell(r, ReviewCol::Transa) == QLatin1String("D");
+            QStringView cell[CellCount];
+            grid.cellViews(r, kCols, CellCount, cell, cells);
+            const Money valor = cellNumber(cell[Valor], rs).abs();
+            putLeft(out, cell[DataMov], 10, linha, "data");
+            const bool debito = cell[Transa] == QLatin1String("D");
             // An empty cost-centre value (a null one) or one that is no number counts as 0.
-            const bool comCentro = cellNumber(grid.cell(r, ReviewCol::VlrCentroCusto), rs).isPositive();
+            const bool comCentro = cellNumber(cell[VlrCentro], rs).isPositive();
             const auto block = [&](bool own) {
                 if (!own) {
-                    FieldFormat::appendBlanks(file, 14);
+                    FieldFormat::appendBlanks(out, 14);
                     return;
                 }
-                putLeft(file, FieldFormat::zeroPattern(grid.cell(r, ReviewCol::CntReduzida), 6), 6, linha, "conta reduzida");
-                putLeft(file, FieldFormat::zeroPattern(grid.cell(r, ReviewCol::CodFilialContab), 2), 2, linha,
-                        "filial contábil");
+                putZeroPatternLeft(out, cell[CntReduzida], 6, 6, linha, "conta reduzida");
+                putZeroPatternLeft(out, cell[FilialContab], 2, 2, linha, "filial contábil");
                 if (comCentro)
-                    putLeft(file, FieldFormat::zeroPattern(grid.cell(r, ReviewCol::ContaCentroCusto), 6), 6, linha,
-                            "centro de custo");
+                    putZeroPatternLeft(out, cell[ContaCentro], 6, 6, linha, "centro de custo");
                 else
-                    FieldFormat::appendBlanks(file, 6);
+                    FieldFormat::appendBlanks(out, 6);
             };
             block(debito);
             block(!debito);
-            putRight(file, valorTexto, 15, linha, "valor");
-            FieldFormat::appendBlanks(file, 5);
-            file.append(historico);
-            file.endLine();
-            if (run.progress)
-                run.progress(r + 1, rows);
-        }
+            const int largura = twoDecimalsWidth(valor);
+            if (largura > 15)
+                throw FieldTooWide{linha, QStringLiteral("valor"), FieldFormat::twoDecimalsUngrouped(valor, rs.decimalSeparator)};
+            FieldFormat::appendBlanks(out, 15 - largura);
+            out.appendUnits(valor.units(), 2, rs.decimalSeparator);
+            FieldFormat::appendBlanks(out, 5);
+            out.appendMapped(cell[Historico], historico, kHistoryLength);
+            out.endLine();
+        };
+        writeGridRows(file, grid, settle, format);
     });
-    if (!written)
+    if (!written) {
+        antes.restore();
         return;
+    }
     progressDone(run);
     MsgInformacao(msgArquivoGerado());
 }

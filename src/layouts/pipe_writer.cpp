@@ -9,11 +9,25 @@
 
 namespace {
 
-// A "|" inside a text would add a field.
-QString pipeText(const QString &text)
+// A "|" inside a text would add a field: written as a blank, in the history after the clean-up.
+const ExportByteMap &pipeTextMap()
 {
-    return blankOut(text, QLatin1Char('|'));
+    static const ExportByteMap map = blankingMap({u'|'});
+    return map;
 }
+
+const ExportByteMap &pipeHistoryMap()
+{
+    static const ExportByteMap map = accountingTextMap({u'|'});
+    return map;
+}
+
+// The cells a line reads, in the order of kCols.
+enum Cell { Filial, DataMov, Historico, Valor, ContaContabil, Transa, Conta, VlrCentro, CodConta, DescricaoCentro,
+            CellCount };
+
+// The history: cut to 100 characters before the clean-up.
+constexpr qsizetype kHistoryLength = 100;
 
 } // namespace
 
@@ -34,56 +48,69 @@ void ExportarLayoutQuivra(LayoutRun &run)
     QStringList datas, filiais; // this file's, besides the window's
     QStringList &datasJanela = *run.datasExportadas;
     QStringList &filiaisJanela = *run.filiaisExportadas;
+    const ExportByteMap &texto = pipeTextMap();
+    const ExportByteMap &historicoMap = pipeHistoryMap();
+    const int cols[CellCount] = {ReviewCol::Filial,        ReviewCol::DataMov,
+                                 ReviewCol::Historico,     ReviewCol::Valor,
+                                 ReviewCol::ContaContabil, ReviewCol::Transa,
+                                 run.contaReduzida ? ReviewCol::CntReduzida : ReviewCol::ContaContabil,
+                                 ReviewCol::VlrCentroCusto, ReviewCol::CodConta,
+                                 ReviewCol::DescricaoCentroCusto};
 
+    const WindowCollections antes(run);
     const bool written = writeWhole(file, run, [&] {
-        RunRecorder recorder;
-        for (int r = 0; r < rows; ++r) {
-            if (grid.cellIsEmpty(r, ReviewCol::Filial))
-                continue;
-            const QString filialCelula = grid.cell(r, ReviewCol::Filial);
-            const QString dataCelula = grid.cell(r, ReviewCol::DataMov);
-            const qint64 filial = cellInteger(filialCelula, rs);
-            recorder.addDate(dataCelula, {&datasJanela, &datas});
-            recorder.addBranch(filial, {&filiaisJanela, &filiais});
-            const QString historico = pipeText(RetiraCaracteresEspeciaisContabil(grid.cell(r, ReviewCol::Historico).left(100)));
-            const QString valorCelula = grid.cell(r, ReviewCol::Valor);
-            if (grid.cellIsEmpty(r, ReviewCol::ContaContabil)) {
+        GridRowCheck linha(grid, rs);
+        const auto settle = [&](int r) {
+            if (!linha.read(r, {&datasJanela, &datas}, {&filiaisJanela, &filiais}))
+                return false;
+            if (linha.semConta()) {
                 inconsistente = true;
                 if (!run.semAvisoContaZerada && avisos)
-                    warnAndAsk(zeroAccountWarning(filialCelula, historico, valorCelula, rs), avisos);
-            }
-            file.appendLatin1("|L|");
-            file.append(pipeText(grid.cell(r, ReviewCol::Transa)));
-            file.append('|');
-            file.appendInteger(filial, 4);
-            file.append('|');
-            file.append(gridDateCompact(dataCelula));
-            file.append('|');
-            file.append(pipeText(grid.cell(r, run.contaReduzida ? ReviewCol::CntReduzida : ReviewCol::ContaContabil)));
-            file.append('|');
-            file.append(FieldFormat::plainNumber(cellNumber(valorCelula, rs), rs.decimalSeparator));
-            file.append('|');
-            file.append(historico);
-            file.append('|');
-            file.endLine();
-            // An empty cost-centre value (a null one) or one that is no number counts as 0.
-            const Money centro = cellNumber(grid.cell(r, ReviewCol::VlrCentroCusto), rs);
-            if (centro.isPositive()) {
-                file.appendLatin1("|C|");
-                file.append(pipeText(grid.cell(r, ReviewCol::CodConta)));
-                file.append('|');
-                file.append(pipeText(grid.cell(r, ReviewCol::DescricaoCentroCusto)));
-                file.append('|');
-                file.append(FieldFormat::plainNumber(centro, rs.decimalSeparator));
-                file.append('|');
-                file.endLine();
+                    linha.warn(r,
+                               blankOut(RetiraCaracteresEspeciaisContabil(linha.historico().left(kHistoryLength).toString()),
+                                        QLatin1Char('|')),
+                               avisos);
             }
             if (run.progress)
                 run.progress(r + 1, rows);
-        }
+            return true;
+        };
+        const auto format = [&](ExportBytes &out, int r, QString &cells) {
+            QStringView cell[CellCount];
+            grid.cellViews(r, cols, CellCount, cell, cells);
+            out.appendLatin1("|L|");
+            out.appendMapped(cell[Transa], texto);
+            out.append('|');
+            out.appendInteger(cellNumber(cell[Filial], rs).units() / Money::UnitsPerWhole, 4);
+            out.append('|');
+            appendGridDateCompact(out, cell[DataMov]);
+            out.append('|');
+            out.appendMapped(cell[Conta], texto);
+            out.append('|');
+            out.appendUnits(cellNumber(cell[Valor], rs).units(), -1, rs.decimalSeparator);
+            out.append('|');
+            out.appendMapped(cell[Historico].left(kHistoryLength), historicoMap);
+            out.append('|');
+            out.endLine();
+            // An empty cost-centre value (a null one) or one that is no number counts as 0.
+            const Money centro = cellNumber(cell[VlrCentro], rs);
+            if (centro.isPositive()) {
+                out.appendLatin1("|C|");
+                out.appendMapped(cell[CodConta], texto);
+                out.append('|');
+                out.appendMapped(cell[DescricaoCentro], texto);
+                out.append('|');
+                out.appendUnits(centro.units(), -1, rs.decimalSeparator);
+                out.append('|');
+                out.endLine();
+            }
+        };
+        writeGridRows(file, grid, settle, format);
     });
-    if (!written)
+    if (!written) {
+        antes.restore();
         return;
+    }
     // Exactly the branches of this file: earlier exports of the window are not locked again.
     lockAndClose(run, filiais, inconsistente);
 }

@@ -156,6 +156,10 @@ struct Kind {
     const char *history;   // %1 date, %2 document, %3 branch
 };
 
+// The suite's procedure that books the payment of a title's further items (supplier payments,
+// kind 16, of a title of several items).
+const char kTitlePaymentProcedure[] = "P_EXP_CTB_MOV_PG_CRED";
+
 const Kind kKinds[] = {
     {1, "NAO DEFINIDO", "4.1.02.001", "1.1.01.002", "P_EXP_CTB_EXP_MOV_CAIXA", "CAIXA", "LANCAMENTO AVULSO", 1, 500, 50000, false, Extra::None, "LANCAMENTO SEM CLASSIFICACAO %3"},
     {2, "MOVIMENTO DE VENDAS", "1.1.01.002", "3.1.01.001", "P_EXP_CTB_EXP_MOV_VENDAS", "CAIXA", "VENDA A VISTA", 20, 20000, 2500000, true, Extra::None, "VENDAS DO DIA %1 - LOJA %3"},
@@ -578,6 +582,8 @@ private:
         QString firstSide = QStringLiteral("C");
         QString debit;
         QString credit;
+        // The suite procedure that books the entry, when not its kind's own (empty).
+        QString procedure;
         // A title whose shares span several expense items: the item and value of each of its
         // entries (one per item, written in this order). Empty for every other entry.
         QList<QPair<int, qint64>> itemEntries;
@@ -756,10 +762,17 @@ private:
             writeSource(e);
             return;
         }
+        bool first = true;
         for (const auto &[item, cents] : e.itemEntries) {
             Entry part = e;
             part.item = item;
             part.cents = cents;
+            // A supplier payment of a title of several items: the suite books the first item's
+            // entry as the payment and the others through the title's own procedure, which the
+            // accounting layouts keep in the payment's batch.
+            if (!first && e.kind->code == 16)
+                part.procedure = QString::fromLatin1(kTitlePaymentProcedure);
+            first = false;
             writeSource(part);
         }
     }
@@ -771,7 +784,8 @@ private:
                       T(e.history), M(e.cents), document, e.nrDp.isEmpty() ? N() : T(e.nrDp), Ni(e.year),
                       Ni(e.bank), Ni(e.item), Ni(e.internal), Ni(e.batch),
                       e.entryType.isEmpty() ? N() : T(e.entryType), Ni(e.event), Ni(e.costCentre),
-                      e.costCentreSide.isEmpty() ? N() : T(e.costCentreSide), I(e.apportioned), T(e.firstSide)});
+                      e.costCentreSide.isEmpty() ? N() : T(e.costCentreSide), I(e.apportioned), T(e.firstSide),
+                      e.procedure.isEmpty() ? N() : T(e.procedure)});
     }
 
     const Kind *kind(int code) const { return &kKinds[code - 1]; }
@@ -848,7 +862,8 @@ private:
         TableWriter source(mDb, QStringLiteral("CTB_MOV_ORIGEM"),
                            QStringLiteral("CD_MOV_ORIGEM, CD_EMP, CD_FILIAL, DT_MOV, CD_MOVIMENTO, CD_CNT_CRED, CD_CNT_DEB,"
                                           " HIST, VLR_LANC, NR_DOC, NR_DP, ANO, CD_BC_LANC, COD_CONTA, COD_INTERNO, LOTE,"
-                                          " TIPO_LANCTO, CD_EVENTO, CD_CENTRO_CTB, LADO_CENTRO_CUSTO, RATEIO, PRIMEIRO_LADO"));
+                                          " TIPO_LANCTO, CD_EVENTO, CD_CENTRO_CTB, LADO_CENTRO_CUSTO, RATEIO, PRIMEIRO_LADO,"
+                                          " NM_PROCEDURE"));
         TableWriter titles(mDb, QStringLiteral("PG_CRED"),
                            QStringLiteral("CD_PG_CRED, CD_EMP, CD_FILIAL, NR_DP, ANO, PARC, DT_CAD, NR_NF, CD_FORN, DT_VENCTO, VLR_PARC"));
         TableWriter ratTitle(mDb, QStringLiteral("PG_DESP_RAT_PG_CRED"),

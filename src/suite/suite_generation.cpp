@@ -35,6 +35,8 @@ const char kSides[] = "(SELECT 'C' AS PRIMEIRO, 1 AS N, 'C' AS LADO UNION ALL SE
 // both sides) but not its year, so the panel's statement, which selects on both, still finds one
 // row. Its cost centres go to CTB_EXP_MOV_CENTRO_CUSTO once per entry.
 // A side's ORIG_CONTA is the source's own for that side when it names one, else the kind's.
+// The procedure named on a row is the source row's own where it has one (an entry that another
+// procedure of the suite books under the same kind), else its kind's.
 // The rows come out in entry order, first side first, so the work table grows at its end: SQLite
 // by the join order (the source by its key as the outer loop, its lookups once per entry, and
 // last, held there by CROSS JOIN, its two sides in S's order), PostgreSQL by the ORDER BY.
@@ -55,7 +57,7 @@ const char kInsertMovimento[] =
     " CASE WHEN {OUTRO_LADO_RATEIO} THEN 0 ELSE O.RATEIO END,"
     " CASE WHEN S.LADO = O.LADO_CENTRO_CUSTO THEN CC.CD_CENTRO_CTB_REDU END,"
     " COALESCE(CASE WHEN S.LADO = 'C' THEN O.ORIG_CONTA_CRED ELSE O.ORIG_CONTA_DEB END, M.ORIG_CONTA),"
-    " O.COD_CONTA, M.NM_PROCEDURE, O.NR_DOC, O.NR_DP,"
+    " O.COD_CONTA, COALESCE(O.NM_PROCEDURE, M.NM_PROCEDURE), O.NR_DOC, O.NR_DP,"
     " CASE WHEN {OUTRO_LADO_RATEIO} THEN NULL ELSE O.ANO END,"
     " CASE WHEN {OUTRO_LADO_RATEIO} THEN NULL ELSE O.CD_BC_LANC END, {GERACAO},"
     " O.TIPO_LANCTO, O.CD_EVENTO, CASE WHEN {OUTRO_LADO_RATEIO} THEN NULL ELSE O.COD_INTERNO END, O.LOTE"

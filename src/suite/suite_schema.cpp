@@ -163,7 +163,7 @@ const char *const kTableText[] = {
     " CD_CNT_CRED text(30), CD_CNT_DEB text(30), HIST text(300), VLR_LANC money!, NR_DOC text(30), NR_DP digits(30),"
     " ANO int, CD_BC_LANC int, COD_CONTA int, COD_INTERNO int, LOTE int, TIPO_LANCTO text(1), CD_EVENTO int,"
     " CD_CENTRO_CTB int, LADO_CENTRO_CUSTO text(1), RATEIO int, PRIMEIRO_LADO text(1)!, ORIG_CONTA_CRED text(100),"
-    " ORIG_CONTA_DEB text(100); pk CD_MOV_ORIGEM",
+    " ORIG_CONTA_DEB text(100), NM_PROCEDURE text(80); pk CD_MOV_ORIGEM",
     // The work table and its cost centres.
     "CTB_EXP_MOV: CD_EMP int, CD_FILIAL int, CD_FILIAL_EXPORT int, CD_FILIAL_CONTAB int, CD_GRP_ECON int,"
     " FILIAL_MTZ_GRP_ECON int, CD_MOVIMENTO int, MOVIMENTO text(200), CD_LANC int!, TP_TRANSA text(1)!,"

@@ -20,9 +20,16 @@ struct PatternCase {
 
 class ZeroPatterns : public ::testing::TestWithParam<PatternCase> {};
 
+// The text, and the same bytes written straight into a file with their width known beforehand.
 TEST_P(ZeroPatterns, DigitsOnlyArePadded)
 {
-    EXPECT_EQ(zeroPattern(QString::fromUtf8(GetParam().text), GetParam().digits), QString::fromUtf8(GetParam().expected));
+    const QString text = QString::fromUtf8(GetParam().text);
+    const QString expected = QString::fromUtf8(GetParam().expected);
+    EXPECT_EQ(zeroPattern(text, GetParam().digits), expected);
+    ExportBytes out;
+    appendZeroPattern(out, text, GetParam().digits);
+    EXPECT_EQ(out.bytes().toByteArray(), expected.toLatin1());
+    EXPECT_EQ(zeroPatternWidth(text, GetParam().digits), expected.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,6 +65,10 @@ TEST_P(NumberTexts, EachLayoutsForm)
     EXPECT_EQ(pointNumber(units(c.units)), QString::fromLatin1(c.point));
     EXPECT_EQ(plainNumber(units(c.units), QLatin1Char(',')), QString::fromLatin1(c.plain));
     EXPECT_EQ(blankSignNumber(units(c.units)), QString::fromLatin1(c.blankSign));
+    ExportBytes out;
+    appendBlankSignNumber(out, units(c.units));
+    EXPECT_EQ(out.bytes().toByteArray(), QByteArray(c.blankSign));
+    EXPECT_EQ(blankSignNumberWidth(units(c.units)), int(qstrlen(c.blankSign)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,6 +88,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HundredthsDigits, FifteenDigitsHalfAwayFromZero)
 {
+    // Straight into a file: the same digits, nothing where they need more than fifteen.
+    for (const Money value : {units(12345000), units(-12345000), units(50), units(0),
+                              Money::fromCents(qint64(999999999999999)), Money::fromCents(qint64(1000000000000000))}) {
+        ExportBytes out;
+        const bool written = appendHundredthsDigits(out, value, 15);
+        EXPECT_EQ(written, !hundredthsDigits(value, 15).isEmpty());
+        EXPECT_EQ(out.bytes().toByteArray(), hundredthsDigits(value, 15).toLatin1());
+    }
     EXPECT_EQ(hundredthsDigits(units(12345000), 15), QStringLiteral("000000000123450"));
     EXPECT_EQ(hundredthsDigits(units(-12345000), 15), QStringLiteral("000000000123450"));
     // Two rows of 0.004 add up to 0.008, rounded once.

@@ -153,3 +153,105 @@ TEST_F(GridWriters, LockOnlyTheBranchesOfTheFile)
 }
 
 } // namespace
+
+namespace {
+
+// The same rows as a grid that several threads may not read at once: its lines are written in one
+// pass on the calling thread.
+class OnePassCells final : public ReviewGridCells {
+public:
+    explicit OnePassCells(const QList<ReviewRow> &rows) : mRows(rows) {}
+    int rowCount() const override { return mRows.rowCount(); }
+    QString cell(int row, int col) const override { return mRows.cell(row, col); }
+
+private:
+    ReviewTableCells mRows;
+};
+
+using GridWriter = void (*)(LayoutRun &);
+
+struct BlockCase {
+    const char *name;
+    GridWriter writer;
+};
+
+class GridWriterBlocks : public LayoutRunFixture, public ::testing::WithParamInterface<BlockCase> {
+protected:
+    // A month of a few thousand rows, with day subtotals, cost centres, long and awkward
+    // histories: more rows than one block formats.
+    void fillMonth(int rows)
+    {
+        grid.clear();
+        for (int i = 0; i < rows; ++i) {
+            GridRow r = gridEntry(QStringLiteral("%1").arg(i / 300 % 7 + 1, 3, 10, QLatin1Char('0')),
+                                  i % 2 ? QStringLiteral("C") : QStringLiteral("D"),
+                                  QStringLiteral("%1/03/2024").arg(i * 28 / rows + 1, 2, 10, QLatin1Char('0')),
+                                  QStringLiteral("%1,%2").arg(i * 7 % 90000).arg(i % 100, 2, 10, QLatin1Char('0')),
+                                  QString::number(1000 + i % 900), QStringLiteral("1.1.01.%1").arg(i % 97),
+                                  QStringLiteral("PAGTO NF %1 | Fornecedor Ação, \"São João\" %2").arg(i).arg(QString(i % 150, QLatin1Char('x'))));
+            r.set(ReviewCol::CodFilialContab, QString::number(i % 40))
+                .set(ReviewCol::ContaCentroCusto, QString::number(i % 300))
+                .set(ReviewCol::VlrCentroCusto, i % 3 ? QStringLiteral("12,5") : QString())
+                .set(ReviewCol::CodConta, QString::number(i % 11))
+                .set(ReviewCol::DescricaoCentroCusto, QStringLiteral("LOJA | CENTRO"));
+            grid << ReviewRow(r);
+            if (i % 50 == 49)
+                grid << subtotalRow(QStringLiteral("05/03/2024"), QStringLiteral("1.234,50"));
+        }
+    }
+
+    // One run over `cells`: the file's bytes, the boxes shown, the window's collections after it.
+    struct Outcome {
+        QByteArray bytes;
+        QStringList boxes, datas, filiais;
+    };
+    Outcome runOver(const ReviewGridCells &over)
+    {
+        boxes.clear();
+        datas.clear();
+        filiais.clear();
+        QFile::remove(localFile(run.caminho));
+        run.grid = &over;
+        GetParam().writer(run);
+        return {written(), boxes.texts(), datas, filiais};
+    }
+};
+
+// Lines formatted in blocks on the thread pool are the bytes of one pass, with the same messages
+// and the same dates and branches recorded; a value without room in a later block is refused with
+// the same box, naming the same row, and keeps no file.
+TEST_P(GridWriterBlocks, SameBytesAsOnePass)
+{
+    run.contaReduzida = true;
+    run.semAvisoContaZerada = false;
+    run.empresaContabil = QStringLiteral("12");
+    run.totalCredito = QStringLiteral("1.234,50");
+    fillMonth(6000);
+    const Outcome blocks = runOver(cells);
+    const OnePassCells onePass(grid);
+    const Outcome single = runOver(onePass);
+    EXPECT_GE(single.bytes.count("\r\n"), 6000);
+    EXPECT_TRUE(blocks.bytes == single.bytes);
+    EXPECT_EQ(blocks.boxes, single.boxes);
+    EXPECT_EQ(blocks.datas, single.datas);
+    EXPECT_EQ(blocks.filiais, single.filiais);
+
+    // Row 5,001 of the grid (below its heading) holds an account wider than every layout's columns.
+    grid[5000].cells[ReviewCol::CntReduzida] = QStringLiteral("12345678901234567");
+    grid[5000].cells[ReviewCol::ContaContabil] = QStringLiteral("1.1.01.001.000001");
+    grid[5000].cells[ReviewCol::Valor] = QStringLiteral("1.000.000.000.000.000,00");
+    const Outcome refusedBlocks = runOver(cells);
+    const Outcome refusedSingle = runOver(onePass);
+    EXPECT_EQ(refusedBlocks.bytes, QByteArray("<no file>"));
+    EXPECT_FALSE(fileExists());
+    EXPECT_EQ(refusedBlocks.boxes, refusedSingle.boxes);
+    ASSERT_FALSE(refusedBlocks.boxes.isEmpty());
+    EXPECT_TRUE(refusedBlocks.boxes.last().contains(QStringLiteral("na linha 5001 "))) << qPrintable(refusedBlocks.boxes.last());
+    EXPECT_TRUE(refusedBlocks.datas.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, GridWriterBlocks,
+                         ::testing::Values(BlockCase{"Mm", ExportarLayoutMM}, BlockCase{"Fortes", ExportarLayoutFortes}),
+                         [](const ::testing::TestParamInfo<BlockCase> &info) { return std::string(info.param.name); });
+
+} // namespace

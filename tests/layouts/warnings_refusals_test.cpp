@@ -10,6 +10,7 @@
 #include "layouts/radar_writer.h"
 #include "layout_test_support.h"
 
+#include <QFileInfo>
 #include <functional>
 
 namespace {
@@ -196,3 +197,50 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RefusalCase> &info) { return std::string(info.param.name); });
 
 } // namespace
+
+// ---- a write that fails ------------------------------------------------------------------------
+
+struct WriteFailureCase {
+    const char *name;
+    Writer writer;
+};
+
+class WriteFailures : public WriterFixture, public ::testing::WithParamInterface<WriteFailureCase> {};
+
+// The file's bytes cannot be kept (its folder goes away once the writer has opened the file, so
+// the finished file has nowhere to take its name): no file, no lock, no date or branch added to
+// the window's collections, the write error alone, never a success message.
+TEST_P(WriteFailures, NoFileNoLockNoSuccess)
+{
+    const WriteFailureCase &c = GetParam();
+    QList<SideRow> rows = entrySides(1, QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("A"));
+    rows << entrySides(2, QStringLiteral("20"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("B"), 3);
+    setSearch(rows);
+    grid.clear();
+    grid << ReviewRow(gridEntry("001", "D", "05/03/2024", "10,00", "1", "1.1", "A"))
+         << ReviewRow(gridEntry("003", "C", "06/03/2024", "20,00", "2", "1.2", "B"));
+    const QString folder = localFile(exportFolder());
+    bool pulled = false;
+    // Every writer moves ProgressBar1 only once its file is open.
+    run.progress = [&](int, int) {
+        if (!pulled) {
+            pulled = true;
+            EXPECT_TRUE(QDir(folder).removeRecursively());
+        }
+    };
+    runWriter(c.writer, run);
+    ASSERT_TRUE(pulled);
+    EXPECT_EQ(boxes.texts(), QStringList{msgErroGravarArquivo()});
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(lockedBranches().isEmpty());
+    EXPECT_TRUE(datas.isEmpty());
+    EXPECT_TRUE(filiais.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, WriteFailures,
+    ::testing::Values(WriteFailureCase{"Dominio", Writer::Dominio}, WriteFailureCase{"Mult", Writer::Mult},
+                      WriteFailureCase{"Pipe", Writer::Pipe}, WriteFailureCase{"Radar", Writer::Radar},
+                      WriteFailureCase{"Cordilheira", Writer::Cordilheira}, WriteFailureCase{"Ebs", Writer::Ebs},
+                      WriteFailureCase{"MM", Writer::MM}, WriteFailureCase{"Fortes", Writer::Fortes}),
+    [](const ::testing::TestParamInfo<WriteFailureCase> &info) { return std::string(info.param.name); });

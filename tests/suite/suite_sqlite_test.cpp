@@ -165,6 +165,17 @@ TEST_F(SuiteSqlite, GenerationCoversTheAwkwardCases)
         " GROUP BY O.CD_EMP, O.CD_FILIAL, O.NR_DP, O.CD_MOVIMENTO HAVING COUNT(*) > 1");
     EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM (%1) X").arg(titleItems)), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM (%1) X WHERE DOC = '' OR ITENS <> N").arg(titleItems)), 0);
+    // The supplier payments ("V" entries of kind 16) come from both of the suite's procedures: the
+    // title's further items from the title's own, whose credit rows open no batch of their own in
+    // the layouts that batch them; every other row names its kind's procedure.
+    const QString kind16 = QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE CD_MOVIMENTO = 16 AND TIPO_LANCTO = 'V'"
+                                          " AND TP_TRANSA = 'C' AND NM_PROCEDURE %1");
+    EXPECT_GT(count(kind16.arg(QStringLiteral("= 'P_EXP_CTB_MOV_PG_CRED'"))), 0);
+    EXPECT_GT(count(kind16.arg(QStringLiteral("= 'P_EXP_CTB_EXP_MOV_PAGAR'"))), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV E JOIN CTB_MOVIMENTO M ON M.CD_MOVIMENTO = E.CD_MOVIMENTO"
+                                   " WHERE E.NM_PROCEDURE <> M.NM_PROCEDURE AND (E.CD_MOVIMENTO <> 16"
+                                   " OR E.NM_PROCEDURE <> 'P_EXP_CTB_MOV_PG_CRED')")),
+              0);
     // Entries without a document (NULL and empty), accounts without a reduced number, bank entries.
     EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE NR_DOC IS NULL AND CD_BC_LANC IS NULL")), 0);
     EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE NR_DOC = ''")), 0);

@@ -13,6 +13,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 #include <vector>
 
@@ -127,6 +128,19 @@ public:
             return false;
         const TextSpan &span = mSpans[mPoolIndex[row]];
         bytes = QByteArrayView(spanData(span), qsizetype(span.length));
+        return true;
+    }
+    // The text of a value the pool keeps as text (texts read through a driver other than
+    // SQLite's, a table a test builds), as a view valid while the recordset lives; false for NULL
+    // and for a value kept in another form.
+    bool pooledTextAt(size_t row, QStringView &text) const
+    {
+        if (mForm != Form::Pooled || isNull(row))
+            return false;
+        const QVariant &v = mPool[mPoolIndex[row]];
+        if (v.typeId() != QMetaType::QString)
+            return false;
+        text = *static_cast<const QString *>(v.constData());
         return true;
     }
     // Whether numberAt gives ten-thousandths (the column keeps exact decimals), or plain numbers.
