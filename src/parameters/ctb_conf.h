@@ -236,6 +236,8 @@ public:
     void CarregaContasFilial(int branch);
     void ValidaCentroCusto(QLineEdit *code, QLineEdit *description, qint32 &internalCode);
     void CmdPesqCentroCusto1_Click();
+    // The cost-centre search into a code box and its description box.
+    void searchCostCentre(QLineEdit *code, QLineEdit *description);
     void CMD_AplicaCentroCusto_Click();
     void CMD_Replica_Click();
     void LST_FILIAIS_ORIGEM_Click();

@@ -240,18 +240,25 @@ void CTB_CONF::ValidaCentroCusto(QLineEdit *code, QLineEdit *description, qint32
 
 void CTB_CONF::CmdPesqCentroCusto1_Click()
 {
+    searchCostCentre(TXT_CdCentroCusto, TXT_DsCentroCusto);
+}
+
+void CTB_CONF::searchCostCentre(QLineEdit *code, QLineEdit *description)
+{
+    // Every cost centre of the company is offered; one that takes no entries is then refused by
+    // the look-up of its code.
     PesquisaCentroCusto(0);
     const QString picked = gPesqRetorno1.toString();
     if (picked.trimmed().isEmpty())
         return;
     try {
-        TXT_CdCentroCusto->setText(costCentreReducedCode(picked));
+        code->setText(costCentreReducedCode(picked));
     } catch (const RunTimeError &error) {
         bool connection = false;
         TrataErro(error, true, false, false, connection, false, QString());
         return;
     }
-    ValidaCentroCusto(TXT_CdCentroCusto, TXT_DsCentroCusto, mCdCentroCusto);
+    ValidaCentroCusto(code, description, mCdCentroCusto);
 }
 
 void CTB_CONF::CMD_AplicaCentroCusto_Click()
@@ -326,18 +333,7 @@ void CTB_CONF::LST_FILIAIS_ORIGEM_Click()
 
 void CTB_CONF::CmdPesqCentroCusto_Click()
 {
-    PesquisaCentroCusto(0);
-    const QString picked = gPesqRetorno1.toString();
-    if (picked.trimmed().isEmpty())
-        return;
-    try {
-        TXT_CdCentroCustoFiliais->setText(costCentreReducedCode(picked));
-    } catch (const RunTimeError &error) {
-        bool connection = false;
-        TrataErro(error, true, false, false, connection, false, QString());
-        return;
-    }
-    ValidaCentroCusto(TXT_CdCentroCustoFiliais, TXT_DsCentroCustoFiliais, mCdCentroCusto);
+    searchCostCentre(TXT_CdCentroCustoFiliais, TXT_DsCentroCustoFiliais);
 }
 
 void CTB_CONF::CMD_GravaReplicacao_Click()

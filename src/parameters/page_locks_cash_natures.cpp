@@ -170,29 +170,24 @@ QWidget *CTB_CONF::buildNaturePage()
     CboTipoConta = fixedCombo(page, QStringLiteral("CboTipoConta"));
     layout->addWidget(CboTipoConta, 1, 1, 1, 2);
 
-    auto *debit = new QFrame(page);
-    auto *debitLayout = new QHBoxLayout(debit);
-    TXT_NR_CONTA_MOV_OP_DEB = textBox(debit, QStringLiteral("TXT_NR_CONTA_MOV_OP_DEB"));
-    TXT_NR_CONTA_RED_MOV_OP_DEB = textBox(debit, QStringLiteral("TXT_NR_CONTA_RED_MOV_OP_DEB"));
-    CboPlanoContasDeb = dataCombo(debit, QStringLiteral("CboPlanoContasDeb"));
-    ChkAplicarCentroCustoDebito = checkBox(debit, QStringLiteral("ChkAplicarCentroCustoDebito"), QStringLiteral("Centro de custo"));
-    for (QWidget *w : std::initializer_list<QWidget *>{TXT_NR_CONTA_MOV_OP_DEB, TXT_NR_CONTA_RED_MOV_OP_DEB, CboPlanoContasDeb,
-                                                       ChkAplicarCentroCustoDebito})
-        debitLayout->addWidget(w);
-    layout->addWidget(label(page, QString(), QStringLiteral("Débito")), 2, 1);
-    layout->addWidget(debit, 2, 2);
-
-    auto *credit = new QFrame(page);
-    auto *creditLayout = new QHBoxLayout(credit);
-    TXT_NR_CONTA_MOV_OP_CRED = textBox(credit, QStringLiteral("TXT_NR_CONTA_MOV_OP_CRED"));
-    TXT_NR_CONTA_RED_MOV_OP_CRED = textBox(credit, QStringLiteral("TXT_NR_CONTA_RED_MOV_OP_CRED"));
-    CboPlanoContasCred = dataCombo(credit, QStringLiteral("CboPlanoContasCred"));
-    ChkAplicarCentroCustoCredito = checkBox(credit, QStringLiteral("ChkAplicarCentroCustoCredito"), QStringLiteral("Centro de custo"));
-    for (QWidget *w : std::initializer_list<QWidget *>{TXT_NR_CONTA_MOV_OP_CRED, TXT_NR_CONTA_RED_MOV_OP_CRED, CboPlanoContasCred,
-                                                       ChkAplicarCentroCustoCredito})
-        creditLayout->addWidget(w);
-    layout->addWidget(label(page, QString(), QStringLiteral("Crédito")), 3, 1);
-    layout->addWidget(credit, 3, 2);
+    // The debit and the credit account frames: analytic and reduced boxes, plan item, cost centre.
+    auto accountFrame = [&](int row, const QString &caption, const QString &side, const QString &check, QLineEdit *&account,
+                            QLineEdit *&reduced, DataCombo *&plan, QCheckBox *&centre) {
+        auto *frame = new QFrame(page);
+        auto *frameLayout = new QHBoxLayout(frame);
+        account = textBox(frame, QStringLiteral("TXT_NR_CONTA_MOV_OP_") + side);
+        reduced = textBox(frame, QStringLiteral("TXT_NR_CONTA_RED_MOV_OP_") + side);
+        plan = dataCombo(frame, QStringLiteral("CboPlanoContas") + (side == QLatin1String("DEB") ? QStringLiteral("Deb") : QStringLiteral("Cred")));
+        centre = checkBox(frame, check, QStringLiteral("Centro de custo"));
+        for (QWidget *w : std::initializer_list<QWidget *>{account, reduced, plan, centre})
+            frameLayout->addWidget(w);
+        layout->addWidget(label(page, QString(), caption), row, 1);
+        layout->addWidget(frame, row, 2);
+    };
+    accountFrame(2, QStringLiteral("Débito"), QStringLiteral("DEB"), QStringLiteral("ChkAplicarCentroCustoDebito"),
+                 TXT_NR_CONTA_MOV_OP_DEB, TXT_NR_CONTA_RED_MOV_OP_DEB, CboPlanoContasDeb, ChkAplicarCentroCustoDebito);
+    accountFrame(3, QStringLiteral("Crédito"), QStringLiteral("CRED"), QStringLiteral("ChkAplicarCentroCustoCredito"),
+                 TXT_NR_CONTA_MOV_OP_CRED, TXT_NR_CONTA_RED_MOV_OP_CRED, CboPlanoContasCred, ChkAplicarCentroCustoCredito);
 
     TxtDsMovimentacaoContabil = textBox(page, QStringLiteral("TxtDsMovimentacaoContabil"));
     layout->addWidget(TxtDsMovimentacaoContabil, 4, 1, 1, 2);

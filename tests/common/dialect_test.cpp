@@ -123,4 +123,18 @@ TEST(SqlDialectText, LiteralsAndCommentsAreNeverRewritten)
     EXPECT_EQ(rewrittenText(QStringLiteral("SELECT TOP 1 A FROM #MOV"), SqlDialect::PostgreSql),
               QStringLiteral("SELECT A FROM \"#MOV\" LIMIT 1"));
 }
+
+TEST(SqlDialectText, OrderKeysTakeSqlServersPlaceForNull)
+{
+    EXPECT_EQ(rewrittenText(QStringLiteral("SELECT A FROM T ORDER BY A, B DESC, (C + 1) ASC"), SqlDialect::PostgreSql),
+              QStringLiteral("SELECT A FROM T ORDER BY A NULLS FIRST, B DESC NULLS LAST, (C + 1) ASC NULLS FIRST"));
+    EXPECT_EQ(rewrittenText(QStringLiteral("SELECT TOP 2 A FROM T ORDER BY A DESC"), SqlDialect::PostgreSql),
+              QStringLiteral("SELECT A FROM T ORDER BY A DESC NULLS LAST LIMIT 2"));
+    EXPECT_EQ(rewrittenText(QStringLiteral("SELECT A FROM (SELECT TOP 1 A FROM T ORDER BY A) X ORDER BY A"),
+                            SqlDialect::PostgreSql),
+              QStringLiteral("SELECT A FROM (SELECT A FROM T ORDER BY A NULLS FIRST LIMIT 1) X ORDER BY A NULLS FIRST"));
+    // SQLite already puts NULL where SQL Server does.
+    EXPECT_EQ(rewrittenText(QStringLiteral("SELECT A FROM T ORDER BY A DESC"), SqlDialect::Sqlite),
+              QStringLiteral("SELECT A FROM T ORDER BY A DESC"));
+}
 } // namespace

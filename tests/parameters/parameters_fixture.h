@@ -83,22 +83,26 @@ protected:
     // From now on inserting a row of `branch` and `kind` fails on the database.
     void refuseInsert(int branch, int kind)
     {
+        refuseInsertWhen(QStringLiteral("PRC_FILIAL_CNT_CTB"),
+                         QStringLiteral("NEW.CD_FILIAL = %1 AND NEW.TP_CNT_CTB = %2").arg(branch).arg(kind));
+    }
+
+    // From now on inserting into `table` a row for which `condition` (over NEW) holds fails.
+    void refuseInsertWhen(const QString &table, const QString &condition)
+    {
         // Straight to the driver: the connection would split the bodies at their ";".
         QSqlQuery query(gConexao->database());
         if (postgres()) {
             ASSERT_TRUE(query.exec(QStringLiteral("CREATE FUNCTION refuse_row() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
-                                                  " IF NEW.cd_filial = %1 AND NEW.tp_cnt_ctb = %2 THEN"
-                                                  " RAISE EXCEPTION 'row refused'; END IF; RETURN NEW; END $$")
-                                       .arg(branch)
-                                       .arg(kind)));
-            ASSERT_TRUE(query.exec(QStringLiteral("CREATE TRIGGER refuse_row BEFORE INSERT ON PRC_FILIAL_CNT_CTB"
-                                                  " FOR EACH ROW EXECUTE FUNCTION refuse_row()")));
+                                                  " IF %1 THEN RAISE EXCEPTION 'row refused'; END IF; RETURN NEW; END $$")
+                                       .arg(condition)));
+            ASSERT_TRUE(query.exec(QStringLiteral("CREATE TRIGGER refuse_row BEFORE INSERT ON %1"
+                                                  " FOR EACH ROW EXECUTE FUNCTION refuse_row()")
+                                       .arg(table)));
         } else {
-            ASSERT_TRUE(query.exec(QStringLiteral("CREATE TRIGGER refuse_row BEFORE INSERT ON PRC_FILIAL_CNT_CTB"
-                                                  " WHEN NEW.CD_FILIAL = %1 AND NEW.TP_CNT_CTB = %2"
-                                                  " BEGIN SELECT RAISE(ABORT, 'row refused'); END")
-                                       .arg(branch)
-                                       .arg(kind)));
+            ASSERT_TRUE(query.exec(QStringLiteral("CREATE TRIGGER refuse_row BEFORE INSERT ON %1"
+                                                  " WHEN %2 BEGIN SELECT RAISE(ABORT, 'row refused'); END")
+                                       .arg(table, condition)));
         }
     }
 

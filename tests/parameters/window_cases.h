@@ -88,6 +88,10 @@ TEST_P(ParametersWindow, OpensOnItsFirstPageWithEveryListFilled)
 
     // The bank accounts and the card administrators are listed; the account in two groups twice.
     EXPECT_EQ(column(w->mArrContasBancarias, 1).count(QStringLiteral("001")), 2);
+    // Ordered by analytic account, the account without one first on both back ends.
+    EXPECT_EQ(column(w->mArrContasBancarias, 1).value(0), QStringLiteral("005"));
+    EXPECT_FALSE(column(w->mArrContasBancarias, 1).contains(QStringLiteral("004"))) << "inactive";
+    EXPECT_FALSE(column(w->mArrContasBancarias, 1).contains(QStringLiteral("006"))) << "in no group";
     EXPECT_EQ(column(w->mArrAdmCartao, 1), (QStringList{"003", "902", "903", "901", "900"}));
     EXPECT_EQ(column(w->mArrAdmComissao, 1), column(w->mArrAdmCartao, 1));
     EXPECT_EQ(column(w->mArrAdmComissao, 4), (QStringList{"0", "0", "0", "4.1.02.003", "4.1.02.003"}));
@@ -107,6 +111,17 @@ TEST_P(ParametersWindow, OpensOnItsFirstPageWithEveryListFilled)
         ADD_FAILURE() << qPrintable(e.details);
     EXPECT_FALSE(hourglassShown());
     EXPECT_FALSE(w->mNovaContaCliente);
+}
+
+TEST_P(ParametersWindow, AUserWithoutTheRightDoesNotSeeIt)
+{
+    gCdUsuario = 2;  // may open the export window only
+    auto *w = new CTB_CONF;
+    QPointer<CTB_CONF> guard(w);
+    EXPECT_FALSE(w->Form_Load());
+    EXPECT_TRUE(boxes.texts().contains(QStringLiteral("Usuário não autorizado!")));
+    EXPECT_FALSE(w->isVisible());
+    delete w;
 }
 
 TEST_P(ParametersWindow, KeysArriveUpperCaseAndEnterMovesOn)
@@ -349,6 +364,17 @@ TEST_P(ParametersWindow, CopyPanelReplacesTheDestinationsRows)
                          .arg(DemoParameters::kBranchWithFewRows)),
               internal);
 
+    // Two destinations: the question names them, and "no" changes nothing.
+    const QString afterCopy = rowsOf(QStringLiteral("SELECT * FROM PRC_FILIAL_CNT_CTB ORDER BY 1, 2, 3"));
+    w->LST_FILIAIS_DESTINO->setSelected(indexOf(w->LST_FILIAIS_DESTINO, 3), true);
+    boxes.clear();
+    boxes.answerNext(MessageBoxAnswer::No);
+    QTest::mouseClick(w->CMD_GravaReplicacao, Qt::LeftButton);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Os dados das filiais 3,%1 serão substituídos pelas novas informações.\r\n"
+                                                        "Deseja prosseguir?")
+                                             .arg(DemoParameters::kBranchWithFewRows)});
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT * FROM PRC_FILIAL_CNT_CTB ORDER BY 1, 2, 3")), afterCopy);
+
     QTest::mouseClick(w->CMD_Fecha, Qt::LeftButton);
     EXPECT_FALSE(w->pformReplica->isVisibleTo(w));
     EXPECT_TRUE(w->LST_FILIAIS->isEnabled());
@@ -372,6 +398,22 @@ TEST_P(ParametersWindow, CardAdministratorsGetARowOfEachKindAndLeaveTheFilter)
     QTest::mouseClick(w->CMD_LISTAR_CARTAO, Qt::LeftButton);
     EXPECT_EQ(column(w->mArrAdmCartao, 1), (QStringList{"003", "903"}));
     EXPECT_EQ(column(w->mArrAdmComissao, 1), (QStringList{"003", "902", "903"}));
+}
+
+TEST_P(ParametersWindow, ACardListLongerThanItsArraysShowsWhole)
+{
+    CTB_CONF *w = open();
+    const int opening = w->mArrAdmCartao.rowCount();
+    for (int code = 950; code < 950 + opening + 5; ++code) {
+        gConexao->execute(QStringLiteral("INSERT INTO RC_CLI (CD_EMP, CD_CLI, RZ_CLI, ESP_CLI) VALUES (1, %1, 'ZZ ADM %1', 5)").arg(code));
+        gConexao->execute(QStringLiteral("INSERT INTO RC_ADM_CARTAO_RC_CLI (CD_EMP, CD_CLI) VALUES (1, %1)").arg(code));
+    }
+    QTest::mouseClick(w->CMD_LISTAR_CARTAO, Qt::LeftButton);
+    const QStringList codes = column(w->mArrAdmCartao, 1);
+    EXPECT_EQ(codes.size(), 5 + opening + 5);
+    EXPECT_EQ(codes.last(), QString::number(950 + opening + 4));
+    EXPECT_EQ(column(w->mArrAdmComissao, 1), codes);
+    EXPECT_EQ(w->TDBGCartao->grid()->rowCount(), w->mArrAdmCartao.rowCount());
 }
 
 TEST_P(ParametersWindow, BankAccountLinesOfOneAccountHoldWhatWasTypedLast)

@@ -182,7 +182,7 @@ protected:
     }
 
     static constexpr const char *kWrittenTables[] = {"PRC_FILIAL_CNT_CTB", "EST_ENTID_DOACAO", "BC_CONTAS", "RC_CLI_CNT_CTB",
-                                                     "RC_CLI_CONV", "PG_FORN_CNT_CTB"};
+                                                     "RC_CLI_CONV", "RC_CLI", "RC_ADM_CARTAO_RC_CLI", "PG_FORN_CNT_CTB"};
 
     TestEnvironment env;
     ScriptedMessageBoxes boxes;

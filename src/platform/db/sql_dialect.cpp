@@ -486,6 +486,7 @@ private:
     void concatenation(Seq &seq, bool &wholeTextual);
     void functions(Seq &seq, bool firstIsType);
     void top(Seq &seq);
+    void nullOrder(Seq &seq);
     void createTable(Seq &seq);
     void selectInto(Seq &seq);
     void applies(Seq &seq);
@@ -774,6 +775,50 @@ void Rewriter::top(Seq &seq)
     seq.insert(end, raw(QStringLiteral(" LIMIT ") + limit));
 }
 
+// PostgreSQL sorts NULL as the greatest value, SQL Server as the least: every ORDER BY key gets
+// SQL Server's place for NULL (first ascending, last descending). SQLite already sorts so.
+void Rewriter::nullOrder(Seq &seq)
+{
+    if (mDialect != SqlDialect::PostgreSql)
+        return;
+    for (int i = 0; i < seq.size(); ++i) {
+        if (!isWord(seq.at(i), "ORDER"))
+            continue;
+        const int by = nextSolid(seq, i + 1);
+        if (by < 0 || !isWord(seq.at(by), "BY"))
+            continue;
+        int last = -1;         // the key's last solid token
+        bool placed = false;   // the key names its NULL place itself
+        auto endKey = [&] {
+            if (last < 0 || placed)
+                return 0;
+            const bool descending = isWord(seq.at(last), "DESC");
+            seq.insert(last + 1, raw(descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST")));
+            return 1;
+        };
+        int k = by + 1;
+        for (; k < seq.size(); ++k) {
+            const Node &n = seq.at(k);
+            if (isWord(n, "LIMIT") || isWord(n, "OFFSET") || isWord(n, "FETCH") || isWord(n, "FOR") || isWord(n, "UNION")
+                || isWord(n, "EXCEPT") || isWord(n, "INTERSECT") || isSymbol(n, ";"))
+                break;
+            if (isSymbol(n, ",")) {
+                k += endKey();
+                last = -1;
+                placed = false;
+                continue;
+            }
+            if (blank(n))
+                continue;
+            if (isWord(n, "NULLS"))
+                placed = true;
+            last = k;
+        }
+        k += endKey();
+        i = k;
+    }
+}
+
 // CREATE TABLE #t (...) becomes a temporary table; column types are the back end's.
 void Rewriter::createTable(Seq &seq)
 {
@@ -953,6 +998,7 @@ bool Rewriter::rewriteLevel(Seq &seq, bool firstIsType)
     // Operands are judged on the names as written, before the calls are translated.
     bool whole = false;
     concatenation(seq, whole);
+    nullOrder(seq);
     top(seq);
     functions(seq, firstIsType);
     return whole;

@@ -6,6 +6,7 @@
 //
 // Rewrites (each one is tested on both back ends):
 //   TOP n / DISTINCT TOP n / TOP (n)     LIMIT n at the end of the same SELECT
+//   ORDER BY keys                         NULL first ascending, last descending (PostgreSQL)
 //   ISNULL(a, b)                          COALESCE(a, b)
 //   GETDATE()                             the current local date and time
 //   #name                                 "#NAME", a temporary table of the connection

@@ -1,4 +1,5 @@
-// The save road and the branch-account saves on PostgreSQL through ODBC.
+// The save road and the branch-account saves on PostgreSQL through ODBC, and the server ending
+// the connection in the middle of a save.
 #include "../save_road_cases.h"
 #include "../party_accounts_cases.h"
 
@@ -6,5 +7,60 @@ namespace paramtest {
 
 INSTANTIATE_TEST_SUITE_P(Postgres, SaveRoadOnDatabase, ::testing::Values(TestBackend::Postgres), testBackendName);
 INSTANTIATE_TEST_SUITE_P(Postgres, PartyAccountsOnDatabase, ::testing::Values(TestBackend::Postgres), testBackendName);
+
+namespace {
+
+// From now on inserting into `table` a row for which `condition` holds ends the server process
+// of the connection that inserts it, in the middle of its transaction.
+void endLinkAtInsert(const QString &table, const QString &condition)
+{
+    QSqlQuery query(gConexao->database());
+    ASSERT_TRUE(query.exec(QStringLiteral("CREATE FUNCTION end_link() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+                                          " IF %1 THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF;"
+                                          " RETURN NEW; END $$")
+                               .arg(condition)));
+    ASSERT_TRUE(query.exec(QStringLiteral("CREATE TRIGGER end_link BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION end_link()")
+                               .arg(table)));
+}
+
+// The rows of `sql` as a second connection sees them; the test's schema is dropped through it
+// (the first connection is gone).
+QString rowsSeenElsewhere(const QString &sql)
+{
+    DbConnection check;
+    check.open(dbtest::postgresTarget());
+    dbtest::useOwnSchema(check);
+    Recordset rs = check.openRecordset(sql);
+    const QString rows = dbtest::rows(rs);
+    dbtest::dropOwnSchema(check);
+    return rows;
+}
+
+} // namespace
+
+TEST_P(SaveRoadOnDatabase, TheLinkEndedInsideABranchSaveWritesNothing)
+{
+    const QString before = table();
+    endLinkAtInsert(QStringLiteral("PRC_FILIAL_CNT_CTB"), QStringLiteral("NEW.cd_filial = 2 AND NEW.tp_cnt_ctb = 5"));
+    ScriptedHost host;
+    useBranchPage(host, {"1", "2", "3"}, {row("0", "11", "1.1"), row("5", "15", "1.5")});
+    EXPECT_FALSE(GravaParametrosAba(host));
+    EXPECT_EQ(errorDialogs.size(), 1);
+    EXPECT_FALSE(boxes.texts().contains(kDone));
+    EXPECT_FALSE(host.busy);
+    EXPECT_EQ(rowsSeenElsewhere(QStringLiteral("SELECT * FROM PRC_FILIAL_CNT_CTB ORDER BY 1, 2, 3")), before);
+}
+
+TEST_P(PartyAccountsOnDatabase, TheLinkEndedInsideACardAdministratorSaveWritesNothing)
+{
+    const QString before = clientAccounts();
+    endLinkAtInsert(QStringLiteral("RC_CLI_CNT_CTB"), QStringLiteral("NEW.cd_cli = 902 AND NEW.tp_cnt_ctb = 1"));
+    GridArray own, commission;
+    fill(own, {{"900", "A", "1", "1.1"}, {"902", "C", "2", "2.2"}});
+    fill(commission, {{"901", "B", "3", "3.3"}, {"902", "C", "4", "4.4"}});
+    EXPECT_FALSE(save(ParameterPage::AdmCartao, [&] { return GravaContasAdministradoras(own, commission); }));
+    EXPECT_EQ(errorDialogs.size(), 1);
+    EXPECT_EQ(rowsSeenElsewhere(QStringLiteral("SELECT * FROM RC_CLI_CNT_CTB ORDER BY 1, 2, 3")), before);
+}
 
 } // namespace paramtest
