@@ -514,9 +514,9 @@ TEST_P(ScenarioStoreWindow, ALongLayoutComesBackWhole)
 }
 
 #ifndef QUENDRAL_SCENARIO_TESTS_ON_POSTGRES
-INSTANTIATE_TEST_SUITE_P(OnSqlite, ScenarioStoreWindow, ::testing::Values(SuiteBackend::Sqlite), suiteBackendName);
+INSTANTIATE_TEST_SUITE_P(OnSqlite, ScenarioStoreWindow, ::testing::Values(TestBackend::Sqlite), testBackendName);
 #else
-INSTANTIATE_TEST_SUITE_P(OnPostgres, ScenarioStoreWindow, ::testing::Values(SuiteBackend::Postgres), suiteBackendName);
+INSTANTIATE_TEST_SUITE_P(OnPostgres, ScenarioStoreWindow, ::testing::Values(TestBackend::Postgres), testBackendName);
 #endif
 
 } // namespace

@@ -4,6 +4,6 @@
 
 namespace prosoftroad {
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, ProsoftRoad, ::testing::Values(ExportBackend::Sqlite), exportBackendName);
+INSTANTIATE_TEST_SUITE_P(Sqlite, ProsoftRoad, ::testing::Values(TestBackend::Sqlite), testBackendName);
 
 } // namespace prosoftroad

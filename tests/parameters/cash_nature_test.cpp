@@ -3,7 +3,7 @@
 
 namespace cashtest {
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, CashOnDatabase, ::testing::Values(SuiteBackend::Sqlite), suiteBackendName);
-INSTANTIATE_TEST_SUITE_P(Sqlite, NatureOnDatabase, ::testing::Values(SuiteBackend::Sqlite), suiteBackendName);
+INSTANTIATE_TEST_SUITE_P(Sqlite, CashOnDatabase, ::testing::Values(TestBackend::Sqlite), testBackendName);
+INSTANTIATE_TEST_SUITE_P(Sqlite, NatureOnDatabase, ::testing::Values(TestBackend::Sqlite), testBackendName);
 
 } // namespace cashtest

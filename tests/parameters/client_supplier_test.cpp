@@ -3,6 +3,6 @@
 
 namespace paramtest {
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, ClientSupplierOnDatabase, ::testing::Values(SuiteBackend::Sqlite), suiteBackendName);
+INSTANTIATE_TEST_SUITE_P(Sqlite, ClientSupplierOnDatabase, ::testing::Values(TestBackend::Sqlite), testBackendName);
 
 } // namespace paramtest

@@ -3,6 +3,6 @@
 
 namespace locktest {
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, LocksOnDatabase, ::testing::Values(SuiteBackend::Sqlite), suiteBackendName);
+INSTANTIATE_TEST_SUITE_P(Sqlite, LocksOnDatabase, ::testing::Values(TestBackend::Sqlite), testBackendName);
 
 } // namespace locktest

@@ -222,6 +222,6 @@ TEST_P(PartyPages, SupplierWorkbookLeavesTheGridEmptyAndTheButtonsOn)
     EXPECT_TRUE(page.CMD_GravaForn->isEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, PartyPages, ::testing::Values(SuiteBackend::Sqlite), suiteBackendName);
+INSTANTIATE_TEST_SUITE_P(Sqlite, PartyPages, ::testing::Values(TestBackend::Sqlite), testBackendName);
 
 } // namespace paramtest

@@ -16,7 +16,7 @@
 #include "suite/demo_generator.h"
 #include "suite/demo_parameters_rows.h"
 #include "suite/suite_procedures.h"
-#include "../common/db_test_support.h"
+#include "db_test_support.h"
 #include "demo_suites.h"
 #include "test_support.h"
 

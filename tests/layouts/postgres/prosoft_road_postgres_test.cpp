@@ -5,6 +5,6 @@
 
 namespace prosoftroad {
 
-INSTANTIATE_TEST_SUITE_P(Postgres, ProsoftRoad, ::testing::Values(ExportBackend::Postgres), exportBackendName);
+INSTANTIATE_TEST_SUITE_P(Postgres, ProsoftRoad, ::testing::Values(TestBackend::Postgres), testBackendName);
 
 } // namespace prosoftroad

@@ -3,7 +3,7 @@
 
 namespace cashtest {
 
-INSTANTIATE_TEST_SUITE_P(Postgres, CashOnDatabase, ::testing::Values(SuiteBackend::Postgres), suiteBackendName);
-INSTANTIATE_TEST_SUITE_P(Postgres, NatureOnDatabase, ::testing::Values(SuiteBackend::Postgres), suiteBackendName);
+INSTANTIATE_TEST_SUITE_P(Postgres, CashOnDatabase, ::testing::Values(TestBackend::Postgres), testBackendName);
+INSTANTIATE_TEST_SUITE_P(Postgres, NatureOnDatabase, ::testing::Values(TestBackend::Postgres), testBackendName);
 
 } // namespace cashtest

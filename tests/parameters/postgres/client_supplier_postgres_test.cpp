@@ -3,6 +3,6 @@
 
 namespace paramtest {
 
-INSTANTIATE_TEST_SUITE_P(Postgres, ClientSupplierOnDatabase, ::testing::Values(SuiteBackend::Postgres), suiteBackendName);
+INSTANTIATE_TEST_SUITE_P(Postgres, ClientSupplierOnDatabase, ::testing::Values(TestBackend::Postgres), testBackendName);
 
 } // namespace paramtest

@@ -3,6 +3,6 @@
 
 namespace locktest {
 
-INSTANTIATE_TEST_SUITE_P(Postgres, LocksOnDatabase, ::testing::Values(SuiteBackend::Postgres), suiteBackendName);
+INSTANTIATE_TEST_SUITE_P(Postgres, LocksOnDatabase, ::testing::Values(TestBackend::Postgres), testBackendName);
 
 } // namespace locktest
