@@ -146,8 +146,9 @@ TEST_P(LockCashNatureWindow, OpeningLeavesThePagesAsTheResetSetsThem)
     const int nature = w->LstGlbMovOp->itemData(w->LstGlbMovOp->listIndex());
     EXPECT_TRUE(w->LST_GRP_ECON->listCount() > 0);
     EXPECT_TRUE(w->LBL_DS_MOV_OP->text().startsWith(QStringLiteral("%1 - ").arg(nature, 5, 10, QLatin1Char('0'))));
-    const QString stored = rowsOf(QStringLiteral("SELECT CD_CTA_DEB, CD_CTA_CRED FROM GLB_MOV_OP_CNT_CTB"
-                                                 " WHERE CD_MOV_OP = %1 AND TIPO_CONTA = 0").arg(nature));
+    QString stored = rowsOf(QStringLiteral("SELECT CD_CTA_DEB, CD_CTA_CRED FROM GLB_MOV_OP_CNT_CTB"
+                                           " WHERE CD_MOV_OP = %1 AND TIPO_CONTA = 0").arg(nature));
+    stored.replace(QStringLiteral("NULL"), QString());
     EXPECT_EQ(boundCode(*w->CboPlanoContasDeb) + QLatin1Char('|') + boundCode(*w->CboPlanoContasCred),
               stored.isEmpty() ? QStringLiteral("|") : stored);
     EXPECT_FALSE(w->FrameProsoft->isVisibleTo(w));
