@@ -363,8 +363,9 @@ TEST_P(LockCashNatureWindow, NatureAccountTypeIsMappedAndTheCounterpartFlagKept)
     const QString saved = naturesRow(nature, 0);
     EXPECT_TRUE(saved.endsWith(QStringLiteral("|1"))) << qPrintable(saved);
     EXPECT_TRUE(saved.contains(QStringLiteral("|VENDA PROSOFT|"))) << qPrintable(saved);
-    if (!stored.isEmpty())
+    if (!stored.isEmpty()) {
         EXPECT_EQ(saved.section(QLatin1Char('|'), 5, 5), flagged.section(QLatin1Char('|'), 5, 5));
+    }
     EXPECT_TRUE(errors.isEmpty());
 }
 
