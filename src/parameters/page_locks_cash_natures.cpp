@@ -7,6 +7,8 @@
 #include "parameters/ctb_conf.h"
 #include "parameters/export_locks_page.h"
 #include "parameters/nature_accounts_page.h"
+#include "common/widgets/grid_routines.h"
+#include "platform/ui/flex_grid.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -132,6 +134,16 @@ void CTB_CONF::connectLockCashNaturePages()
     pageNaturezas->saveRequested = [this] { Valida(); };
     pageFechamentoCaixa->limpaGrades = [this] { LimpaGrades(); };
     pageFechamentoCaixa->combosReloadRequested = [this] { CarregaCombosContas(); };
+    // The copies let window messages run while they work: inside the window they run busy, so
+    // that no close or other click arrives before they end.
+    for (QPushButton *copy : {CmdCopiarBloqueios, CmdCopiarCtb, CmdCopiarFechamento})
+        disconnect(copy, &QPushButton::clicked, nullptr, nullptr);
+    for (const auto &copy : {qMakePair(CmdCopiarBloqueios, flxDatasBloqueio), qMakePair(CmdCopiarCtb, MSHCNTPARAM)}) {
+        FlexGrid *grid = copy.second;
+        connect(copy.first, &QPushButton::clicked, this, [this, grid] { whileBusy([&] { CopiaGridParaMemoria(*grid, false); }); });
+    }
+    connect(CmdCopiarFechamento, &QPushButton::clicked, this,
+            [this] { whileBusy([&] { CopiaTDBGridParaMemoria(*TdbgCntCx, mArrDespesasCaixa, false); }); });
     // While the lock panel is shown the tab pages take no click.
     connect(PFDataControle, &LockPanel::shownChanged, this, [this] { SSTab1->setEnabled(!mBusy && !PFDataControle->keepsOnTop()); });
 }
