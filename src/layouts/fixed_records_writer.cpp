@@ -209,8 +209,8 @@ void writeFixedRecords(LayoutRun &run, Variant variant)
     });
     if (!written)
         return;
-    if (variant == Variant::Ebs && run.movimento)
-        run.movimento->reset(); // a new search is needed before the next export or print
+    if (variant == Variant::Ebs)
+        releaseSearch(run);
     progressDone(run);
     GravarBloqueioMovimento(filiais, run.dataFinal);
     MsgInformacao(msgArquivoGeradoBloqueado());
