@@ -94,9 +94,7 @@ enum RowPlan : quint8 {
     HeaderX = 1,
     HeaderV = 2,
     Line = 4,
-    Debit = 8,           // the row is a debit side ("D")
-    Credit = 16,         // the row is a credit side ("C")
-    RememberedDebit = 32 // a group X credit: its debit is the remembered debit account
+    RememberedDebit = 8 // a group X credit: its debit is the remembered debit account
 };
 
 } // namespace
@@ -132,14 +130,18 @@ void ExportarLayoutDominio(LayoutRun &run)
         int debitoLembrado = -1;
         // Batch keys and the remembered debit account depend on the rows before: settled in row
         // order, before the lines are formatted.
+        const auto debitOrCredit = [&](int r, bool &debito, bool &credito) {
+            debito = c.textIs(r, TpTransa, QLatin1String("D"));
+            credito = !debito && c.textIs(r, TpTransa, QLatin1String("C"));
+        };
         const auto settle = [&](int r) {
-            const bool debito = c.textIs(r, TpTransa, QLatin1String("D"));
-            const bool credito = !debito && c.textIs(r, TpTransa, QLatin1String("C"));
             const bool tipoX = c.textIs(r, TipoLancto, QLatin1String("X"));
             const qint64 movimento = c.integer(r, CdMovimento);
-            quint8 p = Line | (debito ? Debit : 0) | (credito ? Credit : 0);
+            quint8 p = Line;
+            bool debito = false, credito = false;
 
             if (tipoX && movimento != 8) {
+                debitOrCredit(r, debito, credito);
                 nova.clear();
                 nova.number(movimento, 3);
                 nova.amountDigits(c.money(r, VlrLanc), decimal);
@@ -164,6 +166,7 @@ void ExportarLayoutDominio(LayoutRun &run)
                 chave.swap(nova);
             } else if (movimento == 16 && !run.fechamentoCaixa && !run.movimentoFinanceiro
                        && c.textIs(r, TipoLancto, QLatin1String("V"))) {
+                debitOrCredit(r, debito, credito);
                 if (credito && !c.textIs(r, NmProcedure, QLatin1String("P_EXP_CTB_MOV_PG_CRED")))
                     p |= HeaderV;
             } else if (run.fechamentoCaixa) {
@@ -192,6 +195,9 @@ void ExportarLayoutDominio(LayoutRun &run)
         // is written through "0000000", an empty one left empty.
         const auto format = [&](ExportBytes &out, int r, QString &buffer) {
             const quint8 p = plan[size_t(r)];
+            bool debito = false, credito = false;
+            if (p & Line)
+                debitOrCredit(r, debito, credito);
             if (p & (HeaderX | HeaderV)) {
                 out.appendLatin1("I;");
                 const QDate data = c.date(r, DtMov);
@@ -217,13 +223,13 @@ void ExportarLayoutDominio(LayoutRun &run)
                 const int debitRow = lembrado[size_t(r)];
                 const QStringView debito = debitRow < 0 ? QStringView() : c.textView(debitRow, contaCol, buffer);
                 FieldFormat::appendZeroPattern(out, debito.trimmed().isEmpty() ? QStringView(u"0") : debito, 7);
-            } else if (p & Debit) {
+            } else if (debito) {
                 const QStringView conta = c.textView(r, contaCol, buffer);
                 if (!conta.isEmpty())
                     FieldFormat::appendZeroPattern(out, conta, 7);
             }
             out.append(';');
-            if (p & Credit) {
+            if (credito) {
                 const QStringView conta = c.textView(r, contaCol, buffer);
                 if (!conta.isEmpty())
                     FieldFormat::appendZeroPattern(out, conta, 7);
@@ -233,7 +239,8 @@ void ExportarLayoutDominio(LayoutRun &run)
             out.endLine();
         };
         // The recordset keeps no reading state: its rows may be read by several threads at once.
-        writeRowsInBlocks(file, rows, true, settle, format);
+        // Settling shows and refuses nothing, so every row is settled before the lines.
+        writeRowsInBlocks(file, rows, true, settle, format, rows);
     });
     if (!written)
         return;

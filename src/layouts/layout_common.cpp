@@ -413,11 +413,10 @@ void writeGridRows(ExportFile &file, const ReviewGridCells &grid, const std::fun
 }
 
 void writeRowsInBlocks(ExportFile &file, int rows, bool concurrentReads, const std::function<bool(int row)> &settle,
-                       const std::function<void(ExportBytes &out, int row, QString &buffer)> &format)
+                       const std::function<void(ExportBytes &out, int row, QString &buffer)> &format, int windowRows)
 {
-    constexpr int kWindowRows = 16384;
     const int threads = concurrentReads ? BlockLines::poolThreads() : 1;
-    const int window = threads > 1 ? kWindowRows : std::max(rows, 1);
+    const int window = threads > 1 ? std::max(windowRows, 1) : std::max(rows, 1);
     std::vector<char> writes(size_t(std::min(window, std::max(rows, 1))));
     BlockLines blocks;
     QString ownBuffer;

@@ -83,9 +83,13 @@ void writeGridRows(ExportFile &file, const ReviewGridCells &grid, const std::fun
                    const std::function<void(ExportBytes &out, int row, QString &buffer)> &format);
 
 // The same road over rows [0, rows) of any source: `concurrentReads` says whether several threads
-// may read the rows at once (else every line is formatted on this thread, after its row settled).
+// may read the rows at once (else every line is formatted on this thread, after its row settled);
+// `windowRows` is how far settling may run ahead of the file (a writer whose settling shows and
+// refuses nothing may settle every row first: fewer, larger blocks).
+constexpr int kSettleWindowRows = 16384;
 void writeRowsInBlocks(ExportFile &file, int rows, bool concurrentReads, const std::function<bool(int row)> &settle,
-                       const std::function<void(ExportBytes &out, int row, QString &buffer)> &format);
+                       const std::function<void(ExportBytes &out, int row, QString &buffer)> &format,
+                       int windowRows = kSettleWindowRows);
 
 // ---- the search recordset --------------------------------------------------------------------------
 
