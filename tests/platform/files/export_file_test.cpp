@@ -233,6 +233,18 @@ TEST(ExportFiles, LargeFilesWholeInOrder)
         f.cancel();
     }
     EXPECT_TRUE(readBytes(localFile(name)) == expected);
+
+    // Later files, on the buffers the earlier ones used (one grown for a line longer than a
+    // buffer), carry nothing of theirs.
+    const QByteArray longLine(3 << 20, 'x');
+    for (const QByteArray &line : {longLine, QByteArray("curta")}) {
+        ExportFile f(name);
+        ASSERT_TRUE(f.open());
+        f.appendLatin1(line.constData(), line.size());
+        f.endLine();
+        ASSERT_TRUE(f.commit());
+        EXPECT_TRUE(readBytes(localFile(name)) == line + "\r\n") << line.size();
+    }
 }
 
 } // namespace
