@@ -415,7 +415,9 @@ void writeGridRows(ExportFile &file, const ReviewGridCells &grid, const std::fun
 void writeRowsInBlocks(ExportFile &file, int rows, bool concurrentReads, const std::function<bool(int row)> &settle,
                        const std::function<void(ExportBytes &out, int row, QString &buffer)> &format, int windowRows)
 {
-    const int threads = concurrentReads ? BlockLines::poolThreads() : 1;
+    // Four blocks a thread: a thread that the machine's load holds back holds back only a small
+    // block, and this thread formats the blocks that no thread has started.
+    const int threads = concurrentReads ? BlockLines::poolThreads() * 4 : 1;
     const int window = threads > 1 ? std::max(windowRows, 1) : std::max(rows, 1);
     std::vector<char> writes(size_t(std::min(window, std::max(rows, 1))));
     BlockLines blocks;
