@@ -6,6 +6,7 @@
 #include "platform/db/recordset.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -87,6 +88,15 @@ private:
     std::string mBytes;
 };
 
+// What the first pass settles for each row, from the rows before it: the batch header written
+// before the row's line, and whether and how the row writes its line.
+enum RowPlan : quint8 {
+    HeaderX = 1,
+    HeaderV = 2,
+    Line = 4,
+    RememberedDebit = 8 // a group X credit: its debit is the remembered debit account
+};
+
 } // namespace
 
 void ExportarLayoutDominio(LayoutRun &run)
@@ -103,110 +113,134 @@ void ExportarLayoutDominio(LayoutRun &run)
     const SearchColumns c(*rs, {"TP_TRANSA", "CNT_REDUZIDA", "CNT_CONTABIL", "VLR_LANC", "HIST", "TIPO_LANCTO",
                                 "CD_MOVIMENTO", "DT_MOV", "CD_FILIAL_CONTAB", "NM_PROCEDURE", "CD_GRP_ECON",
                                 "FILIAL_MTZ_GRP_ECON"});
+    const int contaCol = run.contaReduzida ? CntReduzida : CntContabil;
     const RegionalSettings &regional = run.regional;
     const QChar decimal = regional.decimalSeparator;
     const ExportByteMap &historico = historyMap();
     if (run.progress)
         run.progress(0, rows + 2);
 
+    // Each row's plan, and for a group X credit the row whose account is the remembered debit
+    // account (-1: none yet, which counts as 0).
+    std::vector<quint8> plan(size_t(rows), 0);
+    std::vector<int> lembrado(size_t(rows), -1);
+
     const bool written = writeWhole(file, run, [&] {
         BatchKey chave, nova;
-        // The debit account of group X's credit lines: the last debit row's account text (an
-        // empty text counts as 0).
-        QString debitoLembrado;
-        QString contaBuffer;
-        const auto header = [&](const QDate &data, char tipo, qint64 filialContab) {
-            file.appendLatin1("I;");
-            int y = 0, m = 0, d = 0;
-            data.getDate(&y, &m, &d);
-            if (data.isValid() && y >= 1000 && y <= 9999)
-                file.appendDate(y, m, d, regional.dateSeparator);
-            else
-                file.append(RegionalFormat::shortDate(data, regional));
-            file.append(';');
-            file.append(tipo);
-            file.append(';');
-            file.appendInteger(filialContab);
-            file.endLine();
+        int debitoLembrado = -1;
+        // Batch keys and the remembered debit account depend on the rows before: settled in row
+        // order, before the lines are formatted.
+        const auto debitOrCredit = [&](int r, bool &debito, bool &credito) {
+            debito = c.textIs(r, TpTransa, QLatin1String("D"));
+            credito = !debito && c.textIs(r, TpTransa, QLatin1String("C"));
         };
-        // An "L" line; an account is written through "0000000", an empty one left empty.
-        const auto line = [&](int r, Money valor, QStringView debito, QStringView credito) {
-            file.appendLatin1("L;");
-            file.appendUnits(valor.units(), 2, decimal);
-            file.append(';');
-            if (!debito.isEmpty())
-                FieldFormat::appendZeroPattern(file, debito, 7);
-            file.append(';');
-            if (!credito.isEmpty())
-                FieldFormat::appendZeroPattern(file, credito, 7);
-            file.appendLatin1(";;");
-            c.appendText(file, r, Hist, historico);
-            file.endLine();
-        };
-        for (int r = 0; r < rows; ++r) {
-            const bool debito = c.textIs(r, TpTransa, QLatin1String("D"));
-            const bool credito = !debito && c.textIs(r, TpTransa, QLatin1String("C"));
-            const QStringView conta = c.textView(r, run.contaReduzida ? CntReduzida : CntContabil, contaBuffer);
-            const Money valor = FieldFormat::roundCentsHalfEven(c.money(r, VlrLanc));
+        const auto settle = [&](int r) {
             const bool tipoX = c.textIs(r, TipoLancto, QLatin1String("X"));
             const qint64 movimento = c.integer(r, CdMovimento);
-            const QDate data = c.date(r, DtMov);
-            const qint64 filialContab = c.integer(r, CdFilialContab);
-            const QStringView ownDebit = debito ? conta : QStringView();
-            const QStringView ownCredit = credito ? conta : QStringView();
+            quint8 p = Line;
+            bool debito = false, credito = false;
 
             if (tipoX && movimento != 8) {
+                debitOrCredit(r, debito, credito);
                 nova.clear();
                 nova.number(movimento, 3);
                 nova.amountDigits(c.money(r, VlrLanc), decimal);
-                nova.shortDate(data, regional);
+                nova.shortDate(c.date(r, DtMov), regional);
                 if (!(nova == chave))
-                    header(data, 'X', filialContab);
-                if (credito && !valor.isZero()) {
-                    const QStringView lembrado = QStringView(debitoLembrado).trimmed().isEmpty()
-                                                     ? QStringView(u"0")
-                                                     : QStringView(debitoLembrado);
-                    line(r, valor, lembrado, conta);
-                } else if (debito) {
-                    debitoLembrado = conta.toString();
+                    p |= HeaderX;
+                if (credito && !FieldFormat::roundCentsHalfEven(c.money(r, VlrLanc)).isZero()) {
+                    p |= RememberedDebit;
+                    lembrado[size_t(r)] = debitoLembrado;
+                } else {
+                    p &= ~Line;
+                    if (debito)
+                        debitoLembrado = r;
                 }
                 chave.swap(nova);
             } else if (tipoX && movimento == 8) {
                 nova.clear();
                 nova.number(movimento, 3);
-                nova.shortDate(data, regional);
+                nova.shortDate(c.date(r, DtMov), regional);
                 if (!(nova == chave))
-                    header(data, 'X', filialContab);
-                line(r, valor, ownDebit, ownCredit);
+                    p |= HeaderX;
                 chave.swap(nova);
             } else if (movimento == 16 && !run.fechamentoCaixa && !run.movimentoFinanceiro
                        && c.textIs(r, TipoLancto, QLatin1String("V"))) {
+                debitOrCredit(r, debito, credito);
                 if (credito && !c.textIs(r, NmProcedure, QLatin1String("P_EXP_CTB_MOV_PG_CRED")))
-                    header(data, 'V', filialContab);
-                line(r, valor, ownDebit, ownCredit);
+                    p |= HeaderV;
             } else if (run.fechamentoCaixa) {
                 nova.clear();
-                nova.compactDate(data);
-                nova.number(filialContab, 6);
+                nova.compactDate(c.date(r, DtMov));
+                nova.number(c.integer(r, CdFilialContab), 6);
                 if (!(nova == chave))
-                    header(data, 'V', filialContab);
-                line(r, valor, ownDebit, ownCredit);
+                    p |= HeaderV;
                 chave.swap(nova);
             } else if (run.movimentoFinanceiro) {
                 nova.clear();
                 nova.number(c.integer(r, CdGrpEcon), 3);
                 nova.text(c.text(r, FilialMtz));
-                nova.compactDate(data);
+                nova.compactDate(c.date(r, DtMov));
                 if (!(nova == chave) && c.integer(r, FilialMtz) == 1)
-                    header(data, 'V', filialContab);
-                line(r, valor, ownDebit, ownCredit);
+                    p |= HeaderV;
                 chave.swap(nova);
-            } else {
-                line(r, valor, ownDebit, ownCredit);
             }
+            plan[size_t(r)] = p;
             if (run.progress)
                 run.progress(r + 1, rows + 2);
-        }
+            return (p & (Line | HeaderX | HeaderV)) != 0;
+        };
+
+        // A row's header and line, from the row (and the remembered debit row) alone. An account
+        // is written through "0000000", an empty one left empty.
+        const auto format = [&](ExportBytes &out, int r, QString &buffer) {
+            const quint8 p = plan[size_t(r)];
+            bool debito = false, credito = false;
+            if (p & Line)
+                debitOrCredit(r, debito, credito);
+            if (p & (HeaderX | HeaderV)) {
+                out.appendLatin1("I;");
+                const QDate data = c.date(r, DtMov);
+                int y = 0, m = 0, d = 0;
+                data.getDate(&y, &m, &d);
+                if (data.isValid() && y >= 1000 && y <= 9999)
+                    out.appendDate(y, m, d, regional.dateSeparator);
+                else
+                    out.append(RegionalFormat::shortDate(data, regional));
+                out.append(';');
+                out.append((p & HeaderX) ? 'X' : 'V');
+                out.append(';');
+                out.appendInteger(c.integer(r, CdFilialContab));
+                out.endLine();
+            }
+            if (!(p & Line))
+                return;
+            out.appendLatin1("L;");
+            out.appendUnits(FieldFormat::roundCentsHalfEven(c.money(r, VlrLanc)).units(), 2, decimal);
+            out.append(';');
+            // Each account view is written before the next is read: they may share `buffer`.
+            if (p & RememberedDebit) {
+                const int debitRow = lembrado[size_t(r)];
+                const QStringView debito = debitRow < 0 ? QStringView() : c.textView(debitRow, contaCol, buffer);
+                FieldFormat::appendZeroPattern(out, debito.trimmed().isEmpty() ? QStringView(u"0") : debito, 7);
+            } else if (debito) {
+                const QStringView conta = c.textView(r, contaCol, buffer);
+                if (!conta.isEmpty())
+                    FieldFormat::appendZeroPattern(out, conta, 7);
+            }
+            out.append(';');
+            if (credito) {
+                const QStringView conta = c.textView(r, contaCol, buffer);
+                if (!conta.isEmpty())
+                    FieldFormat::appendZeroPattern(out, conta, 7);
+            }
+            out.appendLatin1(";;");
+            c.appendText(out, r, Hist, historico);
+            out.endLine();
+        };
+        // The recordset keeps no reading state: its rows may be read by several threads at once.
+        // Settling shows and refuses nothing, so every row is settled before the lines.
+        writeRowsInBlocks(file, rows, true, settle, format, rows);
     });
     if (!written)
         return;

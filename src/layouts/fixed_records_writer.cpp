@@ -209,10 +209,11 @@ void writeFixedRecords(LayoutRun &run, Variant variant)
     });
     if (!written)
         return;
-    if (variant == Variant::Ebs && run.movimento)
-        run.movimento->reset(); // a new search is needed before the next export or print
     progressDone(run);
     GravarBloqueioMovimento(filiais, run.dataFinal);
+    // After the lock: freeing the rows costs the lock's statements nothing.
+    if (variant == Variant::Ebs)
+        releaseSearch(run);
     MsgInformacao(msgArquivoGeradoBloqueado());
 }
 

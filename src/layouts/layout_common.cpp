@@ -12,7 +12,10 @@
 #include "platform/files/block_lines.h"
 #include "platform/text/win1252.h"
 
+#include <QThreadPool>
+
 #include <exception>
+#include <memory>
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
@@ -126,6 +129,14 @@ const Recordset *searchRows(const LayoutRun &run)
         return nullptr;
     }
     return rs;
+}
+
+void releaseSearch(const LayoutRun &run)
+{
+    if (!run.movimento || !*run.movimento)
+        return;
+    std::shared_ptr<Recordset> rows(run.movimento->release());
+    QThreadPool::globalInstance()->start([rows]() mutable { rows.reset(); });
 }
 
 SearchColumns::SearchColumns(const Recordset &rs, std::initializer_list<const char *> names) : mRs(rs)
@@ -398,10 +409,16 @@ void WindowCollections::restore() const
 void writeGridRows(ExportFile &file, const ReviewGridCells &grid, const std::function<bool(int row)> &settle,
                    const std::function<void(ExportBytes &out, int row, QString &buffer)> &format)
 {
-    constexpr int kWindowRows = 16384;
-    const int rows = grid.rowCount();
-    const int threads = grid.concurrentReads() ? BlockLines::poolThreads() : 1;
-    const int window = threads > 1 ? kWindowRows : std::max(rows, 1);
+    writeRowsInBlocks(file, grid.rowCount(), grid.concurrentReads(), settle, format);
+}
+
+void writeRowsInBlocks(ExportFile &file, int rows, bool concurrentReads, const std::function<bool(int row)> &settle,
+                       const std::function<void(ExportBytes &out, int row, QString &buffer)> &format, int windowRows)
+{
+    // Four blocks a thread: a thread that the machine's load holds back holds back only a small
+    // block, and this thread formats the blocks that no thread has started.
+    const int threads = concurrentReads ? BlockLines::poolThreads() * 4 : 1;
+    const int window = threads > 1 ? std::max(windowRows, 1) : std::max(rows, 1);
     std::vector<char> writes(size_t(std::min(window, std::max(rows, 1))));
     BlockLines blocks;
     QString ownBuffer;

@@ -82,11 +82,25 @@ bool writeWhole(ExportFile &file, const LayoutRun &run, const std::function<void
 void writeGridRows(ExportFile &file, const ReviewGridCells &grid, const std::function<bool(int row)> &settle,
                    const std::function<void(ExportBytes &out, int row, QString &buffer)> &format);
 
+// The same road over rows [0, rows) of any source: `concurrentReads` says whether several threads
+// may read the rows at once (else every line is formatted on this thread, after its row settled);
+// `windowRows` is how far settling may run ahead of the file (a writer whose settling shows and
+// refuses nothing may settle every row first: fewer, larger blocks).
+constexpr int kSettleWindowRows = 16384;
+void writeRowsInBlocks(ExportFile &file, int rows, bool concurrentReads, const std::function<bool(int row)> &settle,
+                       const std::function<void(ExportBytes &out, int row, QString &buffer)> &format,
+                       int windowRows = kSettleWindowRows);
+
 // ---- the search recordset --------------------------------------------------------------------------
 
 // The search recordset with at least one row; null, after "Não há dados para geração de arquivo,
 // neste movimento.", when the window holds none (a writer released it) or it is empty.
 const Recordset *searchRows(const LayoutRun &run);
+
+// Releases the search recordset: the window holds none afterwards, so the next export or print
+// needs a new search. Its rows are freed on the thread pool, as nothing reads them any more:
+// freeing a month's values takes about as long as writing its file.
+void releaseSearch(const LayoutRun &run);
 
 // Columns of the search recordset by name, read by row number; a missing column reads as null.
 // Values are read in the form the recordset keeps them (numbers, money units, day numbers, texts

@@ -2,6 +2,8 @@
 #include "layouts/layout_common.h"
 #include "layout_test_support.h"
 
+#include <QThreadPool>
+
 namespace {
 
 SideRow dominioRow(const char *tp, const char *tipo, qint64 movimento, const char *valor, const char *conta,
@@ -119,5 +121,98 @@ TEST_F(DominioWriter, NothingToWriteAndUnwritableFolder)
     ExportarLayoutDominio(run);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Erro ao abrir o arquivo para exportação!")});
 }
+
+// The same rows with every text kept as UTF-8 bytes, as a search read from SQLite keeps them.
+Recordset withUtf8Texts(const Recordset &rs)
+{
+    std::vector<RecordsetColumn> data;
+    for (int col = 0; col < rs.fieldCount(); ++col) {
+        const DbType type = rs.columns().at(col).type;
+        RecordsetColumn column(type);
+        for (int row = 0; row < rs.recordCount(); ++row) {
+            const QVariant v = rs.valueAt(row, col);
+            if (v.isNull()) {
+                column.appendNull();
+            } else if (type == DbType::Text) {
+                const QByteArray utf8 = v.toString().toUtf8();
+                column.appendUtf8(utf8.constData(), utf8.size());
+            } else {
+                column.appendVariant(v);
+            }
+        }
+        data.push_back(std::move(column));
+    }
+    return Recordset(rs.columns(), std::move(data));
+}
+
+struct ModeCase {
+    const char *name;
+    bool fechamentoCaixa;
+    bool movimentoFinanceiro;
+};
+
+class DominioBlocks : public DominioWriter, public ::testing::WithParamInterface<ModeCase> {
+protected:
+    // A month of a few thousand rows in batches of seven sides (a debit, credits, one of value 0,
+    // one of no side), so that blocks start inside a batch: group X of kinds 3 and 8, kind 16 with
+    // both procedures, plain rows; empty, blank and analytic accounts; ";" and accents in the
+    // histories.
+    QList<SideRow> month(int rows) const
+    {
+        QList<SideRow> out;
+        for (int i = 0; i < rows; ++i) {
+            const int batch = i / 7, side = i % 7;
+            static const char *const kTipos[] = {"X", "X", "V", ""};
+            static const qint64 kMovimentos[] = {3, 8, 16, 1};
+            const char *tp = side == 0 ? "D" : side == 5 ? "X" : "C";
+            const QByteArray valor = side == 4 ? QByteArray("0.004") : QByteArray::number(batch % 50 + 10) + ".05";
+            const QByteArray conta = i % 13 == 0 ? QByteArray() : i % 17 == 0 ? QByteArray("  ")
+                                     : i % 19 == 0 ? QByteArray("3.1.1.01") : QByteArray::number(1000 + i % 700);
+            const QByteArray hist = "PAGTO NF " + QByteArray::number(i) + "; Ação " + QByteArray(i % 60, 'x');
+            SideRow r = dominioRow(tp, kTipos[batch % 4], kMovimentos[batch % 4], valor.constData(), conta.constData(),
+                                   hist.constData(), QDate(2024, 3, i * 28 / rows + 1), batch / 20 % 5);
+            r.procedure = batch % 8 == 2 ? QStringLiteral("P_EXP_CTB_MOV_PG_CRED") : QStringLiteral("P_EXP_CTB_MOV_VENDAS");
+            r.matriz = batch / 3 % 2;
+            r.grupo = batch / 40 % 3;
+            out << r;
+        }
+        return out;
+    }
+};
+
+// Lines formatted in blocks on the thread pool are the bytes of one pass, whether the search keeps
+// its texts as texts or as UTF-8 bytes: the batch headers and the remembered debit account carry
+// across the blocks' bounds.
+TEST_P(DominioBlocks, SameBytesAsOnePass)
+{
+    run.fechamentoCaixa = GetParam().fechamentoCaixa;
+    run.movimentoFinanceiro = GetParam().movimentoFinanceiro;
+    const QList<SideRow> rows = month(6000);
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    const auto runOver = [&](bool utf8, int poolThreads) {
+        pool->setMaxThreadCount(poolThreads);
+        boxes.clear();
+        QFile::remove(localFile(run.caminho));
+        const Recordset texts = searchRecordset(rows);
+        movimento = std::make_unique<Recordset>(utf8 ? withUtf8Texts(texts) : searchRecordset(rows));
+        ExportarLayoutDominio(run);
+        pool->setMaxThreadCount(threads);
+        return std::pair(written(), boxes.texts());
+    };
+    const auto onePass = runOver(false, 1);
+    EXPECT_GE(onePass.first.count("\r\n"), 4000);
+    EXPECT_EQ(onePass.second, QStringList{msgArquivoGerado()});
+    for (const bool utf8 : {false, true}) {
+        const auto blocks = runOver(utf8, 4);
+        EXPECT_TRUE(blocks.first == onePass.first) << utf8;
+        EXPECT_EQ(blocks.second, onePass.second) << utf8;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DominioBlocks,
+                         ::testing::Values(ModeCase{"Plain", false, false}, ModeCase{"CashClosing", true, false},
+                                           ModeCase{"Financial", false, true}),
+                         [](const ::testing::TestParamInfo<ModeCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,10 +1,12 @@
 #include "platform/files/block_lines.h"
 
+#include <QRunnable>
 #include <QSemaphore>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 int BlockLines::poolThreads()
 {
@@ -30,9 +32,11 @@ void BlockLines::write(ExportFile &file, int first, int last, int threads, const
         mParts.push_back(std::make_unique<Part>());
     std::vector<std::exception_ptr> errors(static_cast<size_t>(blocks));
     QSemaphore done;
+    QThreadPool *pool = QThreadPool::globalInstance();
+    std::vector<std::unique_ptr<QRunnable>> tasks;
     for (int b = 1; b < blocks; ++b) {
         mParts[size_t(b)]->clear();
-        QThreadPool::globalInstance()->start([&, b] {
+        tasks.emplace_back(QRunnable::create([&, b] {
             try {
                 const auto [from, to] = bounds(b);
                 format(*mParts[size_t(b)], from, to, false);
@@ -40,13 +44,21 @@ void BlockLines::write(ExportFile &file, int first, int last, int threads, const
                 errors[size_t(b)] = std::current_exception();
             }
             done.release();
-        });
+        }));
+        tasks.back()->setAutoDelete(false);
+        pool->start(tasks.back().get());
     }
     std::exception_ptr firstError;
     try {
         format(file, first, bounds(0).second, true);
     } catch (...) {
         firstError = std::current_exception();
+    }
+    // Blocks that no thread of the pool has started yet (a busy pool, a loaded machine) are
+    // formatted here rather than waited for; each still goes into its own part.
+    for (auto task = tasks.rbegin(); task != tasks.rend(); ++task) {
+        if (pool->tryTake(task->get()))
+            (*task)->run();
     }
     done.acquire(blocks - 1);
     if (firstError)

@@ -60,6 +60,58 @@ void ExportByteMap::update()
 namespace {
 
 constexpr qsizetype kFlushSize = 1 << 20;
+// The size of an export file's buffers: a flush's worth and room for the line that fills it.
+constexpr qsizetype kBufferBytes = kFlushSize + 4096;
+
+// Export files' buffers kept from one file for the next: memory the process has touched already,
+// so that each month's file does not fault in megabytes of fresh pages again.
+class BufferCache {
+public:
+    ~BufferCache()
+    {
+        for (char *b : mFree)
+            std::free(b);
+    }
+    char *take()
+    {
+        {
+            std::lock_guard lock(mMutex);
+            if (!mFree.empty()) {
+                char *b = mFree.back();
+                mFree.pop_back();
+                return b;
+            }
+        }
+        char *b = static_cast<char *>(std::malloc(size_t(kBufferBytes)));
+        if (!b)
+            qBadAlloc();
+        return b;
+    }
+    // A buffer of another size (one that grew for a long line) is freed.
+    void give(char *b, qsizetype capacity)
+    {
+        if (capacity == kBufferBytes) {
+            std::lock_guard lock(mMutex);
+            if (mFree.size() < kKept) {
+                mFree.push_back(b);
+                return;
+            }
+        }
+        std::free(b);
+    }
+
+private:
+    // A file's own buffer and those its thread may hold.
+    static constexpr size_t kKept = 9;
+    std::mutex mMutex;
+    std::vector<char *> mFree;
+};
+
+BufferCache &bufferCache()
+{
+    static BufferCache cache;
+    return cache;
+}
 
 // The digits of `value`, zero-padded to `width`, written at `out`; returns the end.
 char *writeDigits(char *out, quint64 value, int width)
@@ -172,10 +224,8 @@ struct ExportFile::Private {
             ++buffers;
             lock.unlock();
             Buffer fresh;
-            fresh.capacity = kFlushSize + 4096;
-            fresh.data = static_cast<char *>(std::malloc(size_t(fresh.capacity)));
-            if (!fresh.data)
-                qBadAlloc();
+            fresh.capacity = kBufferBytes;
+            fresh.data = bufferCache().take();
             return fresh;
         }
         changed.wait(lock, [this] { return !spare.empty(); });
@@ -214,7 +264,7 @@ struct ExportFile::Private {
     void freeBuffers()
     {
         for (Buffer &b : spare)
-            std::free(b.data);
+            bufferCache().give(b.data, b.capacity);
         spare.clear();
         buffers = 1;
     }
@@ -236,11 +286,15 @@ ExportFile::~ExportFile()
         d->file.cancelWriting();
     d->freeBuffers();
     delete d;
+    if (mData) {
+        bufferCache().give(mData, mCapacity);
+        mData = nullptr;
+    }
 }
 
 void ExportBytes::grow(qsizetype n)
 {
-    const qsizetype capacity = std::max(mCapacity * 2, std::max(mSize + n, kFlushSize + 4096));
+    const qsizetype capacity = std::max(mCapacity * 2, std::max(mSize + n, kBufferBytes));
     char *data = static_cast<char *>(std::realloc(mData, size_t(capacity)));
     if (!data)
         qBadAlloc();
@@ -253,7 +307,11 @@ bool ExportFile::open()
     d->dropQueued();
     mFullAt = kFlushSize;
     mSize = 0;
-    room(kFlushSize + 4096);
+    if (!mData) {
+        mData = bufferCache().take();
+        mCapacity = kBufferBytes;
+    }
+    room(kBufferBytes);
     mLines = 0;
     d->failed = false;
     d->written = 0;

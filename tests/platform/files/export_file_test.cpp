@@ -8,7 +8,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -230,6 +233,18 @@ TEST(ExportFiles, LargeFilesWholeInOrder)
         f.cancel();
     }
     EXPECT_TRUE(readBytes(localFile(name)) == expected);
+
+    // Later files, on the buffers the earlier ones used (one grown for a line longer than a
+    // buffer), carry nothing of theirs.
+    const QByteArray longLine(3 << 20, 'x');
+    for (const QByteArray &line : {longLine, QByteArray("curta")}) {
+        ExportFile f(name);
+        ASSERT_TRUE(f.open());
+        f.appendLatin1(line.constData(), line.size());
+        f.endLine();
+        ASSERT_TRUE(f.commit());
+        EXPECT_TRUE(readBytes(localFile(name)) == line + "\r\n") << line.size();
+    }
 }
 
 } // namespace
@@ -275,6 +290,45 @@ TEST(BlockLinesTest, RowOrderErrorsAndWrittenRows)
                                       throw std::runtime_error("block");
                               }),
                  std::runtime_error);
+}
+
+// With every thread of the pool busy, the blocks are formatted on the caller's thread: the write
+// ends without waiting for the pool, with the same bytes.
+TEST(BlockLinesTest, BusyPoolDoesNotHoldTheFile)
+{
+    TestEnvironment env;
+    QDir().mkpath(localFile(kFolder));
+    const QString name = kFolder + QStringLiteral("busy.txt");
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int busy = pool->maxThreadCount();
+    QSemaphore started, gate;
+    std::atomic<int> timedOut{0};
+    for (int i = 0; i < busy; ++i) {
+        pool->start([&] {
+            started.release();
+            if (!gate.tryAcquire(1, 30000))
+                ++timedOut;
+        });
+    }
+    started.acquire(busy);
+    ExportFile f(name);
+    ASSERT_TRUE(f.open());
+    BlockLines blocks(10);
+    blocks.write(f, 0, 100, 4, [](ExportBytes &out, int from, int to, bool) {
+        for (int r = from; r < to; ++r) {
+            out.appendInteger(r, 3);
+            out.endLine();
+        }
+    });
+    const int timedOutBeforeTheEnd = timedOut.load();
+    gate.release(busy);
+    pool->waitForDone();
+    EXPECT_EQ(timedOutBeforeTheEnd, 0);
+    ASSERT_TRUE(f.commit());
+    QByteArray expected;
+    for (int r = 0; r < 100; ++r)
+        expected += QByteArray::number(r).rightJustified(3, '0') + "\r\n";
+    EXPECT_EQ(readBytes(localFile(name)), expected);
 }
 
 } // namespace
