@@ -7,6 +7,7 @@
 #include "platform/core/run_time_error.h"
 #include "platform/db/db_connection.h"
 #include "platform/db/sql_literal.h"
+#include "platform/ini/private_profile.h"
 
 namespace {
 const QString kDatabaseErrorSource = QStringLiteral("Erro banco de dados");
@@ -165,6 +166,7 @@ bool AbreRecordset(Recordset &rs, const QString &tabelas, const QString &campos,
 {
     gLastOpenFailed = false;
     for (;;) {
+        const PrivateProfile::OneLook look;
         DbConnection &connection = conexao();
         try {
             ConectaBanco(connection);
@@ -208,6 +210,7 @@ bool AbreRecordset(Recordset &rs, const QString &tabelas, const QString &campos,
 bool IncluiRegistro(const QString &tabela, const QStringList &campos, const QStringList &valores, bool manterCaixa,
                     bool semTimeout, const QString &sqlPronto)
 {
+    const PrivateProfile::OneLook look;
     DbConnection &connection = conexao();
     ConectaBanco(connection);
     if (!sqlPronto.isEmpty()) {
@@ -216,7 +219,7 @@ bool IncluiRegistro(const QString &tabela, const QStringList &campos, const QStr
         gSQL = SqlText::inclui(tabela, campos, valores);
         connection.setCommandTimeout(semTimeout ? 0 : 500);
         if (!manterCaixa)
-            gSQL = gSQL.toUpper();
+            gSQL = std::move(gSQL).toUpper();
         GravaLog(gSQL);
     }
     connection.execute(gSQL);
@@ -227,12 +230,13 @@ bool IncluiRegistro(const QString &tabela, const QStringList &campos, const QStr
 bool AlteraRegistro(const QString &tabela, const QStringList &campos, const QStringList &valores,
                     const QString &criterio, qint32 &afetados, bool semTimeout, bool manterCaixa)
 {
+    const PrivateProfile::OneLook look;
     DbConnection &connection = conexao();
     ConectaBanco(connection);
     gSQL = SqlText::altera(tabela, campos, valores, criterio);
     connection.setCommandTimeout(semTimeout ? 0 : 500);
     if (!manterCaixa)
-        gSQL = gSQL.toUpper();
+        gSQL = std::move(gSQL).toUpper();
     GravaLog(gSQL);
     afetados = qint32(connection.execute(gSQL));
     connection.setCommandTimeout(60);
@@ -243,6 +247,7 @@ bool AlteraRegistro(const QString &tabela, const QStringList &campos, const QStr
 bool ExcluiRegistro(const QString &tabela, const QString &criterio, qint16 &retorno, bool semTimeout)
 {
     retorno = 0;
+    const PrivateProfile::OneLook look;
     DbConnection &connection = conexao();
     ConectaBanco(connection);
     gSQL = SqlText::exclui(tabela, criterio);
@@ -260,6 +265,7 @@ QVariant BuscaValorCampo(const QString &tabela, const QString &campo, const QStr
     QVariant result;
     gLastLookupFailed = false;
     for (;;) {
+        const PrivateProfile::OneLook look;
         try {
             DbConnection &connection = conexao();
             ConectaBanco(connection);
