@@ -75,6 +75,10 @@ TEST_P(RoutinesOnDatabase, InsertMarkersUpperCaseAndUpdateNull)
     EXPECT_EQ(gSQL, QStringLiteral("Insert Into T(A,C) Values (2,'y')"));
     EXPECT_TRUE(IncluiRegistro("T", gArrCampos, QStringList{"3", "'b'", "##"}, true, false, QString()));
     EXPECT_EQ(rowsOf("SELECT A, B, C FROM T ORDER BY A"), QStringLiteral("1|padrao|X;2|padrao|y;3|b|NULL"));
+    // Letters beyond ASCII take the full case mapping, as a text in capitals does.
+    EXPECT_TRUE(IncluiRegistro("T", {"A", "C"}, {"4", "'São joão ß'"}, false, false, QString()));
+    EXPECT_EQ(gSQL, QStringLiteral("INSERT INTO T(A,C) VALUES (4,'SÃO JOÃO SS')"));
+    gConexao->execute("DELETE FROM T WHERE A = 4");
 
     qint32 afetados = -1;
     EXPECT_TRUE(AlteraRegistro("T", gArrCampos, QStringList{"1", "NULL", "##"}, "A = 1", afetados, false, false));
