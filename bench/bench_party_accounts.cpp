@@ -23,6 +23,7 @@
 #include "suite/suite_procedures.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProgressBar>
@@ -73,11 +74,16 @@ bool use(Backend &backend)
     if (!backend.connection)
         return false;
     QFile ini(workDir().path() + QStringLiteral("/windows/VELMO2.INI"));
-    if (ini.open(QIODevice::WriteOnly))
+    if (ini.open(QIODevice::WriteOnly)) {
         ini.write(QStringLiteral("[Banco de Dados]\r\nNome=%1\r\nServidor=localhost\r\nArquivo Dados=bench\r\n"
                                  "Conexao=0\r\nAutentica Windows=0\r\n")
                       .arg(backend.kind)
                       .toLocal8Bit());
+        ini.flush();
+        // Stamped a minute back, as a workstation's file written long before: a file changed
+        // within the last instant is read again at every look, which no user's run sees.
+        ini.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+    }
     ini.close();
     gTipoBanco.clear();
     gConexao = backend.connection;

@@ -16,7 +16,6 @@
 #include "platform/core/program_end.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 #include <array>
@@ -138,17 +137,18 @@ struct Listas {
     qsizetype entradas() const { return servidor.size(); }
 };
 
-Listas leListas(const QString &arquivo)
+Listas leListas(const PrivateProfile::Snapshot &ini)
 {
+    auto lista = [&ini](const QString &chave) { return split(ini.readString(kSecaoBanco, chave, QString(), 256)); };
     Listas l;
-    l.servidor = split(LeIni(kSecaoBanco, QStringLiteral("Servidor"), arquivo));
-    l.arquivoDados = split(LeIni(kSecaoBanco, QStringLiteral("Arquivo Dados"), arquivo));
-    l.ambiente = split(LeIni(kSecaoBanco, QStringLiteral("Ambiente"), arquivo));
-    l.usuario = split(LeIni(kSecaoBanco, QStringLiteral("User Name"), arquivo));
-    l.senha = split(LeIni(kSecaoBanco, QStringLiteral("Password"), arquivo));
-    l.conexao = split(LeIni(kSecaoBanco, QStringLiteral("Conexao"), arquivo));
-    l.autentica = split(LeIni(kSecaoBanco, QStringLiteral("Autentica Windows"), arquivo));
-    l.security = split(LeIni(kSecaoBanco, QStringLiteral("Security"), arquivo));
+    l.servidor = lista(QStringLiteral("Servidor"));
+    l.arquivoDados = lista(QStringLiteral("Arquivo Dados"));
+    l.ambiente = lista(QStringLiteral("Ambiente"));
+    l.usuario = lista(QStringLiteral("User Name"));
+    l.senha = lista(QStringLiteral("Password"));
+    l.conexao = lista(QStringLiteral("Conexao"));
+    l.autentica = lista(QStringLiteral("Autentica Windows"));
+    l.security = lista(QStringLiteral("Security"));
     // In a file of one entry an empty key is that entry's empty value (a password-less entry, say),
     // so that the entry can be scrambled and compared like any other.
     if (l.entradas() == 1) {
@@ -158,6 +158,19 @@ Listas leListas(const QString &arquivo)
         }
     }
     return l;
+}
+
+// The lists of the file's last version read: the routine runs before every statement, and the
+// file seldom changes between two of them.
+Listas listasDe(const PrivateProfile::Snapshot &ini)
+{
+    static quint64 versao = 0;
+    static Listas listas;
+    if (ini.version() == 0 || ini.version() != versao) {
+        listas = leListas(ini);
+        versao = ini.version();
+    }
+    return listas;
 }
 
 void gravaCredenciais(const Listas &l, const QString &arquivo)
@@ -459,20 +472,23 @@ bool ConectaBanco(DbConnection &conexao)
     if (gArquivoIni.trimmed().isEmpty())
         gArquivoIni = BuscaDiretorioWindows() + QStringLiteral("\\VELMO2.INI");
 
-    // No file: the connection-parameters window.
-    if (!QFileInfo::exists(Paths::localPath(gArquivoIni))) {
+    // One look at the file for the whole call. No file: the connection-parameters window.
+    std::optional<PrivateProfile::Snapshot> ini(std::in_place, Paths::localPath(gArquivoIni));
+    if (!ini->exists()) {
         MostraAmpulheta();
         showConnectionParameters();
         RetiraAmpulheta();
+        PrivateProfile::lookAgain();
+        ini.emplace(Paths::localPath(gArquivoIni));
     }
 
     // The eight lists.
-    Listas l = leListas(gArquivoIni);
+    Listas l = listasDe(*ini);
 
     // Load the entry once (the kind stays empty until an entry is loaded).
     if (gTipoBanco.isEmpty()) {
         gBancoSelecionado = -1;
-        gTipoBanco = LeIni(kSecaoBanco, QStringLiteral("Nome"), gArquivoIni);
+        gTipoBanco = ini->readString(kSecaoBanco, QStringLiteral("Nome"), QString(), 256);
         qint16 security = 0;
         if (l.entradas() > 1) {
             escolheEntrada(l);

@@ -7,6 +7,7 @@
 #include "platform/core/run_time_error.h"
 #include "platform/db/db_connection.h"
 #include "platform/db/sql_literal.h"
+#include "platform/ini/private_profile.h"
 
 namespace {
 const QString kDatabaseErrorSource = QStringLiteral("Erro banco de dados");
@@ -40,6 +41,20 @@ void requireValues(const QStringList &campos, const QStringList &valores)
                            QStringLiteral("Subscrito fora do intervalo"));
 }
 
+// The statement in capitals, as QString::toUpper gives it: ASCII letters changed in place, and
+// the full case mapping only for a text that holds anything beyond ASCII.
+QString upperCased(QString text)
+{
+    char16_t *c = reinterpret_cast<char16_t *>(text.data());
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        if (c[i] >= 0x80)
+            return std::move(text).toUpper();
+        if (c[i] >= u'a' && c[i] <= u'z')
+            c[i] = char16_t(c[i] - (u'a' - u'A'));
+    }
+    return text;
+}
+
 // A key read back as a number plus one, in decimal digits.
 QString plusOne(const QVariant &value)
 {
@@ -71,15 +86,27 @@ QString abreRecordset(const QString &tabelas, const QString &campos, const QStri
 QString inclui(const QString &tabela, const QStringList &campos, const QStringList &valores)
 {
     requireValues(campos, valores);
-    QString columns = QStringLiteral("Insert Into ") + tabela + QStringLiteral("(") + campos.at(0);
+    qsizetype room = tabela.size() + 24;
+    for (int i = 0; i < campos.size(); ++i)
+        room += campos.at(i).size() + valores.at(i).size() + 2;
+    QString columns;
+    columns.reserve(room);
+    columns += QStringLiteral("Insert Into ");
+    columns += tabela;
+    columns += QLatin1Char('(');
+    columns += campos.at(0);
     QString values = QStringLiteral(") Values (") + valores.at(0);
     for (int i = 1; i < campos.size(); ++i) {
         if (leftOut(valores.at(i), true))
             continue;
-        columns += QLatin1Char(',') + campos.at(i);
-        values += QLatin1Char(',') + valores.at(i);
+        columns += QLatin1Char(',');
+        columns += campos.at(i);
+        values += QLatin1Char(',');
+        values += valores.at(i);
     }
-    return columns + values + QStringLiteral(")");
+    columns += values;
+    columns += QLatin1Char(')');
+    return columns;
 }
 
 QString altera(const QString &tabela, const QStringList &campos, const QStringList &valores, const QString &criterio)
@@ -165,6 +192,7 @@ bool AbreRecordset(Recordset &rs, const QString &tabelas, const QString &campos,
 {
     gLastOpenFailed = false;
     for (;;) {
+        const PrivateProfile::OneLook look;
         DbConnection &connection = conexao();
         try {
             ConectaBanco(connection);
@@ -208,6 +236,7 @@ bool AbreRecordset(Recordset &rs, const QString &tabelas, const QString &campos,
 bool IncluiRegistro(const QString &tabela, const QStringList &campos, const QStringList &valores, bool manterCaixa,
                     bool semTimeout, const QString &sqlPronto)
 {
+    const PrivateProfile::OneLook look;
     DbConnection &connection = conexao();
     ConectaBanco(connection);
     if (!sqlPronto.isEmpty()) {
@@ -216,7 +245,7 @@ bool IncluiRegistro(const QString &tabela, const QStringList &campos, const QStr
         gSQL = SqlText::inclui(tabela, campos, valores);
         connection.setCommandTimeout(semTimeout ? 0 : 500);
         if (!manterCaixa)
-            gSQL = gSQL.toUpper();
+            gSQL = upperCased(std::move(gSQL));
         GravaLog(gSQL);
     }
     connection.execute(gSQL);
@@ -227,12 +256,13 @@ bool IncluiRegistro(const QString &tabela, const QStringList &campos, const QStr
 bool AlteraRegistro(const QString &tabela, const QStringList &campos, const QStringList &valores,
                     const QString &criterio, qint32 &afetados, bool semTimeout, bool manterCaixa)
 {
+    const PrivateProfile::OneLook look;
     DbConnection &connection = conexao();
     ConectaBanco(connection);
     gSQL = SqlText::altera(tabela, campos, valores, criterio);
     connection.setCommandTimeout(semTimeout ? 0 : 500);
     if (!manterCaixa)
-        gSQL = gSQL.toUpper();
+        gSQL = upperCased(std::move(gSQL));
     GravaLog(gSQL);
     afetados = qint32(connection.execute(gSQL));
     connection.setCommandTimeout(60);
@@ -243,6 +273,7 @@ bool AlteraRegistro(const QString &tabela, const QStringList &campos, const QStr
 bool ExcluiRegistro(const QString &tabela, const QString &criterio, qint16 &retorno, bool semTimeout)
 {
     retorno = 0;
+    const PrivateProfile::OneLook look;
     DbConnection &connection = conexao();
     ConectaBanco(connection);
     gSQL = SqlText::exclui(tabela, criterio);
@@ -260,6 +291,7 @@ QVariant BuscaValorCampo(const QString &tabela, const QString &campo, const QStr
     QVariant result;
     gLastLookupFailed = false;
     for (;;) {
+        const PrivateProfile::OneLook look;
         try {
             DbConnection &connection = conexao();
             ConectaBanco(connection);

@@ -7,13 +7,11 @@
 #include "common/widgets/text_routines.h"
 #include "lookup/lookup_setups.h"
 #include "parameters/party_page_parts.h"
-#include "platform/ui/key_preview.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,10 +21,9 @@
 #include <QVBoxLayout>
 
 ClientAccountsPage::ClientAccountsPage(QWidget *parent, bool ownKeyPreview, GridArray *array)
-    : QWidget(parent), mArrClientes(array ? *array : mOwnArray)
+    : PartyAccountsPage(parent), mArrClientes(arrayOf(array))
 {
     setObjectName(QStringLiteral("ClientAccountsPage"));
-    clearAllGrids = [this] { clearGrid(); };
     searchClient = [] { PesquisaCliente(0, 0, QString()); };
 
     SSTabCliente = new QTabWidget(this);
@@ -37,44 +34,25 @@ ClientAccountsPage::ClientAccountsPage(QWidget *parent, bool ownKeyPreview, Grid
     // Sub-page "Cliente individual".
     auto *single = new QWidget(SSTabCliente);
     auto *singleGrid = new QGridLayout(single);
-    TXT_CD_CLIENTE = partyBox(single, QStringLiteral("TXT_CD_CLIENTE"), 0, true);
-    CMD_LISTA_CLIENTE = partyButton(single, QStringLiteral("CMD_LISTA_CLIENTE"), QStringLiteral("..."));
-    auto *codeRow = new QHBoxLayout;
-    codeRow->addWidget(TXT_CD_CLIENTE);
-    codeRow->addWidget(CMD_LISTA_CLIENTE);
-    codeRow->addStretch();
-    singleGrid->addWidget(new QLabel(QStringLiteral("Cliente"), single), 0, 0);
-    singleGrid->addLayout(codeRow, 0, 1);
-    LBL_NOME_CLIENTE = partyValueLabel(single, QStringLiteral("LBL_NOME_CLIENTE"));
-    LBL_NOME_FANT_CLIENTE = partyValueLabel(single, QStringLiteral("LBL_NOME_FANT_CLIENTE"));
-    LBL_CNPJ_CLI = partyValueLabel(single, QStringLiteral("LBL_CNPJ_CLI"));
-    LBL_INSC_EST_CLI = partyValueLabel(single, QStringLiteral("LBL_INSC_EST_CLI"));
-    LBL_END_CLI = partyValueLabel(single, QStringLiteral("LBL_END_CLI"));
-    LBL_CID_CLI = partyValueLabel(single, QStringLiteral("LBL_CID_CLI"));
-    addLabelledRow(singleGrid, 1, QStringLiteral("Razão Social"), LBL_NOME_CLIENTE);
-    addLabelledRow(singleGrid, 2, QStringLiteral("Nome Fantasia"), LBL_NOME_FANT_CLIENTE);
-    addLabelledRow(singleGrid, 3, QStringLiteral("Cnpj"), LBL_CNPJ_CLI);
-    addLabelledRow(singleGrid, 4, QStringLiteral("Insc. Estadual"), LBL_INSC_EST_CLI);
-    addLabelledRow(singleGrid, 5, QStringLiteral("Endereço"), LBL_END_CLI);
-    addLabelledRow(singleGrid, 6, QStringLiteral("Cidade"), LBL_CID_CLI);
-    auto *accounts = new QGroupBox(QStringLiteral("Contas"), single);
-    auto *accountsGrid = new QGridLayout(accounts);
-    TXT_CONTA_CONTABIL_CLIENTE = partyBox(accounts, QStringLiteral("TXT_CONTA_CONTABIL_CLIENTE"), 10);
-    TXT_CONTA_REDUZIDA_CLIENTE = partyBox(accounts, QStringLiteral("TXT_CONTA_REDUZIDA_CLIENTE"), 5);
-    addLabelledRow(accountsGrid, 0, QStringLiteral("Contábil:"), TXT_CONTA_CONTABIL_CLIENTE);
-    addLabelledRow(accountsGrid, 1, QStringLiteral("Reduzida:"), TXT_CONTA_REDUZIDA_CLIENTE);
-    singleGrid->addWidget(accounts, 7, 0, 1, 2);
-    cmd_gravar_clientes_cnt = partyButton(single, QStringLiteral("cmd_gravar_clientes_cnt"), QStringLiteral("&Gravar"),
-                                          QStringLiteral("Salva os dados atuais "));
-    singleGrid->addWidget(cmd_gravar_clientes_cnt, 8, 1, Qt::AlignRight);
+    int row = 0;
+    auto named = [](auto *&member, const char *name) { return PartyControl{member, QString::fromLatin1(name)}; };
+    addPartySingleRows(single, singleGrid, row,
+                       {QStringLiteral("Cliente"), named(TXT_CD_CLIENTE, "TXT_CD_CLIENTE"),
+                        named(CMD_LISTA_CLIENTE, "CMD_LISTA_CLIENTE"),
+                        {named(LBL_NOME_CLIENTE, "LBL_NOME_CLIENTE"), named(LBL_NOME_FANT_CLIENTE, "LBL_NOME_FANT_CLIENTE"),
+                         named(LBL_CNPJ_CLI, "LBL_CNPJ_CLI"), named(LBL_INSC_EST_CLI, "LBL_INSC_EST_CLI"),
+                         named(LBL_END_CLI, "LBL_END_CLI"), named(LBL_CID_CLI, "LBL_CID_CLI")},
+                        named(TXT_CONTA_CONTABIL_CLIENTE, "TXT_CONTA_CONTABIL_CLIENTE"),
+                        named(TXT_CONTA_REDUZIDA_CLIENTE, "TXT_CONTA_REDUZIDA_CLIENTE"), 5,
+                        named(cmd_gravar_clientes_cnt, "cmd_gravar_clientes_cnt")});
     auto *note = new QLabel(QStringLiteral("Relacionar apenas para clientes que possui emissão de duplicatas, não há "
                                            "necessidade de nova vinculação para os clientes que representam os "
                                            "convênios e as Administradoras de cartão"),
                             single);
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));
-    singleGrid->addWidget(note, 9, 0, 1, 2);
-    singleGrid->setRowStretch(10, 1);
+    singleGrid->addWidget(note, row++, 0, 1, 2);
+    singleGrid->setRowStretch(row, 1);
     SSTabCliente->addTab(single, QStringLiteral("Cliente individual"));
 
     // Sub-page "Por tipo de cliente".
@@ -138,11 +116,7 @@ ClientAccountsPage::ClientAccountsPage(QWidget *parent, bool ownKeyPreview, Grid
     connect(CmdCopiarTpCliente, &QPushButton::clicked, this,
             [this] { runPageHandler([&] { CopiaTDBGridParaMemoria(*TDBGClientes, mArrClientes, false); }); });
     if (ownKeyPreview)
-        new KeyPreview(this, [this](QWidget *target, qint16 &keyAscii) {
-            TrataTeclaPressionada(keyAscii, 0);
-            if (keyAscii != 0)
-                previewKey(target, keyAscii);
-        });
+        installOwnKeyPreview();
 }
 
 void ClientAccountsPage::limpar()

@@ -2,12 +2,10 @@
 // Page "Clientes" of the parameters window: sub-page "Cliente individual" (one client looked up
 // by code, its two accounts) and "Por tipo de cliente" (the clients of a type in a grid, one
 // account applied to every row, the grid saved). The page holds the controls and forwards their
-// events; the rules live in client_accounts.h. Its saves run through the save road of the window
-// that shows it: the "&Gravar" buttons only ask for it (saveRequested).
+// events; the rules live in client_accounts.h.
 #include "parameters/client_accounts.h"
-#include "platform/ui/array_grid.h"
+#include "parameters/party_page_parts.h"
 
-#include <QWidget>
 #include <functional>
 
 class QCheckBox;
@@ -18,34 +16,23 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 
-class ClientAccountsPage : public QWidget {
+class ClientAccountsPage : public PartyAccountsPage {
     Q_OBJECT
 public:
-    // `ownKeyPreview`: the page previews its keys itself (standing alone); a window that shows it
-    // calls previewKey from its own preview instead.
-    // `array`: the grid's array when the window keeps it (it sizes and empties it); left out,
-    // the page keeps its own.
+    // `ownKeyPreview`: the page previews its keys itself (standing alone). `array`: the window's
+    // array for the grid, or none (see PartyAccountsPage).
     explicit ClientAccountsPage(QWidget *parent = nullptr, bool ownKeyPreview = true, GridArray *array = nullptr);
 
-    // The page's part of the window's reset: the type list at its first entry, "without account"
-    // ticked, boxes and labels empty, the by-type buttons disabled, the grid at its opening size.
-    void limpar();
-    // The page's part of LimpaGrades: every cell of the grid emptied, its size kept.
-    void clearGrid();
-    // The window's LimpaGrades (every grid of the window), which the list and the save's reset
-    // run; left unset, the page's own grid.
-    std::function<void()> clearAllGrids;
+    // The type list at its first entry, "without account" ticked, boxes and labels empty.
+    void limpar() override;
+    void clearGrid() override;
     // The client search (single pick, card administrators included); tests put their own.
     std::function<void()> searchClient;
 
-    // What the save road asks of the page: the sub-page shown, its save routine (the pending
-    // grid edit committed first) and the reset after a committed save.
-    int currentSubPage() const;
-    bool runSaveRoutine(int subPage);
-    void resetAfterSave(int subPage);
-
-    // The boxes' key filters (called by the window's key preview for the page's boxes).
-    void previewKey(QWidget *target, qint16 &keyAscii);
+    int currentSubPage() const override;
+    bool runSaveRoutine(int subPage) override;
+    void resetAfterSave(int subPage) override;
+    void previewKey(QWidget *target, qint16 &keyAscii) override;
 
     // Leaving the code box; the list, apply and search buttons.
     void TXT_CD_CLIENTE_LostFocus();
@@ -53,14 +40,7 @@ public:
     void CmdCntClienteAplicar_Click();
     void CMD_LISTA_CLIENTE_Click();
 
-private:
-    GridArray mOwnArray;
-
-public:
     GridArray &mArrClientes;
-    // The window's busy switch, told while a list or an apply runs (the window then refuses to
-    // close); left unset, nothing is told.
-    std::function<void(bool)> windowBusy;
     bool mNovaContaCliente = false;
 
     QTabWidget *SSTabCliente;
@@ -77,9 +57,6 @@ public:
     QPushButton *CmdGravarClientes, *CmdListarClientes, *CmdCopiarTpCliente;
     QProgressBar *ProgressBar2;
     QLineEdit *TXT_TOT_CLI;
-
-Q_SIGNALS:
-    void saveRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -186,16 +186,44 @@ void applyAccountToRows(GridArray &array, const QString &reduced, const QString 
     moveBar(bar, 0);
 }
 
-bool partyRowSaved(const GridArray &array, int row)
+namespace {
+
+// Whether the text is digits alone (then a number, above 0 unless every digit is 0).
+bool plainDigits(const QString &text, bool *aboveZero)
 {
-    const QString reduced = cellText(array, row, 3).trimmed();
-    if (reduced.isEmpty() || !Vb::isNumeric(reduced) || Vb::cDbl(reduced) <= 0)
+    *aboveZero = false;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        *aboveZero = *aboveZero || c != QLatin1Char('0');
+    }
+    return true;
+}
+
+// partyRowSaved on the row's code and reduced cells; `number` receives the reduced number as the
+// statement writes it. The cells of a grid filled by a list hold digits, which need no regional
+// reading.
+bool rowSaved(const QString &codeCell, const QString &reducedCell, QString *number)
+{
+    const QString reduced = reducedCell.trimmed();
+    if (reduced.isEmpty())
         return false;
-    if (cellText(array, row, 1).trimmed().isEmpty())
+    bool aboveZero = false;
+    if (!plainDigits(reduced, &aboveZero))
+        aboveZero = Vb::isNumeric(reduced) && Vb::cDbl(reduced) > 0;
+    if (!aboveZero || codeCell.trimmed().isEmpty())
         return false;
     // A number of the regional form that is no plain whole number never reaches the statement.
-    checkedWholeNumber(reduced);
+    *number = checkedWholeNumber(reduced);
     return true;
+}
+
+} // namespace
+
+bool partyRowSaved(const GridArray &array, int row)
+{
+    QString number;
+    return rowSaved(cellText(array, row, 1), cellText(array, row, 3), &number);
 }
 
 void forEachSavedRow(const GridArray &array, QProgressBar *bar,
@@ -204,9 +232,10 @@ void forEachSavedRow(const GridArray &array, QProgressBar *bar,
     startBar(bar, array.rowCount());
     PaintPump pump;
     for (int r = 1; r <= array.rowCount() && array.columnCount() >= 4; ++r) {
-        if (partyRowSaved(array, r))
-            write(checkedWholeNumber(cellText(array, r, 1)), checkedWholeNumber(cellText(array, r, 3)),
-                  sqlTextLiteral(cellText(array, r, 4).trimmed()));
+        const QString code = cellText(array, r, 1);
+        QString reduced;
+        if (rowSaved(code, cellText(array, r, 3), &reduced))
+            write(checkedWholeNumber(code), reduced, sqlTextLiteral(cellText(array, r, 4).trimmed()));
         if (bar) {
             moveBar(bar, r);
             pump.step();

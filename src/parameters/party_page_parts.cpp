@@ -2,13 +2,32 @@
 
 #include "common/error_road.h"
 #include "common/hourglass.h"
+#include "common/widgets/text_routines.h"
+#include "platform/ui/key_preview.h"
 
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+PartyAccountsPage::PartyAccountsPage(QWidget *parent)
+    : QWidget(parent)
+{
+    clearAllGrids = [this] { clearGrid(); };
+}
+
+void PartyAccountsPage::installOwnKeyPreview()
+{
+    new KeyPreview(this, [this](QWidget *target, qint16 &keyAscii) {
+        TrataTeclaPressionada(keyAscii, 0);
+        if (keyAscii != 0)
+            previewKey(target, keyAscii);
+    });
+}
 
 QLineEdit *partyBox(QWidget *parent, const QString &name, int maxLength, bool rightAligned)
 {
@@ -44,6 +63,34 @@ void addLabelledRow(QGridLayout *grid, int row, const QString &caption, QWidget 
 {
     grid->addWidget(new QLabel(caption, grid->parentWidget()), row, 0);
     grid->addWidget(value, row, 1);
+}
+
+QGroupBox *addPartySingleRows(QWidget *page, QGridLayout *grid, int &row, const PartySingleControls &c)
+{
+    static const char *const captions[] = {"Razão Social", "Nome Fantasia", "Cnpj", "Insc. Estadual", "Endereço",
+                                           "Cidade"};
+    c.code.member = partyBox(page, c.code.name, 0, true);
+    c.search.member = partyButton(page, c.search.name, QStringLiteral("..."));
+    auto *codeRow = new QHBoxLayout;
+    codeRow->addWidget(c.code.member);
+    codeRow->addWidget(c.search.member);
+    codeRow->addStretch();
+    grid->addWidget(new QLabel(c.caption, page), row, 0);
+    grid->addLayout(codeRow, row++, 1);
+    for (size_t i = 0; i < c.labels.size(); ++i) {
+        c.labels[i].member = partyValueLabel(page, c.labels[i].name);
+        addLabelledRow(grid, row++, QString::fromUtf8(captions[i]), c.labels[i].member);
+    }
+    auto *accounts = new QGroupBox(QStringLiteral("Contas"), page);
+    auto *accountsGrid = new QGridLayout(accounts);
+    c.analytic.member = partyBox(accounts, c.analytic.name, 10);
+    c.reduced.member = partyBox(accounts, c.reduced.name, c.reducedLength);
+    addLabelledRow(accountsGrid, 0, QStringLiteral("Contábil:"), c.analytic.member);
+    addLabelledRow(accountsGrid, 1, QStringLiteral("Reduzida:"), c.reduced.member);
+    grid->addWidget(accounts, row++, 0, 1, 2);
+    c.save.member = partyButton(page, c.save.name, QStringLiteral("&Gravar"), QStringLiteral("Salva os dados atuais "));
+    grid->addWidget(c.save.member, row++, 1, Qt::AlignRight);
+    return accounts;
 }
 
 bool lostFocusToControl(const QEvent *event)

@@ -143,16 +143,16 @@ bool GravaContaFornecedorIndividual(const IndividualAccount &entry)
 
 qint16 GravaContasFornecedores(const GridArray &array, QProgressBar *bar)
 {
-    forEachSavedRow(array, bar, [](const QString &code, const QString &reduced, const QString &analytic) {
+    const QStringList columns{QStringLiteral("CD_EMP"), QStringLiteral("CD_FORN"), QStringLiteral("TP_CNT_CTB"),
+                              QStringLiteral("CD_CTB_CNT"), QStringLiteral("CD_CTB_CNT_RED"), kFlagColumn};
+    const QString company = QString::number(gCdEmp);
+    forEachSavedRow(array, bar, [&](const QString &code, const QString &reduced, const QString &analytic) {
         const QString flag = storedFlag(code);
         qint16 changed = 0;
-        ExcluiRegistro(kAccountTable, QStringLiteral("CD_EMP = %1 AND CD_FORN = %2").arg(gCdEmp).arg(code), changed,
-                       false);
-        IncluiRegistro(kAccountTable,
-                       {QStringLiteral("CD_EMP"), QStringLiteral("CD_FORN"), QStringLiteral("TP_CNT_CTB"),
-                        QStringLiteral("CD_CTB_CNT"), QStringLiteral("CD_CTB_CNT_RED"), kFlagColumn},
-                       {QString::number(gCdEmp), code, QStringLiteral("0"), analytic, reduced, flag}, false, false,
-                       QString());
+        ExcluiRegistro(kAccountTable, QStringLiteral("CD_EMP = ") + company + QStringLiteral(" AND CD_FORN = ") + code,
+                       changed, false);
+        IncluiRegistro(kAccountTable, columns, {company, code, QStringLiteral("0"), analytic, reduced, flag}, false,
+                       false, QString());
     });
     if (bar)
         bar->setValue(0);

@@ -9,13 +9,12 @@
 #include "common/widgets/text_routines.h"
 #include "lookup/lookup_setups.h"
 #include "parameters/party_page_parts.h"
-#include "platform/ui/key_preview.h"
 #include "platform/ui/list_box.h"
 
 #include <QCheckBox>
 #include <QEvent>
-#include <QGridLayout>
 #include <QGroupBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,10 +24,9 @@
 #include <QVBoxLayout>
 
 SupplierAccountsPage::SupplierAccountsPage(QWidget *parent, bool ownKeyPreview, GridArray *array)
-    : QWidget(parent), mArrFornecedores(array ? *array : mOwnArray)
+    : PartyAccountsPage(parent), mArrFornecedores(arrayOf(array))
 {
     setObjectName(QStringLiteral("SupplierAccountsPage"));
-    clearAllGrids = [this] { clearGrid(); };
     searchSupplier = [] { PesquisaFornecedor(false, false, QString()); };
     clock = [] { return QTime::currentTime(); };
 
@@ -41,40 +39,21 @@ SupplierAccountsPage::SupplierAccountsPage(QWidget *parent, bool ownKeyPreview, 
     auto *single = new QWidget(SSTab_forn);
     auto *singleGrid = new QGridLayout(single);
     singleGrid->addWidget(new QLabel(QStringLiteral("Contas de passivo"), single), 0, 0, 1, 2);
-    TXT_CD_FORN = partyBox(single, QStringLiteral("TXT_CD_FORN"), 0, true);
-    cmd_pesq_forn = partyButton(single, QStringLiteral("cmd_pesq_forn"), QStringLiteral("..."));
-    auto *codeRow = new QHBoxLayout;
-    codeRow->addWidget(TXT_CD_FORN);
-    codeRow->addWidget(cmd_pesq_forn);
-    codeRow->addStretch();
-    singleGrid->addWidget(new QLabel(QStringLiteral("Fornecedor"), single), 1, 0);
-    singleGrid->addLayout(codeRow, 1, 1);
-    LBL_NOME_FORN = partyValueLabel(single, QStringLiteral("LBL_NOME_FORN"));
-    LBL_NOME_FANT_FORN = partyValueLabel(single, QStringLiteral("LBL_NOME_FANT_FORN"));
-    LBL_CNPJ_FORN = partyValueLabel(single, QStringLiteral("LBL_CNPJ_FORN"));
-    LBL_INSC_EST_FORN = partyValueLabel(single, QStringLiteral("LBL_INSC_EST_FORN"));
-    LBL_END_FORN = partyValueLabel(single, QStringLiteral("LBL_END_FORN"));
-    LBL_CID_FORN = partyValueLabel(single, QStringLiteral("LBL_CID_FORN"));
-    addLabelledRow(singleGrid, 2, QStringLiteral("Razão Social"), LBL_NOME_FORN);
-    addLabelledRow(singleGrid, 3, QStringLiteral("Nome Fantasia"), LBL_NOME_FANT_FORN);
-    addLabelledRow(singleGrid, 4, QStringLiteral("Cnpj"), LBL_CNPJ_FORN);
-    addLabelledRow(singleGrid, 5, QStringLiteral("Insc. Estadual"), LBL_INSC_EST_FORN);
-    addLabelledRow(singleGrid, 6, QStringLiteral("Endereço"), LBL_END_FORN);
-    addLabelledRow(singleGrid, 7, QStringLiteral("Cidade"), LBL_CID_FORN);
-    auto *accounts = new QGroupBox(QStringLiteral("Contas"), single);
-    auto *accountsGrid = new QGridLayout(accounts);
-    TXT_CONTA_CONTABIL_FORN = partyBox(accounts, QStringLiteral("TXT_CONTA_CONTABIL_FORN"), 10);
-    TXT_CONTA_REDUZIDA_FORN = partyBox(accounts, QStringLiteral("TXT_CONTA_REDUZIDA_FORN"), 11);
-    addLabelledRow(accountsGrid, 0, QStringLiteral("Contábil:"), TXT_CONTA_CONTABIL_FORN);
-    addLabelledRow(accountsGrid, 1, QStringLiteral("Reduzida:"), TXT_CONTA_REDUZIDA_FORN);
+    int row = 1;
+    auto named = [](auto *&member, const char *name) { return PartyControl{member, QString::fromLatin1(name)}; };
+    QGroupBox *accounts = addPartySingleRows(
+        single, singleGrid, row,
+        {QStringLiteral("Fornecedor"), named(TXT_CD_FORN, "TXT_CD_FORN"), named(cmd_pesq_forn, "cmd_pesq_forn"),
+         {named(LBL_NOME_FORN, "LBL_NOME_FORN"), named(LBL_NOME_FANT_FORN, "LBL_NOME_FANT_FORN"),
+          named(LBL_CNPJ_FORN, "LBL_CNPJ_FORN"), named(LBL_INSC_EST_FORN, "LBL_INSC_EST_FORN"),
+          named(LBL_END_FORN, "LBL_END_FORN"), named(LBL_CID_FORN, "LBL_CID_FORN")},
+         named(TXT_CONTA_CONTABIL_FORN, "TXT_CONTA_CONTABIL_FORN"), named(TXT_CONTA_REDUZIDA_FORN, "TXT_CONTA_REDUZIDA_FORN"),
+         11, named(cmd_gravar_forn_cnt, "cmd_gravar_forn_cnt")});
+    // The partner-code flag: read and saved with the accounts, never shown.
     ChkCodTerceiroArqTextoForInd = new QCheckBox(QStringLiteral("Não enviar Codigo de Terceiro arquivo texto"), accounts);
     ChkCodTerceiroArqTextoForInd->setObjectName(QStringLiteral("ChkCodTerceiroArqTextoForInd"));
     ChkCodTerceiroArqTextoForInd->setVisible(false);
-    singleGrid->addWidget(accounts, 8, 0, 1, 2);
-    cmd_gravar_forn_cnt = partyButton(single, QStringLiteral("cmd_gravar_forn_cnt"), QStringLiteral("&Gravar"),
-                                      QStringLiteral("Salva os dados atuais "));
-    singleGrid->addWidget(cmd_gravar_forn_cnt, 9, 1, Qt::AlignRight);
-    singleGrid->setRowStretch(10, 1);
+    singleGrid->setRowStretch(row, 1);
     SSTab_forn->addTab(single, QStringLiteral("Individual"));
 
     // Sub-page "Por tipo de fornecedor".
@@ -146,11 +125,7 @@ SupplierAccountsPage::SupplierAccountsPage(QWidget *parent, bool ownKeyPreview, 
     connect(CmdCopiarForn, &QPushButton::clicked, this,
             [this] { runPageHandler([&] { CopiaTDBGridParaMemoria(*TDBGForn, mArrFornecedores, false); }); });
     if (ownKeyPreview)
-        new KeyPreview(this, [this](QWidget *target, qint16 &keyAscii) {
-            TrataTeclaPressionada(keyAscii, 0);
-            if (keyAscii != 0)
-                previewKey(target, keyAscii);
-        });
+        installOwnKeyPreview();
 }
 
 void SupplierAccountsPage::limpar()

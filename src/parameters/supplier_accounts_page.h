@@ -3,13 +3,11 @@
 // up by code, its two accounts, its hidden partner-code flag) and "Por tipo de fornecedor" (the
 // suppliers of the ticked types in a grid or in a workbook, one account applied to every row, the
 // grid saved). The page holds the controls and forwards their events; the rules live in
-// supplier_accounts.h. Its saves run through the save road of the window that shows it: the
-// "&Gravar" buttons only ask for it (saveRequested).
+// supplier_accounts.h.
+#include "parameters/party_page_parts.h"
 #include "parameters/supplier_accounts.h"
-#include "platform/ui/array_grid.h"
 
 #include <QTime>
-#include <QWidget>
 #include <functional>
 
 class ListBox;
@@ -20,32 +18,25 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 
-class SupplierAccountsPage : public QWidget {
+class SupplierAccountsPage : public PartyAccountsPage {
     Q_OBJECT
 public:
-    // `ownKeyPreview`: the page previews its keys itself (standing alone); a window that shows it
-    // calls previewKey from its own preview instead.
-    // `array`: the grid's array when the window keeps it (it sizes and empties it); left out,
-    // the page keeps its own.
+    // `ownKeyPreview`: the page previews its keys itself (standing alone). `array`: the window's
+    // array for the grid, or none (see PartyAccountsPage).
     explicit SupplierAccountsPage(QWidget *parent = nullptr, bool ownKeyPreview = true, GridArray *array = nullptr);
 
-    // The page's part of the window's reset: the supplier types listed, none ticked, "Excel"
-    // unticked, boxes and labels empty, the by-type buttons disabled, the grid at its opening size.
-    void limpar();
-    // The page's part of LimpaGrades: every cell of the grid emptied, its size kept.
-    void clearGrid();
-    // The window's LimpaGrades; left unset, the page's own grid.
-    std::function<void()> clearAllGrids;
+    // The supplier types listed, none ticked, "Excel" unticked, boxes and labels empty.
+    void limpar() override;
+    void clearGrid() override;
     // The supplier search (single pick, active suppliers); tests put their own.
     std::function<void()> searchSupplier;
     // The workstation's clock, whose time names the workbook; tests fix it.
     std::function<QTime()> clock;
 
-    int currentSubPage() const;
-    bool runSaveRoutine(int subPage);
-    void resetAfterSave(int subPage);
-
-    void previewKey(QWidget *target, qint16 &keyAscii);
+    int currentSubPage() const override;
+    bool runSaveRoutine(int subPage) override;
+    void resetAfterSave(int subPage) override;
+    void previewKey(QWidget *target, qint16 &keyAscii) override;
 
     void TXT_CD_FORN_LostFocus();
     void CMD_ListaForn_Click();
@@ -55,14 +46,7 @@ public:
     // The type codes ticked in LST_TP_FORN, in list order.
     QList<qint32> tickedTypes() const;
 
-private:
-    GridArray mOwnArray;
-
-public:
     GridArray &mArrFornecedores;
-    // The window's busy switch, told while a list or an apply runs (the window then refuses to
-    // close); left unset, nothing is told.
-    std::function<void(bool)> windowBusy;
     bool mNovaContaFornecedor = false;
 
     QTabWidget *SSTab_forn;
@@ -80,9 +64,6 @@ public:
     QPushButton *CMD_GravaForn, *CMD_ListaForn, *CmdCopiarForn;
     QProgressBar *ProgressBar3;
     QLineEdit *TXT_TOT_FORN;
-
-Q_SIGNALS:
-    void saveRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 
 class RoutinesOnDatabase : public SuiteDatabaseFixture {
@@ -74,6 +75,10 @@ TEST_P(RoutinesOnDatabase, InsertMarkersUpperCaseAndUpdateNull)
     EXPECT_EQ(gSQL, QStringLiteral("Insert Into T(A,C) Values (2,'y')"));
     EXPECT_TRUE(IncluiRegistro("T", gArrCampos, QStringList{"3", "'b'", "##"}, true, false, QString()));
     EXPECT_EQ(rowsOf("SELECT A, B, C FROM T ORDER BY A"), QStringLiteral("1|padrao|X;2|padrao|y;3|b|NULL"));
+    // Letters beyond ASCII take the full case mapping, as a text in capitals does.
+    EXPECT_TRUE(IncluiRegistro("T", {"A", "C"}, {"4", "'São joão ß'"}, false, false, QString()));
+    EXPECT_EQ(gSQL, QStringLiteral("INSERT INTO T(A,C) VALUES (4,'SÃO JOÃO SS')"));
+    gConexao->execute("DELETE FROM T WHERE A = 4");
 
     qint32 afetados = -1;
     EXPECT_TRUE(AlteraRegistro("T", gArrCampos, QStringList{"1", "NULL", "##"}, "A = 1", afetados, false, false));
@@ -237,6 +242,49 @@ TEST_P(RoutinesOnDatabase, LogWritesTwoLineEntriesOnlyWhenSwitchedOn)
     EXPECT_EQ(lines.at(2), QString(100, QLatin1Char('-')));
     EXPECT_TRUE(lines.at(3).endsWith(QStringLiteral(" - Select A")));
     EXPECT_EQ(lines.at(4), QStringLiteral("From T"));
+}
+
+// Each routine reads the configuration file when it is called: a switch turned on or off by
+// another program (the file rewritten in place, same size) between two calls counts from the
+// next call on, whichever routine it is.
+TEST_P(RoutinesOnDatabase, TheLogSwitchChangedBetweenTwoCallsCountsForTheNextCall)
+{
+    auto switchInPlace = [this](char value) {
+        QFile file(env.iniPath());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        const QByteArray key("Gerar Log Consulta=");
+        const qsizetype at = bytes.indexOf(key);
+        ASSERT_GE(at, 0);
+        bytes[at + key.size()] = value;
+        ASSERT_TRUE(file.seek(0));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    };
+    const struct {
+        const char *name;
+        std::function<void()> call;
+        const char *logged;
+    } routines[] = {
+        {"IncluiRegistro", [] { IncluiRegistro("T", {"A", "C"}, {"1", "'um'"}, false, false, QString()); }, "'UM'"},
+        {"AlteraRegistro", [] { qint32 n = 0; AlteraRegistro("T", {"C"}, {"'dois'"}, "A = 1", n, false, false); }, "'DOIS'"},
+        {"ExcluiRegistro", [] { qint16 r = 0; ExcluiRegistro("T", "A = 9", r, false); }, "A = 9"},
+        {"AbreRecordset", [] { Recordset rs; AbreRecordset(rs, "T", "C", "A = 8", QString(), false, false, QString(), false); }, "A = 8"},
+        {"BuscaValorCampo", [] { BuscaValorCampo("T", "C", "A = 7", false, false); }, "A = 7"},
+    };
+    for (const auto &routine : routines) {
+        SCOPED_TRACE(routine.name);
+        QDir(sqlLogFolder()).removeRecursively();
+        routine.call();
+        ASSERT_FALSE(logText().contains(QString::fromUtf8(routine.logged)));
+        switchInPlace('1');
+        routine.call();
+        EXPECT_TRUE(logText().contains(QString::fromUtf8(routine.logged)));
+        switchInPlace('0');
+        QDir(sqlLogFolder()).removeRecursively();
+        routine.call();
+        EXPECT_FALSE(QDir(sqlLogFolder()).exists());
+    }
+    EXPECT_TRUE(shown.isEmpty());
 }
 
 TEST_P(RoutinesOnDatabase, LogSwitchOutOfRangeShowsTheErrorAndTheStatementRuns)

@@ -224,7 +224,8 @@ TEST_P(ClientSupplierOnDatabase, GridSavesReplaceTheListedRowsAndLeaveTheOthers)
 {
     // Clients: a replaced own row (the commission row of 16 stays), rows without a number skipped.
     type({{"000010", "2000", " 9.9.9 "}, {"000016", "1030", "1.1.03.030"}, {"000013", "abc", "x"},
-          {"000017", "0", "x"}, {"000018", "", "x"}, {"000011", "-5", "x"}, {"000012", "55", ""}});
+          {"000017", "0", "x"}, {"000019", "000", "x"}, {"000018", "", "x"}, {"000011", "-5", "x"},
+          {"000012", "55", ""}});
     ASSERT_TRUE(save(ParameterPage::Clientes, 1, [&] { return GravaContasClientes(array) != 0; }));
     EXPECT_EQ(clientAccounts(), QStringLiteral("1|10|0|9.9.9|2000;1|12|0||55;1|13|1|4.1|41;1|14|0|NULL|NULL;"
                                                "1|16|0|1.1.03.030|1030;1|16|1|4.1.02.003|4013;2|10|0|9.9|99"));

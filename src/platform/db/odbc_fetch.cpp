@@ -37,6 +37,13 @@ struct BoundColumn {
 
 bool kindOf(SQLSMALLINT sqlType, SQLULEN size, BoundColumn &column, DbType &type)
 {
+    auto bind = [&](Kind kind, SQLSMALLINT cType, SQLLEN width, DbType dbType) {
+        column.kind = kind;
+        column.cType = cType;
+        column.width = width;
+        type = dbType;
+        return true;
+    };
     switch (sqlType) {
     // Qt's driver reads a bit as an integer (0 or 1): so does this fetch.
     case SQL_BIT:
@@ -44,11 +51,7 @@ bool kindOf(SQLSMALLINT sqlType, SQLULEN size, BoundColumn &column, DbType &type
     case SQL_SMALLINT:
     case SQL_INTEGER:
     case SQL_BIGINT:
-        column.kind = Kind::Integer;
-        column.cType = SQL_C_SBIGINT;
-        column.width = sizeof(qint64);
-        type = DbType::Integer;
-        return true;
+        return bind(Kind::Integer, SQL_C_SBIGINT, sizeof(qint64), DbType::Integer);
     case SQL_NUMERIC:
     case SQL_DECIMAL:
     case SQL_REAL:
@@ -56,32 +59,16 @@ bool kindOf(SQLSMALLINT sqlType, SQLULEN size, BoundColumn &column, DbType &type
     case SQL_DOUBLE:
         // Exact numerics as their decimal text, as the driver writes them (never through a
         // double); floating columns the same way, as Qt reads them at high precision.
-        column.kind = Kind::Decimal;
-        column.cType = SQL_C_CHAR;
-        column.width = SQLLEN(std::clamp<SQLULEN>(size + 3, 48, 512));
-        type = DbType::Decimal;
-        return true;
+        return bind(Kind::Decimal, SQL_C_CHAR, SQLLEN(std::clamp<SQLULEN>(size + 3, 48, 512)), DbType::Decimal);
     case SQL_TYPE_DATE:
     case SQL_DATE:
-        column.kind = Kind::Date;
-        column.cType = SQL_C_TYPE_DATE;
-        column.width = sizeof(SQL_DATE_STRUCT);
-        type = DbType::Date;
-        return true;
+        return bind(Kind::Date, SQL_C_TYPE_DATE, sizeof(SQL_DATE_STRUCT), DbType::Date);
     case SQL_TYPE_TIMESTAMP:
     case SQL_TIMESTAMP:
-        column.kind = Kind::DateTime;
-        column.cType = SQL_C_TYPE_TIMESTAMP;
-        column.width = sizeof(SQL_TIMESTAMP_STRUCT);
-        type = DbType::DateTime;
-        return true;
+        return bind(Kind::DateTime, SQL_C_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT), DbType::DateTime);
     case SQL_TYPE_TIME:
     case SQL_TIME:
-        column.kind = Kind::Time;
-        column.cType = SQL_C_TYPE_TIME;
-        column.width = sizeof(SQL_TIME_STRUCT);
-        type = DbType::Time;
-        return true;
+        return bind(Kind::Time, SQL_C_TYPE_TIME, sizeof(SQL_TIME_STRUCT), DbType::Time);
     case SQL_CHAR:
     case SQL_VARCHAR:
     case SQL_LONGVARCHAR:
@@ -89,11 +76,7 @@ bool kindOf(SQLSMALLINT sqlType, SQLULEN size, BoundColumn &column, DbType &type
     case SQL_WVARCHAR:
     case SQL_WLONGVARCHAR: {
         const SQLULEN chars = size > 0 && size <= kTextChars ? size : kTextChars;
-        column.kind = Kind::Text;
-        column.cType = SQL_C_WCHAR;
-        column.width = SQLLEN((chars + 1) * sizeof(SQLWCHAR));
-        type = DbType::Text;
-        return true;
+        return bind(Kind::Text, SQL_C_WCHAR, SQLLEN((chars + 1) * sizeof(SQLWCHAR)), DbType::Text);
     }
     default:
         return false;

@@ -4,11 +4,12 @@
 
 #include <QFile>
 #include <QMutex>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
 #include <QVector>
+#include <memory>
 #include <sys/stat.h>
+#include <time.h>
 
 namespace {
 
@@ -87,6 +88,61 @@ bool sameName(const QString &a, const QString &b)
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
 }
 
+} // namespace
+
+namespace PrivateProfile {
+// A file's text with its lines split and its sections and keys indexed, made once per version of
+// the file. Only the first section of a name is searched, and in it the first line of a key.
+struct ParsedFile {
+    struct Entry {
+        QString key;
+        QString value;
+    };
+    struct Section {
+        QString name;
+        QVector<Entry> entries;
+    };
+    QString content;
+    QVector<Section> sections;
+    quint64 version = 0;
+
+    const QString *find(const QString &section, const QString &key) const
+    {
+        for (const Section &s : sections) {
+            if (!sameName(s.name, section))
+                continue;
+            for (const Entry &entry : s.entries) {
+                if (sameName(entry.key, key))
+                    return &entry.value;
+            }
+            return nullptr;
+        }
+        return nullptr;
+    }
+};
+} // namespace PrivateProfile
+
+namespace {
+
+using PrivateProfile::ParsedFile;
+
+std::shared_ptr<ParsedFile> parse(QString content)
+{
+    auto file = std::make_shared<ParsedFile>();
+    for (const Line &line : splitLines(content)) {
+        QString name;
+        if (sectionOf(line.text, &name)) {
+            file->sections.append({name, {}});
+            continue;
+        }
+        QString key, value;
+        if (!file->sections.isEmpty() && entryOf(line.text, &key, &value))
+            file->sections.last().entries.append({key, value});
+    }
+    file->content = std::move(content);
+    return file;
+}
+
 // The last file read, kept while the file stays the same one (same inode, size and modification
 // time to the nanosecond): the SQL routines read the configuration file on every statement, and a
 // run of thousands of statements would otherwise read and decode it thousands of times. A file
@@ -103,63 +159,94 @@ struct FileStamp {
     }
 };
 
-bool stampOf(const QString &filePath, FileStamp *stamp)
+bool stampOf(const QByteArray &encodedPath, FileStamp *stamp)
 {
     struct stat info {};
-    if (::stat(QFile::encodeName(filePath).constData(), &info) != 0)
+    if (::stat(encodedPath.constData(), &info) != 0)
         return false;
     *stamp = {info.st_dev, info.st_ino, info.st_size, info.st_mtim};
     return true;
 }
 
+// Whether the file's time stamp lies more than 100 ms in the past (far beyond any clock tick).
+bool settled(const FileStamp &stamp)
+{
+    timespec now{};
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return false;
+    const qint64 ageNs = (qint64(now.tv_sec) - qint64(stamp.modified.tv_sec)) * 1000000000LL
+                         + (qint64(now.tv_nsec) - qint64(stamp.modified.tv_nsec));
+    return ageNs > 100000000LL;
+}
+
 QMutex gCacheLock;
 QString gCachedPath;
+QByteArray gCachedEncodedPath;
 FileStamp gCachedStamp;
-QString gCachedContent;
-QVector<Line> gCachedLines;
+std::shared_ptr<const ParsedFile> gCachedFile;
+quint64 gLastVersion = 0;
 
-bool readContent(const QString &filePath, QString *content)
+// The look shared by the reads under a OneLook of this thread.
+struct SharedLook {
+    int depth = 0;
+    bool taken = false;
+    QString path;
+    bool exists = false;
+    std::shared_ptr<const ParsedFile> file;
+};
+thread_local SharedLook tLook;
+
+std::shared_ptr<const ParsedFile> lookAt(const QString &filePath, bool *exists);
+
+// The file as it stands now (or as the OneLook under way saw it): null when it cannot be read.
+// `exists` tells whether the path names anything at all.
+std::shared_ptr<const ParsedFile> load(const QString &filePath, bool *exists)
 {
+    if (tLook.depth == 0)
+        return lookAt(filePath, exists);
+    if (!tLook.taken || tLook.path != filePath) {
+        tLook.file = lookAt(filePath, &tLook.exists);
+        tLook.path = filePath;
+        tLook.taken = true;
+    }
+    *exists = tLook.exists;
+    return tLook.file;
+}
+
+// One look at the file: a single stat when it is the one kept.
+std::shared_ptr<const ParsedFile> lookAt(const QString &filePath, bool *exists)
+{
+    QByteArray encoded;
+    {
+        const QMutexLocker lock(&gCacheLock);
+        encoded = gCachedPath == filePath ? gCachedEncodedPath : QFile::encodeName(filePath);
+    }
     FileStamp stamp;
-    const bool stamped = stampOf(filePath, &stamp);
+    const bool stamped = stampOf(encoded, &stamp);
+    *exists = stamped;
     if (stamped) {
         const QMutexLocker lock(&gCacheLock);
-        if (gCachedPath == filePath && gCachedStamp == stamp) {
-            *content = gCachedContent;
-            return true;
-        }
+        if (gCachedFile && gCachedPath == filePath && gCachedStamp == stamp)
+            return gCachedFile;
     }
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
-    *content = Win1252::decode(file.readAll());
+        return nullptr;
+    *exists = true;
+    const std::shared_ptr<ParsedFile> parsed = parse(Win1252::decode(file.readAll()));
+    const QMutexLocker lock(&gCacheLock);
+    parsed->version = ++gLastVersion;
     FileStamp after;
-    // Kept only when the file did not change while it was read.
-    if (stamped && stampOf(filePath, &after) && after == stamp) {
-        const QMutexLocker lock(&gCacheLock);
+    // Kept only when the file did not change while it was read, and when its time stamp is old
+    // enough that a change still to come gets another one: where the file system stamps with a
+    // clock tick, a change within the tick of the last one would leave the stamp as it is.
+    if (stamped && stampOf(encoded, &after) && after == stamp && settled(stamp)) {
         gCachedPath = filePath;
+        gCachedEncodedPath = encoded;
         gCachedStamp = stamp;
-        gCachedContent = *content;
-        gCachedLines = splitLines(*content);
+        gCachedFile = parsed;
     }
-    return true;
-}
-
-// The lines of the file, split once per version of the file.
-bool readLines(const QString &filePath, QVector<Line> *lines)
-{
-    QString content;
-    if (!readContent(filePath, &content))
-        return false;
-    {
-        const QMutexLocker lock(&gCacheLock);
-        if (gCachedPath == filePath && gCachedContent.isSharedWith(content)) {
-            *lines = gCachedLines;
-            return true;
-        }
-    }
-    *lines = splitLines(content);
-    return true;
+    return parsed;
 }
 
 // What a buffer of bufferSize characters receives: a value wrapped in a pair of equal quotes
@@ -183,32 +270,53 @@ QString deliver(const QString &value, int bufferSize)
 
 namespace PrivateProfile {
 
-QString readString(const QString &section, const QString &key, const QString &defaultValue,
-                   const QString &filePath, int bufferSize)
+Snapshot::Snapshot(const QString &filePath)
 {
-    QVector<Line> lines;
-    if (readLines(filePath, &lines)) {
-        bool inSection = false;
-        bool sectionSeen = false;
-        for (const Line &line : std::as_const(lines)) {
-            QString name;
-            if (sectionOf(line.text, &name)) {
-                if (sectionSeen && inSection)
-                    break;  // only the first section of that name is searched
-                inSection = sameName(name, section);
-                sectionSeen = sectionSeen || inSection;
-                continue;
-            }
-            QString k, v;
-            if (inSection && entryOf(line.text, &k, &v) && sameName(k, key))
-                return deliver(v, bufferSize);
-        }
+    mFile = load(filePath, &mExists);
+}
+
+QString Snapshot::readString(const QString &section, const QString &key, const QString &defaultValue,
+                             int bufferSize) const
+{
+    if (mFile) {
+        if (const QString *value = mFile->find(section, key))
+            return deliver(*value, bufferSize);
     }
     // The default loses its trailing blanks, as the system call does.
     QString def = defaultValue;
     while (!def.isEmpty() && isBlank(def.back()))
         def.chop(1);
     return deliver(def, bufferSize);
+}
+
+OneLook::OneLook()
+{
+    ++tLook.depth;
+}
+
+OneLook::~OneLook()
+{
+    if (--tLook.depth == 0) {
+        tLook.taken = false;
+        tLook.file.reset();
+    }
+}
+
+void lookAgain()
+{
+    tLook.taken = false;
+    tLook.file.reset();
+}
+
+quint64 Snapshot::version() const
+{
+    return mFile ? mFile->version : 0;
+}
+
+QString readString(const QString &section, const QString &key, const QString &defaultValue,
+                   const QString &filePath, int bufferSize)
+{
+    return Snapshot(filePath).readString(section, key, defaultValue, bufferSize);
 }
 
 bool writeString(const QString &section, const QString &key, const QString &value, const QString &filePath)
@@ -222,12 +330,14 @@ bool writeString(const QString &section, const QString &key, const QString &valu
         || key.contains(QLatin1Char('=')) || section.contains(QLatin1Char(']')))
         return false;
 
-    const bool existed = QFileInfo::exists(filePath);
-    QString content;
-    if (existed && !readContent(filePath, &content))
+    // The file as it is now, whatever a look under way saw; that look is then out of date.
+    lookAgain();
+    bool existed = false;
+    const std::shared_ptr<const ParsedFile> current = lookAt(filePath, &existed);
+    if (existed && !current)
         return false;
 
-    QVector<Line> lines = splitLines(content);
+    QVector<Line> lines = splitLines(current ? current->content : QString());
     // New lines follow the file's own endings; a new file gets the Windows CR LF.
     QString eol = QStringLiteral("\r\n");
     for (const Line &line : lines) {

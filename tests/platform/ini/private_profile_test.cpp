@@ -117,6 +117,51 @@ TEST_F(PrivateProfileFile, ReadSeesEveryChangeOfTheFile)
     EXPECT_EQ(PrivateProfile::readString("S", "K", "gone", path()), QStringLiteral("gone"));
 }
 
+// A snapshot keeps the file as it stood when it was taken; a later one sees the change.
+TEST_F(PrivateProfileFile, SnapshotReadsTheFileAsItStoodWhenTaken)
+{
+    const PrivateProfile::Snapshot missing(path());
+    EXPECT_FALSE(missing.exists());
+    EXPECT_EQ(missing.version(), 0u);
+    EXPECT_EQ(missing.readString("S", "K", "def"), QStringLiteral("def"));
+
+    writeBytes(path(), "[S]\nK=one\nL=x\n");
+    const PrivateProfile::Snapshot first(path());
+    writeBytes(path(), "[S]\nK=two\nL=x\n");
+    const PrivateProfile::Snapshot second(path());
+    EXPECT_TRUE(first.exists());
+    EXPECT_EQ(first.readString("S", "K", ""), QStringLiteral("one"));
+    EXPECT_EQ(first.readString("s", "l", ""), QStringLiteral("x"));
+    EXPECT_EQ(second.readString("S", "K", ""), QStringLiteral("two"));
+    EXPECT_NE(first.version(), second.version());
+}
+
+// Under a OneLook the reads share one look at the file: a change by another program is seen
+// once the look ends, a write of the routine itself at once. Looks nest.
+TEST_F(PrivateProfileFile, OneLookIsSharedUntilAWriteOrItsEnd)
+{
+    writeBytes(path(), "[S]\nK=one\n");
+    {
+        const PrivateProfile::OneLook look;
+        EXPECT_EQ(PrivateProfile::readString("S", "K", "", path()), QStringLiteral("one"));
+        writeBytes(path(), "[S]\nK=two\n");
+        {
+            const PrivateProfile::OneLook inner;
+            EXPECT_EQ(PrivateProfile::readString("S", "K", "", path()), QStringLiteral("one"));
+        }
+        EXPECT_EQ(PrivateProfile::Snapshot(path()).readString("S", "K", ""), QStringLiteral("one"));
+        ASSERT_TRUE(PrivateProfile::writeString("S", "M", "m", path()));
+        EXPECT_EQ(PrivateProfile::readString("S", "K", "", path()), QStringLiteral("two"))
+            << "the write read the file as it was, and the next read looks again";
+        EXPECT_EQ(PrivateProfile::readString("S", "M", "", path()), QStringLiteral("m"));
+        writeBytes(path(), "[S]\nK=six\n");
+        PrivateProfile::lookAgain();
+        EXPECT_EQ(PrivateProfile::readString("S", "K", "", path()), QStringLiteral("six"));
+        writeBytes(path(), "[S]\nK=ten\n");
+    }
+    EXPECT_EQ(PrivateProfile::readString("S", "K", "", path()), QStringLiteral("ten"));
+}
+
 TEST_F(PrivateProfileFile, ReadIsCutAtBufferSizeLessOne)
 {
     const QByteArray longValue(300, 'x');
