@@ -253,19 +253,23 @@ QDate SearchColumns::date(int row, int column) const
 
 QString BranchAccountingCode::codeFor(qint64 filial)
 {
-    if (mRead && filial == mFilial)
-        return mCode;
-    gStrTabelas = QStringLiteral("PRC_FILIAL");
-    gStrCampos = QStringLiteral("CD_FILIAL_CONTAB");
-    gStrCriterio = QStringLiteral("CD_EMP=") + QString::number(gCdEmp) + QStringLiteral(" AND CD_FILIAL=")
-                   + QString::number(filial);
-    const QVariant value = BuscaValorCampo(gStrTabelas, gStrCampos, gStrCriterio, false, false);
-    if (lastBuscaValorCampoFailed())
-        throw LookupGivenUp{};
-    mCode = value.isNull() ? QString() : RegionalFormat::plainText(value).trimmed();
-    mFilial = filial;
-    mRead = true;
-    return mCode;
+    if (mHasLast && filial == mLastFilial)
+        return mLastCode;
+    auto it = mCodes.constFind(filial);
+    if (it == mCodes.constEnd()) {
+        gStrTabelas = QStringLiteral("PRC_FILIAL");
+        gStrCampos = QStringLiteral("CD_FILIAL_CONTAB");
+        gStrCriterio = QStringLiteral("CD_EMP=") + QString::number(gCdEmp) + QStringLiteral(" AND CD_FILIAL=")
+                       + QString::number(filial);
+        const QVariant value = BuscaValorCampo(gStrTabelas, gStrCampos, gStrCriterio, false, false);
+        if (lastBuscaValorCampoFailed())
+            throw LookupGivenUp{};
+        it = mCodes.insert(filial, value.isNull() ? QString() : RegionalFormat::plainText(value).trimmed());
+    }
+    mHasLast = true;
+    mLastFilial = filial;
+    mLastCode = it.value();
+    return mLastCode;
 }
 
 QString ObterCnpjMatrizGrupo(qint32 cdGrpEcon)

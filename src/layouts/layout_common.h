@@ -121,16 +121,20 @@ private:
 // ---- the branch accounting code ------------------------------------------------------------------
 
 // PRC_FILIAL.CD_FILIAL_CONTAB of the company and a branch, read through BuscaValorCampo (the shared
-// SQL parts set) whenever the branch differs from that of the last read; empty when the branch has
-// none. A read that the user gave up in the error dialog raises LookupGivenUp.
+// SQL parts set) the first time a run meets the branch and kept for the rest of the run (the
+// database does not change during an export, and the entries come ordered so the branch changes
+// often); empty when the branch has none. A read that the user gave up in the error dialog raises
+// LookupGivenUp.
 class BranchAccountingCode {
 public:
     QString codeFor(qint64 filial);
 
 private:
-    bool mRead = false;
-    qint64 mFilial = 0;
-    QString mCode;
+    QHash<qint64, QString> mCodes;
+    // The branch of the row before, which most rows repeat: answered without a lookup.
+    bool mHasLast = false;
+    qint64 mLastFilial = 0;
+    QString mLastCode;
 };
 
 // The CNPJ (PRC_FILIAL.CGC) of the head-office branch of the company's economic group

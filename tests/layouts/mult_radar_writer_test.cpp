@@ -2,7 +2,12 @@
 #include "layouts/layout_common.h"
 #include "layouts/mult_writer.h"
 #include "layouts/radar_writer.h"
+#include "common/sql_log.h"
 #include "layout_test_support.h"
+#include "platform/ini/private_profile.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -88,6 +93,47 @@ TEST_F(RecordsetWriters, LookupGivenUpKeepsNoFile)
         EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join(QLatin1Char('|')));
         EXPECT_TRUE(lockedBranches().isEmpty());
         EXPECT_NE(movimento, nullptr);
+    }
+}
+
+// A branch's accounting code is read once per export, however often the entries go back to it
+// (the search orders by kind and entry, so the branch changes from entry to entry); each line
+// still carries its own branch's code.
+TEST_F(RecordsetWriters, EachBranchCodeReadOncePerExport)
+{
+    PrivateProfile::writeString(QStringLiteral("Outros Parametros"), QStringLiteral("Gerar Log Consulta"),
+                                QStringLiteral("1"), db.env().iniPath());
+    QList<SideRow> rows;
+    const qint64 branches[] = {1, 2, 1, 3, 2, 1};
+    for (qint64 e = 0; e < 6; ++e)
+        rows += entrySides(e + 1, QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("H"),
+                           branches[e]);
+    const auto codeReads = [] {
+        int reads = 0;
+        for (const QFileInfo &log : QDir(sqlLogFolder()).entryInfoList(QDir::Files))
+            reads += int(readBytes(log.absoluteFilePath()).count("CD_FILIAL_CONTAB"));
+        return reads;
+    };
+    const auto firstFields = [this] {
+        QStringList fields;
+        for (const QByteArray &line : written().split('\n'))
+            if (!line.isEmpty())
+                fields << QString::fromLatin1(line.left(line.indexOf(',')));
+        return fields;
+    };
+    struct Case {
+        void (*writer)(LayoutRun &);
+        QStringList fields;
+    };
+    const QString a = QStringLiteral("\"012\""), none = QStringLiteral("\"\"");
+    const QString b = QStringLiteral("12");
+    for (const Case &c : {Case{ExportarLayoutMult, {a, none, a, a, none, a}},
+                          Case{ExportarLayoutRadar, {b, b, QString(), QString(), b, b, b, b, QString(), QString(), b, b}}}) {
+        QDir(sqlLogFolder()).removeRecursively();
+        setSearch(rows);
+        c.writer(run);
+        EXPECT_EQ(codeReads(), 3);
+        EXPECT_EQ(firstFields(), c.fields);
     }
 }
 
