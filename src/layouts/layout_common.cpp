@@ -251,7 +251,7 @@ QDate SearchColumns::date(int row, int column) const
     return RegionalFormat::dateOfValue(valueOf(row, column));
 }
 
-QString BranchAccountingCode::codeFor(qint64 filial)
+const QString &BranchAccountingCode::codeFor(qint64 filial)
 {
     if (mHasLast && filial == mLastFilial)
         return mLastCode;
@@ -426,14 +426,42 @@ void writeGridRows(ExportFile &file, const ReviewGridCells &grid, const std::fun
 
 bool GridRowCheck::read(int row, std::initializer_list<QStringList *> datas, std::initializer_list<QStringList *> filiais)
 {
-    static const int kCols[] = {ReviewCol::Filial, ReviewCol::DataMov, ReviewCol::ContaContabil, ReviewCol::Historico};
-    mGrid.cellViews(row, kCols, 4, mCells, mBuffer);
-    if (mCells[0].isEmpty())
-        return false;
-    mFilial = cellNumber(mCells[0], mRs).units() / Money::UnitsPerWhole;
-    mRecorder.addDate(mCells[1], datas);
+    static const int kCols[] = {ReviewCol::Filial, ReviewCol::DataMov, ReviewCol::ContaContabil};
+    mRow = row;
+    mHistoricoLido = false;
+    if (mUtf8) {
+        QByteArrayView cells[3];
+        mGrid.cellUtf8Views(row, kCols, 3, cells);
+        if (cells[0].isEmpty())
+            return false;
+        mFilial = readCellNumberUtf8(cells[0], mRs).value_or(Money()).units() / Money::UnitsPerWhole;
+        mSemConta = cells[2].isEmpty();
+        if (!mTemData || cells[1] != QByteArrayView(mDataAnterior)) {
+            mTemData = true;
+            mDataAnterior = cells[1].toByteArray();
+            mRecorder.addDate(QString::fromUtf8(cells[1]), datas);
+        }
+    } else {
+        QStringView cells[3];
+        mGrid.cellViews(row, kCols, 3, cells, mBuffer);
+        if (cells[0].isEmpty())
+            return false;
+        mFilial = cellNumber(cells[0], mRs).units() / Money::UnitsPerWhole;
+        mSemConta = cells[2].isEmpty();
+        mRecorder.addDate(cells[1], datas);
+    }
     mRecorder.addBranch(mFilial, filiais);
     return true;
+}
+
+QStringView GridRowCheck::historico()
+{
+    if (!mHistoricoLido) {
+        static const int kCol = ReviewCol::Historico;
+        mGrid.cellViews(mRow, &kCol, 1, &mHistorico, mHistoricoBuffer);
+        mHistoricoLido = true;
+    }
+    return mHistorico;
 }
 
 void GridRowCheck::warn(int row, const QString &historico, bool &avisos) const

@@ -127,7 +127,8 @@ private:
 // LookupGivenUp.
 class BranchAccountingCode {
 public:
-    QString codeFor(qint64 filial);
+    // Valid until the next call.
+    const QString &codeFor(qint64 filial);
 
 private:
     QHash<qint64, QString> mCodes;
@@ -161,16 +162,22 @@ private:
     bool mHasLastBranch = false;
 };
 
-// What settling a review-grid row reads: its branch, date and analytic account, and its history.
-// A row with a branch records its date and branch in the collections given.
+// What settling a review-grid row reads: its branch, date and analytic account, and its history
+// when asked. A row with a branch records its date and branch in the collections given. Where the
+// grid keeps its cells as UTF-8, they are read as such: settling runs row by row on one thread,
+// and most rows need no cell decoded.
 class GridRowCheck {
 public:
-    GridRowCheck(const ReviewGridCells &grid, const RegionalSettings &rs) : mGrid(grid), mRs(rs) {}
+    GridRowCheck(const ReviewGridCells &grid, const RegionalSettings &rs)
+        : mGrid(grid), mRs(rs), mUtf8(grid.hasUtf8Cells())
+    {
+    }
     // False for a day-subtotal row (no branch), which writes nothing.
     bool read(int row, std::initializer_list<QStringList *> datas, std::initializer_list<QStringList *> filiais);
     qint64 filial() const { return mFilial; }
-    bool semConta() const { return mCells[2].isEmpty(); }
-    QStringView historico() const { return mCells[3]; }
+    bool semConta() const { return mSemConta; }
+    // The history of the row read last, valid until the next read.
+    QStringView historico();
     // The zero-account warning of the row with the history `historico` (cleaned as the line has
     // it), and the question whether to go on warning.
     void warn(int row, const QString &historico, bool &avisos) const;
@@ -178,10 +185,18 @@ public:
 private:
     const ReviewGridCells &mGrid;
     const RegionalSettings &mRs;
+    const bool mUtf8;
     RunRecorder mRecorder;
-    QStringView mCells[4];
-    QString mBuffer;
+    int mRow = -1;
     qint64 mFilial = 0;
+    bool mSemConta = false;
+    bool mHistoricoLido = false;
+    QStringView mHistorico;
+    QString mBuffer;
+    QString mHistoricoBuffer;
+    // The date cell of the row before, which most rows repeat.
+    QByteArray mDataAnterior;
+    bool mTemData = false;
 };
 
 // ---- byte maps ---------------------------------------------------------------------------------

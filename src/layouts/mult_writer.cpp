@@ -23,16 +23,16 @@ void ExportarLayoutMult(LayoutRun &run)
     bool pergunta = true;
     bool inconsistente = false;
     qint64 ultimoLanc = 0;
-    // Field 1 of the branch of the row before: its code in three digits, quotes blanked.
-    bool temCampoFilial = false;
-    qint64 filialDoCampo = 0;
-    QString campoFilial;
     const ExportByteMap &historico = historyMap();
 
     SearchRowsLayout layout;
     layout.lineDateFormat = QStringLiteral("dd/MM/yy");
     layout.filialColumn = CdFilial;
     layout.dateColumn = DtMov;
+    // The code in three digits; a quote inside it would end the quoted field early.
+    layout.branchField = [](const QString &codigo) {
+        return blankOut(FieldFormat::zeroPattern(codigo, 3), QLatin1Char('"'));
+    };
     // One line per entry, from its first row: the entry's other side is passed over.
     layout.takes = [&](const SearchColumns &c, int r) {
         const qint64 lanc = c.integer(r, CdLanc);
@@ -41,14 +41,12 @@ void ExportarLayoutMult(LayoutRun &run)
         ultimoLanc = lanc;
         return true;
     };
-    layout.write = [&](ExportFile &file, const SearchColumns &c, const SearchLine &row) {
-        const int r = row.row;
-        const qint64 credito = c.integer(r, CdCntRed);
-        const qint64 debito = c.integer(r, CdCntRedDebito);
-        if (credito == 0 && debito == 0) {
+    layout.settle = [&](const SearchColumns &c, const SearchLine &line) {
+        const int r = line.row;
+        if (c.integer(r, CdCntRed) == 0 && c.integer(r, CdCntRedDebito) == 0) {
             inconsistente = true;
             if (!run.semAvisoContaZerada && avisos) {
-                warnSearchRow(run, c, row, Hist, VlrLanc);
+                warnSearchRow(run, c, line, Hist, VlrLanc);
                 if (pergunta) {
                     if (MsgPergunta(msgContinuarContasZeradas()) == vbNo)
                         avisos = false;
@@ -56,28 +54,24 @@ void ExportarLayoutMult(LayoutRun &run)
                 }
             }
         }
-        const Money valor = FieldFormat::roundCentsHalfEven(c.money(r, VlrLanc));
-        if (valor.isZero())
-            return;
-        if (!temCampoFilial || row.filial != filialDoCampo) {
-            temCampoFilial = true;
-            filialDoCampo = row.filial;
-            campoFilial = blankOut(FieldFormat::zeroPattern(row.codigo, 3), QLatin1Char('"'));
-        }
-        file.append('"');
-        file.append(campoFilial);
-        file.appendLatin1("\",");
-        file.append(row.dataLinha);
-        file.appendLatin1(",\"");
-        file.appendInteger(debito);
-        file.appendLatin1("\",\"");
-        file.appendInteger(credito);
-        file.appendLatin1("\",");
-        file.appendAmount(valor, -1, QLatin1Char('.'));
-        file.appendLatin1(",\"0\",\"");
-        c.appendText(file, r, Hist, historico);
-        file.appendLatin1("\",\"\",\"\",\"\",\"\"");
-        file.endLine();
+        return !FieldFormat::roundCentsHalfEven(c.money(r, VlrLanc)).isZero();
+    };
+    layout.write = [&](ExportBytes &out, const SearchColumns &c, const SearchLine &line, SearchBuffers &) {
+        const int r = line.row;
+        out.append('"');
+        out.append(line.textos->campoFilial);
+        out.appendLatin1("\",");
+        out.append(line.textos->dataLinha);
+        out.appendLatin1(",\"");
+        out.appendInteger(c.integer(r, CdCntRedDebito));
+        out.appendLatin1("\",\"");
+        out.appendInteger(c.integer(r, CdCntRed));
+        out.appendLatin1("\",");
+        out.appendAmount(FieldFormat::roundCentsHalfEven(c.money(r, VlrLanc)), -1, QLatin1Char('.'));
+        out.appendLatin1(",\"0\",\"");
+        c.appendText(out, r, Hist, historico);
+        out.appendLatin1("\",\"\",\"\",\"\",\"\"");
+        out.endLine();
     };
 
     QStringList filiais;

@@ -23,49 +23,52 @@ void ExportarLayoutRadar(LayoutRun &run)
 {
     bool inconsistente = false;
     const ExportByteMap &historico = historyMap();
-    QString buffer;
+    QString bufferDebito, bufferCredito;
 
     SearchRowsLayout layout;
     layout.lineDateFormat = QStringLiteral("ddMMyy");
     layout.filialColumn = CdFilial;
     layout.dateColumn = DtMov;
-    layout.write = [&](ExportFile &file, const SearchColumns &c, const SearchLine &row) {
-        const int r = row.row;
-        const bool semDebito = c.textView(r, CdCntDebito, buffer).trimmed().isEmpty();
-        if (semDebito && c.textView(r, CdCnt, buffer).trimmed().isEmpty()) {
+    layout.settle = [&](const SearchColumns &c, const SearchLine &line) {
+        const int r = line.row;
+        if (c.textView(r, CdCntDebito, bufferDebito).trimmed().isEmpty()
+            && c.textView(r, CdCnt, bufferCredito).trimmed().isEmpty()) {
             inconsistente = true;
             if (!run.semAvisoContaZerada)
-                warnSearchRow(run, c, row, Hist, VlrLanc);
+                warnSearchRow(run, c, line, Hist, VlrLanc);
         }
-        const Money valor = FieldFormat::roundCentsHalfEven(c.money(r, VlrLanc));
-        if (valor.isZero())
-            return;
-        file.append(row.codigo);
-        file.appendLatin1(",0,");
-        file.append(row.dataLinha);
-        file.append(',');
-        file.append(c.textView(r, CdCntDebito, buffer).trimmed());
-        file.append(',');
-        file.append(c.textView(r, CdCnt, buffer).trimmed());
-        file.append(',');
-        const qsizetype valorInicio = file.mark();
-        file.appendAmount(valor, -1, QLatin1Char('.'));
+        return !FieldFormat::roundCentsHalfEven(c.money(r, VlrLanc)).isZero();
+    };
+    layout.write = [&](ExportBytes &out, const SearchColumns &c, const SearchLine &line, SearchBuffers &buffers) {
+        const int r = line.row;
+        out.append(line.textos->campoFilial);
+        out.appendLatin1(",0,");
+        out.append(line.textos->dataLinha);
+        out.append(',');
+        out.append(c.textView(r, CdCntDebito, buffers.texts[0]).trimmed());
+        out.append(',');
+        out.append(c.textView(r, CdCnt, buffers.texts[1]).trimmed());
+        out.append(',');
+        const qsizetype valorInicio = out.mark();
+        out.appendAmount(FieldFormat::roundCentsHalfEven(c.money(r, VlrLanc)), -1, QLatin1Char('.'));
         // The value again on the cost-centre line: the bytes just written (at most a sign and
         // nineteen digits with a point and four decimals).
         char valorTexto[32];
-        const QByteArrayView escrito = file.since(valorInicio);
+        const QByteArrayView escrito = out.since(valorInicio);
         const qsizetype valorTamanho = std::min<qsizetype>(escrito.size(), qsizetype(sizeof valorTexto));
         std::memcpy(valorTexto, escrito.data(), size_t(valorTamanho));
-        file.appendLatin1(",1,\"");
-        c.appendText(file, r, Hist, historico);
-        file.append('"');
-        file.endLine();
-        const QStringView centro = c.textView(r, CntCentroCusto, buffer);
+        out.appendLatin1(",1,\"");
+        c.appendText(out, r, Hist, historico);
+        out.append('"');
+        out.endLine();
+        if (c.isNull(r, CntCentroCusto))
+            return;
+        const QStringView centro = c.textView(r, CntCentroCusto, buffers.texts[2]);
         if (!centro.trimmed().isEmpty()) {
-            file.appendLatin1(valorTexto, valorTamanho);
-            file.append(',');
-            file.append(centro);
-            file.endLine();
+            out.appendLatin1(valorTexto, valorTamanho);
+            out.append(',');
+            out.append(centro);
+            out.endLine();
         }
     };
 
@@ -73,8 +76,6 @@ void ExportarLayoutRadar(LayoutRun &run)
     if (!writeSearchRows(run, {"CD_FILIAL", "DT_MOV", "CD_CNT", "CD_CNT_DEBITO", "VLR_LANC", "HIST", "CNT_CENTRO_CUSTO"},
                          layout, filiais))
         return;
-    // The window holds no search result afterwards: a new search is needed.
-    if (run.movimento)
-        run.movimento->reset();
+    releaseSearch(run);
     lockAndClose(run, filiais, inconsistente);
 }

@@ -3,6 +3,13 @@
 #include "common/message_boxes.h"
 #include "export/zembravel_writer.h"
 #include "platform/db/recordset.h"
+#include "platform/files/block_lines.h"
+
+#include <QThreadPool>
+
+#include <algorithm>
+#include <deque>
+#include <vector>
 
 bool writeSearchRows(LayoutRun &run, std::initializer_list<const char *> names, const SearchRowsLayout &layout,
                      QStringList &filiais)
@@ -22,41 +29,82 @@ bool writeSearchRows(LayoutRun &run, std::initializer_list<const char *> names, 
     QStringList datas;
 
     return writeWhole(file, run, [&] {
+        // Rows are settled a window at a time, so settling never runs far ahead of the file.
+        constexpr int kWindowRows = 16384;
+        const int threads = BlockLines::poolThreads();
         BranchAccountingCode codigos;
         RunRecorder recorder;
-        SearchLine linha;
-        // The texts of the date of the row before, which most rows repeat.
+        // One element for each change of branch or day; a deque keeps each where it is.
+        std::deque<SearchTexts> textos;
+        SearchTexts atual;
+        bool temFilial = false;
+        qint64 filial = 0;
         bool temData = false;
-        QString dataCurta;
+        QDate data;
         int percentual = 0;
-        for (int r = 0; r < rows; ++r) {
-            const int agora = int(qint64(r) * 100 / rows);
-            if (run.progress && agora != percentual) {
-                percentual = agora;
-                run.progress(agora, 100);
+        std::vector<SearchLine> linhas;
+        linhas.reserve(size_t(std::min(rows, kWindowRows)));
+        BlockLines blocks;
+        SearchBuffers buffers;
+        for (int first = 0; first < rows; first += kWindowRows) {
+            const int last = std::min(rows, first + kWindowRows);
+            linhas.clear();
+            for (int r = first; r < last; ++r) {
+                const int agora = int(qint64(r) * 100 / rows);
+                if (run.progress && agora != percentual) {
+                    percentual = agora;
+                    run.progress(agora, 100);
+                }
+                if (layout.takes && !layout.takes(c, r))
+                    continue;
+                bool mudou = false;
+                const qint64 filialLinha = c.integer(r, layout.filialColumn);
+                if (!temFilial || filialLinha != filial) {
+                    temFilial = true;
+                    filial = filialLinha;
+                    atual.codigo = codigos.codeFor(filial);
+                    atual.campoFilial = layout.branchField ? layout.branchField(atual.codigo) : atual.codigo;
+                    mudou = true;
+                }
+                const QDate dataLinha = c.date(r, layout.dateColumn);
+                if (!temData || dataLinha != data) {
+                    temData = true;
+                    data = dataLinha;
+                    atual.dataLinha = data.toString(layout.lineDateFormat);
+                    recorder.addDate(RegionalFormat::shortDate(data, run.regional), {&datas});
+                    mudou = true;
+                }
+                if (mudou) {
+                    textos.push_back(atual);
+                    recorder.addBranch(filial, {&filiais});
+                }
+                const SearchLine linha{r, filial, data, &textos.back()};
+                if (layout.settle(c, linha))
+                    linhas.push_back(linha);
             }
-            if (layout.takes && !layout.takes(c, r))
-                continue;
-            linha.row = r;
-            linha.filial = c.integer(r, layout.filialColumn);
-            linha.codigo = codigos.codeFor(linha.filial);
-            const QDate data = c.date(r, layout.dateColumn);
-            if (!temData || data != linha.data) {
-                temData = true;
-                linha.data = data;
-                linha.dataLinha = data.toString(layout.lineDateFormat);
-                dataCurta = RegionalFormat::shortDate(data, run.regional);
-            }
-            recorder.addDate(dataCurta, {&datas});
-            recorder.addBranch(linha.filial, {&filiais});
-            layout.write(file, c, linha);
+            blocks.write(file, 0, int(linhas.size()), threads, [&](ExportBytes &out, int from, int to, bool ownThread) {
+                SearchBuffers blockBuffers;
+                SearchBuffers &b = ownThread ? buffers : blockBuffers;
+                for (int i = from; i < to; ++i)
+                    layout.write(out, c, linhas[size_t(i)], b);
+            });
         }
     });
 }
 
-void warnSearchRow(const LayoutRun &run, const SearchColumns &c, const SearchLine &row, int histColumn,
+void releaseSearch(LayoutRun &run)
+{
+    if (!run.movimento || !*run.movimento)
+        return;
+    // Freeing a month's rows takes a while; the window holds no search from here on, and the
+    // memory goes back on a pool thread.
+    Recordset *released = run.movimento->release();
+    QThreadPool::globalInstance()->start([released] { delete released; });
+}
+
+void warnSearchRow(const LayoutRun &run, const SearchColumns &c, const SearchLine &line, int histColumn,
                    int valueColumn)
 {
-    MsgAdvertencia(zeroAccountWarningWithDate(row.filial, row.data, c.text(row.row, histColumn),
-                                              c.money(row.row, valueColumn), run.regional));
+    MsgAdvertencia(zeroAccountWarningWithDate(line.filial, line.data, c.text(line.row, histColumn),
+                                              c.money(line.row, valueColumn), run.regional));
 }
