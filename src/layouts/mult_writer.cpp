@@ -54,10 +54,14 @@ void ExportarLayoutMult(LayoutRun &run)
                 }
             }
         }
-        return !FieldFormat::roundCentsHalfEven(c.money(r, VlrLanc)).isZero();
+        return true;
     };
     layout.write = [&](ExportBytes &out, const SearchColumns &c, const SearchLine &line, SearchBuffers &) {
         const int r = line.row;
+        // An entry of value 0 writes no line (its date and branch are recorded all the same).
+        const Money valor = FieldFormat::roundCentsHalfEven(c.money(r, VlrLanc));
+        if (valor.isZero())
+            return;
         out.append('"');
         out.append(line.textos->campoFilial);
         out.appendLatin1("\",");
@@ -67,7 +71,7 @@ void ExportarLayoutMult(LayoutRun &run)
         out.appendLatin1("\",\"");
         out.appendInteger(c.integer(r, CdCntRed));
         out.appendLatin1("\",");
-        out.appendAmount(FieldFormat::roundCentsHalfEven(c.money(r, VlrLanc)), -1, QLatin1Char('.'));
+        out.appendAmount(valor, -1, QLatin1Char('.'));
         out.appendLatin1(",\"0\",\"");
         c.appendText(out, r, Hist, historico);
         out.appendLatin1("\",\"\",\"\",\"\",\"\"");

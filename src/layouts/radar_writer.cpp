@@ -37,10 +37,14 @@ void ExportarLayoutRadar(LayoutRun &run)
             if (!run.semAvisoContaZerada)
                 warnSearchRow(run, c, line, Hist, VlrLanc);
         }
-        return !FieldFormat::roundCentsHalfEven(c.money(r, VlrLanc)).isZero();
+        return true;
     };
     layout.write = [&](ExportBytes &out, const SearchColumns &c, const SearchLine &line, SearchBuffers &buffers) {
         const int r = line.row;
+        // A row of value 0 writes no line (its date and branch are recorded all the same).
+        const Money valor = FieldFormat::roundCentsHalfEven(c.money(r, VlrLanc));
+        if (valor.isZero())
+            return;
         out.append(line.textos->campoFilial);
         out.appendLatin1(",0,");
         out.append(line.textos->dataLinha);
@@ -50,7 +54,7 @@ void ExportarLayoutRadar(LayoutRun &run)
         out.append(c.textView(r, CdCnt, buffers.texts[1]).trimmed());
         out.append(',');
         const qsizetype valorInicio = out.mark();
-        out.appendAmount(FieldFormat::roundCentsHalfEven(c.money(r, VlrLanc)), -1, QLatin1Char('.'));
+        out.appendAmount(valor, -1, QLatin1Char('.'));
         // The value again on the cost-centre line: the bytes just written (at most a sign and
         // nineteen digits with a point and four decimals).
         char valorTexto[32];

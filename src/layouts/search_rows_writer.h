@@ -44,7 +44,8 @@ struct SearchRowsLayout {
     // Whether a row is read at all (null: every row); a row passed over is not recorded.
     std::function<bool(const SearchColumns &c, int row)> takes;
     // In row order on this thread, after the row's date and branch were recorded: the warnings
-    // and whatever depends on earlier rows; whether the row writes lines.
+    // and whatever depends on earlier rows; whether the row goes on to `write` (which may still
+    // write nothing for it).
     std::function<bool(const SearchColumns &c, const SearchLine &line)> settle;
     // The lines of a row that writes, from its own row alone: on any thread, with its block's
     // own buffers.
