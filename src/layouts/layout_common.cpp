@@ -13,10 +13,32 @@
 #include "platform/text/win1252.h"
 
 #include <exception>
+#include <optional>
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
+
+// A text of ASCII digits with an optional "-" before them, short enough to need no overflow check,
+// as the whole number it reads as; nothing for any other text (read the long way).
+template <typename Unit>
+std::optional<qint64> plainWholeNumber(const Unit *p, qsizetype size)
+{
+    qsizetype i = 0;
+    const bool negative = size > 0 && p[0] == Unit('-');
+    if (negative)
+        ++i;
+    if (i == size || size - i > 14)
+        return std::nullopt;
+    qint64 value = 0;
+    for (; i < size; ++i) {
+        const unsigned digit = unsigned(p[i]) - unsigned('0');
+        if (digit > 9)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
 }
+} // namespace
 
 QString msgArquivoGeradoBloqueado()
 {
@@ -217,6 +239,17 @@ qint64 SearchColumns::integer(int row, int column) const
             return number;
         if (data->keepsMoneyUnits())
             return number / Money::UnitsPerWhole;
+    }
+    // Codes kept as texts of digits, as most are, read without a value of their own.
+    QStringView view;
+    if (data->pooledTextAt(size_t(row), view)) {
+        if (const std::optional<qint64> n = plainWholeNumber(view.utf16(), view.size()))
+            return *n;
+    }
+    QByteArrayView utf8;
+    if (data->utf8At(size_t(row), utf8)) {
+        if (const std::optional<qint64> n = plainWholeNumber(reinterpret_cast<const unsigned char *>(utf8.data()), utf8.size()))
+            return *n;
     }
     const QVariant v = valueOf(row, column);
     if (v.isNull())

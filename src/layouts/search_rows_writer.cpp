@@ -41,7 +41,9 @@ bool writeSearchRows(LayoutRun &run, std::initializer_list<const char *> names, 
         qint64 filial = 0;
         bool temData = false;
         QDate data;
+        // ProgressBar1 moves when the share of rows gone through reaches its next whole percent.
         int percentual = 0;
+        qint64 proximoPercentual = rows / 100 + (rows % 100 != 0);
         std::vector<SearchLine> linhas;
         linhas.reserve(size_t(std::min(rows, kWindowRows)));
         BlockLines blocks;
@@ -50,10 +52,12 @@ bool writeSearchRows(LayoutRun &run, std::initializer_list<const char *> names, 
             const int last = std::min(rows, first + kWindowRows);
             linhas.clear();
             for (int r = first; r < last; ++r) {
-                const int agora = int(qint64(r) * 100 / rows);
-                if (run.progress && agora != percentual) {
-                    percentual = agora;
-                    run.progress(agora, 100);
+                if (r >= proximoPercentual) {
+                    percentual = int(qint64(r) * 100 / rows);
+                    // The first row of the next percent: ceil(rows * (percent + 1) / 100).
+                    proximoPercentual = (qint64(rows) * (percentual + 1) + 99) / 100;
+                    if (run.progress)
+                        run.progress(percentual, 100);
                 }
                 if (layout.takes && !layout.takes(c, r))
                     continue;

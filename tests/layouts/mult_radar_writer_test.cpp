@@ -137,4 +137,38 @@ TEST_F(RecordsetWriters, EachBranchCodeReadOncePerExport)
     }
 }
 
+// Codes kept as texts (the reduced accounts, an entry number read as text) read as whole numbers
+// the same way whether the recordset keeps them pooled or as UTF-8 bytes: digits straight, any
+// other text as the long way reads it (blanks around, a fraction, letters, more digits than the
+// short way takes, NULL).
+TEST(SearchColumnsInteger, TextsOfDigitsAsTheLongWayReadsThem)
+{
+    const QStringList texts = {QStringLiteral("1234"), QStringLiteral("-5"), QStringLiteral("0012"),
+                               QStringLiteral(" 7 "), QStringLiteral("12.9"), QStringLiteral("abc"),
+                               QStringLiteral("-"), QString(), QStringLiteral("12345678901234"),
+                               QStringLiteral("123456789012345"), QStringLiteral("1234567890123456789"),
+                               QStringLiteral("+8"), QStringLiteral("\u0664\u0662")};
+    RecordsetColumn pooled(DbType::Text), utf8(DbType::Text);
+    for (const QString &t : texts) {
+        pooled.appendText(t);
+        const QByteArray bytes = t.toUtf8();
+        utf8.appendUtf8(bytes.constData(), bytes.size());
+    }
+    pooled.appendNull();
+    utf8.appendNull();
+    ASSERT_TRUE(utf8.keepsUtf8());
+    std::vector<RecordsetColumn> data;
+    data.push_back(std::move(pooled));
+    data.push_back(std::move(utf8));
+    const Recordset rs({{"POOLED", DbType::Text}, {"UTF8", DbType::Text}}, std::move(data));
+    const SearchColumns c(rs, {"POOLED", "UTF8"});
+    for (int r = 0; r <= int(texts.size()); ++r) {
+        const QString t = texts.value(r);
+        const std::optional<Money> longWay = r < texts.size() ? Money::fromVariant(QVariant(t)) : Money();
+        const qint64 expected = longWay ? longWay->units() / Money::UnitsPerWhole : 0;
+        EXPECT_EQ(c.integer(r, 0), expected) << qPrintable(t);
+        EXPECT_EQ(c.integer(r, 1), expected) << qPrintable(t);
+    }
+}
+
 } // namespace
