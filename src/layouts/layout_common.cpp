@@ -182,7 +182,7 @@ QString SearchColumns::text(int row, int column) const
 QStringView SearchColumns::textView(int row, int column, QString &buffer) const
 {
     const RecordsetColumn *data = mData[size_t(column)];
-    if (!data)
+    if (!data || data->isNull(size_t(row)))
         return QStringView();
     QStringView view;
     if (data->pooledTextAt(size_t(row), view))

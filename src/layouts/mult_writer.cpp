@@ -8,13 +8,6 @@ namespace {
 
 enum Col { CdLanc, CdFilial, DtMov, CdCntRed, CdCntRedDebito, VlrLanc, Hist };
 
-// The history cleaned for accounting; a quote inside it would end the quoted field early.
-const ExportByteMap &historyMap()
-{
-    static const ExportByteMap map = accountingTextMap({u'"'});
-    return map;
-}
-
 } // namespace
 
 void ExportarLayoutMult(LayoutRun &run)
@@ -23,7 +16,7 @@ void ExportarLayoutMult(LayoutRun &run)
     bool pergunta = true;
     bool inconsistente = false;
     qint64 ultimoLanc = 0;
-    const ExportByteMap &historico = historyMap();
+    const ExportByteMap &historico = quotedHistoryMap();
 
     SearchRowsLayout layout;
     layout.lineDateFormat = QStringLiteral("dd/MM/yy");

@@ -10,19 +10,12 @@ namespace {
 
 enum Col { CdFilial, DtMov, CdCnt, CdCntDebito, VlrLanc, Hist, CntCentroCusto };
 
-// The history cleaned for accounting; a quote inside it would end the quoted field early.
-const ExportByteMap &historyMap()
-{
-    static const ExportByteMap map = accountingTextMap({u'"'});
-    return map;
-}
-
 } // namespace
 
 void ExportarLayoutRadar(LayoutRun &run)
 {
     bool inconsistente = false;
-    const ExportByteMap &historico = historyMap();
+    const ExportByteMap &historico = quotedHistoryMap();
     QString bufferDebito, bufferCredito;
 
     SearchRowsLayout layout;

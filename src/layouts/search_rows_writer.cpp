@@ -96,6 +96,12 @@ bool writeSearchRows(LayoutRun &run, std::initializer_list<const char *> names, 
     });
 }
 
+const ExportByteMap &quotedHistoryMap()
+{
+    static const ExportByteMap map = accountingTextMap({u'"'});
+    return map;
+}
+
 void releaseSearch(LayoutRun &run)
 {
     if (!run.movimento || !*run.movimento)

@@ -58,6 +58,10 @@ struct SearchRowsLayout {
 bool writeSearchRows(LayoutRun &run, std::initializer_list<const char *> names, const SearchRowsLayout &layout,
                      QStringList &filiais);
 
+// The history cleaned for accounting, a quote inside it written as a blank (it would end the
+// quoted field early).
+const ExportByteMap &quotedHistoryMap();
+
 // Leaves the window without its search result (a new search is needed).
 void releaseSearch(LayoutRun &run);
 
