@@ -77,6 +77,7 @@ CashAccountsPage::CashAccountsPage(QWidget *parent) : QWidget(parent)
     LimpaGrid(*MSHCNTPARAM, 0);
     layout->addWidget(MSHCNTPARAM, 5, 0, 1, 4);
     cmd_Gravar_param_contas = named(new QPushButton(QStringLiteral("&Gravar"), this), QStringLiteral("cmd_Gravar_param_contas"));
+    cmd_Gravar_param_contas->setToolTip(QStringLiteral("Salva os Dados Atuais de parametrização de contas contabeis"));
     cmd_excluir_param_contas = named(new QPushButton(QStringLiteral("&Excluir"), this), QStringLiteral("cmd_excluir_param_contas"));
     CmdCopiarCtb = named(new QPushButton(QStringLiteral("Cop&iar"), this), QStringLiteral("CmdCopiarCtb"));
     layout->addWidget(cmd_Gravar_param_contas, 6, 1);
@@ -190,7 +191,7 @@ void CashAccountsPage::resetAfterSave()
 
 // ---- page "Fechamento de caixa\Centro de custo" -------------------------------------------------------
 
-CashClosingPage::CashClosingPage(QWidget *parent) : QWidget(parent)
+CashClosingPage::CashClosingPage(QWidget *parent, GridArray *array) : QWidget(parent), items(array ? *array : mOwnItems)
 {
     auto *layout = new QGridLayout(this);
     LST_GRP_ECON_FECHA = named(new ListBox(this, ListBox::Style::CheckBox), QStringLiteral("LST_GRP_ECON_FECHA"));
@@ -214,6 +215,9 @@ CashClosingPage::CashClosingPage(QWidget *parent) : QWidget(parent)
     TdbgCntCx->grid()->setColumns({QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Reduzida"),
                                    QStringLiteral("Conta contabil"), QStringLiteral("Centro de Custo"),
                                    QStringLiteral("Cd_Filial")});
+    // "Cd_Filial" is read by nothing; Tab (which Enter becomes) leaves the grid for the next control.
+    TdbgCntCx->grid()->setColumnVisible(5, false);
+    TdbgCntCx->setTabKeyNavigation(false);
     layout->addWidget(new QLabel(QStringLiteral("Contas"), this), 2, 1);
     layout->addWidget(TdbgCntCx, 3, 1, 1, 2);
     auto *note = new QLabel(QStringLiteral("Após a configuração do centro de custo com a despesa liberada em movimentos de caixa"
@@ -224,6 +228,7 @@ CashClosingPage::CashClosingPage(QWidget *parent) : QWidget(parent)
     note->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
     layout->addWidget(note, 4, 1, 1, 2);
     CMD_GRAVAR_CENTRO_CUSTO = named(new QPushButton(QStringLiteral("&Gravar"), this), QStringLiteral("CMD_GRAVAR_CENTRO_CUSTO"));
+    CMD_GRAVAR_CENTRO_CUSTO->setToolTip(QStringLiteral("Salva os Dados Atuais"));
     CmdCopiarFechamento = named(new QPushButton(QStringLiteral("Cop&iar"), this), QStringLiteral("CmdCopiarFechamento"));
     layout->addWidget(CMD_GRAVAR_CENTRO_CUSTO, 5, 1);
     layout->addWidget(CmdCopiarFechamento, 5, 2);

@@ -58,7 +58,9 @@ private:
 class CashClosingPage : public QWidget {
     Q_OBJECT
 public:
-    explicit CashClosingPage(QWidget *parent = nullptr);
+    // `array` is the grid's array when the window owns it (mArrDespesasCaixa); without one the
+    // page keeps its own.
+    explicit CashClosingPage(QWidget *parent = nullptr, GridArray *array = nullptr);
 
     ListBox *LST_GRP_ECON_FECHA;
     ListBox *LST_FILIAIS_FECH_CAIXA;
@@ -68,8 +70,8 @@ public:
     QPushButton *CMD_GRAVAR_CENTRO_CUSTO;
     QPushButton *CmdCopiarFechamento;
 
-    // mArrDespesasCaixa.
-    GridArray items;
+    // The grid's array (mArrDespesasCaixa).
+    GridArray &items;
 
     std::function<void()> saveRequested;
     // The window's LimpaGrades (every grid array emptied) run by each load.
@@ -88,4 +90,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    GridArray mOwnItems;
 };

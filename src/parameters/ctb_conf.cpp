@@ -1,5 +1,9 @@
 #include "parameters/ctb_conf.h"
+#include "parameters/cash_pages.h"
 #include "parameters/client_accounts_page.h"
+#include "parameters/export_locks.h"
+#include "parameters/export_locks_page.h"
+#include "parameters/nature_accounts_page.h"
 #include "parameters/supplier_accounts_page.h"
 
 #include "common/connection.h"
@@ -63,13 +67,6 @@ void reportLoadError(const RunTimeError &error)
     TrataErro(error, true, true, false, connection, false, QString());
 }
 
-void fillFixedList(QComboBox *combo, const QStringList &texts)
-{
-    combo->clear();
-    combo->addItems(texts);
-    combo->setCurrentIndex(0);
-}
-
 } // namespace
 
 void installParametersWindow()
@@ -103,7 +100,8 @@ CTB_CONF::CTB_CONF(QWidget *parent) : QDialog(parent)
         TrataTeclaPressionada(keyAscii, 0);
         if (keyAscii == 0)
             return;
-        if (target == TXT_CdCentroCusto || target == TXT_CdCentroCustoFiliais)
+        if (target == TXT_CdCentroCusto || target == TXT_CdCentroCustoFiliais || target == TXT_NR_CONTA_RED_MOV_OP_DEB
+            || target == TXT_NR_CONTA_RED_MOV_OP_CRED)
             ValidaTeclaNumerica(keyAscii, 1);
         else if (target == TXT_FILIAL || target == TXT_CD_CNT)
             ValidaTeclaNumerica(keyAscii, 0);
@@ -149,6 +147,7 @@ void CTB_CONF::buildPages()
     // The floating panels are raised over the tab strip.
     buildCopyPanel();
     buildLockPanel();
+    connectLockCashNaturePages();
 }
 
 void CTB_CONF::connectPages()
@@ -166,7 +165,6 @@ void CTB_CONF::connectPages()
         {CmdCopiarAdmComi, {TDBGCartaoComissao, &mArrAdmComissao}},
         {CmdConv, {TDBGConvenio, &mArrConvenios}},
         {CmdCopiarPbm, {TDBGConvenioPBM, &mArrConveniosPbm}},
-        {CmdCopiarFechamento, {TdbgCntCx, &mArrDespesasCaixa}},
     };
     for (const auto &copy : arrayCopies) {
         EditableArrayGrid *grid = copy.second.first;
@@ -174,28 +172,13 @@ void CTB_CONF::connectPages()
         connect(copy.first, &QPushButton::clicked, this,
                 [this, grid, array] { whileBusy([&] { CopiaTDBGridParaMemoria(*grid, *array, false); }); });
     }
-    for (const auto &copy : {qMakePair(CmdCopiarBloqueios, flxDatasBloqueio), qMakePair(CmdCopiarCtb, MSHCNTPARAM)}) {
-        FlexGrid *grid = copy.second;
-        connect(copy.first, &QPushButton::clicked, this,
-                [this, grid] { whileBusy([&] { CopiaGridParaMemoria(*grid, false); }); });
-    }
 
     // Save buttons of the pages the frame holds.
     for (QPushButton *save : {CmdGravarDoacao, CMD_GRAVAR_FILIAIS, CMD_GRAVAR_Banco, CMD_GRAVAR_CARTAO, CMD_GRAVAR_CONV,
-                              CMD_GRAVAR_PBM, cmd_Gravar_param_contas, CMD_GRAVAR_CENTRO_CUSTO})
+                              CMD_GRAVAR_PBM})
         connect(save, &QPushButton::clicked, this, [this] { Valida(); });
-
-    // Routines of the pages built elsewhere.
-    connect(CboTipoBlqConta, &QComboBox::currentIndexChanged, this, [this] { CboTipoBlqConta_Click(); });
-    connect(CboTipoConta, &QComboBox::currentIndexChanged, this, [this] { CboTipoConta_Click(); });
-    connect(LstGlbMovOp, &ListBox::listClicked, this, [this] { LstGlbMovOp_Click(); });
-    connect(LST_GRP_ECON_FECHA, &ListBox::listClicked, this, [this] { LST_GRP_ECON_FECHA_Click(); });
-    connect(LST_GRP_ECO, &ListBox::listClicked, this, [this] { LST_GRP_ECO_Click(); });
-    connect(LST_GRP_ECO_BLQ, &ListBox::listClicked, this, [this] { LST_GRP_ECO_BLQ_Click(); });
-    connect(CmdBloqueio, &QPushButton::clicked, this, [this] {
-        PFDataControle->raise();
-        PFDataControle->show();
-    });
+    // The pages of clients, suppliers, locks, cash accounts and natures run their own handlers
+    // (their saves through Valida).
 }
 
 // ---- opening, closing ------------------------------------------------------------------------
@@ -239,8 +222,7 @@ bool CTB_CONF::Form_Load()
         CarregaCentrosCustoFechamento();
         CMD_LISTAR_BANCOS_Click();
         CMD_LISTAR_CARTAO_Click();
-        CarregaGruposEconomicos(*LST_GRP_ECO, gCdUsuario);
-        CarregaGruposEconomicos(*LST_GRP_ECO_BLQ, gCdUsuario);
+        pageBloqueios->loadGroups();
         if (!VerificaPermissaoUsuario(gCdUsuario, 1, objectName())) {
             RetiraAmpulheta();
             MsgAdvertencia(QStringLiteral("Usuário não autorizado!"));
@@ -264,9 +246,9 @@ void CTB_CONF::Form_Unload()
 
 void CTB_CONF::closeEvent(QCloseEvent *event)
 {
-    // A list, copy or save that lets window messages run may see a close arrive: the window
-    // stays until the work has ended.
-    if (mBusy) {
+    // A list, copy, save or lock run that lets window messages run may see a close arrive: the
+    // window stays until the work has ended.
+    if (mBusy || lockRunInProgress()) {
         event->ignore();
         return;
     }
@@ -276,7 +258,7 @@ void CTB_CONF::closeEvent(QCloseEvent *event)
 
 void CTB_CONF::reject()
 {
-    if (mBusy)
+    if (mBusy || lockRunInProgress())
         return;
     Form_Unload();
     QDialog::reject();
@@ -323,29 +305,19 @@ void CTB_CONF::Limpar()
 {
     MostraAmpulheta();
     try {
-        mTipoBloqueioAnterior = -1;
         ProgressBar1->setMinimum(0);
         ProgressBar1->setValue(0);
-        LBL_DS_MOV_OP->clear();
         resetClientPage();
-        for (QLineEdit *box : {TXT_NR_CONTA_MOV_OP_CRED, TXT_NR_CONTA_MOV_OP_DEB})
-            box->clear();
-        for (QCheckBox *check : {ChkUtilizarCentroCustoVinculadoFilial, ChkAplicarCentroCustoCredito, ChkAplicarCentroCustoDebito})
-            check->setChecked(false);
-        for (QLineEdit *box : {TXT_NR_CONTA_RED_MOV_OP_CRED, TXT_NR_CONTA_RED_MOV_OP_DEB, TxtNrCntRedConv, TxtNrCntConv,
-                               TxtNrCntCart, TxtNrCntRedCart, TxtNrCntCartAdm, TxtNrCntRedCartAdm, TxtNrCntRedPbm, TxtNrCntPbm})
+        for (QLineEdit *box : {TxtNrCntRedConv, TxtNrCntConv, TxtNrCntCart, TxtNrCntRedCart, TxtNrCntCartAdm,
+                               TxtNrCntRedCartAdm, TxtNrCntRedPbm, TxtNrCntPbm})
             box->clear();
         LblFiial->clear();
         SSTab1->setCurrentIndex(ParameterPage::Filiais);
-        PFDataControle->hide();
-        const QStringList blockTypes{QStringLiteral("0 - Movimento contábil"), QStringLiteral("1 - Escrita fiscal")};
-        fillFixedList(CboTipoBloqueio, blockTypes);
-        fillFixedList(CboTipoBlqConta, blockTypes);
-        CboTipoBlqConta_Click();
-        for (QLineEdit *box : {TXT_FILIAL, TXT_CD_CNT, TxtDsMovimentacaoContabil, MSK_DATA_BLOQ_INI})
-            box->clear();
-        for (QLabel *label : {LBL_FILIAL, LBL_CNT_HIST})
-            label->clear();
+        // Both lock-kind lists at "0 - Movimento contábil", which empties the page's tree and
+        // grid; the lock panel hidden.
+        pageBloqueios->reset();
+        pageContasCaixa->reset();
+        MSK_DATA_BLOQ_INI->setText(QStringLiteral("  /  /    "));
 
         const QString company = QString::number(gCdEmp);
         mCountConvenios = countOf(QStringLiteral("COUNT(CD_CONV)"), QStringLiteral("RC_CLI_CONV"),
@@ -359,8 +331,9 @@ void CTB_CONF::Limpar()
         CarregaGruposEconomicos(*LST_GRP_ECON, gCdUsuario);
         CarregaGruposEconomicos(*LST_GRP_ECON_FECHA, gCdUsuario);
         CarregaGruposEconomicos(*LST_GRP_ECON_CNTS_BANC, gCdUsuario);
-        CarregaListaSQL(*LstGlbMovOp, QStringLiteral("GLB_MOV_OP"), QStringLiteral("DS_MOV_OP"), QStringLiteral("CD_MOV_OP"),
-                        QStringLiteral("STS_MOV = 0"), QString());
+        // Page 11 emptied, its active natures listed, "0 - Estoque" chosen and the per-branch
+        // frame emptied and hidden.
+        pageNaturezas->reset();
         CarregaComboFiliais(*CBO_FILIAL);
 
         sizeGridArrays();
@@ -370,19 +343,10 @@ void CTB_CONF::Limpar()
         pformReplica->hide();
         TXT_CdCentroCustoFiliais->clear();
         TXT_DsCentroCustoFiliais->clear();
-        // The fourth column holds the expense or revenue code, read by code and never shown.
-        if (MSHCNTPARAM->grid()->cols() < 4)
-            MSHCNTPARAM->grid()->setCols(4);
-        MSHCNTPARAM->grid()->setColWidth(3, 0);
-        fillFixedList(CboTipoConta, natureAccountTypeTexts());
-        CboTipoConta_Click();
-        ChkCodTerceiroArqTexto->hide();
-        LimpaVinculoFilialNatureza();
-        ChkVincFilial->setText(QStringLiteral("Gravar Vínculo"));
-        ChkVincFilial->setChecked(false);
-        FrameProsoft->hide();
-        mVinculoPorFilial = 0;
         CarregaCombosContas();
+        // The nature loaded above found the plan combos still empty on the first opening: it is
+        // loaded again so that its stored items are the combos' choice (a save reads them there).
+        LstGlbMovOp_Click();
     } catch (const RunTimeError &error) {
         reportLoadError(error);
     }
@@ -404,14 +368,14 @@ void CTB_CONF::SSTab1_Click()
 {
     if (SSTab1->currentIndex() != ParameterPage::ContasCaixa)
         return;
-    CarregaContasCaixaFiliais();
-    SetaFoco(TXT_FILIAL);
+    pageContasCaixa->enterPage();
 }
 
 void CTB_CONF::setBusy(bool busy)
 {
     mBusy = busy;
-    SSTab1->setEnabled(!busy);
+    // The tab pages stay disabled while the lock panel is shown.
+    SSTab1->setEnabled(!busy && !PFDataControle->keepsOnTop());
     pformReplica->setEnabled(!busy);
     PFDataControle->setEnabled(!busy);
 }
@@ -517,13 +481,8 @@ bool CTB_CONF::runSaveRoutine(int page, int subPage, bool second)
 
 void CTB_CONF::afterFirstRoutine(int page)
 {
-    if (page != ParameterPage::NaturezasMovimentacao)
-        return;
-    for (QLineEdit *box : {TXT_NR_CONTA_MOV_OP_CRED, TXT_NR_CONTA_MOV_OP_DEB, TXT_NR_CONTA_RED_MOV_OP_CRED,
-                           TXT_NR_CONTA_RED_MOV_OP_DEB, TxtDsMovimentacaoContabil})
-        box->clear();
-    for (QCheckBox *check : {ChkUtilizarCentroCustoVinculadoFilial, ChkAplicarCentroCustoCredito, ChkAplicarCentroCustoDebito})
-        check->setChecked(false);
+    if (page == ParameterPage::NaturezasMovimentacao)
+        pageNaturezas->afterNatureSaved();
 }
 
 void CTB_CONF::resetPageAfterSave(int page, int subPage)
@@ -545,18 +504,13 @@ void CTB_CONF::resetPageAfterSave(int page, int subPage)
         resetClientPageAfterSave(subPage);
         break;
     case ParameterPage::ContasCaixa:
-        TXT_FILIAL->clear();
-        TXT_CD_CNT->clear();
-        LBL_FILIAL->clear();
-        LBL_CNT_HIST->clear();
-        CarregaContasCaixaFiliais();
+        pageContasCaixa->resetAfterSave();
         break;
     case ParameterPage::Fornecedores:
         resetSupplierPageAfterSave(subPage);
         break;
     case ParameterPage::FechamentoCaixa:
-        mArrDespesasCaixa.clear();
-        TdbgCntCx->grid()->refresh();
+        pageFechamentoCaixa->resetAfterSave();
         break;
     default:
         break;

@@ -23,17 +23,24 @@ class ListBox;
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
+class QToolButton;
 class QTreeWidget;
 
 // Installs the window as what the start window's "Configuração" opens.
 void installParametersWindow();
 
+class CashAccountsPage;
+class CashClosingPage;
 class ClientAccountsPage;
+class ExportLocksPage;
+class LockPanel;
+class NatureAccountsPage;
 class SupplierAccountsPage;
 
 class CTB_CONF : public QDialog, public ParameterSaveHost {
@@ -139,43 +146,56 @@ public:
     EditableArrayGrid *TDBGClientes = nullptr;
     EditableArrayGrid *TDBGForn = nullptr;
 
-    // ---- page 7: export locks, and the lock panel ---------------------------------------------
-    ListBox *LST_GRP_ECO = nullptr;
+    // ---- page 7: export locks, and the lock panel over the tab pages ---------------------------
+    ExportLocksPage *pageBloqueios = nullptr;
+    QComboBox *CboTipoBlqConta = nullptr;
     QLineEdit *MSK_DT_INI = nullptr;
     QLineEdit *MSK_DT_FIM = nullptr;
+    ListBox *LST_GRP_ECO = nullptr;
     QTreeWidget *trvParametroCont = nullptr;
     FlexGrid *flxDatasBloqueio = nullptr;
-    QComboBox *CboTipoBlqConta = nullptr;
-    QPushButton *CmdBloqueio = nullptr;
+    QPushButton *Cmd_Eft_Bloq = nullptr;
+    QPushButton *Cmd_Eft_Desb = nullptr;
     QPushButton *CmdCopiarBloqueios = nullptr;
-    QFrame *PFDataControle = nullptr;
+    LockPanel *PFDataControle = nullptr;
     QComboBox *CboTipoBloqueio = nullptr;
     ListBox *LST_GRP_ECO_BLQ = nullptr;
+    QCheckBox *CHK_TODAS = nullptr;
     ListBox *LST_FILIAIS_BLOQ = nullptr;
     QLineEdit *MSK_DATA_BLOQ_INI = nullptr;
     QLineEdit *MSK_DATA_BLOQ_FIM = nullptr;
+    QPushButton *CMD_EFETUAR_BLOQUEIO = nullptr;
     QProgressBar *ProgressBar1 = nullptr;
     QLabel *LblFiial = nullptr;
+    QToolButton *Image1 = nullptr;
 
     // ---- page 8: cash account per branch --------------------------------------------------------
+    CashAccountsPage *pageContasCaixa = nullptr;
     QLineEdit *TXT_FILIAL = nullptr;
     QLabel *LBL_FILIAL = nullptr;
     QLineEdit *TXT_CD_CNT = nullptr;
+    QPushButton *Cmd_Pesq_cnt_contab = nullptr;
     QLabel *LBL_CNT_HIST = nullptr;
     FlexGrid *MSHCNTPARAM = nullptr;
     QPushButton *cmd_Gravar_param_contas = nullptr;
+    QPushButton *cmd_excluir_param_contas = nullptr;
     QPushButton *CmdCopiarCtb = nullptr;
 
     // ---- page 10: cash-closing cost centres ---------------------------------------------------
+    CashClosingPage *pageFechamentoCaixa = nullptr;
     ListBox *LST_GRP_ECON_FECHA = nullptr;
     ListBox *LST_FILIAIS_FECH_CAIXA = nullptr;
-    EditableArrayGrid *TdbgCntCx = nullptr;
     DataCombo *CBO_CENTRO_CUSTO = nullptr;
+    QToolButton *CmdDescAplicar = nullptr;
+    EditableArrayGrid *TdbgCntCx = nullptr;
     QPushButton *CMD_GRAVAR_CENTRO_CUSTO = nullptr;
     QPushButton *CmdCopiarFechamento = nullptr;
 
     // ---- page 11: movement natures ------------------------------------------------------------
+    NatureAccountsPage *pageNaturezas = nullptr;
     ListBox *LstGlbMovOp = nullptr;
+    QCheckBox *Chk_NaturezaSemConta = nullptr;
+    QCheckBox *Chk_NaturezaVincPlanoContas = nullptr;
     QLabel *LBL_DS_MOV_OP = nullptr;
     QComboBox *CboTipoConta = nullptr;
     QLineEdit *TXT_NR_CONTA_MOV_OP_DEB = nullptr;
@@ -184,16 +204,23 @@ public:
     QLineEdit *TXT_NR_CONTA_RED_MOV_OP_CRED = nullptr;
     DataCombo *CboPlanoContasDeb = nullptr;
     DataCombo *CboPlanoContasCred = nullptr;
+    QToolButton *CmdCntDebAplicar = nullptr;
+    QToolButton *CmdCntCredAplicar = nullptr;
+    QLabel *LBL_CNT_DEB = nullptr;
+    QLabel *LBL_CNT_CRED = nullptr;
+    QLabel *LBL_VINC_PLANO_DEB = nullptr;
+    QLabel *LBL_VINC_PLANO_CRED = nullptr;
     QCheckBox *ChkUtilizarCentroCustoVinculadoFilial = nullptr;
     QCheckBox *ChkAplicarCentroCustoDebito = nullptr;
     QCheckBox *ChkAplicarCentroCustoCredito = nullptr;
     QLineEdit *TxtDsMovimentacaoContabil = nullptr;
     QCheckBox *ChkCodTerceiroArqTexto = nullptr;
-    QCheckBox *ChkVincFilial = nullptr;
-    QFrame *FrameProsoft = nullptr;
+    QGroupBox *FrameProsoft = nullptr;
     DataCombo *CBO_FILIAL = nullptr;
+    QCheckBox *ChkVincFilial = nullptr;
     DataCombo *CboContasDebDePara = nullptr;
     DataCombo *CboContasCredDePara = nullptr;
+    QPushButton *CMD_LIMPAR = nullptr;
     QPushButton *CmdGravarMovOpContas = nullptr;
 
     // ---- the ten grid arrays -------------------------------------------------------------------
@@ -214,8 +241,8 @@ public:
     qint32 mCdCentroCusto = 0;
     bool mNovaContaCliente = false;
     bool mNovaContaFornecedor = false;
-    qint16 mTipoBloqueioAnterior = -1;
-    qint16 mVinculoPorFilial = 0;
+    // The last lock kind acted on (mTipoBloqueioAnterior) and the per-branch link switch
+    // (mVinculoPorFilial) are kept by the pages that read them: pageBloqueios and pageNaturezas.
 
     // ---- ParameterSaveHost ---------------------------------------------------------------------
     int currentPage() const override;
@@ -301,10 +328,12 @@ private:
     QWidget *buildCardPage();
     QWidget *buildAgreementPage(bool pbm);
     QWidget *buildLockPage();
+    // Raises the lock panel of page 7 over the tab pages, as a panel of the window.
     void buildLockPanel();
     QWidget *buildCashAccountPage();
     QWidget *buildCashClosingPage();
     QWidget *buildNaturePage();
+    void connectLockCashNaturePages();
     void connectPages();
     void connectBranchPage();
     void connectPartyPages();

@@ -1,41 +1,85 @@
 // The routines of CTB_CONF that belong to the pages built in classes of their own: clients (6)
 // and suppliers (9), export locks (7), cash accounts (8), cash-closing cost centres (10) and
 // movement natures (11). The frame calls them from its opening, reset, page change and save
-// road; each page fills its own here. Until then a list does nothing and a save reports failure,
-// so the save road rolls back and says "Transação não efetuada.".
-#include "parameters/ctb_conf.h"
+// road; each forwards to its page.
+#include "parameters/account_combos.h"
+#include "parameters/cash_accounts.h"
+#include "parameters/cash_pages.h"
 #include "parameters/client_accounts_page.h"
+#include "parameters/ctb_conf.h"
+#include "parameters/export_locks_page.h"
+#include "parameters/nature_accounts_page.h"
 #include "parameters/supplier_accounts_page.h"
+#include "platform/ui/flex_grid.h"
 
-void CTB_CONF::CarregaCentrosCustoFechamento() {}
-void CTB_CONF::CarregaCombosContas() {}
-void CTB_CONF::LimpaVinculoFilialNatureza() {}
-void CTB_CONF::CarregaContasCaixaFiliais() {}
-void CTB_CONF::CboTipoBlqConta_Click() {}
-void CTB_CONF::LstGlbMovOp_Click() {}
-void CTB_CONF::CboTipoConta_Click() {}
-void CTB_CONF::LST_GRP_ECON_FECHA_Click() {}
-void CTB_CONF::LST_GRP_ECO_Click() {}
-void CTB_CONF::LST_GRP_ECO_BLQ_Click() {}
+void CTB_CONF::CarregaCentrosCustoFechamento()
+{
+    pageFechamentoCaixa->CarregaCentrosCustoFechamento();
+}
+
+void CTB_CONF::CarregaCombosContas()
+{
+    ::CarregaCombosContas(CBO_CENTRO_CUSTO, CboPlanoContasDeb, CboContasDebDePara, CboPlanoContasCred, CboContasCredDePara);
+}
+
+void CTB_CONF::LimpaVinculoFilialNatureza()
+{
+    pageNaturezas->LimpaVinculoFilialNatureza();
+}
+
+void CTB_CONF::CarregaContasCaixaFiliais()
+{
+    ::CarregaContasCaixaFiliais(*MSHCNTPARAM->grid());
+}
+
+void CTB_CONF::CboTipoBlqConta_Click()
+{
+    pageBloqueios->CboTipoBlqConta_Click();
+}
+
+void CTB_CONF::LstGlbMovOp_Click()
+{
+    pageNaturezas->LstGlbMovOp_Click();
+}
+
+void CTB_CONF::CboTipoConta_Click()
+{
+    pageNaturezas->CboTipoConta_Click();
+}
+
+void CTB_CONF::LST_GRP_ECON_FECHA_Click()
+{
+    pageFechamentoCaixa->LST_GRP_ECON_FECHA_Click();
+}
+
+void CTB_CONF::LST_GRP_ECO_Click()
+{
+    pageBloqueios->LST_GRP_ECO_Click();
+}
+
+void CTB_CONF::LST_GRP_ECO_BLQ_Click()
+{
+    PFDataControle->LST_GRP_ECO_BLQ_Click();
+}
 
 bool CTB_CONF::GravaContaCaixaFilial()
 {
-    return false;
+    return pageContasCaixa->saveRoutine();
 }
 
 bool CTB_CONF::GravaCentroCustoDespesas()
 {
-    return false;
+    return pageFechamentoCaixa->saveRoutine();
 }
 
 bool CTB_CONF::GravaContasNaturezaMov()
 {
-    return false;
+    return pageNaturezas->saveRoutine(false);
 }
 
 bool CTB_CONF::GravaVinculoFilialNatureza()
 {
-    return false;
+    return pageNaturezas->saveRoutine(true);
 }
 
 void CTB_CONF::resetClientPage()

@@ -29,13 +29,6 @@ QLineEdit *textBox(QWidget *parent, const QString &name, int maxLength)
     return e;
 }
 
-QLineEdit *dateBox(QWidget *parent, const QString &name)
-{
-    QLineEdit *e = textBox(parent, name);
-    e->setInputMask(QStringLiteral("99/99/9999;_"));
-    return e;
-}
-
 QCheckBox *checkBox(QWidget *parent, const QString &name, const QString &caption)
 {
     auto *c = new QCheckBox(caption, parent);
@@ -68,26 +61,6 @@ EditableArrayGrid *arrayGrid(QWidget *parent, const QString &name, const QString
     for (int col : hidden)
         g->grid()->setColumnVisible(col, false);
     return g;
-}
-
-FlexGrid *flexGrid(QWidget *parent, const QString &name, int cols)
-{
-    auto *g = new FlexGrid(parent);
-    g->setObjectName(name);
-    g->grid()->setCols(cols);
-    return g;
-}
-
-QStringList natureAccountTypeTexts()
-{
-    return {QStringLiteral("0 - Estoque"),
-            QStringLiteral("1 - Icms a pagar"),
-            QStringLiteral("2 - Icms a recuperar"),
-            QStringLiteral("3 - Pis a recuperar"),
-            QStringLiteral("4 - Pis a recolher"),
-            QStringLiteral("5 - Cofins a recuperar"),
-            QStringLiteral("6 - Cofins a recolher"),
-            QStringLiteral("7 - Icms Substituicao a pagar")};
 }
 
 } // namespace ctbconf

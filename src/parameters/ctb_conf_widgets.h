@@ -7,7 +7,6 @@
 #include <QStringList>
 
 class EditableArrayGrid;
-class FlexGrid;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -18,17 +17,10 @@ namespace ctbconf {
 
 QPushButton *button(QWidget *parent, const QString &name, const QString &caption, const QString &toolTip = QString());
 QLineEdit *textBox(QWidget *parent, const QString &name, int maxLength = 0);
-// A date box with the mask "##/##/####".
-QLineEdit *dateBox(QWidget *parent, const QString &name);
 QCheckBox *checkBox(QWidget *parent, const QString &name, const QString &caption);
 QLabel *label(QWidget *parent, const QString &name, const QString &caption = QString());
 ListBox *listBox(QWidget *parent, const QString &name, ListBox::Style style);
 // An editable array grid with its columns' captions; `hidden` are grid columns not shown.
 EditableArrayGrid *arrayGrid(QWidget *parent, const QString &name, const QStringList &captions,
                              const QList<int> &hidden = {});
-FlexGrid *flexGrid(QWidget *parent, const QString &name, int cols);
-
-// The account types of a movement nature, by TIPO_CONTA.
-QStringList natureAccountTypeTexts();
-
 } // namespace ctbconf

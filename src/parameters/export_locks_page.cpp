@@ -233,6 +233,7 @@ ExportLocksPage::ExportLocksPage(QWidget *parent) : QWidget(parent)
     periodLayout->addWidget(MSK_DT_FIM);
     layout->addWidget(period, 2, 0);
     LST_GRP_ECO = named(new ListBox(this, ListBox::Style::Standard), QStringLiteral("LST_GRP_ECO"));
+    LST_GRP_ECO->setSelectionMode(QAbstractItemView::SingleSelection);
     layout->addWidget(LST_GRP_ECO, 3, 0);
     trvParametroCont = named(new QTreeWidget(this), QStringLiteral("trvParametroCont"));
     trvParametroCont->setHeaderHidden(true);

@@ -244,7 +244,7 @@ NatureAccountsPage::NatureAccountsPage(QWidget *parent) : QWidget(parent)
         });
     }
     connect(CMD_LIMPAR, &QPushButton::clicked, this, [this] {
-        LimpaVinculoFilialNatureza(mLink);
+        ::LimpaVinculoFilialNatureza(mLink);
         mLink.ticked = false;
         mLink.deleteMode = false;
         pushLink();
@@ -346,7 +346,7 @@ void NatureAccountsPage::reset()
     }
     CboTipoConta->setCurrentIndex(0);
     ChkCodTerceiroArqTexto->hide();
-    LimpaVinculoFilialNatureza(mLink);
+    ::LimpaVinculoFilialNatureza(mLink);
     mLink.deleteMode = false;
     mLink.ticked = false;
     pushLink();
@@ -383,7 +383,7 @@ void NatureAccountsPage::CboTipoConta_Click()
 {
     if (!natureSelected())
         return;
-    LimpaVinculoFilialNatureza(mLink);
+    ::LimpaVinculoFilialNatureza(mLink);
     pushLink();
     LstGlbMovOp_Click();
 }
@@ -430,6 +430,13 @@ void NatureAccountsPage::afterNatureSaved()
     pull();
     limpaContasNaturezaAposGravar(mPage);
     push();
+}
+
+void NatureAccountsPage::LimpaVinculoFilialNatureza()
+{
+    pull();
+    ::LimpaVinculoFilialNatureza(mLink);
+    pushLink();
 }
 
 void NatureAccountsPage::ChkVincFilial_UserClick()

@@ -74,6 +74,8 @@ public:
     void CboTipoConta_Click();
     void CmdGravarMovOpContas_Click();
     void ChkVincFilial_UserClick();
+    // Empties the per-branch frame's combos and labels.
+    void LimpaVinculoFilialNatureza();
 
     // The save road's routines of page 11: the nature save, then the link save.
     bool saveRoutine(bool second);

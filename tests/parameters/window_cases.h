@@ -6,6 +6,7 @@
 #include "window_fixture.h"
 
 #include "parameters/branch_accounts.h"
+#include "parameters/export_locks_page.h"
 #include "platform/ui/flex_grid.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFrame>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -181,10 +183,19 @@ TEST_P(ParametersWindow, CopyButtonsCopyTheVisibleColumnsOnly)
     EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("00 - CONTA CAIXA\t1002\t1.1.01.002\t"))) << qPrintable(lines.at(1));
     EXPECT_EQ(lines.at(1).count(QLatin1Char('\t')), 4);
 
-    // An empty list grid copies nothing and says so.
+    // The cash-account list leaves its hidden item column out.
+    w->SSTab1->setCurrentIndex(ParameterPage::ContasCaixa);
     boxes.clear();
     QTest::mouseClick(w->CmdCopiarCtb, Qt::LeftButton);
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Grid não possui registros para serem copiados para a memória.")});
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Os dados foram copiados para memória.")});
+    const QStringList cash = QApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+    ASSERT_GT(cash.size(), 2);
+    EXPECT_TRUE(cash.at(0).startsWith(QStringLiteral("Código"))) << qPrintable(cash.at(0));
+    // Three cells, each followed by its tab: the item code is not among them.
+    for (const QString &line : cash.mid(0, 2)) {
+        EXPECT_EQ(line.count(QLatin1Char('\t')), 3) << qPrintable(line);
+        EXPECT_TRUE(line.endsWith(QLatin1Char('\t'))) << qPrintable(line);
+    }
 }
 
 TEST_P(ParametersWindow, ClosingAndReopeningStartsFresh)
@@ -460,16 +471,13 @@ TEST_P(ParametersWindow, ListsOfTheFinancialPagesShowTheirColumns)
         EXPECT_EQ(code.size(), 8);
 }
 
-TEST_P(ParametersWindow, PagesWithoutTheirRoutinesYetNeverSave)
+TEST_P(ParametersWindow, TheLockPageHasNoSaveOfItsOwn)
 {
     CTB_CONF *w = open();
-    for (int page : {ParameterPage::Bloqueios, ParameterPage::FechamentoCaixa, ParameterPage::NaturezasMovimentacao}) {
-        SCOPED_TRACE(page);
-        w->SSTab1->setCurrentIndex(page);
-        save(w);
-        EXPECT_EQ(boxes.texts().last(), QStringLiteral("Transação não efetuada."));
-        EXPECT_TRUE(errors.isEmpty());
-    }
+    w->SSTab1->setCurrentIndex(ParameterPage::Bloqueios);
+    save(w);
+    EXPECT_EQ(boxes.texts().last(), QStringLiteral("Transação não efetuada."));
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 } // namespace paramtest

@@ -182,7 +182,10 @@ protected:
     }
 
     static constexpr const char *kWrittenTables[] = {"PRC_FILIAL_CNT_CTB", "EST_ENTID_DOACAO", "BC_CONTAS", "RC_CLI_CNT_CTB",
-                                                     "RC_CLI_CONV", "RC_CLI", "RC_ADM_CARTAO_RC_CLI", "PG_FORN_CNT_CTB"};
+                                                     "RC_CLI_CONV", "RC_CLI", "RC_ADM_CARTAO_RC_CLI", "PG_FORN_CNT_CTB",
+                                                     "CTB_CONTROLE_EXPORTACAO", "CTB_EXP_CTR", "PRC_FILIAL_GLB_DESP_REC_PARAM",
+                                                     "PDV_VD_GLB_DESP_REC_CTB_CENTRO_CUSTO", "GLB_MOV_OP_CNT_CTB",
+                                                     "GLB_MOV_OP_CNT_CTB_PRC_FILIAL"};
 
     TestEnvironment env;
     ScriptedMessageBoxes boxes;
