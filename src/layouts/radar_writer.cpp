@@ -73,6 +73,6 @@ void ExportarLayoutRadar(LayoutRun &run)
     if (!writeSearchRows(run, {"CD_FILIAL", "DT_MOV", "CD_CNT", "CD_CNT_DEBITO", "VLR_LANC", "HIST", "CNT_CENTRO_CUSTO"},
                          layout, filiais))
         return;
-    releaseSearch(run);
+    const ReleasedSearch busca = releaseSearch(run);
     lockAndClose(run, filiais, inconsistente);
 }

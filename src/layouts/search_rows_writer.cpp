@@ -102,14 +102,19 @@ const ExportByteMap &quotedHistoryMap()
     return map;
 }
 
-void releaseSearch(LayoutRun &run)
+ReleasedSearch releaseSearch(LayoutRun &run)
 {
     if (!run.movimento || !*run.movimento)
+        return ReleasedSearch(nullptr);
+    return ReleasedSearch(run.movimento->release());
+}
+
+ReleasedSearch::~ReleasedSearch()
+{
+    if (!mRows)
         return;
-    // Freeing a month's rows takes a while; the window holds no search from here on, and the
-    // memory goes back on a pool thread.
-    Recordset *released = run.movimento->release();
-    QThreadPool::globalInstance()->start([released] { delete released; });
+    Recordset *rows = mRows;
+    QThreadPool::globalInstance()->start([rows] { delete rows; });
 }
 
 void warnSearchRow(const LayoutRun &run, const SearchColumns &c, const SearchLine &line, int histColumn,

@@ -62,8 +62,23 @@ bool writeSearchRows(LayoutRun &run, std::initializer_list<const char *> names, 
 // quoted field early).
 const ExportByteMap &quotedHistoryMap();
 
+// The search result taken from the window, freed on a pool thread when this goes out of scope.
+// Freeing a month's rows takes a while and, running beside the lock statements, slowed them
+// several times over (both allocate and free on the same heap): the writer keeps the rows until
+// its locks are written, and the window holds no search from the moment they were taken.
+class ReleasedSearch {
+public:
+    explicit ReleasedSearch(Recordset *rows) : mRows(rows) {}
+    ~ReleasedSearch();
+    ReleasedSearch(const ReleasedSearch &) = delete;
+    ReleasedSearch &operator=(const ReleasedSearch &) = delete;
+
+private:
+    Recordset *mRows;
+};
+
 // Leaves the window without its search result (a new search is needed).
-void releaseSearch(LayoutRun &run);
+[[nodiscard]] ReleasedSearch releaseSearch(LayoutRun &run);
 
 // The zero-account warning of a row whose accounts are both missing, with its date.
 void warnSearchRow(const LayoutRun &run, const SearchColumns &c, const SearchLine &line, int histColumn,
