@@ -3,9 +3,11 @@
 // pipe-delimited, MM and FORTES writers; Cordilheira and EBS on 45,000 rows, the largest month whose records their five-digit
 // record number still counts). Each is set against writing the same bytes with one buffered write
 // into a committed QSaveFile (BM_*OneWrite); for Mult and RADAR that baseline also runs the same
-// branch accounting-code reads the writer runs, and for the writers that lock it writes the same
-// lock rows (one statement per branch, the same database work for any layout). Counters: lines per second. The lock rows a run
-// leaves are cleared and its file read back (for the line count) outside the timing.
+// branch accounting-code reads the writer runs (one a branch, through the same look-up over the
+// same rows), and for the writers that lock it writes the same lock rows (one statement per
+// branch, the same database work for any layout). Counters: lines per second of real time (the
+// writers format on the thread pool). The lock rows a run leaves are cleared and its file read
+// back (for the line count) outside the timing.
 // QUENDRAL_BENCH_SCALE=small runs 3,000 rows.
 #include "common/connection.h"
 #include "common/globals.h"
@@ -29,6 +31,7 @@
 #include "suite/suite_schema.h"
 
 #include "bench_grid_model.h"
+#include "bench_suite.h"
 
 #include <QApplication>
 #include <QDir>
@@ -66,7 +69,6 @@ void setUp()
     static QTemporaryDir dir;
     static const bool once = [] {
         qputenv("QUENDRAL_DRIVE_C", (dir.path() + QStringLiteral("/C")).toLocal8Bit());
-        qputenv("QUENDRAL_WINDOWS_DIR", (dir.path() + QStringLiteral("/windows")).toLocal8Bit());
         QDir().mkpath(dir.path() + QStringLiteral("/windows"));
         QDir().mkpath(Paths::localPath(exportFolder()));
         const QString file = dir.path() + QStringLiteral("/suite.sqlite");
@@ -84,16 +86,9 @@ void setUp()
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("bench-layouts"));
-        QFile ini(dir.path() + QStringLiteral("/windows/VELMO2.INI"));
-        if (ini.open(QIODevice::WriteOnly))
-            ini.write(QStringLiteral("[Banco de Dados]\r\nNome=SQLITE\r\nServidor=localhost\r\nArquivo Dados=%1\r\n"
-                                     "Conexao=0\r\nAutentica Windows=0\r\n")
-                          .arg(file)
-                          .toLocal8Bit());
-        ini.close();
+        if (!benchsuite::openProgramConnection(dir.path() + QStringLiteral("/windows"), false, file, QString()))
+            std::fprintf(stderr, "bench_layouts: the suite database did not open\n");
         gCdEmp = 1;
-        gConexao = std::make_shared<DbConnection>();
-        ConectaBanco(*gConexao);
         // The locks' commits are not what is measured here.
         gConexao->execute(QStringLiteral("PRAGMA synchronous = OFF"));
         setMessageBoxHandler([](const MessageBoxRequest &) { return MessageBoxAnswer::Ok; });
@@ -272,7 +267,8 @@ void BM_Layout(benchmark::State &state, const Layout *layout)
 }
 
 // The same bytes in one buffered write to a committed QSaveFile, after the branch reads the
-// writer makes and the locks it writes (where it makes and writes them).
+// writer makes (each branch's code once, as the writer reads it) and the locks it writes (where it
+// makes and writes them).
 void BM_LayoutOneWrite(benchmark::State &state, const Layout *layout)
 {
     setUp();
@@ -321,10 +317,12 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     for (const Layout &layout : kLayouts) {
         benchmark::RegisterBenchmark((std::string("BM_Layout/") + layout.name).c_str(), BM_Layout, &layout)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         benchmark::RegisterBenchmark((std::string("BM_LayoutOneWrite/") + layout.name).c_str(), BM_LayoutOneWrite,
                                      &layout)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -21,6 +21,8 @@
 #include "suite/demo_generator.h"
 #include "suite/suite_procedures.h"
 
+#include "bench_suite.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -81,7 +83,6 @@ Month &month()
     static Month m;
     static const bool once = [] {
         qputenv("QUENDRAL_DRIVE_C", (dir.path() + QStringLiteral("/C")).toLocal8Bit());
-        qputenv("QUENDRAL_WINDOWS_DIR", (dir.path() + QStringLiteral("/windows")).toLocal8Bit());
         QDir().mkpath(dir.path() + QStringLiteral("/windows"));
         QDir().mkpath(Paths::localPath(exportFolder()));
         const QString file = dir.path() + QStringLiteral("/suite.sqlite");
@@ -98,16 +99,9 @@ Month &month()
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("bench-prosoft"));
-        QFile ini(dir.path() + QStringLiteral("/windows/VELMO2.INI"));
-        if (ini.open(QIODevice::WriteOnly))
-            ini.write(QStringLiteral("[Banco de Dados]\r\nNome=SQLITE\r\nServidor=localhost\r\nArquivo Dados=%1\r\n"
-                                     "Conexao=0\r\nAutentica Windows=0\r\n")
-                          .arg(file)
-                          .toLocal8Bit());
-        ini.close();
+        if (!benchsuite::openProgramConnection(dir.path() + QStringLiteral("/windows"), false, file, QString()))
+            std::fprintf(stderr, "bench_prosoft: the suite database did not open\n");
         gCdEmp = 1;
-        gConexao = std::make_shared<DbConnection>();
-        ConectaBanco(*gConexao);
         setMessageBoxHandler([](const MessageBoxRequest &) { return MessageBoxAnswer::Ok; });
         gConexao->setCommandTimeout(0);
         gConexao->execute(QStringLiteral("EXEC P_EXP_CTB_EXP_MOV_PROC_ALL ?,?,?,?"),

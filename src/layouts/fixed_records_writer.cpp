@@ -212,8 +212,9 @@ void writeFixedRecords(LayoutRun &run, Variant variant)
     progressDone(run);
     GravarBloqueioMovimento(filiais, run.dataFinal);
     // After the lock: freeing the rows costs the lock's statements nothing.
-    if (variant == Variant::Ebs)
-        releaseSearch(run);
+    if (variant == Variant::Ebs) {
+        const ReleasedSearch rows = releaseSearch(run);
+    }
     MsgInformacao(msgArquivoGeradoBloqueado());
 }
 

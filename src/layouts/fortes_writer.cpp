@@ -7,6 +7,8 @@
 #include "export/zembravel_writer.h"
 #include "layouts/layout_common.h"
 
+#include <vector>
+
 namespace {
 
 QString compactDate(const QString &text)
@@ -72,14 +74,14 @@ void ExportarLayoutFortes(LayoutRun &run)
         if (run.progress)
             run.progress(0, rows);
         qint64 registros = 0;
+        // The continuation records of each row, counted where its lines are written (on the
+        // thread that formats the row; each row its own element).
+        std::vector<quint8> continuacoes(size_t(rows), 0);
         GridRowCheck linha(grid, rs);
         const auto settle = [&](int r) {
             if (!linha.read(r, {run.datasExportadas}, {run.filiaisExportadas, &filiais}))
                 return false;
-            // The entry record and a continuation record for each further piece with text.
             ++registros;
-            for (qsizetype k = 1; k < 5; ++k)
-                registros += hasText(linha.historico().mid(kPiece * k, kPiece)) ? 1 : 0;
             if (linha.semConta()) {
                 inconsistente = true;
                 if (!run.semAvisoContaZerada && avisos)
@@ -118,9 +120,12 @@ void ExportarLayoutFortes(LayoutRun &run)
                 out.appendLatin1("10051");
                 out.appendMapped(parte, historico);
                 out.endLine();
+                ++continuacoes[size_t(r)];
             }
         };
         writeGridRows(file, grid, settle, format);
+        for (const quint8 n : continuacoes)
+            registros += n;
         file.append('9');
         file.appendInteger(registros + 2);
         // Ten minus the length of the grid's row count (heading included) written with its sign

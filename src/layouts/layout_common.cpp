@@ -16,10 +16,32 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
+
+// A text of ASCII digits with an optional "-" before them, short enough to need no overflow check,
+// as the whole number it reads as; nothing for any other text (read the long way).
+template <typename Unit>
+std::optional<qint64> plainWholeNumber(const Unit *p, qsizetype size)
+{
+    qsizetype i = 0;
+    const bool negative = size > 0 && p[0] == Unit('-');
+    if (negative)
+        ++i;
+    if (i == size || size - i > 14)
+        return std::nullopt;
+    qint64 value = 0;
+    for (; i < size; ++i) {
+        const unsigned digit = unsigned(p[i]) - unsigned('0');
+        if (digit > 9)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
 }
+} // namespace
 
 QString msgArquivoGeradoBloqueado()
 {
@@ -131,12 +153,19 @@ const Recordset *searchRows(const LayoutRun &run)
     return rs;
 }
 
-void releaseSearch(const LayoutRun &run)
+ReleasedSearch releaseSearch(const LayoutRun &run)
 {
     if (!run.movimento || !*run.movimento)
+        return ReleasedSearch(nullptr);
+    return ReleasedSearch(run.movimento->release());
+}
+
+ReleasedSearch::~ReleasedSearch()
+{
+    if (!mRows)
         return;
-    std::shared_ptr<Recordset> rows(run.movimento->release());
-    QThreadPool::globalInstance()->start([rows]() mutable { rows.reset(); });
+    Recordset *rows = mRows;
+    QThreadPool::globalInstance()->start([rows] { delete rows; });
 }
 
 SearchColumns::SearchColumns(const Recordset &rs, std::initializer_list<const char *> names) : mRs(rs)
@@ -171,7 +200,7 @@ QString SearchColumns::text(int row, int column) const
 QStringView SearchColumns::textView(int row, int column, QString &buffer) const
 {
     const RecordsetColumn *data = mData[size_t(column)];
-    if (!data)
+    if (!data || data->isNull(size_t(row)))
         return QStringView();
     QStringView view;
     if (data->pooledTextAt(size_t(row), view))
@@ -229,6 +258,17 @@ qint64 SearchColumns::integer(int row, int column) const
         if (data->keepsMoneyUnits())
             return number / Money::UnitsPerWhole;
     }
+    // Codes kept as texts of digits, as most are, read without a value of their own.
+    QStringView view;
+    if (data->pooledTextAt(size_t(row), view)) {
+        if (const std::optional<qint64> n = plainWholeNumber(view.utf16(), view.size()))
+            return *n;
+    }
+    QByteArrayView utf8;
+    if (data->utf8At(size_t(row), utf8)) {
+        if (const std::optional<qint64> n = plainWholeNumber(reinterpret_cast<const unsigned char *>(utf8.data()), utf8.size()))
+            return *n;
+    }
     const QVariant v = valueOf(row, column);
     if (v.isNull())
         return 0;
@@ -262,21 +302,25 @@ QDate SearchColumns::date(int row, int column) const
     return RegionalFormat::dateOfValue(valueOf(row, column));
 }
 
-QString BranchAccountingCode::codeFor(qint64 filial)
+const QString &BranchAccountingCode::codeFor(qint64 filial)
 {
-    if (mRead && filial == mFilial)
-        return mCode;
-    gStrTabelas = QStringLiteral("PRC_FILIAL");
-    gStrCampos = QStringLiteral("CD_FILIAL_CONTAB");
-    gStrCriterio = QStringLiteral("CD_EMP=") + QString::number(gCdEmp) + QStringLiteral(" AND CD_FILIAL=")
-                   + QString::number(filial);
-    const QVariant value = BuscaValorCampo(gStrTabelas, gStrCampos, gStrCriterio, false, false);
-    if (lastBuscaValorCampoFailed())
-        throw LookupGivenUp{};
-    mCode = value.isNull() ? QString() : RegionalFormat::plainText(value).trimmed();
-    mFilial = filial;
-    mRead = true;
-    return mCode;
+    if (mHasLast && filial == mLastFilial)
+        return mLastCode;
+    auto it = mCodes.constFind(filial);
+    if (it == mCodes.constEnd()) {
+        gStrTabelas = QStringLiteral("PRC_FILIAL");
+        gStrCampos = QStringLiteral("CD_FILIAL_CONTAB");
+        gStrCriterio = QStringLiteral("CD_EMP=") + QString::number(gCdEmp) + QStringLiteral(" AND CD_FILIAL=")
+                       + QString::number(filial);
+        const QVariant value = BuscaValorCampo(gStrTabelas, gStrCampos, gStrCriterio, false, false);
+        if (lastBuscaValorCampoFailed())
+            throw LookupGivenUp{};
+        it = mCodes.insert(filial, value.isNull() ? QString() : RegionalFormat::plainText(value).trimmed());
+    }
+    mHasLast = true;
+    mLastFilial = filial;
+    mLastCode = it.value();
+    return mLastCode;
 }
 
 QString ObterCnpjMatrizGrupo(qint32 cdGrpEcon)
@@ -439,14 +483,42 @@ void writeRowsInBlocks(ExportFile &file, int rows, bool concurrentReads, const s
 
 bool GridRowCheck::read(int row, std::initializer_list<QStringList *> datas, std::initializer_list<QStringList *> filiais)
 {
-    static const int kCols[] = {ReviewCol::Filial, ReviewCol::DataMov, ReviewCol::ContaContabil, ReviewCol::Historico};
-    mGrid.cellViews(row, kCols, 4, mCells, mBuffer);
-    if (mCells[0].isEmpty())
-        return false;
-    mFilial = cellNumber(mCells[0], mRs).units() / Money::UnitsPerWhole;
-    mRecorder.addDate(mCells[1], datas);
+    static const int kCols[] = {ReviewCol::Filial, ReviewCol::DataMov, ReviewCol::ContaContabil};
+    mRow = row;
+    mHistoricoLido = false;
+    if (mUtf8) {
+        QByteArrayView cells[3];
+        mGrid.cellUtf8Views(row, kCols, 3, cells);
+        if (cells[0].isEmpty())
+            return false;
+        mFilial = readCellNumberUtf8(cells[0], mRs).value_or(Money()).units() / Money::UnitsPerWhole;
+        mSemConta = cells[2].isEmpty();
+        if (!mTemData || cells[1] != QByteArrayView(mDataAnterior)) {
+            mTemData = true;
+            mDataAnterior = cells[1].toByteArray();
+            mRecorder.addDate(QString::fromUtf8(cells[1]), datas);
+        }
+    } else {
+        QStringView cells[3];
+        mGrid.cellViews(row, kCols, 3, cells, mBuffer);
+        if (cells[0].isEmpty())
+            return false;
+        mFilial = cellNumber(cells[0], mRs).units() / Money::UnitsPerWhole;
+        mSemConta = cells[2].isEmpty();
+        mRecorder.addDate(cells[1], datas);
+    }
     mRecorder.addBranch(mFilial, filiais);
     return true;
+}
+
+QStringView GridRowCheck::historico()
+{
+    if (!mHistoricoLido) {
+        static const int kCol = ReviewCol::Historico;
+        mGrid.cellViews(mRow, &kCol, 1, &mHistorico, mHistoricoBuffer);
+        mHistoricoLido = true;
+    }
+    return mHistorico;
 }
 
 void GridRowCheck::warn(int row, const QString &historico, bool &avisos) const

@@ -97,10 +97,24 @@ void writeRowsInBlocks(ExportFile &file, int rows, bool concurrentReads, const s
 // neste movimento.", when the window holds none (a writer released it) or it is empty.
 const Recordset *searchRows(const LayoutRun &run);
 
+// The search result taken from the window, freed on a pool thread when this goes out of scope
+// (nothing reads the rows any more, and freeing a month's values takes about as long as writing
+// its file). Freeing them beside the lock statements slowed those several times over (both
+// allocate and free on the same heap): a writer keeps the rows until its locks are written.
+class ReleasedSearch {
+public:
+    explicit ReleasedSearch(Recordset *rows) : mRows(rows) {}
+    ~ReleasedSearch();
+    ReleasedSearch(const ReleasedSearch &) = delete;
+    ReleasedSearch &operator=(const ReleasedSearch &) = delete;
+
+private:
+    Recordset *mRows;
+};
+
 // Releases the search recordset: the window holds none afterwards, so the next export or print
-// needs a new search. Its rows are freed on the thread pool, as nothing reads them any more:
-// freeing a month's values takes about as long as writing its file.
-void releaseSearch(const LayoutRun &run);
+// needs a new search.
+[[nodiscard]] ReleasedSearch releaseSearch(const LayoutRun &run);
 
 // Columns of the search recordset by name, read by row number; a missing column reads as null.
 // Values are read in the form the recordset keeps them (numbers, money units, day numbers, texts
@@ -135,16 +149,21 @@ private:
 // ---- the branch accounting code ------------------------------------------------------------------
 
 // PRC_FILIAL.CD_FILIAL_CONTAB of the company and a branch, read through BuscaValorCampo (the shared
-// SQL parts set) whenever the branch differs from that of the last read; empty when the branch has
-// none. A read that the user gave up in the error dialog raises LookupGivenUp.
+// SQL parts set) the first time a run meets the branch and kept for the rest of the run (the
+// database does not change during an export, and the entries come ordered so the branch changes
+// often); empty when the branch has none. A read that the user gave up in the error dialog raises
+// LookupGivenUp.
 class BranchAccountingCode {
 public:
-    QString codeFor(qint64 filial);
+    // Valid until the next call.
+    const QString &codeFor(qint64 filial);
 
 private:
-    bool mRead = false;
-    qint64 mFilial = 0;
-    QString mCode;
+    QHash<qint64, QString> mCodes;
+    // The branch of the row before, which most rows repeat: answered without a lookup.
+    bool mHasLast = false;
+    qint64 mLastFilial = 0;
+    QString mLastCode;
 };
 
 // The CNPJ (PRC_FILIAL.CGC) of the head-office branch of the company's economic group
@@ -171,16 +190,22 @@ private:
     bool mHasLastBranch = false;
 };
 
-// What settling a review-grid row reads: its branch, date and analytic account, and its history.
-// A row with a branch records its date and branch in the collections given.
+// What settling a review-grid row reads: its branch, date and analytic account, and its history
+// when asked. A row with a branch records its date and branch in the collections given. Where the
+// grid keeps its cells as UTF-8, they are read as such: settling runs row by row on one thread,
+// and most rows need no cell decoded.
 class GridRowCheck {
 public:
-    GridRowCheck(const ReviewGridCells &grid, const RegionalSettings &rs) : mGrid(grid), mRs(rs) {}
+    GridRowCheck(const ReviewGridCells &grid, const RegionalSettings &rs)
+        : mGrid(grid), mRs(rs), mUtf8(grid.hasUtf8Cells())
+    {
+    }
     // False for a day-subtotal row (no branch), which writes nothing.
     bool read(int row, std::initializer_list<QStringList *> datas, std::initializer_list<QStringList *> filiais);
     qint64 filial() const { return mFilial; }
-    bool semConta() const { return mCells[2].isEmpty(); }
-    QStringView historico() const { return mCells[3]; }
+    bool semConta() const { return mSemConta; }
+    // The history of the row read last, valid until the next read.
+    QStringView historico();
     // The zero-account warning of the row with the history `historico` (cleaned as the line has
     // it), and the question whether to go on warning.
     void warn(int row, const QString &historico, bool &avisos) const;
@@ -188,10 +213,18 @@ public:
 private:
     const ReviewGridCells &mGrid;
     const RegionalSettings &mRs;
+    const bool mUtf8;
     RunRecorder mRecorder;
-    QStringView mCells[4];
-    QString mBuffer;
+    int mRow = -1;
     qint64 mFilial = 0;
+    bool mSemConta = false;
+    bool mHistoricoLido = false;
+    QStringView mHistorico;
+    QString mBuffer;
+    QString mHistoricoBuffer;
+    // The date cell of the row before, which most rows repeat.
+    QByteArray mDataAnterior;
+    bool mTemData = false;
 };
 
 // ---- byte maps ---------------------------------------------------------------------------------

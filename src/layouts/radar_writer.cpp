@@ -1,83 +1,78 @@
 #include "layouts/radar_writer.h"
 
-#include "common/message_boxes.h"
-#include "export/accounting_text.h"
-#include "export/export_lock.h"
-#include "export/zembravel_writer.h"
-#include "layouts/layout_common.h"
+#include "layouts/search_rows_writer.h"
 #include "platform/db/recordset.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
+
 enum Col { CdFilial, DtMov, CdCnt, CdCntDebito, VlrLanc, Hist, CntCentroCusto };
-}
+
+} // namespace
 
 void ExportarLayoutRadar(LayoutRun &run)
 {
-    const Recordset *rs = searchRows(run);
-    if (!rs)
-        return;
-    ExportFile file(run.caminho);
-    if (!file.open()) {
-        MsgInconsistencia(msgErroAbrirArquivoZembravel());
-        return;
-    }
-    const int rows = rs->recordCount();
-    const SearchColumns c(*rs, {"CD_FILIAL", "DT_MOV", "CD_CNT", "CD_CNT_DEBITO", "VLR_LANC", "HIST", "CNT_CENTRO_CUSTO"});
-    if (run.progress)
-        run.progress(0, 100);
     bool inconsistente = false;
-    QStringList datas, filiais;
+    const ExportByteMap &historico = quotedHistoryMap();
+    QString bufferDebito, bufferCredito;
 
-    const bool written = writeWhole(file, run, [&] {
-        BranchAccountingCode codigos;
-        RunRecorder recorder;
-        for (int r = 0; r < rows; ++r) {
-            if (run.progress)
-                run.progress(int(qint64(r) * 100 / rows), 100);
-            const qint64 filial = c.integer(r, CdFilial);
-            const QString codigo = codigos.codeFor(filial);
-            const QDate data = c.date(r, DtMov);
-            recorder.addDate(RegionalFormat::shortDate(data, run.regional), {&datas});
-            recorder.addBranch(filial, {&filiais});
-            const QString debito = c.text(r, CdCntDebito).trimmed();
-            const QString credito = c.text(r, CdCnt).trimmed();
-            if (debito.isEmpty() && credito.isEmpty()) {
-                inconsistente = true;
-                if (!run.semAvisoContaZerada)
-                    MsgAdvertencia(zeroAccountWarningWithDate(filial, data, c.text(r, Hist), c.money(r, VlrLanc),
-                                                              run.regional));
-            }
-            const Money valor = FieldFormat::roundCentsHalfEven(c.money(r, VlrLanc));
-            if (valor.isZero())
-                continue;
-            const QString valorTexto = FieldFormat::pointNumber(valor);
-            file.append(codigo);
-            file.appendLatin1(",0,");
-            file.append(data.toString(QStringLiteral("ddMMyy")));
-            file.append(',');
-            file.append(debito);
-            file.append(',');
-            file.append(credito);
-            file.append(',');
-            file.append(valorTexto);
-            file.appendLatin1(",1,\"");
-            // A quote inside the quoted history would end the field early.
-            file.append(blankOut(RetiraCaracteresEspeciaisContabil(c.text(r, Hist)), QLatin1Char('"')));
-            file.append('"');
-            file.endLine();
-            const QString centro = c.text(r, CntCentroCusto);
-            if (!centro.trimmed().isEmpty()) {
-                file.append(valorTexto);
-                file.append(',');
-                file.append(centro);
-                file.endLine();
-            }
+    SearchRowsLayout layout;
+    layout.lineDateFormat = QStringLiteral("ddMMyy");
+    layout.filialColumn = CdFilial;
+    layout.dateColumn = DtMov;
+    layout.settle = [&](const SearchColumns &c, const SearchLine &line) {
+        const int r = line.row;
+        if (c.textView(r, CdCntDebito, bufferDebito).trimmed().isEmpty()
+            && c.textView(r, CdCnt, bufferCredito).trimmed().isEmpty()) {
+            inconsistente = true;
+            if (!run.semAvisoContaZerada)
+                warnSearchRow(run, c, line, Hist, VlrLanc);
         }
-    });
-    if (!written)
+        return true;
+    };
+    layout.write = [&](ExportBytes &out, const SearchColumns &c, const SearchLine &line, SearchBuffers &buffers) {
+        const int r = line.row;
+        // A row of value 0 writes no line (its date and branch are recorded all the same).
+        const Money valor = FieldFormat::roundCentsHalfEven(c.money(r, VlrLanc));
+        if (valor.isZero())
+            return;
+        out.append(line.textos->campoFilial);
+        out.appendLatin1(",0,");
+        out.append(line.textos->dataLinha);
+        out.append(',');
+        out.append(c.textView(r, CdCntDebito, buffers.texts[0]).trimmed());
+        out.append(',');
+        out.append(c.textView(r, CdCnt, buffers.texts[1]).trimmed());
+        out.append(',');
+        const qsizetype valorInicio = out.mark();
+        out.appendAmount(valor, -1, QLatin1Char('.'));
+        // The value again on the cost-centre line: the bytes just written (at most a sign and
+        // nineteen digits with a point and four decimals).
+        char valorTexto[32];
+        const QByteArrayView escrito = out.since(valorInicio);
+        const qsizetype valorTamanho = std::min<qsizetype>(escrito.size(), qsizetype(sizeof valorTexto));
+        std::memcpy(valorTexto, escrito.data(), size_t(valorTamanho));
+        out.appendLatin1(",1,\"");
+        c.appendText(out, r, Hist, historico);
+        out.append('"');
+        out.endLine();
+        if (c.isNull(r, CntCentroCusto))
+            return;
+        const QStringView centro = c.textView(r, CntCentroCusto, buffers.texts[2]);
+        if (!centro.trimmed().isEmpty()) {
+            out.appendLatin1(valorTexto, valorTamanho);
+            out.append(',');
+            out.append(centro);
+            out.endLine();
+        }
+    };
+
+    QStringList filiais;
+    if (!writeSearchRows(run, {"CD_FILIAL", "DT_MOV", "CD_CNT", "CD_CNT_DEBITO", "VLR_LANC", "HIST", "CNT_CENTRO_CUSTO"},
+                         layout, filiais))
         return;
-    // The window holds no search result afterwards: a new search is needed.
-    if (run.movimento)
-        run.movimento->reset();
+    const ReleasedSearch busca = releaseSearch(run);
     lockAndClose(run, filiais, inconsistente);
 }

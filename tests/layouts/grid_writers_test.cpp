@@ -5,6 +5,7 @@
 #include "layouts/mm_writer.h"
 #include "layouts/pipe_writer.h"
 #include "layout_test_support.h"
+#include "platform/ui/flex_grid.h"
 
 namespace {
 
@@ -173,6 +174,7 @@ using GridWriter = void (*)(LayoutRun &);
 struct BlockCase {
     const char *name;
     GridWriter writer;
+    bool fixedColumns; // refuses a value wider than its columns
 };
 
 class GridWriterBlocks : public LayoutRunFixture, public ::testing::WithParamInterface<BlockCase> {
@@ -189,6 +191,11 @@ protected:
                                   QStringLiteral("%1,%2").arg(i * 7 % 90000).arg(i % 100, 2, 10, QLatin1Char('0')),
                                   QString::number(1000 + i % 900), QStringLiteral("1.1.01.%1").arg(i % 97),
                                   QStringLiteral("PAGTO NF %1 | Fornecedor Ação, \"São João\" %2").arg(i).arg(QString(i % 150, QLatin1Char('x'))));
+            // Now and then an earlier day again, and a row without analytic account (a warning).
+            if (i % 777 == 776)
+                r.set(ReviewCol::DataMov, QStringLiteral("01/03/2024"));
+            if (i % 1000 == 999)
+                r.set(ReviewCol::ContaContabil, QString());
             r.set(ReviewCol::CodFilialContab, QString::number(i % 40))
                 .set(ReviewCol::ContaCentroCusto, QString::number(i % 300))
                 .set(ReviewCol::VlrCentroCusto, i % 3 ? QStringLiteral("12,5") : QString())
@@ -218,8 +225,9 @@ protected:
 };
 
 // Lines formatted in blocks on the thread pool are the bytes of one pass, with the same messages
-// and the same dates and branches recorded; a value without room in a later block is refused with
-// the same box, naming the same row, and keeps no file.
+// and the same dates and branches recorded, and so are those of the window's grid read as UTF-8;
+// a value without room in a later block is refused with the same box, naming the same row, and
+// keeps no file.
 TEST_P(GridWriterBlocks, SameBytesAsOnePass)
 {
     run.contaReduzida = true;
@@ -235,7 +243,21 @@ TEST_P(GridWriterBlocks, SameBytesAsOnePass)
     EXPECT_EQ(blocks.boxes, single.boxes);
     EXPECT_EQ(blocks.datas, single.datas);
     EXPECT_EQ(blocks.filiais, single.filiais);
+    // The window's own grid, whose cells are read as the UTF-8 it keeps them in.
+    FlexGridModel model;
+    model.setCols(ReviewCol::Count);
+    model.setRows(1);
+    for (const ReviewRow &r : grid)
+        model.addRow(r.cells);
+    const FlexGridCells window(model);
+    const Outcome fromWindow = runOver(window);
+    EXPECT_TRUE(fromWindow.bytes == single.bytes);
+    EXPECT_EQ(fromWindow.boxes, single.boxes);
+    EXPECT_EQ(fromWindow.datas, single.datas);
+    EXPECT_EQ(fromWindow.filiais, single.filiais);
 
+    if (!GetParam().fixedColumns)
+        return;
     // Row 5,001 of the grid (below its heading) holds an account wider than every layout's columns.
     grid[5000].cells[ReviewCol::CntReduzida] = QStringLiteral("12345678901234567");
     grid[5000].cells[ReviewCol::ContaContabil] = QStringLiteral("1.1.01.001.000001");
@@ -251,7 +273,9 @@ TEST_P(GridWriterBlocks, SameBytesAsOnePass)
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, GridWriterBlocks,
-                         ::testing::Values(BlockCase{"Mm", ExportarLayoutMM}, BlockCase{"Fortes", ExportarLayoutFortes}),
+                         ::testing::Values(BlockCase{"Mm", ExportarLayoutMM, true},
+                                           BlockCase{"Fortes", ExportarLayoutFortes, true},
+                                           BlockCase{"Pipe", ExportarLayoutQuivra, false}),
                          [](const ::testing::TestParamInfo<BlockCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -2,7 +2,12 @@
 #include "layouts/layout_common.h"
 #include "layouts/mult_writer.h"
 #include "layouts/radar_writer.h"
+#include "common/sql_log.h"
 #include "layout_test_support.h"
+#include "platform/ini/private_profile.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -88,6 +93,81 @@ TEST_F(RecordsetWriters, LookupGivenUpKeepsNoFile)
         EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join(QLatin1Char('|')));
         EXPECT_TRUE(lockedBranches().isEmpty());
         EXPECT_NE(movimento, nullptr);
+    }
+}
+
+// A branch's accounting code is read once per export, however often the entries go back to it
+// (the search orders by kind and entry, so the branch changes from entry to entry); each line
+// still carries its own branch's code.
+TEST_F(RecordsetWriters, EachBranchCodeReadOncePerExport)
+{
+    PrivateProfile::writeString(QStringLiteral("Outros Parametros"), QStringLiteral("Gerar Log Consulta"),
+                                QStringLiteral("1"), db.env().iniPath());
+    QList<SideRow> rows;
+    const qint64 branches[] = {1, 2, 1, 3, 2, 1};
+    for (qint64 e = 0; e < 6; ++e)
+        rows += entrySides(e + 1, QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("H"),
+                           branches[e]);
+    const auto codeReads = [] {
+        int reads = 0;
+        for (const QFileInfo &log : QDir(sqlLogFolder()).entryInfoList(QDir::Files))
+            reads += int(readBytes(log.absoluteFilePath()).count("CD_FILIAL_CONTAB"));
+        return reads;
+    };
+    const auto firstFields = [this] {
+        QStringList fields;
+        for (const QByteArray &line : written().split('\n'))
+            if (!line.isEmpty())
+                fields << QString::fromLatin1(line.left(line.indexOf(',')));
+        return fields;
+    };
+    struct Case {
+        void (*writer)(LayoutRun &);
+        QStringList fields;
+    };
+    const QString a = QStringLiteral("\"012\""), none = QStringLiteral("\"\"");
+    const QString b = QStringLiteral("12");
+    for (const Case &c : {Case{ExportarLayoutMult, {a, none, a, a, none, a}},
+                          Case{ExportarLayoutRadar, {b, b, QString(), QString(), b, b, b, b, QString(), QString(), b, b}}}) {
+        QDir(sqlLogFolder()).removeRecursively();
+        setSearch(rows);
+        c.writer(run);
+        EXPECT_EQ(codeReads(), 3);
+        EXPECT_EQ(firstFields(), c.fields);
+    }
+}
+
+// Codes kept as texts (the reduced accounts, an entry number read as text) read as whole numbers
+// the same way whether the recordset keeps them pooled or as UTF-8 bytes: digits straight, any
+// other text as the long way reads it (blanks around, a fraction, letters, more digits than the
+// short way takes, NULL).
+TEST(SearchColumnsInteger, TextsOfDigitsAsTheLongWayReadsThem)
+{
+    const QStringList texts = {QStringLiteral("1234"), QStringLiteral("-5"), QStringLiteral("0012"),
+                               QStringLiteral(" 7 "), QStringLiteral("12.9"), QStringLiteral("abc"),
+                               QStringLiteral("-"), QString(), QStringLiteral("12345678901234"),
+                               QStringLiteral("123456789012345"), QStringLiteral("1234567890123456789"),
+                               QStringLiteral("+8"), QStringLiteral("\u0664\u0662")};
+    RecordsetColumn pooled(DbType::Text), utf8(DbType::Text);
+    for (const QString &t : texts) {
+        pooled.appendText(t);
+        const QByteArray bytes = t.toUtf8();
+        utf8.appendUtf8(bytes.constData(), bytes.size());
+    }
+    pooled.appendNull();
+    utf8.appendNull();
+    ASSERT_TRUE(utf8.keepsUtf8());
+    std::vector<RecordsetColumn> data;
+    data.push_back(std::move(pooled));
+    data.push_back(std::move(utf8));
+    const Recordset rs({{"POOLED", DbType::Text}, {"UTF8", DbType::Text}}, std::move(data));
+    const SearchColumns c(rs, {"POOLED", "UTF8"});
+    for (int r = 0; r <= int(texts.size()); ++r) {
+        const QString t = texts.value(r);
+        const std::optional<Money> longWay = r < texts.size() ? Money::fromVariant(QVariant(t)) : Money();
+        const qint64 expected = longWay ? longWay->units() / Money::UnitsPerWhole : 0;
+        EXPECT_EQ(c.integer(r, 0), expected) << qPrintable(t);
+        EXPECT_EQ(c.integer(r, 1), expected) << qPrintable(t);
     }
 }
 

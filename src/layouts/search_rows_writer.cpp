@@ -1,0 +1,110 @@
+#include "layouts/search_rows_writer.h"
+
+#include "common/message_boxes.h"
+#include "export/zembravel_writer.h"
+#include "platform/db/recordset.h"
+#include "platform/files/block_lines.h"
+
+#include <QThreadPool>
+
+#include <algorithm>
+#include <deque>
+#include <vector>
+
+bool writeSearchRows(LayoutRun &run, std::initializer_list<const char *> names, const SearchRowsLayout &layout,
+                     QStringList &filiais)
+{
+    const Recordset *rs = searchRows(run);
+    if (!rs)
+        return false;
+    ExportFile file(run.caminho);
+    if (!file.open()) {
+        MsgInconsistencia(msgErroAbrirArquivoZembravel());
+        return false;
+    }
+    const int rows = rs->recordCount();
+    const SearchColumns c(*rs, names);
+    if (run.progress)
+        run.progress(0, 100);
+    QStringList datas;
+
+    return writeWhole(file, run, [&] {
+        // Rows are settled a window at a time, so settling never runs far ahead of the file.
+        constexpr int kWindowRows = 16384;
+        const int threads = BlockLines::poolThreads();
+        BranchAccountingCode codigos;
+        RunRecorder recorder;
+        // One element for each change of branch or day; a deque keeps each where it is.
+        std::deque<SearchTexts> textos;
+        SearchTexts atual;
+        bool temFilial = false;
+        qint64 filial = 0;
+        bool temData = false;
+        QDate data;
+        // ProgressBar1 moves when the share of rows gone through reaches its next whole percent.
+        int percentual = 0;
+        qint64 proximoPercentual = rows / 100 + (rows % 100 != 0);
+        std::vector<SearchLine> linhas;
+        linhas.reserve(size_t(std::min(rows, kWindowRows)));
+        BlockLines blocks;
+        SearchBuffers buffers;
+        for (int first = 0; first < rows; first += kWindowRows) {
+            const int last = std::min(rows, first + kWindowRows);
+            linhas.clear();
+            for (int r = first; r < last; ++r) {
+                if (r >= proximoPercentual) {
+                    percentual = int(qint64(r) * 100 / rows);
+                    // The first row of the next percent: ceil(rows * (percent + 1) / 100).
+                    proximoPercentual = (qint64(rows) * (percentual + 1) + 99) / 100;
+                    if (run.progress)
+                        run.progress(percentual, 100);
+                }
+                if (layout.takes && !layout.takes(c, r))
+                    continue;
+                bool mudou = false;
+                const qint64 filialLinha = c.integer(r, layout.filialColumn);
+                if (!temFilial || filialLinha != filial) {
+                    temFilial = true;
+                    filial = filialLinha;
+                    atual.codigo = codigos.codeFor(filial);
+                    atual.campoFilial = layout.branchField ? layout.branchField(atual.codigo) : atual.codigo;
+                    mudou = true;
+                }
+                const QDate dataLinha = c.date(r, layout.dateColumn);
+                if (!temData || dataLinha != data) {
+                    temData = true;
+                    data = dataLinha;
+                    atual.dataLinha = data.toString(layout.lineDateFormat);
+                    recorder.addDate(RegionalFormat::shortDate(data, run.regional), {&datas});
+                    mudou = true;
+                }
+                if (mudou) {
+                    textos.push_back(atual);
+                    recorder.addBranch(filial, {&filiais});
+                }
+                const SearchLine linha{r, filial, data, &textos.back()};
+                if (layout.settle(c, linha))
+                    linhas.push_back(linha);
+            }
+            blocks.write(file, 0, int(linhas.size()), threads, [&](ExportBytes &out, int from, int to, bool ownThread) {
+                SearchBuffers blockBuffers;
+                SearchBuffers &b = ownThread ? buffers : blockBuffers;
+                for (int i = from; i < to; ++i)
+                    layout.write(out, c, linhas[size_t(i)], b);
+            });
+        }
+    });
+}
+
+const ExportByteMap &quotedHistoryMap()
+{
+    static const ExportByteMap map = accountingTextMap({u'"'});
+    return map;
+}
+
+void warnSearchRow(const LayoutRun &run, const SearchColumns &c, const SearchLine &line, int histColumn,
+                   int valueColumn)
+{
+    MsgAdvertencia(zeroAccountWarningWithDate(line.filial, line.data, c.text(line.row, histColumn),
+                                              c.money(line.row, valueColumn), run.regional));
+}
