@@ -18,7 +18,7 @@ struct FontEntry {
     std::unique_ptr<QFontMetrics> metrics;
 };
 
-// Fonts are DejaVu Sans (always present here), sized in twips (one point is 20 twips), so they scale with the painter.
+// One font and its metrics per size and weight, made once per painting.
 class FontCache {
 public:
     FontEntry &get(const ReportDrawOp &op)
@@ -28,15 +28,7 @@ public:
         if (it != mFonts.end())
             return it->second;
         FontEntry &e = mFonts[key];
-        e.font = QFont(QStringLiteral("DejaVu Sans"));
-        e.font.setPixelSize(op.halfPoints * 10);
-        e.font.setBold(op.bold());
-        e.font.setHintingPreference(QFont::PreferNoHinting);
-        // Condensed, about as wide as the fonts the layouts were drawn for.
-        e.font.setStretch(QFont::Condensed);
-        // No shaping: no ligatures, so "fi" stays two letters and exported text reads and
-        // searches as typed.
-        e.font.setStyleStrategy(QFont::PreferNoShaping);
+        e.font = ReportPainter::fontFor(op.halfPoints, op.bold());
         e.metrics = std::make_unique<QFontMetrics>(e.font);
         return e;
     }
@@ -111,6 +103,22 @@ void paintOps(QPainter &painter, const ReportDocument &document, const ReportPag
 } // namespace
 
 namespace ReportPainter {
+
+QFont fontFor(quint8 halfPoints, bool bold)
+{
+    // DejaVu Sans (always present here), sized in twips (one point is 20 twips), so it scales
+    // with the painter.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(halfPoints * 10);
+    font.setBold(bold);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    // Condensed, about as wide as the fonts the layouts were drawn for.
+    font.setStretch(QFont::Condensed);
+    // No shaping: no ligatures, so "fi" stays two letters and exported text reads and searches
+    // as typed.
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
 
 void paintPage(QPainter &painter, const ReportDocument &document, int pageIndex)
 {

@@ -2,6 +2,7 @@
 // Paints laid-out report pages with QPainter: on a preview, a printer or a PDF file.
 #include "platform/report/report_document.h"
 
+#include <QFont>
 #include <QString>
 #include <functional>
 
@@ -10,6 +11,8 @@ class QPrinter;
 
 namespace ReportPainter {
 
+// The font a text of this size (in half points) and weight is painted in, sized in twips.
+QFont fontFor(quint8 halfPoints, bool bold);
 // Paints one page; the painter's coordinates must be twips from the paper's top-left corner.
 void paintPage(QPainter &painter, const ReportDocument &document, int pageIndex);
 // Writes every page to a PDF file through QSaveFile: the file appears whole, replacing an earlier
