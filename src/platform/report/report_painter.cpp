@@ -53,12 +53,16 @@ QString fitted(const QString &text, const QFontMetrics &fm, int width)
     return text.left(lo);
 }
 
-void paintOps(QPainter &painter, const ReportDocument &document, const ReportPage &page, FontCache &fonts)
+// Paints a page's operations. The font and pen are set only when they change: setting them costs
+// more than many a short text's painting.
+void paintOps(QPainter &painter, const ReportPage &page, int pageCount, FontCache &fonts)
 {
     // Fills first, so that text drawn on a band stays readable whatever the order of the items.
     for (const ReportDrawOp &op : page.ops)
         if (op.kind == ReportDrawOp::Fill)
             painter.fillRect(QRect(op.x, op.y, op.w, op.h), QColor::fromRgba(op.color));
+    const FontEntry *font = nullptr;
+    bool textPen = false;
     for (const ReportDrawOp &op : page.ops) {
         switch (op.kind) {
         case ReportDrawOp::Fill:
@@ -67,14 +71,21 @@ void paintOps(QPainter &painter, const ReportDocument &document, const ReportPag
             QPen pen(QColor::fromRgba(op.color));
             pen.setWidth(15);
             painter.setPen(pen);
+            textPen = false;
             painter.drawLine(op.x, op.y, op.x + op.w, op.y + op.h);
             break;
         }
         case ReportDrawOp::Text:
         case ReportDrawOp::PageCount: {
             FontEntry &f = fonts.get(op);
-            painter.setFont(f.font);
-            painter.setPen(Qt::black);
+            if (&f != font) {
+                painter.setFont(f.font);
+                font = &f;
+            }
+            if (!textPen) {
+                painter.setPen(Qt::black);
+                textPen = true;
+            }
             const QRect box(op.x, op.y, op.w, qMax(op.h, f.metrics->height()));
             if (op.flags & ReportDrawOp::Rule) {
                 // As many hyphens as the width holds in this font, and one more set flush right,
@@ -85,7 +96,7 @@ void paintOps(QPainter &painter, const ReportDocument &document, const ReportPag
                 painter.drawText(box, flags | Qt::AlignRight, QStringLiteral("-"));
                 break;
             }
-            const QString text = fitted(document.textOf(op), *f.metrics, op.w);
+            const QString text = fitted(ReportDocument::textOf(op, pageCount), *f.metrics, op.w);
             int flags = Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
             if (op.flags & ReportDrawOp::AlignRight)
                 flags |= Qt::AlignRight;
@@ -125,52 +136,97 @@ void paintPage(QPainter &painter, const ReportDocument &document, int pageIndex)
     if (pageIndex < 0 || pageIndex >= document.pageCount())
         return;
     FontCache fonts;
-    paintOps(painter, document, document.page(pageIndex), fonts);
+    paintOps(painter, document.page(pageIndex), document.pageCount(), fonts);
+}
+
+struct PdfFile::Private {
+    QSaveFile file;
+    QPdfWriter writer;
+    QPainter painter;
+    FontCache fonts;
+    int pages = 0;
+    bool open = false;
+
+    Private(const QString &fileName, const QPageLayout &layout, const QString &title)
+        : file(fileName), writer(&file)
+    {
+        writer.setResolution(1440);
+        writer.setPageLayout(layout);
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("Quendral"));
+    }
+    bool failed(QString *error, const QString &reason)
+    {
+        if (open && painter.isActive())
+            painter.end();
+        file.cancelWriting();
+        open = false;
+        if (error)
+            *error = reason;
+        return false;
+    }
+};
+
+PdfFile::PdfFile(const QString &fileName, const QPageLayout &layout, const QString &title)
+    : d(std::make_unique<Private>(fileName, layout, title))
+{
+}
+
+PdfFile::~PdfFile()
+{
+    // Not committed: the painting ends and the file is dropped; an earlier file stays as it was.
+    if (d->open)
+        d->failed(nullptr, QString());
+}
+
+bool PdfFile::open(QString *error)
+{
+    if (!d->file.open(QIODevice::WriteOnly))
+        return d->failed(error, d->file.errorString());
+    d->open = true;
+    if (!d->painter.begin(&d->writer))
+        return d->failed(error, QStringLiteral("o arquivo PDF não pôde ser iniciado"));
+    return true;
+}
+
+bool PdfFile::addPage(const ReportPage &page, int pageCount, QString *error)
+{
+    if (!d->open)
+        return d->failed(error, QStringLiteral("o arquivo PDF não está aberto"));
+    if (d->pages > 0 && !d->writer.newPage())
+        return d->failed(error, d->file.errorString());
+    paintOps(d->painter, page, pageCount, d->fonts);
+    ++d->pages;
+    return true;
+}
+
+bool PdfFile::commit(QString *error)
+{
+    if (!d->open)
+        return d->failed(error, QStringLiteral("o arquivo PDF não está aberto"));
+    if (!d->painter.end())
+        return d->failed(error, d->file.error() != QFileDevice::NoError
+                                    ? d->file.errorString()
+                                    : QStringLiteral("o arquivo PDF não pôde ser concluído"));
+    d->open = false;
+    if (!d->file.commit())
+        return d->failed(error, d->file.errorString());
+    return true;
 }
 
 bool writePdf(const ReportDocument &document, const QString &fileName, const QString &title, QString *error,
               const std::function<void()> &betweenPages)
 {
-    auto failed = [error](const QString &reason) {
-        if (error)
-            *error = reason;
+    PdfFile pdf(fileName, document.pageLayout(), title);
+    if (!pdf.open(error))
         return false;
-    };
-    // The file appears whole, replacing an earlier one in one step, or not at all.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
-    {
-        QPdfWriter writer(&file);
-        writer.setResolution(1440);
-        writer.setPageLayout(document.pageLayout());
-        writer.setTitle(title);
-        writer.setCreator(QStringLiteral("Quendral"));
-        QPainter painter;
-        if (!painter.begin(&writer)) {
-            file.cancelWriting();
-            return failed(QStringLiteral("o arquivo PDF não pôde ser iniciado"));
-        }
-        FontCache fonts;
-        for (int i = 0; i < document.pageCount(); ++i) {
-            if (i > 0 && !writer.newPage()) {
-                painter.end();
-                file.cancelWriting();
-                return failed(file.errorString());
-            }
-            paintOps(painter, document, document.page(i), fonts);
-            if (betweenPages)
-                betweenPages();
-        }
-        if (!painter.end()) {
-            file.cancelWriting();
-            return failed(file.error() != QFileDevice::NoError ? file.errorString()
-                                                                : QStringLiteral("o arquivo PDF não pôde ser concluído"));
-        }
+    for (int i = 0; i < document.pageCount(); ++i) {
+        if (!pdf.addPage(document.page(i), document.pageCount(), error))
+            return false;
+        if (betweenPages)
+            betweenPages();
     }
-    if (!file.commit())
-        return failed(file.errorString());
-    return true;
+    return pdf.commit(error);
 }
 
 bool print(const ReportDocument &document, QPrinter &printer, int fromPage, int toPage)
@@ -188,7 +244,7 @@ bool print(const ReportDocument &document, QPrinter &printer, int fromPage, int 
     for (int i = first; i <= last; ++i) {
         if (i > first)
             printer.newPage();
-        paintOps(painter, document, document.page(i), fonts);
+        paintOps(painter, document.page(i), document.pageCount(), fonts);
     }
     return painter.end();
 }
