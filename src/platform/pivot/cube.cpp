@@ -1811,26 +1811,27 @@ QStringList Cube::drillPath(int row, int column) const
     return out;
 }
 
+bool Cube::positionNamed(Axis axis, const Position &p, const QStringList &captions, bool subtotal) const
+{
+    if (captions.isEmpty())
+        return p.kind == PositionKind::Total;
+    if ((p.kind == PositionKind::Subtotal) != subtotal || p.kind == PositionKind::Total)
+        return false;
+    const QVector<quint32> path = pathOf(axis, p.node);
+    if (path.size() != captions.size())
+        return false;
+    const std::vector<int> &dims = axisDimensions(axis);
+    for (int level = 0; level < path.size(); ++level)
+        if (memberCaption(dims[size_t(level)], path[level]) != captions[level])
+            return false;
+    return true;
+}
+
 int Cube::findRow(const QStringList &captions, bool subtotal) const
 {
-    for (int i = 0; i < rowCount(); ++i) {
-        const Position &p = mRowPositions[size_t(i)];
-        if (captions.isEmpty()) {
-            if (p.kind == PositionKind::Total)
-                return i;
-            continue;
-        }
-        if ((p.kind == PositionKind::Subtotal) != subtotal || p.kind == PositionKind::Total)
-            continue;
-        const QVector<quint32> path = pathOf(Axis::Rows, p.node);
-        if (path.size() != captions.size())
-            continue;
-        bool same = true;
-        for (int level = 0; level < path.size() && same; ++level)
-            same = memberCaption(mTrees[0].dims[size_t(level)], path[level]) == captions[level];
-        if (same)
+    for (int i = 0; i < rowCount(); ++i)
+        if (positionNamed(Axis::Rows, mRowPositions[size_t(i)], captions, subtotal))
             return i;
-    }
     return -1;
 }
 
@@ -1838,22 +1839,7 @@ int Cube::findColumn(const QStringList &captions, const QString &factName, bool 
 {
     for (int i = 0; i < columnCount(); ++i) {
         const Position &p = mColumnPositions[size_t(i)];
-        if (mFacts[size_t(p.fact)].name != factName)
-            continue;
-        if (captions.isEmpty()) {
-            if (p.kind == PositionKind::Total)
-                return i;
-            continue;
-        }
-        if ((p.kind == PositionKind::Subtotal) != subtotal || p.kind == PositionKind::Total)
-            continue;
-        const QVector<quint32> path = pathOf(Axis::Columns, p.node);
-        if (path.size() != captions.size())
-            continue;
-        bool same = true;
-        for (int level = 0; level < path.size() && same; ++level)
-            same = memberCaption(mTrees[1].dims[size_t(level)], path[level]) == captions[level];
-        if (same)
+        if (mFacts[size_t(p.fact)].name == factName && positionNamed(Axis::Columns, p, captions, subtotal))
             return i;
     }
     return -1;

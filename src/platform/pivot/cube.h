@@ -369,6 +369,9 @@ private:
     std::vector<int> orderedChildren(Axis axis, int node) const;
     bool nodeOpen(Axis axis, int node) const;
     QVector<quint32> pathOf(Axis axis, int node) const;
+    // Whether a position of the axis is the member (or, with subtotal, the subtotal) named by
+    // captions level by level, or the axis's total when captions is empty.
+    bool positionNamed(Axis axis, const Position &p, const QStringList &captions, bool subtotal) const;
     int nodeOf(Axis axis, const QVector<quint32> &path) const;
     Key keyOf(Axis axis, int position) const;
     int positionOf(Axis axis, const Key &key) const;
