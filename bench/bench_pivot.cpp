@@ -48,6 +48,7 @@
 #include <map>
 #include <thread>
 #include <cstdio>
+#include <ctime>
 #include <malloc.h>
 #include <memory>
 #include <sys/resource.h>
@@ -367,10 +368,16 @@ void BM_OpenScenario(benchmark::State &state)
 // The grid with branch and day on rows and the movement kind with the facts on columns, exported
 // as each format; each against the bare floor of its kind, measured in the same run.
 
+// One run's mean wall and processor time, in milliseconds.
+struct Timing {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
 struct ExportData {
     QTemporaryDir dir;
     bool ready = false;
-    double csvMs = 0, xlsxMs = 0, pdfMs = 0;
+    Timing csv, xlsx, pdf;
     int pdfPages = 0;
 };
 
@@ -442,27 +449,41 @@ double ownRiseMegabytes(const std::function<void()> &work)
     return std::max(0.0, std::max(peak, statusMegabytes("VmRSS")) - before);
 }
 
-// Times one export a iteration into *ms, then runs it once more outside the clock for its own
-// memory rise (peak_rise_MB, to hold under 50 MB above the grid's).
-void timeExport(benchmark::State &state, double *ms, const std::function<void()> &write)
+// The process's processor time so far, in milliseconds.
+double cpuMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The mean wall and processor time of one write a iteration.
+Timing timeLoop(benchmark::State &state, const std::function<void()> &write)
 {
     QElapsedTimer clock;
+    const double cpuStart = cpuMilliseconds();
     clock.start();
     for (auto _ : state)
         write();
-    *ms = double(clock.nsecsElapsed()) / 1e6 / double(state.iterations());
+    const double n = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    return {double(clock.nsecsElapsed()) / 1e6 / n, (cpuMilliseconds() - cpuStart) / n};
+}
+
+// Times one export a iteration into *timing, then runs it once more outside the clock for its own
+// memory rise (peak_rise_MB, to hold under 50 MB above the grid's).
+void timeExport(benchmark::State &state, Timing *timing, const std::function<void()> &write)
+{
+    *timing = timeLoop(state, write);
     state.counters["peak_rise_MB"] = ownRiseMegabytes(write);
 }
 
-// Times the bare equivalent of an export and reports the export's time against it.
-void timeBare(benchmark::State &state, double exportMs, const std::function<void()> &write)
+// Times the bare equivalent of an export and reports the export's time against it, by the clock
+// and by processor time (the steadier of the two on a loaded machine).
+void timeBare(benchmark::State &state, const Timing &exported, const std::function<void()> &write)
 {
-    QElapsedTimer clock;
-    clock.start();
-    for (auto _ : state)
-        write();
-    const double bareMs = double(clock.nsecsElapsed()) / 1e6 / double(state.iterations());
-    state.counters["export_x_bare"] = bareMs > 0 ? exportMs / bareMs : 0;
+    const Timing bare = timeLoop(state, write);
+    state.counters["export_x_bare"] = bare.wallMs > 0 ? exported.wallMs / bare.wallMs : 0;
+    state.counters["export_x_bare_cpu"] = bare.cpuMs > 0 ? exported.cpuMs / bare.cpuMs : 0;
 }
 
 #define EXPORT_SETUP()                                                                                          \
@@ -477,7 +498,7 @@ void BM_ExportCsv(benchmark::State &state)
 {
     EXPORT_SETUP();
     const QString path = data.dir.filePath(QStringLiteral("grid.csv"));
-    timeExport(state, &data.csvMs, [&] { Pivot::writeGridCsv(Pivot::LaidOutGrid(cube), path); });
+    timeExport(state, &data.csv, [&] { Pivot::writeGridCsv(Pivot::LaidOutGrid(cube), path); });
     state.counters["grid_rows"] = double(cube.rowCount());
     state.counters["grid_columns"] = double(cube.columnCount());
     state.counters["bytes"] = double(QFileInfo(path).size());
@@ -490,7 +511,7 @@ void BM_BareCsv(benchmark::State &state)
     QFile done(data.dir.filePath(QStringLiteral("grid.csv")));
     const QByteArray bytes = done.open(QIODevice::ReadOnly) ? done.readAll() : QByteArray();
     const QString path = data.dir.filePath(QStringLiteral("bare.csv"));
-    timeBare(state, data.csvMs, [&] {
+    timeBare(state, data.csv, [&] {
         QFile file(path);
         if (file.open(QIODevice::WriteOnly)) {
             file.write(bytes);
@@ -503,7 +524,7 @@ void BM_ExportXlsx(benchmark::State &state)
 {
     EXPORT_SETUP();
     const QString path = data.dir.filePath(QStringLiteral("grid.xlsx"));
-    timeExport(state, &data.xlsxMs, [&] { Pivot::writeGridWorkbook(Pivot::LaidOutGrid(cube), path); });
+    timeExport(state, &data.xlsx, [&] { Pivot::writeGridWorkbook(Pivot::LaidOutGrid(cube), path); });
 }
 
 // A bare libxlsxwriter constant-memory write of the same cells (texts and numbers collected first).
@@ -529,7 +550,7 @@ void BM_BareXlsx(benchmark::State &state)
             }
         }
     const QByteArray path = QFile::encodeName(data.dir.filePath(QStringLiteral("bare.xlsx")));
-    timeBare(state, data.xlsxMs, [&] {
+    timeBare(state, data.xlsx, [&] {
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
         lxw_workbook *workbook = workbook_new_opt(path.constData(), &options);
@@ -550,12 +571,12 @@ void BM_ExportPdf(benchmark::State &state)
 {
     EXPORT_SETUP();
     const QString path = data.dir.filePath(QStringLiteral("grid.pdf"));
-    timeExport(state, &data.pdfMs, [&] { Pivot::writeGridPdf(Pivot::LaidOutGrid(cube), path); });
+    timeExport(state, &data.pdf, [&] { Pivot::writeGridPdf(Pivot::LaidOutGrid(cube), path); });
     ReportDocument document;
     Pivot::layGridPages(Pivot::LaidOutGrid(cube), Pivot::GridPageSetup(), document);
     data.pdfPages = document.pageCount();
     state.counters["pages"] = double(data.pdfPages);
-    state.counters["pages_per_minute"] = data.pdfMs > 0 ? double(data.pdfPages) * 60000.0 / data.pdfMs : 0;
+    state.counters["pages_per_minute"] = data.pdf.wallMs > 0 ? double(data.pdfPages) * 60000.0 / data.pdf.wallMs : 0;
 }
 
 // The same page contents painted straight onto a QPdfWriter: the fills, the rules and the texts
@@ -587,7 +608,7 @@ void BM_BarePdf(benchmark::State &state)
         }
     }
     const QString path = data.dir.filePath(QStringLiteral("bare.pdf"));
-    timeBare(state, data.pdfMs, [&] {
+    timeBare(state, data.pdf, [&] {
         QPdfWriter writer(path);
         writer.setResolution(1440);
         writer.setPageLayout(document.pageLayout());
@@ -631,12 +652,12 @@ void BM_QueryFile(benchmark::State &state)
     EXPORT_SETUP();
     const QString path = data.dir.filePath(QStringLiteral("cube.qcv"));
     Pivot::writeQueryFile(cube, path);
-    double loadMs = 0;
-    timeExport(state, &loadMs, [&] { benchmark::DoNotOptimize(Pivot::readQueryFile(path).rowCount()); });
+    Timing load;
+    timeExport(state, &load, [&] { benchmark::DoNotOptimize(Pivot::readQueryFile(path).rowCount()); });
     const RegroupData &regroup = regroupData();
     state.counters["file_MB"] = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
     state.counters["file_x_recordset"] = double(QFileInfo(path).size()) / double(std::max<size_t>(1, regroup.rs.storageBytes()));
-    state.counters["load_x_db_load"] = regroup.loadMs > 0 ? loadMs / regroup.loadMs : 0;
+    state.counters["load_x_db_load"] = regroup.loadMs > 0 ? load.wallMs / regroup.loadMs : 0;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <array>
 #include <map>
 #include <memory>
 
@@ -16,6 +17,32 @@ namespace {
 struct FontEntry {
     QFont font;
     std::unique_ptr<QFontMetrics> metrics;
+    std::unique_ptr<QFontMetricsF> exact;
+    // The advance of each Latin-1 character on its own; 0 until asked, -1 where a character is
+    // not measured alone (controls, the soft hyphen, whose width depends on its neighbours).
+    std::array<qreal, 256> advances{};
+
+    // Whether the text surely fits the width, from the sum of its characters' advances: the
+    // fonts are painted without shaping, so a text's width is that sum (no ligatures; a kerning
+    // pair would move it by far less than the half em kept in hand). False means "measure it".
+    bool surelyFits(const QString &text, int width)
+    {
+        qreal room = width - font.pixelSize() / 2.0;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u > 0xFF)
+                return false;
+            qreal &advance = advances[u];
+            if (advance == 0) {
+                const bool alone = (u >= 0x20 && u < 0x7F) || (u >= 0xA0 && u != 0xAD);
+                advance = alone ? exact->horizontalAdvance(c) : -1;
+            }
+            room -= advance;
+            if (advance < 0 || room < 0)
+                return false;
+        }
+        return true;
+    }
 };
 
 // One font and its metrics per size and weight, made once per painting.
@@ -30,6 +57,7 @@ public:
         FontEntry &e = mFonts[key];
         e.font = ReportPainter::fontFor(op.halfPoints, op.bold());
         e.metrics = std::make_unique<QFontMetrics>(e.font);
+        e.exact = std::make_unique<QFontMetricsF>(e.font);
         return e;
     }
 
@@ -37,8 +65,11 @@ private:
     std::map<int, FontEntry> mFonts;
 };
 
-QString fitted(const QString &text, const QFontMetrics &fm, int width)
+QString fitted(const QString &text, FontEntry &font, int width)
 {
+    if (font.surelyFits(text, width))
+        return text;
+    const QFontMetrics &fm = *font.metrics;
     if (fm.horizontalAdvance(text) <= width)
         return text;
     // Cut what does not fit, as a fixed-width box does; no ellipsis.
@@ -96,7 +127,7 @@ void paintOps(QPainter &painter, const ReportPage &page, int pageCount, FontCach
                 painter.drawText(box, flags | Qt::AlignRight, QStringLiteral("-"));
                 break;
             }
-            const QString text = fitted(ReportDocument::textOf(op, pageCount), *f.metrics, op.w);
+            const QString text = fitted(ReportDocument::textOf(op, pageCount), f, op.w);
             int flags = Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
             if (op.flags & ReportDrawOp::AlignRight)
                 flags |= Qt::AlignRight;
