@@ -1304,7 +1304,43 @@ const Cube::Acc *Cube::cellAcc(int rowNode, int columnNode) const
 
 int Cube::fieldOfFact(int f) const
 {
-    return sourceFieldIndex(mFacts[size_t(f)].sourceField);
+    const QString &name = mFacts[size_t(f)].sourceField;
+    if (size_t(f) < mFactField.size()) {
+        const int cached = mFactField[size_t(f)];
+        if (cached >= 0 && size_t(cached) < mFields.size() && mFields[size_t(cached)].name == name)
+            return cached;
+    }
+    return sourceFieldIndex(name);
+}
+
+int Cube::operandFact(int f, int node, const QString &name) const
+{
+    if (size_t(f) < mOperandFact.size() && size_t(node) < mOperandFact[size_t(f)].size()) {
+        const int cached = mOperandFact[size_t(f)][size_t(node)];
+        // Fact names are unique, so an exact match is what resolveFact would find first.
+        if (cached >= 0 && size_t(cached) < mFacts.size() && mFacts[size_t(cached)].name == name)
+            return cached;
+    }
+    return resolveFact(name);
+}
+
+void Cube::resolveFactReferences()
+{
+    mFactField.assign(mFacts.size(), -1);
+    mOperandFact.assign(mFacts.size(), {});
+    for (size_t f = 0; f < mFacts.size(); ++f) {
+        const Fact &fact = mFacts[f];
+        if (!fact.calculated) {
+            mFactField[f] = sourceFieldIndex(fact.sourceField);
+            continue;
+        }
+        const std::vector<Formula::Node> &nodes = fact.formula.nodes();
+        std::vector<int> &operands = mOperandFact[f];
+        operands.assign(nodes.size(), -1);
+        for (size_t n = 0; n < nodes.size(); ++n)
+            if (nodes[n].op == Formula::Op::Name)
+                operands[n] = resolveFact(nodes[n].name);
+    }
 }
 
 CellValue Cube::storedValue(int field, const Acc *acc) const
@@ -1332,21 +1368,26 @@ CellValue Cube::storedValue(int field, const Acc *acc) const
 CellValue Cube::factValue(int f, int rowNode, int columnNode, int depth) const
 {
     CellValue v;
-    if (f < 0 || f >= factCount() || depth > kMaxFormulaDepth || !cellExists(rowNode, columnNode))
+    if (f < 0 || f >= factCount() || depth > kMaxFormulaDepth)
         return v;
     const Fact &fact = mFacts[size_t(f)];
-    if (!fact.calculated)
+    if (!fact.calculated) // no accumulators: no cell there (or no fields), a blank value
         return storedValue(fieldOfFact(f), cellAcc(rowNode, columnNode));
-    Formula::Context context;
-    context.value = [&](const QString &name) -> std::optional<double> {
-        const CellValue x = factValue(resolveFact(name), rowNode, columnNode, depth + 1);
-        return x.present ? std::optional<double>(x.toDouble()) : std::nullopt;
+    if (!cellExists(rowNode, columnNode))
+        return v;
+    // The operands of the formula in this cell (at the column's grand total for atTotal).
+    struct CellOperands final : Formula::Operands {
+        const Cube &cube;
+        int fact, rowNode, columnNode, depth;
+        CellOperands(const Cube &c, int f, int r, int col, int d) : cube(c), fact(f), rowNode(r), columnNode(col), depth(d) {}
+        std::optional<double> value(int node, const QString &name, bool atTotal) const override
+        {
+            const CellValue x =
+                cube.factValue(cube.operandFact(fact, node, name), atTotal ? 0 : rowNode, columnNode, depth + 1);
+            return x.present ? std::optional<double>(x.toDouble()) : std::nullopt;
+        }
     };
-    context.totalValue = [&](const QString &name) -> std::optional<double> {
-        const CellValue x = factValue(resolveFact(name), 0, columnNode, depth + 1);
-        return x.present ? std::optional<double>(x.toDouble()) : std::nullopt;
-    };
-    const std::optional<double> r = fact.formula.evaluate(context);
+    const std::optional<double> r = fact.formula.evaluate(CellOperands(*this, f, rowNode, columnNode, depth));
     if (r) {
         v.present = true;
         v.real = *r;
@@ -1425,6 +1466,7 @@ int Cube::positionOf(Axis axis, const Key &key) const
 
 void Cube::buildPositions()
 {
+    resolveFactReferences();
     mRowSortNode = mRowSortFact = mColumnSortNode = mColumnSortFact = -1;
     if (mRowSort) {
         mRowSortNode = positionOf(Axis::Columns, *mRowSort);

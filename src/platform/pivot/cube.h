@@ -382,6 +382,8 @@ private:
     bool formulaCycles(int fact, QList<int> &trail) const;
     void merge(Acc &into, const Acc &from, Aggregation aggregation) const;
     int fieldOfFact(int fact) const;
+    int operandFact(int fact, int node, const QString &name) const;
+    void resolveFactReferences();
     QString memberCaption(int dimension, quint32 member) const;
     const Dimension *baseDimensionOfColumn(const QString &column) const;
     const SourceField *fieldOfColumn(const QString &column) const;
@@ -422,6 +424,11 @@ private:
     std::vector<Position> mRowPositions, mColumnPositions;
     int mRowSortNode = -1, mRowSortFact = -1;
     int mColumnSortNode = -1, mColumnSortFact = -1;
+    // Names resolved when the positions were built, so a cell does not search for them: each
+    // fact's source field and each calculated fact's operands (by formula node). A cached index
+    // is used only while the item there still bears the name; otherwise the name is looked up.
+    std::vector<int> mFactField;
+    std::vector<std::vector<int>> mOperandFact;
 };
 
 } // namespace Pivot
