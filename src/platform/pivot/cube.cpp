@@ -1306,9 +1306,9 @@ int Cube::fieldOfFact(int f) const
 {
     const QString &name = mFacts[size_t(f)].sourceField;
     if (size_t(f) < mFactField.size()) {
-        const int cached = mFactField[size_t(f)];
-        if (cached >= 0 && size_t(cached) < mFields.size() && mFields[size_t(cached)].name == name)
-            return cached;
+        const NameLink &link = mFactField[size_t(f)];
+        if (link.index >= 0 && size_t(link.index) < mFields.size() && link.holds(name, mFields[size_t(link.index)].name))
+            return link.index;
     }
     return sourceFieldIndex(name);
 }
@@ -1316,30 +1316,37 @@ int Cube::fieldOfFact(int f) const
 int Cube::operandFact(int f, int node, const QString &name) const
 {
     if (size_t(f) < mOperandFact.size() && size_t(node) < mOperandFact[size_t(f)].size()) {
-        const int cached = mOperandFact[size_t(f)][size_t(node)];
-        // Fact names are unique, so an exact match is what resolveFact would find first.
-        if (cached >= 0 && size_t(cached) < mFacts.size() && mFacts[size_t(cached)].name == name)
-            return cached;
+        const NameLink &link = mOperandFact[size_t(f)][size_t(node)];
+        if (link.index >= 0 && size_t(link.index) < mFacts.size() && link.holds(name, mFacts[size_t(link.index)].name))
+            return link.index;
     }
     return resolveFact(name);
 }
 
 void Cube::resolveFactReferences()
 {
-    mFactField.assign(mFacts.size(), -1);
+    mFactField.assign(mFacts.size(), {});
     mOperandFact.assign(mFacts.size(), {});
     for (size_t f = 0; f < mFacts.size(); ++f) {
         const Fact &fact = mFacts[f];
         if (!fact.calculated) {
-            mFactField[f] = sourceFieldIndex(fact.sourceField);
+            const int field = sourceFieldIndex(fact.sourceField);
+            if (field >= 0)
+                mFactField[f] = {field, fact.sourceField, mFields[size_t(field)].name};
             continue;
         }
         const std::vector<Formula::Node> &nodes = fact.formula.nodes();
-        std::vector<int> &operands = mOperandFact[f];
-        operands.assign(nodes.size(), -1);
-        for (size_t n = 0; n < nodes.size(); ++n)
-            if (nodes[n].op == Formula::Op::Name)
-                operands[n] = resolveFact(nodes[n].name);
+        std::vector<NameLink> &operands = mOperandFact[f];
+        operands.assign(nodes.size(), {});
+        for (size_t n = 0; n < nodes.size(); ++n) {
+            if (nodes[n].op != Formula::Op::Name)
+                continue;
+            // Only an exact match is kept: a name matched regardless of case could come to mean
+            // another fact once a fact of exactly that name is added.
+            const int target = factIndex(nodes[n].name);
+            if (target >= 0)
+                operands[n] = {target, nodes[n].name, mFacts[size_t(target)].name};
+        }
     }
 }
 

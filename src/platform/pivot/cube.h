@@ -424,11 +424,23 @@ private:
     std::vector<Position> mRowPositions, mColumnPositions;
     int mRowSortNode = -1, mRowSortFact = -1;
     int mColumnSortNode = -1, mColumnSortFact = -1;
+    // A name resolved to the index of the item that bears it. It holds copies of both names
+    // (shared with the originals), so while each original still points at the same characters
+    // neither has changed and the index stands, without comparing the texts.
+    struct NameLink {
+        int index = -1;
+        QString from, to;
+        bool holds(const QString &name, const QString &target) const
+        {
+            return name.constData() == from.constData() && name.size() == from.size()
+                   && target.constData() == to.constData() && target.size() == to.size();
+        }
+    };
     // Names resolved when the positions were built, so a cell does not search for them: each
-    // fact's source field and each calculated fact's operands (by formula node). A cached index
-    // is used only while the item there still bears the name; otherwise the name is looked up.
-    std::vector<int> mFactField;
-    std::vector<std::vector<int>> mOperandFact;
+    // fact's source field and each calculated fact's operands (by formula node). A link that no
+    // longer holds is passed by: the name is looked up.
+    std::vector<NameLink> mFactField;
+    std::vector<std::vector<NameLink>> mOperandFact;
 };
 
 } // namespace Pivot
