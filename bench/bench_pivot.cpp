@@ -33,14 +33,23 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPen>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <thread>
 #include <cstdio>
+#include <ctime>
+#include <malloc.h>
 #include <memory>
 #include <sys/resource.h>
 #include <vector>
@@ -359,10 +368,16 @@ void BM_OpenScenario(benchmark::State &state)
 // The grid with branch and day on rows and the movement kind with the facts on columns, exported
 // as each format; each against the bare floor of its kind, measured in the same run.
 
+// One run's mean wall and processor time, in milliseconds.
+struct Timing {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
 struct ExportData {
     QTemporaryDir dir;
     bool ready = false;
-    double csvMs = 0, xlsxMs = 0, pdfMs = 0;
+    Timing csv, xlsx, pdf;
     int pdfPages = 0;
 };
 
@@ -394,9 +409,81 @@ ExportData &exportData()
     return data;
 }
 
-double riseMegabytes(double before)
+// A size field of /proc/self/status (VmRSS, VmHWM), in MB; -1 when it cannot be read.
+double statusMegabytes(const QByteArray &field)
 {
-    return std::max(0.0, peakMegabytes() - before);
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
+// What one run of work adds to the resident size it starts from, at its peak. The process's own
+// peak was set higher by the load, so it cannot show a peak that stays below it: the kernel's peak
+// mark is reset to the present size first (clear_refs "5"). Where it cannot be reset, a thread
+// samples the resident size every millisecond instead. The heap's free memory goes back to the
+// system first, so that what the work allocates shows even where an earlier run freed as much.
+double ownRiseMegabytes(const std::function<void()> &work)
+{
+    malloc_trim(0);
+    const double before = statusMegabytes("VmRSS");
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly) && clear.write("5") == 1 && clear.flush()) {
+        work();
+        return std::max(0.0, statusMegabytes("VmHWM") - before);
+    }
+    std::atomic<bool> done{false};
+    double peak = before;
+    std::thread sampler([&] {
+        while (!done.load()) {
+            peak = std::max(peak, statusMegabytes("VmRSS"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    work();
+    done = true;
+    sampler.join();
+    return std::max(0.0, std::max(peak, statusMegabytes("VmRSS")) - before);
+}
+
+// The process's processor time so far, in milliseconds.
+double cpuMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The mean wall and processor time of one write a iteration.
+Timing timeLoop(benchmark::State &state, const std::function<void()> &write)
+{
+    QElapsedTimer clock;
+    const double cpuStart = cpuMilliseconds();
+    clock.start();
+    for (auto _ : state)
+        write();
+    const double n = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    return {double(clock.nsecsElapsed()) / 1e6 / n, (cpuMilliseconds() - cpuStart) / n};
+}
+
+// Times one export a iteration into *timing, then runs it once more outside the clock for its own
+// memory rise (peak_rise_MB, to hold under 50 MB above the grid's).
+void timeExport(benchmark::State &state, Timing *timing, const std::function<void()> &write)
+{
+    *timing = timeLoop(state, write);
+    state.counters["peak_rise_MB"] = ownRiseMegabytes(write);
+}
+
+// Times the bare equivalent of an export and reports the export's time against it, by the clock
+// and by processor time (the steadier of the two on a loaded machine).
+void timeBare(benchmark::State &state, const Timing &exported, const std::function<void()> &write)
+{
+    const Timing bare = timeLoop(state, write);
+    state.counters["export_x_bare"] = bare.wallMs > 0 ? exported.wallMs / bare.wallMs : 0;
+    state.counters["export_x_bare_cpu"] = bare.cpuMs > 0 ? exported.cpuMs / bare.cpuMs : 0;
 }
 
 #define EXPORT_SETUP()                                                                                          \
@@ -405,22 +492,16 @@ double riseMegabytes(double before)
         state.SkipWithError("no back end");                                                                     \
         return;                                                                                                 \
     }                                                                                                           \
-    [[maybe_unused]] const Pivot::Cube &cube = regroupData().grid->cube();                                                  \
-    [[maybe_unused]] const double peakBefore = peakMegabytes();
+    [[maybe_unused]] const Pivot::Cube &cube = regroupData().grid->cube();
 
 void BM_ExportCsv(benchmark::State &state)
 {
     EXPORT_SETUP();
     const QString path = data.dir.filePath(QStringLiteral("grid.csv"));
-    QElapsedTimer clock;
-    clock.start();
-    for (auto _ : state)
-        Pivot::writeGridCsv(Pivot::LaidOutGrid(cube), path);
-    data.csvMs = double(clock.nsecsElapsed()) / 1e6 / double(state.iterations());
+    timeExport(state, &data.csv, [&] { Pivot::writeGridCsv(Pivot::LaidOutGrid(cube), path); });
     state.counters["grid_rows"] = double(cube.rowCount());
     state.counters["grid_columns"] = double(cube.columnCount());
     state.counters["bytes"] = double(QFileInfo(path).size());
-    state.counters["peak_rise_MB"] = riseMegabytes(peakBefore);
 }
 
 // One buffered write of the same bytes.
@@ -430,29 +511,20 @@ void BM_BareCsv(benchmark::State &state)
     QFile done(data.dir.filePath(QStringLiteral("grid.csv")));
     const QByteArray bytes = done.open(QIODevice::ReadOnly) ? done.readAll() : QByteArray();
     const QString path = data.dir.filePath(QStringLiteral("bare.csv"));
-    QElapsedTimer clock;
-    clock.start();
-    for (auto _ : state) {
+    timeBare(state, data.csv, [&] {
         QFile file(path);
         if (file.open(QIODevice::WriteOnly)) {
             file.write(bytes);
             file.close();
         }
-    }
-    const double bareMs = double(clock.nsecsElapsed()) / 1e6 / double(state.iterations());
-    state.counters["export_x_bare"] = bareMs > 0 ? data.csvMs / bareMs : 0;
+    });
 }
 
 void BM_ExportXlsx(benchmark::State &state)
 {
     EXPORT_SETUP();
     const QString path = data.dir.filePath(QStringLiteral("grid.xlsx"));
-    QElapsedTimer clock;
-    clock.start();
-    for (auto _ : state)
-        Pivot::writeGridWorkbook(Pivot::LaidOutGrid(cube), path);
-    data.xlsxMs = double(clock.nsecsElapsed()) / 1e6 / double(state.iterations());
-    state.counters["peak_rise_MB"] = riseMegabytes(peakBefore);
+    timeExport(state, &data.xlsx, [&] { Pivot::writeGridWorkbook(Pivot::LaidOutGrid(cube), path); });
 }
 
 // A bare libxlsxwriter constant-memory write of the same cells (texts and numbers collected first).
@@ -478,9 +550,7 @@ void BM_BareXlsx(benchmark::State &state)
             }
         }
     const QByteArray path = QFile::encodeName(data.dir.filePath(QStringLiteral("bare.xlsx")));
-    QElapsedTimer clock;
-    clock.start();
-    for (auto _ : state) {
+    timeBare(state, data.xlsx, [&] {
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
         lxw_workbook *workbook = workbook_new_opt(path.constData(), &options);
@@ -494,60 +564,85 @@ void BM_BareXlsx(benchmark::State &state)
                 worksheet_write_string(sheet, lxw_row_t(cell.row), lxw_col_t(cell.column), cell.text.constData(), nullptr);
         }
         workbook_close(workbook);
-    }
-    const double bareMs = double(clock.nsecsElapsed()) / 1e6 / double(state.iterations());
-    state.counters["export_x_bare"] = bareMs > 0 ? data.xlsxMs / bareMs : 0;
+    });
 }
 
 void BM_ExportPdf(benchmark::State &state)
 {
     EXPORT_SETUP();
     const QString path = data.dir.filePath(QStringLiteral("grid.pdf"));
-    QElapsedTimer clock;
-    clock.start();
-    for (auto _ : state)
-        Pivot::writeGridPdf(Pivot::LaidOutGrid(cube), path);
-    data.pdfMs = double(clock.nsecsElapsed()) / 1e6 / double(state.iterations());
+    timeExport(state, &data.pdf, [&] { Pivot::writeGridPdf(Pivot::LaidOutGrid(cube), path); });
     ReportDocument document;
     Pivot::layGridPages(Pivot::LaidOutGrid(cube), Pivot::GridPageSetup(), document);
     data.pdfPages = document.pageCount();
     state.counters["pages"] = double(data.pdfPages);
-    state.counters["pages_per_minute"] = data.pdfMs > 0 ? double(data.pdfPages) * 60000.0 / data.pdfMs : 0;
-    state.counters["peak_rise_MB"] = riseMegabytes(peakBefore);
+    state.counters["pages_per_minute"] = data.pdf.wallMs > 0 ? double(data.pdfPages) * 60000.0 / data.pdf.wallMs : 0;
 }
 
-// The same texts painted at the same places straight onto a QPdfWriter (the pages laid out first,
-// outside the clock).
+// The same page contents painted straight onto a QPdfWriter: the fills, the rules and the texts
+// at the same places, in the fonts the reports' painter uses (family, size, weight and the rest),
+// each text already cut to its box as the painter prints it. The pages are laid out and the texts
+// cut before the clock; the fonts are set up once and set only when they change.
 void BM_BarePdf(benchmark::State &state)
 {
     EXPORT_SETUP();
     ReportDocument document;
     Pivot::layGridPages(Pivot::LaidOutGrid(cube), Pivot::GridPageSetup(), document);
+    std::map<int, QFont> fonts;
+    auto fontOf = [&fonts](const ReportDrawOp &op) -> const QFont & {
+        const int key = op.halfPoints * 2 + (op.bold() ? 1 : 0);
+        auto it = fonts.find(key);
+        if (it == fonts.end())
+            it = fonts.emplace(key, ReportPainter::fontFor(op.halfPoints, op.bold())).first;
+        return it->second;
+    };
     std::vector<ReportPage> pages;
-    for (int p = 0; p < document.pageCount(); ++p)
+    for (int p = 0; p < document.pageCount(); ++p) {
         pages.push_back(document.page(p));
+        for (ReportDrawOp &op : pages.back().ops) {
+            if (op.kind != ReportDrawOp::Text)
+                continue;
+            const QFontMetrics metrics(fontOf(op));
+            while (!op.text.isEmpty() && metrics.horizontalAdvance(op.text) > op.w)
+                op.text.chop(1);
+        }
+    }
     const QString path = data.dir.filePath(QStringLiteral("bare.pdf"));
-    QElapsedTimer clock;
-    clock.start();
-    for (auto _ : state) {
+    timeBare(state, data.pdf, [&] {
         QPdfWriter writer(path);
-        writer.setPageLayout(document.pageLayout());
         writer.setResolution(1440);
+        writer.setPageLayout(document.pageLayout());
         QPainter painter(&writer);
-        QFont font(QStringLiteral("Arial"));
-        font.setPointSizeF(8);
-        painter.setFont(font);
+        QPen rule;
+        rule.setWidth(15);
+        const QFont *current = nullptr;
         for (size_t p = 0; p < pages.size(); ++p) {
             if (p > 0)
                 writer.newPage();
             for (const ReportDrawOp &op : pages[p].ops)
-                if (op.kind == ReportDrawOp::Text)
-                    painter.drawText(QRect(op.x, op.y, op.w, op.h), Qt::AlignTop | Qt::TextSingleLine, op.text);
+                if (op.kind == ReportDrawOp::Fill)
+                    painter.fillRect(QRect(op.x, op.y, op.w, op.h), QColor::fromRgba(op.color));
+            for (const ReportDrawOp &op : pages[p].ops) {
+                if (op.kind == ReportDrawOp::Line) {
+                    rule.setColor(QColor::fromRgba(op.color));
+                    painter.setPen(rule);
+                    painter.drawLine(op.x, op.y, op.x + op.w, op.y + op.h);
+                } else if (op.kind == ReportDrawOp::Text) {
+                    if (const QFont &font = fontOf(op); &font != current) {
+                        painter.setFont(font);
+                        current = &font;
+                    }
+                    painter.setPen(Qt::black);
+                    const int align = op.flags & ReportDrawOp::AlignRight    ? Qt::AlignRight
+                                      : op.flags & ReportDrawOp::AlignCenter ? Qt::AlignHCenter
+                                                                             : Qt::AlignLeft;
+                    painter.drawText(QRect(op.x, op.y, op.w, op.h),
+                                     Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip | align, op.text);
+                }
+            }
         }
         painter.end();
-    }
-    const double bareMs = double(clock.nsecsElapsed()) / 1e6 / double(state.iterations());
-    state.counters["export_x_bare"] = bareMs > 0 ? data.pdfMs / bareMs : 0;
+    });
 }
 
 // The query file of the whole cube: written, then read back into a new cube; the load against the
@@ -557,16 +652,12 @@ void BM_QueryFile(benchmark::State &state)
     EXPORT_SETUP();
     const QString path = data.dir.filePath(QStringLiteral("cube.qcv"));
     Pivot::writeQueryFile(cube, path);
-    QElapsedTimer clock;
-    clock.start();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Pivot::readQueryFile(path).rowCount());
-    const double loadMs = double(clock.nsecsElapsed()) / 1e6 / double(state.iterations());
+    Timing load;
+    timeExport(state, &load, [&] { benchmark::DoNotOptimize(Pivot::readQueryFile(path).rowCount()); });
     const RegroupData &regroup = regroupData();
     state.counters["file_MB"] = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
     state.counters["file_x_recordset"] = double(QFileInfo(path).size()) / double(std::max<size_t>(1, regroup.rs.storageBytes()));
-    state.counters["load_x_db_load"] = regroup.loadMs > 0 ? loadMs / regroup.loadMs : 0;
-    state.counters["peak_rise_MB"] = riseMegabytes(peakBefore);
+    state.counters["load_x_db_load"] = regroup.loadMs > 0 ? load.wallMs / regroup.loadMs : 0;
 }
 
 } // namespace

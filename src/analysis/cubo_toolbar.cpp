@@ -34,6 +34,25 @@ void setExpandedDepth(Pivot::Cube &cube, Pivot::Axis axis, int depth)
     cube.expandToDepth(axis, std::max(0, depth + 1));
 }
 
+// The export buttons: the format and extension each hands to ExportaCubo, and its PDF switch.
+struct ExportButton {
+    const char *key;
+    qint32 format;
+    const char *extension;
+    quint8 pdf;
+};
+
+const ExportButton *exportButton(const QString &key)
+{
+    // The workbook writer writes .xlsx only.
+    static constexpr ExportButton buttons[] = {
+        {"tbHTML", 0, "html", 0}, {"tbExcel", 1, "xlsx", 0}, {"tbCSV", 3, "csv", 0}, {"tbPDF", 2, "pdf", 1}};
+    for (const ExportButton &button : buttons)
+        if (key == QLatin1String(button.key))
+            return &button;
+    return nullptr;
+}
+
 } // namespace
 
 void CUBOAPRESENTACAO::connectToolbarHandlers()
@@ -110,23 +129,10 @@ void CUBOAPRESENTACAO::GridToolBar_ButtonClick(QAction *Button)
                 c.sortByValues(code, column, row);
             else
                 c.removeSort(code);
-        } else if (key == QLatin1String("tbHTML")) {
-            qint32 format = 0;
-            QString extension = QStringLiteral("html");
-            ExportaCubo(format, extension, 0);
-        } else if (key == QLatin1String("tbExcel")) {
-            // The workbook writer writes .xlsx only.
-            qint32 format = 1;
-            QString extension = QStringLiteral("xlsx");
-            ExportaCubo(format, extension, 0);
-        } else if (key == QLatin1String("tbCSV")) {
-            qint32 format = 3;
-            QString extension = QStringLiteral("csv");
-            ExportaCubo(format, extension, 0);
-        } else if (key == QLatin1String("tbPDF")) {
-            qint32 format = 2;
-            QString extension = QStringLiteral("pdf");
-            ExportaCubo(format, extension, 1);
+        } else if (const ExportButton *button = exportButton(key)) {
+            qint32 format = button->format;
+            QString extension = QString::fromLatin1(button->extension);
+            ExportaCubo(format, extension, button->pdf);
         } else if (key == QLatin1String("tbPrint")) {
             const bool retitle = !TxtDsRelatorio->text().trimmed().isEmpty();
             QString &title = c.settings().title;

@@ -1304,7 +1304,50 @@ const Cube::Acc *Cube::cellAcc(int rowNode, int columnNode) const
 
 int Cube::fieldOfFact(int f) const
 {
-    return sourceFieldIndex(mFacts[size_t(f)].sourceField);
+    const QString &name = mFacts[size_t(f)].sourceField;
+    if (size_t(f) < mFactField.size()) {
+        const NameLink &link = mFactField[size_t(f)];
+        if (link.index >= 0 && size_t(link.index) < mFields.size() && link.holds(name, mFields[size_t(link.index)].name))
+            return link.index;
+    }
+    return sourceFieldIndex(name);
+}
+
+int Cube::operandFact(int f, int node, const QString &name) const
+{
+    if (size_t(f) < mOperandFact.size() && size_t(node) < mOperandFact[size_t(f)].size()) {
+        const NameLink &link = mOperandFact[size_t(f)][size_t(node)];
+        if (link.index >= 0 && size_t(link.index) < mFacts.size() && link.holds(name, mFacts[size_t(link.index)].name))
+            return link.index;
+    }
+    return resolveFact(name);
+}
+
+void Cube::resolveFactReferences()
+{
+    mFactField.assign(mFacts.size(), {});
+    mOperandFact.assign(mFacts.size(), {});
+    for (size_t f = 0; f < mFacts.size(); ++f) {
+        const Fact &fact = mFacts[f];
+        if (!fact.calculated) {
+            const int field = sourceFieldIndex(fact.sourceField);
+            if (field >= 0)
+                mFactField[f] = {field, fact.sourceField, mFields[size_t(field)].name};
+            continue;
+        }
+        const std::vector<Formula::Node> &nodes = fact.formula.nodes();
+        std::vector<NameLink> &operands = mOperandFact[f];
+        operands.assign(nodes.size(), {});
+        for (size_t n = 0; n < nodes.size(); ++n) {
+            if (nodes[n].op != Formula::Op::Name)
+                continue;
+            // Only an exact match is kept: a name matched regardless of case could come to mean
+            // another fact once a fact of exactly that name is added.
+            const int target = factIndex(nodes[n].name);
+            if (target >= 0)
+                operands[n] = {target, nodes[n].name, mFacts[size_t(target)].name};
+        }
+    }
 }
 
 CellValue Cube::storedValue(int field, const Acc *acc) const
@@ -1332,21 +1375,26 @@ CellValue Cube::storedValue(int field, const Acc *acc) const
 CellValue Cube::factValue(int f, int rowNode, int columnNode, int depth) const
 {
     CellValue v;
-    if (f < 0 || f >= factCount() || depth > kMaxFormulaDepth || !cellExists(rowNode, columnNode))
+    if (f < 0 || f >= factCount() || depth > kMaxFormulaDepth)
         return v;
     const Fact &fact = mFacts[size_t(f)];
-    if (!fact.calculated)
+    if (!fact.calculated) // no accumulators: no cell there (or no fields), a blank value
         return storedValue(fieldOfFact(f), cellAcc(rowNode, columnNode));
-    Formula::Context context;
-    context.value = [&](const QString &name) -> std::optional<double> {
-        const CellValue x = factValue(resolveFact(name), rowNode, columnNode, depth + 1);
-        return x.present ? std::optional<double>(x.toDouble()) : std::nullopt;
+    if (!cellExists(rowNode, columnNode))
+        return v;
+    // The operands of the formula in this cell (at the column's grand total for atTotal).
+    struct CellOperands final : Formula::Operands {
+        const Cube &cube;
+        int fact, rowNode, columnNode, depth;
+        CellOperands(const Cube &c, int f, int r, int col, int d) : cube(c), fact(f), rowNode(r), columnNode(col), depth(d) {}
+        std::optional<double> value(int node, const QString &name, bool atTotal) const override
+        {
+            const CellValue x =
+                cube.factValue(cube.operandFact(fact, node, name), atTotal ? 0 : rowNode, columnNode, depth + 1);
+            return x.present ? std::optional<double>(x.toDouble()) : std::nullopt;
+        }
     };
-    context.totalValue = [&](const QString &name) -> std::optional<double> {
-        const CellValue x = factValue(resolveFact(name), 0, columnNode, depth + 1);
-        return x.present ? std::optional<double>(x.toDouble()) : std::nullopt;
-    };
-    const std::optional<double> r = fact.formula.evaluate(context);
+    const std::optional<double> r = fact.formula.evaluate(CellOperands(*this, f, rowNode, columnNode, depth));
     if (r) {
         v.present = true;
         v.real = *r;
@@ -1425,6 +1473,7 @@ int Cube::positionOf(Axis axis, const Key &key) const
 
 void Cube::buildPositions()
 {
+    resolveFactReferences();
     mRowSortNode = mRowSortFact = mColumnSortNode = mColumnSortFact = -1;
     if (mRowSort) {
         mRowSortNode = positionOf(Axis::Columns, *mRowSort);
@@ -1811,26 +1860,27 @@ QStringList Cube::drillPath(int row, int column) const
     return out;
 }
 
+bool Cube::positionNamed(Axis axis, const Position &p, const QStringList &captions, bool subtotal) const
+{
+    if (captions.isEmpty())
+        return p.kind == PositionKind::Total;
+    if ((p.kind == PositionKind::Subtotal) != subtotal || p.kind == PositionKind::Total)
+        return false;
+    const QVector<quint32> path = pathOf(axis, p.node);
+    if (path.size() != captions.size())
+        return false;
+    const std::vector<int> &dims = axisDimensions(axis);
+    for (int level = 0; level < path.size(); ++level)
+        if (memberCaption(dims[size_t(level)], path[level]) != captions[level])
+            return false;
+    return true;
+}
+
 int Cube::findRow(const QStringList &captions, bool subtotal) const
 {
-    for (int i = 0; i < rowCount(); ++i) {
-        const Position &p = mRowPositions[size_t(i)];
-        if (captions.isEmpty()) {
-            if (p.kind == PositionKind::Total)
-                return i;
-            continue;
-        }
-        if ((p.kind == PositionKind::Subtotal) != subtotal || p.kind == PositionKind::Total)
-            continue;
-        const QVector<quint32> path = pathOf(Axis::Rows, p.node);
-        if (path.size() != captions.size())
-            continue;
-        bool same = true;
-        for (int level = 0; level < path.size() && same; ++level)
-            same = memberCaption(mTrees[0].dims[size_t(level)], path[level]) == captions[level];
-        if (same)
+    for (int i = 0; i < rowCount(); ++i)
+        if (positionNamed(Axis::Rows, mRowPositions[size_t(i)], captions, subtotal))
             return i;
-    }
     return -1;
 }
 
@@ -1838,22 +1888,7 @@ int Cube::findColumn(const QStringList &captions, const QString &factName, bool 
 {
     for (int i = 0; i < columnCount(); ++i) {
         const Position &p = mColumnPositions[size_t(i)];
-        if (mFacts[size_t(p.fact)].name != factName)
-            continue;
-        if (captions.isEmpty()) {
-            if (p.kind == PositionKind::Total)
-                return i;
-            continue;
-        }
-        if ((p.kind == PositionKind::Subtotal) != subtotal || p.kind == PositionKind::Total)
-            continue;
-        const QVector<quint32> path = pathOf(Axis::Columns, p.node);
-        if (path.size() != captions.size())
-            continue;
-        bool same = true;
-        for (int level = 0; level < path.size() && same; ++level)
-            same = memberCaption(mTrees[1].dims[size_t(level)], path[level]) == captions[level];
-        if (same)
+        if (mFacts[size_t(p.fact)].name == factName && positionNamed(Axis::Columns, p, captions, subtotal))
             return i;
     }
     return -1;

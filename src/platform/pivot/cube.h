@@ -369,6 +369,9 @@ private:
     std::vector<int> orderedChildren(Axis axis, int node) const;
     bool nodeOpen(Axis axis, int node) const;
     QVector<quint32> pathOf(Axis axis, int node) const;
+    // Whether a position of the axis is the member (or, with subtotal, the subtotal) named by
+    // captions level by level, or the axis's total when captions is empty.
+    bool positionNamed(Axis axis, const Position &p, const QStringList &captions, bool subtotal) const;
     int nodeOf(Axis axis, const QVector<quint32> &path) const;
     Key keyOf(Axis axis, int position) const;
     int positionOf(Axis axis, const Key &key) const;
@@ -379,6 +382,8 @@ private:
     bool formulaCycles(int fact, QList<int> &trail) const;
     void merge(Acc &into, const Acc &from, Aggregation aggregation) const;
     int fieldOfFact(int fact) const;
+    int operandFact(int fact, int node, const QString &name) const;
+    void resolveFactReferences();
     QString memberCaption(int dimension, quint32 member) const;
     const Dimension *baseDimensionOfColumn(const QString &column) const;
     const SourceField *fieldOfColumn(const QString &column) const;
@@ -419,6 +424,23 @@ private:
     std::vector<Position> mRowPositions, mColumnPositions;
     int mRowSortNode = -1, mRowSortFact = -1;
     int mColumnSortNode = -1, mColumnSortFact = -1;
+    // A name resolved to the index of the item that bears it. It holds copies of both names
+    // (shared with the originals), so while each original still points at the same characters
+    // neither has changed and the index stands, without comparing the texts.
+    struct NameLink {
+        int index = -1;
+        QString from, to;
+        bool holds(const QString &name, const QString &target) const
+        {
+            return name.constData() == from.constData() && name.size() == from.size()
+                   && target.constData() == to.constData() && target.size() == to.size();
+        }
+    };
+    // Names resolved when the positions were built, so a cell does not search for them: each
+    // fact's source field and each calculated fact's operands (by formula node). A link that no
+    // longer holds is passed by: the name is looked up.
+    std::vector<NameLink> mFactField;
+    std::vector<std::vector<NameLink>> mOperandFact;
 };
 
 } // namespace Pivot

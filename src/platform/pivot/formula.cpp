@@ -299,31 +299,31 @@ QStringList Formula::names() const
     return out;
 }
 
-std::optional<double> Formula::evaluate(const Context &context) const
+std::optional<double> Formula::evaluate(const Operands &operands) const
 {
     if (!mValid)
         return std::nullopt;
-    const std::optional<double> v = eval(mRoot, context, false);
+    const std::optional<double> v = eval(mRoot, operands, false);
     if (!v || !std::isfinite(*v))
         return std::nullopt;
     return v;
 }
 
-std::optional<double> Formula::eval(int index, const Context &context, bool atTotal) const
+std::optional<double> Formula::eval(int index, const Operands &operands, bool atTotal) const
 {
     const Node &n = mNodes[size_t(index)];
     switch (n.op) {
     case Op::Number:
         return n.number;
     case Op::Name:
-        return atTotal ? context.totalValue(n.name) : context.value(n.name);
+        return operands.value(index, n.name, atTotal);
     case Op::Negate: {
-        const auto a = eval(n.left, context, atTotal);
+        const auto a = eval(n.left, operands, atTotal);
         return a ? std::optional<double>(-*a) : std::nullopt;
     }
     case Op::PercentOfTotal: {
-        const auto part = eval(n.left, context, atTotal);
-        const auto whole = eval(n.left, context, true);
+        const auto part = eval(n.left, operands, atTotal);
+        const auto whole = eval(n.left, operands, true);
         if (!part || !whole || *whole == 0)
             return std::nullopt;
         return *part / *whole;
@@ -331,8 +331,8 @@ std::optional<double> Formula::eval(int index, const Context &context, bool atTo
     default:
         break;
     }
-    const auto a = eval(n.left, context, atTotal);
-    const auto b = eval(n.right, context, atTotal);
+    const auto a = eval(n.left, operands, atTotal);
+    const auto b = eval(n.right, operands, atTotal);
     if (!a || !b)
         return std::nullopt;
     double r = 0;

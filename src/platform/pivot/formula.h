@@ -10,7 +10,6 @@
 // shell. A formula is computed per cell from that cell's aggregated values.
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -40,18 +39,24 @@ public:
     // Every operand name, in the order they appear (duplicates kept once).
     QStringList names() const;
 
-    // The operands of one cell: a name's value there (nullopt for a blank cell or a name that
-    // does not resolve), and the same context moved to the column's grand total.
-    struct Context {
-        std::function<std::optional<double>(const QString &name)> value;
-        std::function<std::optional<double>(const QString &name)> totalValue;
+    // The operands of one cell: the value of the operand at node `node` (named `name`) there or,
+    // atTotal, at the column's grand total; nullopt for a blank cell or a name that does not
+    // resolve. An interface rather than callables, so a cell's evaluation allocates nothing.
+    class Operands {
+    public:
+        virtual std::optional<double> value(int node, const QString &name, bool atTotal) const = 0;
+
+    protected:
+        ~Operands() = default;
     };
     // The value of the formula in a cell; nullopt when an operand is blank or missing, on a
     // division by zero and for any result that is not a finite number.
-    std::optional<double> evaluate(const Context &context) const;
+    std::optional<double> evaluate(const Operands &operands) const;
+    // The parsed nodes; an operand's node index is the one Operands::value is given.
+    const std::vector<Node> &nodes() const { return mNodes; }
 
 private:
-    std::optional<double> eval(int node, const Context &context, bool atTotal) const;
+    std::optional<double> eval(int node, const Operands &operands, bool atTotal) const;
 
     QString mText;
     bool mValid = false;

@@ -116,6 +116,11 @@ QVariant valueFromJson(const QJsonValue &json, const QString &where)
 
 // ---- strict access to members of the document ---------------------------------------------------------
 
+QString itemPath(const QString &where, qsizetype i)
+{
+    return QStringLiteral("%1[%2]").arg(where).arg(i);
+}
+
 class Reader {
 public:
     Reader(const QJsonObject &object, QString where) : mObject(object), mWhere(std::move(where)) {}
@@ -147,23 +152,24 @@ public:
         return qint64(d);
     }
     QString path(const char *key) const { return mWhere + QLatin1Char('.') + QLatin1String(key); }
+    // Reads each item of an array member, which must be an object, through a reader of its own.
+    template <typename Read>
+    void eachObject(const char *key, Read read) const
+    {
+        const QJsonArray items = array(key);
+        const QString where = path(key);
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (!items.at(i).isObject())
+                malformed(itemPath(where, i));
+            const QJsonObject item = items.at(i).toObject();
+            read(Reader(item, itemPath(where, i)));
+        }
+    }
 
 private:
     const QJsonObject &mObject;
     QString mWhere;
 };
-
-QJsonObject objectAt(const QJsonArray &array, qsizetype i, const QString &where)
-{
-    if (!array.at(i).isObject())
-        malformed(QStringLiteral("%1[%2]").arg(where).arg(i));
-    return array.at(i).toObject();
-}
-
-QString itemPath(const QString &where, qsizetype i)
-{
-    return QStringLiteral("%1[%2]").arg(where).arg(i);
-}
 
 QJsonObject axisToJson(const StoredAxis &axis)
 {
@@ -182,18 +188,14 @@ StoredAxis axisFromJson(const QJsonObject &object, const QString &where)
     const Reader r(object, where);
     StoredAxis axis;
     axis.openDepth = int(r.whole("openDepth", -1, std::numeric_limits<qint32>::max()));
-    const QJsonArray members = r.array("members");
-    for (qsizetype i = 0; i < members.size(); ++i) {
-        const QString at = itemPath(r.path("members"), i);
-        const QJsonObject o = objectAt(members, i, r.path("members"));
-        const Reader m(o, at);
+    r.eachObject("members", [&](const Reader &m) {
         Cube::MemberState state;
         state.open = m.flag("open");
         const QJsonArray path = m.array("path");
         for (qsizetype k = 0; k < path.size(); ++k)
             state.path << valueFromJson(path.at(k), itemPath(m.path("path"), k));
         axis.members << state;
-    }
+    });
     return axis;
 }
 
@@ -379,16 +381,10 @@ StoredLayout layoutFromJson(const QJsonObject &object)
         fail(QStringLiteral("Layout de versão %1, mais nova que a deste programa (%2).").arg(version).arg(kLayoutVersion));
 
     StoredLayout layout;
-    const QJsonArray fields = top.array("sourceFields");
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        const QJsonObject o = objectAt(fields, i, top.path("sourceFields"));
-        const Reader r(o, itemPath(top.path("sourceFields"), i));
+    top.eachObject("sourceFields", [&](const Reader &r) {
         layout.sourceFields << StoredSourceField{r.text("name"), r.text("column"), int(r.whole("aggregation", 0, 3))};
-    }
-    const QJsonArray dimensions = top.array("dimensions");
-    for (qsizetype i = 0; i < dimensions.size(); ++i) {
-        const QJsonObject o = objectAt(dimensions, i, top.path("dimensions"));
-        const Reader r(o, itemPath(top.path("dimensions"), i));
+    });
+    top.eachObject("dimensions", [&](const Reader &r) {
         StoredDimension d;
         d.name = r.text("name");
         const QString kind = r.text("kind");
@@ -412,17 +408,14 @@ StoredLayout layoutFromJson(const QJsonObject &object)
         for (qsizetype k = 0; k < values.size(); ++k)
             d.filterValues << valueFromJson(values.at(k), itemPath(f.path("values"), k));
         layout.dimensions << d;
-    }
+    });
     const QJsonArray order = top.array("areaOrder");
     for (qsizetype i = 0; i < order.size(); ++i) {
         if (!order.at(i).isString())
             malformed(itemPath(top.path("areaOrder"), i));
         layout.areaOrder << order.at(i).toString();
     }
-    const QJsonArray facts = top.array("facts");
-    for (qsizetype i = 0; i < facts.size(); ++i) {
-        const QJsonObject o = objectAt(facts, i, top.path("facts"));
-        const Reader r(o, itemPath(top.path("facts"), i));
+    top.eachObject("facts", [&](const Reader &r) {
         StoredFact f;
         f.name = r.text("name");
         const QString kind = r.text("kind");
@@ -445,7 +438,7 @@ StoredLayout layoutFromJson(const QJsonObject &object)
         }
         f.bold = r.flag("bold");
         layout.facts << f;
-    }
+    });
     const QJsonObject axes = top.object("axes");
     const Reader a(axes, top.path("axes"));
     layout.rows = axisFromJson(a.object("rows"), a.path("rows"));

@@ -105,23 +105,27 @@ void ReportDocument::appendPage(const ReportPage &page)
     mSpoolEnd += bytes.size();
 }
 
-ReportPage ReportDocument::page(int index) const
+const ReportPage &ReportDocument::page(int index) const
 {
+    static const ReportPage empty;
     if (index < 0 || index >= pageCount() || !mSpool)
-        return ReportPage();
+        return empty;
     if (index == mCachedIndex)
         return mCached;
+    // Whatever happens below, the page kept is no longer the one read last.
+    mCachedIndex = -1;
+    mCached = ReportPage();
     const Extent &extent = mPages[static_cast<size_t>(index)];
     mSpool->flush();
     if (!mSpool->seek(extent.offset))
-        return ReportPage();
+        return empty;
     const QByteArray packed = mSpool->read(extent.size);
     QByteArray raw(extent.rawSize, Qt::Uninitialized);
     uLongf length = uLongf(raw.size());
     if (packed.size() != extent.size
         || uncompress(reinterpret_cast<Bytef *>(raw.data()), &length,
                       reinterpret_cast<const Bytef *>(packed.constData()), uLong(packed.size())) != Z_OK)
-        return ReportPage();
+        return empty;
     mCached = decode(raw);
     mCachedIndex = index;
     return mCached;
@@ -136,15 +140,14 @@ void ReportDocument::clear()
     mCached = ReportPage();
 }
 
-QPageLayout ReportDocument::pageLayout() const
+QPageLayout ReportDocument::paperLayout(QPageLayout::Orientation orientation)
 {
-    return QPageLayout(QPageSize(QPageSize::A4), mOrientation, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    return QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
 }
 
-QString ReportDocument::textOf(const ReportDrawOp &op) const
+QString ReportDocument::textOf(const ReportDrawOp &op, int pageCount)
 {
     if (op.kind == ReportDrawOp::PageCount)
-        return op.text.isEmpty() ? QString::number(pageCount())
-                                 : ReportValue::format(QVariant(pageCount()), op.text);
+        return op.text.isEmpty() ? QString::number(pageCount) : ReportValue::format(QVariant(pageCount), op.text);
     return op.text;
 }

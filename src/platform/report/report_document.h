@@ -42,8 +42,9 @@ public:
     ReportDocument &operator=(const ReportDocument &) = delete;
 
     int pageCount() const { return static_cast<int>(mPages.size()); }
-    // A page read back from the spool (an empty page when it cannot be read).
-    ReportPage page(int index) const;
+    // A page read back from the spool (an empty page when it cannot be read). The reference holds
+    // until the next call: the document keeps the last page read, not every page.
+    const ReportPage &page(int index) const;
     // Writes a finished page to the spool. Throws std::runtime_error when the spool cannot be
     // written (a full or missing temporary folder): the layout then fails with that text.
     void appendPage(const ReportPage &page);
@@ -59,9 +60,12 @@ public:
         mOrientation = o;
     }
     // The paper with no margins: operations carry the report's own margins.
-    QPageLayout pageLayout() const;
+    QPageLayout pageLayout() const { return paperLayout(mOrientation); }
+    // A4 in that orientation, with no margins.
+    static QPageLayout paperLayout(QPageLayout::Orientation orientation);
     // The text an operation shows on a document of this many pages.
-    QString textOf(const ReportDrawOp &op) const;
+    QString textOf(const ReportDrawOp &op) const { return textOf(op, pageCount()); }
+    static QString textOf(const ReportDrawOp &op, int pageCount);
 
 private:
     struct Extent {

@@ -8,6 +8,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <array>
 #include <map>
 #include <memory>
 
@@ -16,9 +17,35 @@ namespace {
 struct FontEntry {
     QFont font;
     std::unique_ptr<QFontMetrics> metrics;
+    std::unique_ptr<QFontMetricsF> exact;
+    // The advance of each Latin-1 character on its own; 0 until asked, -1 where a character is
+    // not measured alone (controls, the soft hyphen, whose width depends on its neighbours).
+    std::array<qreal, 256> advances{};
+
+    // Whether the text surely fits the width, from the sum of its characters' advances: the
+    // fonts are painted without shaping, so a text's width is that sum (no ligatures; a kerning
+    // pair would move it by far less than the half em kept in hand). False means "measure it".
+    bool surelyFits(const QString &text, int width)
+    {
+        qreal room = width - font.pixelSize() / 2.0;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u > 0xFF)
+                return false;
+            qreal &advance = advances[u];
+            if (advance == 0) {
+                const bool alone = (u >= 0x20 && u < 0x7F) || (u >= 0xA0 && u != 0xAD);
+                advance = alone ? exact->horizontalAdvance(c) : -1;
+            }
+            room -= advance;
+            if (advance < 0 || room < 0)
+                return false;
+        }
+        return true;
+    }
 };
 
-// Fonts are DejaVu Sans (always present here), sized in twips (one point is 20 twips), so they scale with the painter.
+// One font and its metrics per size and weight, made once per painting.
 class FontCache {
 public:
     FontEntry &get(const ReportDrawOp &op)
@@ -28,16 +55,9 @@ public:
         if (it != mFonts.end())
             return it->second;
         FontEntry &e = mFonts[key];
-        e.font = QFont(QStringLiteral("DejaVu Sans"));
-        e.font.setPixelSize(op.halfPoints * 10);
-        e.font.setBold(op.bold());
-        e.font.setHintingPreference(QFont::PreferNoHinting);
-        // Condensed, about as wide as the fonts the layouts were drawn for.
-        e.font.setStretch(QFont::Condensed);
-        // No shaping: no ligatures, so "fi" stays two letters and exported text reads and
-        // searches as typed.
-        e.font.setStyleStrategy(QFont::PreferNoShaping);
+        e.font = ReportPainter::fontFor(op.halfPoints, op.bold());
         e.metrics = std::make_unique<QFontMetrics>(e.font);
+        e.exact = std::make_unique<QFontMetricsF>(e.font);
         return e;
     }
 
@@ -45,8 +65,11 @@ private:
     std::map<int, FontEntry> mFonts;
 };
 
-QString fitted(const QString &text, const QFontMetrics &fm, int width)
+QString fitted(const QString &text, FontEntry &font, int width)
 {
+    if (font.surelyFits(text, width))
+        return text;
+    const QFontMetrics &fm = *font.metrics;
     if (fm.horizontalAdvance(text) <= width)
         return text;
     // Cut what does not fit, as a fixed-width box does; no ellipsis.
@@ -61,12 +84,16 @@ QString fitted(const QString &text, const QFontMetrics &fm, int width)
     return text.left(lo);
 }
 
-void paintOps(QPainter &painter, const ReportDocument &document, const ReportPage &page, FontCache &fonts)
+// Paints a page's operations. The font and pen are set only when they change: setting them costs
+// more than many a short text's painting.
+void paintOps(QPainter &painter, const ReportPage &page, int pageCount, FontCache &fonts)
 {
     // Fills first, so that text drawn on a band stays readable whatever the order of the items.
     for (const ReportDrawOp &op : page.ops)
         if (op.kind == ReportDrawOp::Fill)
             painter.fillRect(QRect(op.x, op.y, op.w, op.h), QColor::fromRgba(op.color));
+    const FontEntry *font = nullptr;
+    bool textPen = false;
     for (const ReportDrawOp &op : page.ops) {
         switch (op.kind) {
         case ReportDrawOp::Fill:
@@ -75,14 +102,21 @@ void paintOps(QPainter &painter, const ReportDocument &document, const ReportPag
             QPen pen(QColor::fromRgba(op.color));
             pen.setWidth(15);
             painter.setPen(pen);
+            textPen = false;
             painter.drawLine(op.x, op.y, op.x + op.w, op.y + op.h);
             break;
         }
         case ReportDrawOp::Text:
         case ReportDrawOp::PageCount: {
             FontEntry &f = fonts.get(op);
-            painter.setFont(f.font);
-            painter.setPen(Qt::black);
+            if (&f != font) {
+                painter.setFont(f.font);
+                font = &f;
+            }
+            if (!textPen) {
+                painter.setPen(Qt::black);
+                textPen = true;
+            }
             const QRect box(op.x, op.y, op.w, qMax(op.h, f.metrics->height()));
             if (op.flags & ReportDrawOp::Rule) {
                 // As many hyphens as the width holds in this font, and one more set flush right,
@@ -93,7 +127,7 @@ void paintOps(QPainter &painter, const ReportDocument &document, const ReportPag
                 painter.drawText(box, flags | Qt::AlignRight, QStringLiteral("-"));
                 break;
             }
-            const QString text = fitted(document.textOf(op), *f.metrics, op.w);
+            const QString text = fitted(ReportDocument::textOf(op, pageCount), f, op.w);
             int flags = Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
             if (op.flags & ReportDrawOp::AlignRight)
                 flags |= Qt::AlignRight;
@@ -112,57 +146,118 @@ void paintOps(QPainter &painter, const ReportDocument &document, const ReportPag
 
 namespace ReportPainter {
 
+QFont fontFor(quint8 halfPoints, bool bold)
+{
+    // DejaVu Sans (always present here), sized in twips (one point is 20 twips), so it scales
+    // with the painter.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(halfPoints * 10);
+    font.setBold(bold);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    // Condensed, about as wide as the fonts the layouts were drawn for.
+    font.setStretch(QFont::Condensed);
+    // No shaping: no ligatures, so "fi" stays two letters and exported text reads and searches
+    // as typed.
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
 void paintPage(QPainter &painter, const ReportDocument &document, int pageIndex)
 {
     if (pageIndex < 0 || pageIndex >= document.pageCount())
         return;
     FontCache fonts;
-    paintOps(painter, document, document.page(pageIndex), fonts);
+    paintOps(painter, document.page(pageIndex), document.pageCount(), fonts);
+}
+
+struct PdfFile::Private {
+    QSaveFile file;
+    QPdfWriter writer;
+    QPainter painter;
+    FontCache fonts;
+    int pages = 0;
+    bool open = false;
+
+    Private(const QString &fileName, const QPageLayout &layout, const QString &title)
+        : file(fileName), writer(&file)
+    {
+        writer.setResolution(1440);
+        writer.setPageLayout(layout);
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("Quendral"));
+    }
+    bool failed(QString *error, const QString &reason)
+    {
+        if (open && painter.isActive())
+            painter.end();
+        file.cancelWriting();
+        open = false;
+        if (error)
+            *error = reason;
+        return false;
+    }
+};
+
+PdfFile::PdfFile(const QString &fileName, const QPageLayout &layout, const QString &title)
+    : d(std::make_unique<Private>(fileName, layout, title))
+{
+}
+
+PdfFile::~PdfFile()
+{
+    // Not committed: the painting ends and the file is dropped; an earlier file stays as it was.
+    if (d->open)
+        d->failed(nullptr, QString());
+}
+
+bool PdfFile::open(QString *error)
+{
+    if (!d->file.open(QIODevice::WriteOnly))
+        return d->failed(error, d->file.errorString());
+    d->open = true;
+    if (!d->painter.begin(&d->writer))
+        return d->failed(error, QStringLiteral("o arquivo PDF não pôde ser iniciado"));
+    return true;
+}
+
+bool PdfFile::addPage(const ReportPage &page, int pageCount, QString *error)
+{
+    if (!d->open)
+        return d->failed(error, QStringLiteral("o arquivo PDF não está aberto"));
+    if (d->pages > 0 && !d->writer.newPage())
+        return d->failed(error, d->file.errorString());
+    paintOps(d->painter, page, pageCount, d->fonts);
+    ++d->pages;
+    return true;
+}
+
+bool PdfFile::commit(QString *error)
+{
+    if (!d->open)
+        return d->failed(error, QStringLiteral("o arquivo PDF não está aberto"));
+    if (!d->painter.end())
+        return d->failed(error, d->file.error() != QFileDevice::NoError
+                                    ? d->file.errorString()
+                                    : QStringLiteral("o arquivo PDF não pôde ser concluído"));
+    d->open = false;
+    if (!d->file.commit())
+        return d->failed(error, d->file.errorString());
+    return true;
 }
 
 bool writePdf(const ReportDocument &document, const QString &fileName, const QString &title, QString *error,
               const std::function<void()> &betweenPages)
 {
-    auto failed = [error](const QString &reason) {
-        if (error)
-            *error = reason;
+    PdfFile pdf(fileName, document.pageLayout(), title);
+    if (!pdf.open(error))
         return false;
-    };
-    // The file appears whole, replacing an earlier one in one step, or not at all.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
-    {
-        QPdfWriter writer(&file);
-        writer.setResolution(1440);
-        writer.setPageLayout(document.pageLayout());
-        writer.setTitle(title);
-        writer.setCreator(QStringLiteral("Quendral"));
-        QPainter painter;
-        if (!painter.begin(&writer)) {
-            file.cancelWriting();
-            return failed(QStringLiteral("o arquivo PDF não pôde ser iniciado"));
-        }
-        FontCache fonts;
-        for (int i = 0; i < document.pageCount(); ++i) {
-            if (i > 0 && !writer.newPage()) {
-                painter.end();
-                file.cancelWriting();
-                return failed(file.errorString());
-            }
-            paintOps(painter, document, document.page(i), fonts);
-            if (betweenPages)
-                betweenPages();
-        }
-        if (!painter.end()) {
-            file.cancelWriting();
-            return failed(file.error() != QFileDevice::NoError ? file.errorString()
-                                                                : QStringLiteral("o arquivo PDF não pôde ser concluído"));
-        }
+    for (int i = 0; i < document.pageCount(); ++i) {
+        if (!pdf.addPage(document.page(i), document.pageCount(), error))
+            return false;
+        if (betweenPages)
+            betweenPages();
     }
-    if (!file.commit())
-        return failed(file.errorString());
-    return true;
+    return pdf.commit(error);
 }
 
 bool print(const ReportDocument &document, QPrinter &printer, int fromPage, int toPage)
@@ -180,7 +275,7 @@ bool print(const ReportDocument &document, QPrinter &printer, int fromPage, int 
     for (int i = first; i <= last; ++i) {
         if (i > first)
             printer.newPage();
-        paintOps(painter, document, document.page(i), fonts);
+        paintOps(painter, document.page(i), document.pageCount(), fonts);
     }
     return painter.end();
 }

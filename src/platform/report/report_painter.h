@@ -2,14 +2,19 @@
 // Paints laid-out report pages with QPainter: on a preview, a printer or a PDF file.
 #include "platform/report/report_document.h"
 
+#include <QFont>
 #include <QString>
 #include <functional>
+#include <memory>
 
+class QPageLayout;
 class QPainter;
 class QPrinter;
 
 namespace ReportPainter {
 
+// The font a text of this size (in half points) and weight is painted in, sized in twips.
+QFont fontFor(quint8 halfPoints, bool bold);
 // Paints one page; the painter's coordinates must be twips from the paper's top-left corner.
 void paintPage(QPainter &painter, const ReportDocument &document, int pageIndex);
 // Writes every page to a PDF file through QSaveFile: the file appears whole, replacing an earlier
@@ -17,6 +22,27 @@ void paintPage(QPainter &painter, const ReportDocument &document, int pageIndex)
 // with the reason in *error. betweenPages (when given) runs after each page.
 bool writePdf(const ReportDocument &document, const QString &fileName, const QString &title = QString(),
               QString *error = nullptr, const std::function<void()> &betweenPages = {});
+// A PDF file written a page at a time, as the pages come, through QSaveFile: the file appears
+// whole on commit(), replacing an earlier one in one step, or not at all when a step fails or
+// commit() is never reached (the earlier file stays). Each step returns false on failure, with
+// the reason in *error; the file is then given up.
+class PdfFile {
+public:
+    PdfFile(const QString &fileName, const QPageLayout &layout, const QString &title = QString());
+    ~PdfFile();
+    PdfFile(const PdfFile &) = delete;
+    PdfFile &operator=(const PdfFile &) = delete;
+
+    bool open(QString *error = nullptr);
+    // Paints the next page; pageCount is the number of pages in all, for the page-count texts.
+    bool addPage(const ReportPage &page, int pageCount, QString *error = nullptr);
+    bool commit(QString *error = nullptr);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
 // Prints pages fromPage..toPage (1-based, 0 = all) on a printer set up by the caller.
 bool print(const ReportDocument &document, QPrinter &printer, int fromPage = 0, int toPage = 0);
 

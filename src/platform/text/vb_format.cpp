@@ -8,6 +8,9 @@
 #include <QVector>
 
 #include <cmath>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -250,12 +253,25 @@ struct NumberToken {
     QString text;
 };
 
-QString formatNumberSection(Decimal d, const QString &section, bool autoSign)
+// A section of a number pattern as read once: its placeholders and literals before and after the
+// point, and what the formatting needs of them.
+struct NumberSection {
+    QVector<NumberToken> wholeTokens, fractionTokens;
+    bool afterPoint = false;
+    bool grouping = false;
+    int percent = 0;
+    int fractionPlaces = 0;
+    int lastZeroPlace = -1;
+    int placeholders = 0;
+    int firstZero = -1;
+};
+
+NumberSection parseNumberSection(const QString &section)
 {
-    const RegionalSettings &rs = Regional::current();
+    NumberSection parsed;
     QVector<NumberToken> tokens;
     bool pointSeen = false;
-    int percent = 0;
+    int &percent = parsed.percent;
     for (qsizetype i = 0; i < section.size(); ++i) {
         const QChar c = section[i];
         if (c == QLatin1Char('"')) {
@@ -286,9 +302,9 @@ QString formatNumberSection(Decimal d, const QString &section, bool autoSign)
 
     // Split at the point; grouping is on when a "," stands between digit placeholders of the
     // whole part.
-    QVector<NumberToken> wholeTokens, fractionTokens;
-    bool afterPoint = false;
-    bool grouping = false;
+    QVector<NumberToken> &wholeTokens = parsed.wholeTokens, &fractionTokens = parsed.fractionTokens;
+    bool &afterPoint = parsed.afterPoint;
+    bool &grouping = parsed.grouping;
     bool placeholderBefore = false;
     bool pendingGroup = false;
     for (const NumberToken &t : tokens) {
@@ -311,8 +327,8 @@ QString formatNumberSection(Decimal d, const QString &section, bool autoSign)
         wholeTokens.append(t);
     }
 
-    int fractionPlaces = 0;
-    int lastZeroPlace = -1;
+    int &fractionPlaces = parsed.fractionPlaces;
+    int &lastZeroPlace = parsed.lastZeroPlace;
     for (const NumberToken &t : fractionTokens) {
         if (t.kind == NumberToken::Zero)
             lastZeroPlace = fractionPlaces;
@@ -320,20 +336,31 @@ QString formatNumberSection(Decimal d, const QString &section, bool autoSign)
             ++fractionPlaces;
     }
 
-    for (int i = 0; i < percent; ++i)
-        timesHundred(d);
-    roundTo(d, fractionPlaces);
-    const bool showMinus = autoSign && d.negative && !d.isZero();
-
-    // Whole part.
-    int placeholders = 0;
-    int firstZero = -1;
+    int &placeholders = parsed.placeholders;
+    int &firstZero = parsed.firstZero;
     for (const NumberToken &t : wholeTokens) {
         if (t.kind == NumberToken::Zero && firstZero < 0)
             firstZero = placeholders;
         if (t.kind == NumberToken::Zero || t.kind == NumberToken::Hash)
             ++placeholders;
     }
+    return parsed;
+}
+
+QString formatNumberSection(Decimal d, const NumberSection &section, bool autoSign)
+{
+    const RegionalSettings &rs = Regional::current();
+    const QVector<NumberToken> &wholeTokens = section.wholeTokens, &fractionTokens = section.fractionTokens;
+    const int fractionPlaces = section.fractionPlaces, lastZeroPlace = section.lastZeroPlace;
+    const int placeholders = section.placeholders, firstZero = section.firstZero;
+    const bool grouping = section.grouping, afterPoint = section.afterPoint;
+    const int percent = section.percent;
+    for (int i = 0; i < percent; ++i)
+        timesHundred(d);
+    roundTo(d, fractionPlaces);
+    const bool showMinus = autoSign && d.negative && !d.isZero();
+
+    // Whole part.
     QString digits = d.whole;
     const int minimum = firstZero < 0 ? 0 : placeholders - firstZero;
     if (digits.size() < minimum)
@@ -412,9 +439,43 @@ QString plainNumber(double value, QChar point, bool zeroBeforePoint)
     return s.digits.left(wholeDigits) + point + s.digits.mid(wholeDigits);
 }
 
-QString formatNumber(const Decimal &d, double approx, const QString &pattern)
+// A number pattern as read once: whether it is the general form or a date pattern, else its
+// sections (named patterns expanded), each parsed; an empty section is absent.
+struct NumberPattern {
+    bool general = false;
+    bool date = false;
+    std::vector<std::optional<NumberSection>> sections;
+};
+
+NumberPattern parseNumberPattern(const QString &pattern)
 {
-    if (isGeneralNumber(pattern)) {
+    NumberPattern parsed;
+    parsed.general = isGeneralNumber(pattern);
+    parsed.date = !parsed.general && isDatePattern(pattern);
+    if (parsed.general || parsed.date)
+        return parsed;
+    const QStringList sections = splitSections(namedNumberPattern(pattern));
+    for (qsizetype i = 0; i < sections.size(); ++i)
+        parsed.sections.push_back(i > 0 && sections[i].isEmpty() ? std::nullopt
+                                                                  : std::optional(parseNumberSection(sections[i])));
+    return parsed;
+}
+
+// The parsed form of a pattern, read once per thread: a report or a grid formats every value of
+// a column with the same pattern. The reference holds until the next pattern not yet read.
+const NumberPattern &numberPattern(const QString &pattern)
+{
+    thread_local std::unordered_map<QString, NumberPattern> cache;
+    if (const auto it = cache.find(pattern); it != cache.end())
+        return it->second;
+    if (cache.size() >= 256) // patterns come from layouts and code: a bound, not an expected case
+        cache.clear();
+    return cache.emplace(pattern, parseNumberPattern(pattern)).first->second;
+}
+
+QString formatNumber(const Decimal &d, double approx, const NumberPattern &pattern)
+{
+    if (pattern.general) {
         Decimal t = d;
         QString whole = t.whole.isEmpty() ? QStringLiteral("0") : t.whole;
         QString fraction = t.fraction;
@@ -429,15 +490,15 @@ QString formatNumber(const Decimal &d, double approx, const QString &pattern)
             out += Regional::current().decimalSeparator + fraction;
         return out;
     }
-    const QStringList sections = splitSections(namedNumberPattern(pattern));
-    if (d.negative && !d.isZero() && sections.size() >= 2 && !sections[1].isEmpty()) {
+    const auto &sections = pattern.sections;
+    if (d.negative && !d.isZero() && sections.size() >= 2 && sections[1]) {
         Decimal positive = d;
         positive.negative = false;
-        return formatNumberSection(positive, sections[1], false);
+        return formatNumberSection(positive, *sections[1], false);
     }
-    if (d.isZero() && sections.size() >= 3 && !sections[2].isEmpty())
-        return formatNumberSection(d, sections[2], false);
-    return formatNumberSection(d, sections[0], true);
+    if (d.isZero() && sections.size() >= 3 && sections[2])
+        return formatNumberSection(d, *sections[2], false);
+    return formatNumberSection(d, *sections[0], true);
 }
 
 // ---- dates ------------------------------------------------------------------------------------
@@ -656,22 +717,24 @@ namespace Vb {
 
 QString format(double value, const QString &pattern)
 {
-    if (!isGeneralNumber(pattern) && isDatePattern(pattern))
+    const NumberPattern &parsed = numberPattern(pattern);
+    if (parsed.date)
         return formatDateTime(dateOfNumber(value), pattern);
-    if (isGeneralNumber(pattern))
+    if (parsed.general)
         return cStr(value);
-    return formatNumber(fromDouble(value), value, pattern);
+    return formatNumber(fromDouble(value), value, parsed);
 }
 
 QString format(qint64 value, const QString &pattern)
 {
-    if (!isGeneralNumber(pattern) && isDatePattern(pattern))
+    const NumberPattern &parsed = numberPattern(pattern);
+    if (parsed.date)
         return formatDateTime(dateOfNumber(double(value)), pattern);
     Decimal d;
     d.negative = value < 0;
     d.whole = QString::number(value).remove(QLatin1Char('-'));
     dropLeadingZeros(d.whole);
-    return formatNumber(d, double(value), pattern);
+    return formatNumber(d, double(value), parsed);
 }
 
 QString format(int value, const QString &pattern)
@@ -718,9 +781,10 @@ QString formatDecimal(const QString &invariantDecimal, const QString &pattern)
     if (!fromInvariant(invariantDecimal, &d))
         return format(invariantDecimal.toDouble(), pattern);
     const double approx = invariantDecimal.toDouble();
-    if (!isGeneralNumber(pattern) && isDatePattern(pattern))
+    const NumberPattern &parsed = numberPattern(pattern);
+    if (parsed.date)
         return formatDateTime(dateOfNumber(approx), pattern);
-    return formatNumber(d, approx, pattern);
+    return formatNumber(d, approx, parsed);
 }
 
 QString formatValue(const QVariant &value, const QString &pattern)

@@ -5,6 +5,7 @@
 
 #include "platform/core/run_time_error.h"
 #include "platform/pivot/export/grid_export.h"
+#include "platform/pivot/export/grid_export_support.h"
 #include "platform/pivot/laid_out_grid.h"
 #include "platform/report/report_document.h"
 
@@ -132,6 +133,36 @@ TEST_F(GridExportTest, CsvQuotesFieldsAndWritesPlainNumbers)
     EXPECT_TRUE(bytes.contains("\"linha\r\nquebra\";10,00;0,00%\r\n")) << bytes.constData();
     EXPECT_TRUE(bytes.contains("a\xe7\xe3o;2,50;0,00%\r\n")) << bytes.constData(); // Windows-1252
     EXPECT_TRUE(bytes.startsWith(";VL;Pct\r\n")) << bytes.constData();
+}
+
+// A calculated value is written as QString::number writes it in fixed notation (halves rounded
+// away from zero, no sign on a value that rounds to zero), with the regional decimal separator.
+TEST(GridPlainNumber, CalculatedValuesRoundAsQtFixedNotation)
+{
+    const double values[] = {0.125,  -0.125,   0.5,    1.5,       2.5,     -2.5,     0.15,     0.145,
+                             9.995,  99.995,   9.5,    99.5,      -99.5,   0.95,     999999.5, 0.03125,
+                             -0.03125, -0.004, -0.0,   0.0,       1e-300,  1.0 / 3, -2.0 / 3, 0.005,
+                             0.0049999, 123456789.123456, 1e15 + 0.5, 4503599627370495.5, 0.9999, 1e20,
+                             -1e20,  12345.67891};
+    for (const bool percent : {false, true})
+        for (int decimals = 0; decimals <= 5; ++decimals)
+            for (const double value : values) {
+                const double shown = percent ? value * 100.0 : value;
+                QString expected = QString::number(shown, 'f', decimals);
+                if (expected.startsWith(QLatin1Char('-'))
+                    && expected.mid(1).count(QLatin1Char('0')) + (decimals > 0 ? 1 : 0) == expected.size() - 1)
+                    expected.remove(0, 1);
+                expected.replace(QLatin1Char('.'), QLatin1Char(','));
+                if (percent)
+                    expected += QLatin1Char('%');
+                Pivot::CellValue cell;
+                cell.present = true;
+                cell.real = value;
+                ExportBytes out;
+                Pivot::appendPlainNumber(out, cell, Pivot::NumberPicture{decimals, percent}, QLatin1Char(','));
+                EXPECT_EQ(out.bytes().toByteArray(), expected.toLatin1())
+                    << QByteArray::number(value, 'g', 17).constData() << " decimals " << decimals << " percent " << percent;
+            }
 }
 
 TEST_F(GridExportTest, WorkbookHoldsNumbersWithTheirFormatsAndCaptionsAtSpanStarts)

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -311,6 +312,59 @@ TEST_F(ReportEngineTest, WritersRefuseAFolderThatDoesNotExist)
     EXPECT_FALSE(ReportExcel::writeWorkbook(r.document(), "/nonexistent-folder/x.xlsx"));
 }
 
+TEST_F(ReportEngineTest, PdfFileWrittenPageByPageAppearsOnlyOnCommit)
+{
+    auto page = [](const QString &text) {
+        ReportPage p;
+        ReportDrawOp line;
+        line.text = text;
+        line.x = 1000;
+        line.y = 1000;
+        line.w = 4000;
+        line.h = 240;
+        p.ops.push_back(line);
+        ReportDrawOp count = line;
+        count.kind = ReportDrawOp::PageCount;
+        count.text.clear();
+        count.x = 6000;
+        p.ops.push_back(count);
+        return p;
+    };
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("pages.pdf");
+    {
+        QFile earlier(pdf);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+    }
+    // Given up before the commit: the earlier file stays as it was, and nothing is left beside it.
+    {
+        ReportPainter::PdfFile file(pdf, ReportDocument::paperLayout(QPageLayout::Portrait));
+        ASSERT_TRUE(file.open());
+        ASSERT_TRUE(file.addPage(page("PRIMEIRA"), 2));
+    }
+    QFile kept(pdf);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("earlier"));
+    kept.close();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"pages.pdf"});
+
+    // Committed: both pages, each with the page count it was given.
+    ReportPainter::PdfFile file(pdf, ReportDocument::paperLayout(QPageLayout::Portrait), "Teste");
+    ASSERT_TRUE(file.open());
+    ASSERT_TRUE(file.addPage(page("PRIMEIRA"), 2));
+    ASSERT_TRUE(file.addPage(page("SEGUNDA"), 2));
+    QString error;
+    ASSERT_TRUE(file.commit(&error)) << error.toStdString();
+    const QStringList pages = run("pdftotext", {"-layout", pdf, "-"}).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(QRegularExpression("PRIMEIRA +2"))) << pages[0].toStdString();
+    EXPECT_TRUE(pages[1].contains(QRegularExpression("SEGUNDA +2"))) << pages[1].toStdString();
+    // A step after the commit fails instead of writing into a closed file.
+    EXPECT_FALSE(file.addPage(page("TERCEIRA"), 3, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
 TEST_F(ReportEngineTest, ViewerLaysOutInTheBackgroundAndInsertsToolsByPosition)
 {
     ReportViewer viewer;
@@ -509,6 +563,64 @@ TEST_F(ReportEngineTest, RuleReachesTheEndOfItsWidth)
     const int end = (report.marginTwips() + 13920) / 10;
     EXPECT_GE(rightmost, end - 12) << "the rule stops short of the last column";
     EXPECT_LE(rightmost, end + 2) << "the rule runs past its width";
+}
+
+
+// A text too wide for its box is cut to the longest start that fits, measured in the font it is
+// painted in; one that fits is painted whole. Each case is painted by the painter and, beside it,
+// straight with the text the case expects: the two pictures must be the same.
+TEST_F(ReportEngineTest, TextsAreCutToTheLongestStartThatFitsTheirBox)
+{
+    const QFont font = ReportPainter::fontFor(16, false);
+    const QFontMetrics metrics(font);
+    const QString sentence = QStringLiteral("Movimento do mês de março, todas as filiais");
+    const QString softHyphen = QStringLiteral("Contabi\u00ADlidade geral");
+    const QString greek = QStringLiteral("Σύνολο της περιόδου και των υποκαταστημάτων");
+    struct Case {
+        const char *name;
+        QString text;
+        int width;
+    };
+    const Case cases[] = {
+        {"roomy", QStringLiteral("Filial 0001"), 4000},
+        {"exactWidth", sentence, metrics.horizontalAdvance(sentence)},
+        {"oneTwipShort", sentence, metrics.horizontalAdvance(sentence) - 1},
+        {"half", sentence, metrics.horizontalAdvance(sentence) / 2},
+        {"softHyphenExact", softHyphen, metrics.horizontalAdvance(softHyphen)},
+        {"softHyphenShort", softHyphen, metrics.horizontalAdvance(softHyphen) - 1},
+        {"beyondLatin1", greek, metrics.horizontalAdvance(greek) / 2},
+        {"nothingFits", QStringLiteral("W"), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString expected = c.text;
+        while (!expected.isEmpty() && metrics.horizontalAdvance(expected) > c.width)
+            expected.chop(1);
+        ReportDocument document;
+        ReportPage page;
+        ReportDrawOp op;
+        op.text = c.text;
+        op.x = 100;
+        op.y = 100;
+        op.w = c.width;
+        op.h = 240;
+        page.ops.push_back(op);
+        document.appendPage(page);
+        auto picture = [&](const std::function<void(QPainter &)> &paint) {
+            QImage image(c.width + 2000, 500, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            paint(painter);
+            return image;
+        };
+        const QImage painted = picture([&](QPainter &p) { ReportPainter::paintPage(p, document, 0); });
+        const QImage straight = picture([&](QPainter &p) {
+            p.setFont(font);
+            p.drawText(QRect(op.x, op.y, op.w, std::max(op.h, metrics.height())),
+                       Qt::AlignTop | Qt::AlignLeft | Qt::TextSingleLine | Qt::TextDontClip, expected);
+        });
+        EXPECT_TRUE(painted == straight) << "expected \"" << expected.toStdString() << "\"";
+    }
 }
 
 } // namespace

@@ -116,6 +116,44 @@ TEST_F(BrazilianSettings, OtherSeparatorsFollowTheSettings)
     EXPECT_EQ(Vb::format(t, QStringLiteral("dd/mm/yyyy hh:mm:ss")), QStringLiteral("25-12-2023 09.41.07"));
 }
 
+// A pattern is read once and kept: the same patterns used in turn, again after many others have
+// pushed them out, and after the separators changed, still give their own texts in the settings
+// of the moment.
+TEST_F(BrazilianSettings, PatternsReadOnceGiveTheSameTextsInTurn)
+{
+    struct Use {
+        double value;
+        const char *pattern;
+        QString expected;
+    };
+    const Use uses[] = {{1234.5, "#,##0.00", QStringLiteral("1.234,50")},
+                        {-1.5, "0.00;(0.00);\"zero\"", QStringLiteral("(1,50)")},
+                        {0, "0.00;(0.00);\"zero\"", QStringLiteral("zero")},
+                        {0.1234, "Percent", QStringLiteral("12,34%")},
+                        {45285.75, "dd/mm/yyyy hh:mm", QStringLiteral("25/12/2023 18:00")},
+                        {-7, "#,####0.00;#,####0.00", QStringLiteral("7,00")},
+                        {1234.5, "", QStringLiteral("1234,5")}};
+    auto check = [&](const char *when) {
+        for (const Use &u : uses) {
+            EXPECT_EQ(Vb::format(u.value, QString::fromUtf8(u.pattern)), u.expected) << when << ": " << u.pattern;
+            EXPECT_EQ(Vb::formatDecimal(QString::number(u.value, 'f', 4), QString::fromUtf8(u.pattern)), u.expected)
+                << when << ": " << u.pattern;
+        }
+    };
+    check("first");
+    check("again");
+    for (int i = 0; i < 600; ++i)
+        Vb::format(double(i), QStringLiteral("0.") + QString(i % 7 + 1, QLatin1Char('0')) + QString::number(i));
+    check("after many other patterns");
+
+    RegionalSettings s = RegionalSettings::brazilian();
+    s.decimalSeparator = QLatin1Char('.');
+    s.groupSeparator = QLatin1Char(',');
+    Regional::setCurrent(s);
+    EXPECT_EQ(Vb::format(1234.5, QStringLiteral("#,##0.00")), QStringLiteral("1,234.50"));
+    EXPECT_EQ(Vb::formatDecimal(QStringLiteral("-1234567.5"), QStringLiteral("#,##0.00")), QStringLiteral("-1,234,567.50"));
+}
+
 // ---- dates ------------------------------------------------------------------------------------
 
 struct DateFormatCase {

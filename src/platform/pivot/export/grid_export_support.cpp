@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace Pivot {
 
@@ -27,6 +30,69 @@ std::vector<NumberPicture> factPictures(const Cube &cube)
     return out;
 }
 
+namespace {
+
+// Whether the exact value of a finite double lies halfway between two neighbours of `decimals`
+// decimals: value × 2 × 10^decimals is an odd integer. With value = m × 2^e (m an odd integer)
+// that is m × 5^decimals × 2^(e + 1 + decimals), odd exactly when e + 1 + decimals is 0.
+bool isHalfway(double value, int decimals)
+{
+    if (value == 0)
+        return false;
+    int exponent = 0;
+    const double fraction = std::frexp(std::abs(value), &exponent); // value = fraction × 2^exponent
+    auto mantissa = quint64(std::ldexp(fraction, 53));             // exact: 53 bits
+    exponent -= 53;
+    const int zeros = std::countr_zero(mantissa);
+    exponent += zeros;
+    return exponent + 1 + decimals == 0;
+}
+
+// Adds one unit of the last digit to the digits of a number written in [begin, end) (a "-" and a
+// decimal point may stand among them); returns the new end, a digit longer when every digit was 9.
+char *incrementLastDigit(char *begin, char *end)
+{
+    for (char *p = end - 1; p >= begin; --p) {
+        if (*p == '.' || *p == '-')
+            continue;
+        if (*p != '9') {
+            ++*p;
+            return end;
+        }
+        *p = '0';
+    }
+    // All nines: a 1 goes before the first digit.
+    char *first = begin + (*begin == '-' ? 1 : 0);
+    std::memmove(first + 1, first, size_t(end - first));
+    *first = '1';
+    return end + 1;
+}
+
+// The value in fixed notation with `decimals` decimals, halves rounded away from zero (as
+// QString::number(value, 'f', decimals) writes it), into [buffer, returned end); nullptr when the
+// value is out of the range written here (not finite or too large for exact digits this way).
+char *fixedDigits(double value, int decimals, char *buffer, char *bufferEnd)
+{
+    if (!std::isfinite(value) || std::abs(value) >= 9007199254740992.0 || decimals > 15)
+        return nullptr;
+    // to_chars rounds an exact halfway case to even; such a value has exactly decimals + 1
+    // decimals, so writing it with one more digit is exact and the 5 it ends with is dropped,
+    // then the rest rounded up.
+    if (isHalfway(value, decimals)) {
+        const auto r = std::to_chars(buffer, bufferEnd, value, std::chars_format::fixed, decimals + 1);
+        if (r.ec != std::errc())
+            return nullptr;
+        char *end = r.ptr - 1; // the final 5
+        if (decimals == 0)
+            --end; // and the point before it
+        return incrementLastDigit(buffer, end);
+    }
+    const auto r = std::to_chars(buffer, bufferEnd, value, std::chars_format::fixed, decimals);
+    return r.ec == std::errc() ? r.ptr : nullptr;
+}
+
+} // namespace
+
 void appendPlainNumber(ExportBytes &out, const CellValue &value, const NumberPicture &picture, QChar decimal)
 {
     if (!value.present)
@@ -34,12 +100,26 @@ void appendPlainNumber(ExportBytes &out, const CellValue &value, const NumberPic
     if (value.exact && picture.decimals <= 4 && (!picture.percent || std::abs(value.units) < (qint64(1) << 55))) {
         out.appendUnits(picture.percent ? value.units * 100 : value.units, picture.decimals, decimal);
     } else {
-        QString text = QString::number(picture.percent ? value.toDouble() * 100.0 : value.toDouble(), 'f',
-                                       picture.decimals);
-        if (text.startsWith(QLatin1Char('-')) && text.mid(1).count(QLatin1Char('0')) + (picture.decimals > 0 ? 1 : 0) == text.size() - 1)
-            text.remove(0, 1); // a negative value that rounds to zero
-        text.replace(QLatin1Char('.'), decimal);
-        out.append(QStringView(text));
+        const double number = picture.percent ? value.toDouble() * 100.0 : value.toDouble();
+        char digits[64];
+        if (char *end = fixedDigits(number, picture.decimals, digits, digits + sizeof digits)) {
+            // A negative value that rounds to zero is written without its sign.
+            const char *begin = digits;
+            if (*begin == '-' && std::all_of(begin + 1, const_cast<const char *>(end), [](char c) { return c == '0' || c == '.'; }))
+                ++begin;
+            for (const char *p = begin; p != end; ++p) {
+                if (*p == '.')
+                    out.appendChar(decimal);
+                else
+                    out.append(*p);
+            }
+        } else {
+            QString text = QString::number(number, 'f', picture.decimals);
+            if (text.startsWith(QLatin1Char('-')) && text.mid(1).count(QLatin1Char('0')) + (picture.decimals > 0 ? 1 : 0) == text.size() - 1)
+                text.remove(0, 1); // a negative value that rounds to zero
+            text.replace(QLatin1Char('.'), decimal);
+            out.append(QStringView(text));
+        }
     }
     if (picture.percent)
         out.append('%');

@@ -5,7 +5,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
-#include <stdexcept>
+#include <utility>
 
 namespace Pivot {
 
@@ -48,17 +48,20 @@ ReportDrawOp lineOp(int x, int y, int w)
     return op;
 }
 
-} // namespace
+// The paper's width and height in twips.
+std::pair<int, int> paperOf(const GridPageSetup &setup)
+{
+    const bool landscape = setup.orientation == QPageLayout::Landscape;
+    return landscape ? std::pair(kA4Long, kA4Short) : std::pair(kA4Short, kA4Long);
+}
 
-void layGridPages(const LaidOutGrid &grid, const GridPageSetup &setup, ReportDocument &document,
-                  const std::function<void()> &betweenPages)
+// Lays the pages out one at a time, across then down, handing each to addPage with the number of
+// pages in all (known before the first page).
+void layPages(const LaidOutGrid &grid, const GridPageSetup &setup,
+              const std::function<void(const ReportPage &, int)> &addPage)
 {
     const Cube &cube = grid.cube();
-    const bool landscape = setup.orientation == QPageLayout::Landscape;
-    const int pageWidth = landscape ? kA4Long : kA4Short;
-    const int pageHeight = landscape ? kA4Short : kA4Long;
-    document.clear();
-    document.setPaper(pageWidth, pageHeight, setup.orientation);
+    const auto [pageWidth, pageHeight] = paperOf(setup);
     const int margin = setup.marginTwips;
     const int usableWidth = pageWidth - 2 * margin;
     const int usableHeight = pageHeight - 2 * margin;
@@ -97,6 +100,7 @@ void layGridPages(const LaidOutGrid &grid, const GridPageSetup &setup, ReportDoc
     const auto rowBands = bands(dataRows, usableHeight - bandHeight - headerHeight,
                                 setup.repeatHeaders ? usableHeight - headerHeight : usableHeight, kRowHeight);
 
+    const int pageCount = int(rowBands.size() * columnBands.size());
     for (size_t rb = 0; rb < rowBands.size(); ++rb) {
         for (size_t cb = 0; cb < columnBands.size(); ++cb) {
             ReportPage page;
@@ -173,23 +177,38 @@ void layGridPages(const LaidOutGrid &grid, const GridPageSetup &setup, ReportDoc
                     page.ops.push_back(textOp(cell.text, left + c * kValueColumnWidth, rowY, kValueColumnWidth, flags));
                 }
             }
-            document.appendPage(page);
-            if (betweenPages)
-                betweenPages();
+            addPage(page, pageCount);
         }
     }
 }
 
+} // namespace
+
+void layGridPages(const LaidOutGrid &grid, const GridPageSetup &setup, ReportDocument &document,
+                  const std::function<void()> &betweenPages)
+{
+    const auto [pageWidth, pageHeight] = paperOf(setup);
+    document.clear();
+    document.setPaper(pageWidth, pageHeight, setup.orientation);
+    layPages(grid, setup, [&](const ReportPage &page, int) {
+        document.appendPage(page);
+        if (betweenPages)
+            betweenPages();
+    });
+}
+
 void writeGridPdf(const LaidOutGrid &grid, const QString &fileName, const GridPageSetup &setup)
 {
-    ReportDocument document;
-    try {
-        layGridPages(grid, setup, document);
-    } catch (const std::runtime_error &spool) {
-        throw exportFileError(fileName, QString::fromLocal8Bit(spool.what()));
-    }
+    // Each page is painted as soon as it is laid out: nothing is spooled and read back.
+    ReportPainter::PdfFile pdf(fileName, ReportDocument::paperLayout(setup.orientation), grid.cube().settings().title);
     QString error;
-    if (!ReportPainter::writePdf(document, fileName, grid.cube().settings().title, &error))
+    if (!pdf.open(&error))
+        throw exportFileError(fileName, error);
+    layPages(grid, setup, [&](const ReportPage &page, int pageCount) {
+        if (!pdf.addPage(page, pageCount, &error))
+            throw exportFileError(fileName, error);
+    });
+    if (!pdf.commit(&error))
         throw exportFileError(fileName, error);
 }
 
