@@ -36,6 +36,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QThreadPool>
 #include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -255,9 +256,12 @@ void BM_Layout(benchmark::State &state, const Layout *layout)
     clearLocks();
     for (auto _ : state) {
         runLayout(*layout);
-        // Reading the file back and setting up the next run are not the writer's work.
+        // Reading the file back and setting up the next run are not the writer's work; nor is
+        // freeing the search a writer released, which goes on on the pool after it returned and
+        // would otherwise run into the next timed run.
         state.PauseTiming();
         lines = writtenLines();
+        QThreadPool::globalInstance()->waitForDone();
         restoreSearch(*layout);
         clearLocks();
         state.ResumeTiming();
