@@ -44,6 +44,26 @@ inline void withPostgres(const QString &connectionName, const std::function<void
     QSqlDatabase::removeDatabase(connectionName);
 }
 
+// Writes odbc.ini into `dir` with the data source `dsn` on the PostgreSQL server of the
+// environment, `extra` (lines "Key=Value\n") added to its entry, and points ODBCINI at it.
+inline bool writeOdbcIni(const QString &dir, const QString &dsn, const QString &extra)
+{
+    const QString ini = dir + QStringLiteral("/odbc.ini");
+    QFile file(ini);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QStringLiteral("[%1]\nDriver=PostgreSQL Unicode\nServername=%2\nPort=%3\nDatabase=%4\n"
+                              "Username=%5\nPassword=%6\nProtocol=7.4-2\nUseServerSidePrepare=1\n"
+                              "BoolsAsChar=0\nTextAsLongVarchar=1\n%7")
+                   .arg(dsn, qEnvironmentVariable("QUENDRAL_PG_HOST"), qEnvironmentVariable("QUENDRAL_PG_PORT"),
+                        qEnvironmentVariable("QUENDRAL_PG_DATABASE"), qEnvironmentVariable("QUENDRAL_PG_USER"),
+                        qEnvironmentVariable("QUENDRAL_PG_PASSWORD"), extra)
+                   .toUtf8());
+    file.close();
+    qputenv("ODBCINI", ini.toLocal8Bit());
+    return true;
+}
+
 // The demo suite in an SQLite file of `dir`, opened as the program opens it; null when it could
 // not be built.
 inline std::unique_ptr<DbConnection> openSqliteSuite(QTemporaryDir &dir, const QString &fileName,
@@ -95,19 +115,8 @@ inline std::unique_ptr<DbConnection> openPostgresSuite(QTemporaryDir &dir, const
     });
     if (!built)
         return nullptr;
-    const QString ini = dir.path() + QStringLiteral("/odbc.ini");
-    QFile file(ini);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!writeOdbcIni(dir.path(), dsn, QStringLiteral("UnknownsAsLongVarchar=0\n\n")))
         return nullptr;
-    file.write(QStringLiteral("[%1]\nDriver=PostgreSQL Unicode\nServername=%2\nPort=%3\nDatabase=%4\n"
-                              "Username=%5\nPassword=%6\nProtocol=7.4-2\nUseServerSidePrepare=1\n"
-                              "BoolsAsChar=0\nTextAsLongVarchar=1\nUnknownsAsLongVarchar=0\n\n")
-                   .arg(dsn, qEnvironmentVariable("QUENDRAL_PG_HOST"), qEnvironmentVariable("QUENDRAL_PG_PORT"),
-                        qEnvironmentVariable("QUENDRAL_PG_DATABASE"), qEnvironmentVariable("QUENDRAL_PG_USER"),
-                        qEnvironmentVariable("QUENDRAL_PG_PASSWORD"))
-                   .toUtf8());
-    file.close();
-    qputenv("ODBCINI", ini.toLocal8Bit());
     auto connection = std::make_unique<DbConnection>();
     ConnectionTarget target;
     target.provider = DbProvider::MsDaSql;
@@ -155,19 +164,8 @@ inline bool openProgramConnection(const QString &dir, bool pg, const QString &sq
         put("Servidor", QStringLiteral("local"));
         put("Arquivo Dados", sqliteFile);
     } else {
-        const QString odbcIni = dir + QStringLiteral("/odbc.ini");
-        QFile f(odbcIni);
-        if (!f.open(QIODevice::WriteOnly))
+        if (!writeOdbcIni(dir, dsn, odbcOptions))
             return false;
-        f.write(QStringLiteral("[%1]\nDriver=PostgreSQL Unicode\nServername=%2\nPort=%3\nDatabase=%4\n"
-                               "Username=%5\nPassword=%6\nProtocol=7.4-2\nUseServerSidePrepare=1\n"
-                               "BoolsAsChar=0\nTextAsLongVarchar=1\n%7")
-                    .arg(dsn, qEnvironmentVariable("QUENDRAL_PG_HOST"), qEnvironmentVariable("QUENDRAL_PG_PORT"),
-                         qEnvironmentVariable("QUENDRAL_PG_DATABASE"), qEnvironmentVariable("QUENDRAL_PG_USER"),
-                         qEnvironmentVariable("QUENDRAL_PG_PASSWORD"), odbcOptions)
-                    .toUtf8());
-        f.close();
-        qputenv("ODBCINI", odbcIni.toLocal8Bit());
         put("Nome", QStringLiteral("POSTGRESQL"));
         put("Servidor", qEnvironmentVariable("QUENDRAL_PG_HOST"));
         put("Arquivo Dados", dsn);

@@ -1040,16 +1040,20 @@ void CTB_EXP_LANCTO_CONT::CmdRealizarPesquisa_Click()
         MsgInconsistencia(failure);
 }
 
-void CTB_EXP_LANCTO_CONT::PesquisarLancamentos()
+void CTB_EXP_LANCTO_CONT::startSearchResult(ExportSearchKind kind)
 {
-    // A new, empty recordset; the buttons that need a result are disabled.
     mRsMovimento = std::make_unique<Recordset>();
     mLastSearch = ExportSearchSelection();
-    mLastSearchKind = ExportSearchKind::Ordinary;
+    mLastSearchKind = kind;
     mLastTotals = ReviewTable();
     CmdCopiar->setEnabled(false);
     CMD_IMPRIMIR->setEnabled(false);
     CMDEXPORTAR->setEnabled(false);
+}
+
+void CTB_EXP_LANCTO_CONT::PesquisarLancamentos()
+{
+    startSearchResult(ExportSearchKind::Ordinary);
     // The cleared grids and totals show before the statement runs.
     clearGridsAndTotals();
     LBL_DIF->clear();

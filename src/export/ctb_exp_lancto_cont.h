@@ -206,6 +206,8 @@ private:
     // Disables the window's controls for a long operation, and enables them again.
     void setWorking(bool working);
     void clearGridsAndTotals();
+    // A new, empty search result of `kind`; the buttons that need a result are disabled.
+    void startSearchResult(ExportSearchKind kind);
     // What a search ran with, kept for the writers and the print panel.
     void rememberSearch(const SearchSelection &selection, const FilterBoxes &boxes, const QString &sql);
     // A search's rows are in the grid: the totals shown, the buttons that need a result enabled.

@@ -22,13 +22,7 @@
 void CTB_EXP_LANCTO_CONT::PesquisarLancamentosTemporaria()
 {
     // A new, empty result; only the review grid is emptied.
-    mRsMovimento = std::make_unique<Recordset>();
-    mLastSearch = ExportSearchSelection();
-    mLastSearchKind = ExportSearchKind::None;
-    mLastTotals = ReviewTable();
-    CmdCopiar->setEnabled(false);
-    CMD_IMPRIMIR->setEnabled(false);
-    CMDEXPORTAR->setEnabled(false);
+    startSearchResult(ExportSearchKind::None);
     LimpaGrid(*Flex_Mov_Geral, 0);
     LBL_TOTAL_CRED->clear();
     LBL_TOTAL_DEB->clear();
