@@ -37,6 +37,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPen>
+#include <QSaveFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
@@ -504,7 +505,11 @@ void BM_ExportCsv(benchmark::State &state)
     state.counters["bytes"] = double(QFileInfo(path).size());
 }
 
-// One buffered write of the same bytes.
+// One buffered write of the same bytes into the same kind of file as the export's (and as the
+// writers' baselines in bench_writers, bench_layouts and bench_prosoft): a QSaveFile committed
+// (written to a temporary file, synced to disk, renamed over the old one), so the file appears
+// whole or not at all. The same bytes in one plain write (no sync, no rename) are timed too and
+// shown for information (plain_write_ms, export_x_plain).
 void BM_BareCsv(benchmark::State &state)
 {
     EXPORT_SETUP();
@@ -512,12 +517,22 @@ void BM_BareCsv(benchmark::State &state)
     const QByteArray bytes = done.open(QIODevice::ReadOnly) ? done.readAll() : QByteArray();
     const QString path = data.dir.filePath(QStringLiteral("bare.csv"));
     timeBare(state, data.csv, [&] {
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(bytes);
-            file.close();
-        }
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            state.SkipWithError("write failed");
     });
+    const QString plainPath = data.dir.filePath(QStringLiteral("plain.csv"));
+    QElapsedTimer clock;
+    constexpr int kPlainWrites = 200;
+    clock.start();
+    for (int i = 0; i < kPlainWrites; ++i) {
+        QFile file(plainPath);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+    }
+    const double plainMs = double(clock.nsecsElapsed()) / 1e6 / kPlainWrites;
+    state.counters["plain_write_ms"] = plainMs;
+    state.counters["export_x_plain"] = plainMs > 0 ? data.csv.wallMs / plainMs : 0;
 }
 
 void BM_ExportXlsx(benchmark::State &state)

@@ -8,6 +8,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -101,8 +102,10 @@ public:
     }
 
 private:
-    // A file's own buffer and those its thread may hold.
-    static constexpr size_t kKept = 9;
+    // A file's own buffer, those its writer thread may hold, and the blocks of a pass formatted on
+    // the pool (four a pool thread, at most eight threads). Only the pages a buffer was written
+    // to are resident.
+    static constexpr size_t kKept = 9 + 32;
     std::mutex mMutex;
     std::vector<char *> mFree;
 };
@@ -113,14 +116,47 @@ BufferCache &bufferCache()
     return cache;
 }
 
-// The digits of `value`, zero-padded to `width`, written at `out`; returns the end.
+// The number of decimal digits of `value` (1 for 0).
+int digitCount(quint64 value)
+{
+    static constexpr quint64 kPowers[] = {1ull,
+                                          10ull,
+                                          100ull,
+                                          1000ull,
+                                          10000ull,
+                                          100000ull,
+                                          1000000ull,
+                                          10000000ull,
+                                          100000000ull,
+                                          1000000000ull,
+                                          10000000000ull,
+                                          100000000000ull,
+                                          1000000000000ull,
+                                          10000000000000ull,
+                                          100000000000000ull,
+                                          1000000000000000ull,
+                                          10000000000000000ull,
+                                          100000000000000000ull,
+                                          1000000000000000000ull,
+                                          10000000000000000000ull};
+    // log10 from the bit length (1233/4096 is just above log10(2)), then one comparison.
+    const quint64 odd = value | 1; // the same count, and 1 for 0
+    const int guess = (64 - std::countl_zero(odd)) * 1233 >> 12;
+    return guess + (odd >= kPowers[guess] ? 1 : 0);
+}
+
+// The digits of `value`, zero-padded to `width`, written at `out`; returns the end. The digits
+// go straight to their places, from the last one back.
 char *writeDigits(char *out, quint64 value, int width)
 {
     static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                      "8081828384858687888990919293949596979899";
-    char digits[24];
-    char *p = digits + sizeof digits;
+    const int count = digitCount(value);
+    for (int i = count; i < width; ++i)
+        *out++ = '0';
+    char *const end = out + count;
+    char *p = end;
     while (value >= 100) {
         const unsigned pair = unsigned(value % 100) * 2;
         value /= 100;
@@ -133,11 +169,7 @@ char *writeDigits(char *out, quint64 value, int width)
     } else {
         *--p = char('0' + value);
     }
-    const int count = int(digits + sizeof digits - p);
-    for (int i = count; i < width; ++i)
-        *out++ = '0';
-    std::memcpy(out, p, size_t(count));
-    return out + count;
+    return end;
 }
 
 } // namespace
@@ -276,7 +308,8 @@ ExportFile::ExportFile(const QString &windowsPath) : d(new Private(Paths::localP
 
 ExportBytes::~ExportBytes()
 {
-    std::free(mData);
+    if (mData)
+        bufferCache().give(mData, mCapacity);
 }
 
 ExportFile::~ExportFile()
@@ -294,6 +327,13 @@ ExportFile::~ExportFile()
 
 void ExportBytes::grow(qsizetype n)
 {
+    // A first buffer comes from the cache: a block of lines formatted apart, pass after pass,
+    // reuses pages already touched rather than mapping and faulting in fresh ones each time.
+    if (!mData && mSize + n <= kBufferBytes) {
+        mData = bufferCache().take();
+        mCapacity = kBufferBytes;
+        return;
+    }
     const qsizetype capacity = std::max(mCapacity * 2, std::max(mSize + n, kBufferBytes));
     char *data = static_cast<char *>(std::realloc(mData, size_t(capacity)));
     if (!data)
@@ -527,15 +567,17 @@ void ExportBytes::appendUnits(qint64 units, int decimals, QChar decimalSeparator
         fraction = scaled % perWhole;
         digits = decimals;
     }
+    const char16_t separator = decimalSeparator.unicode();
+    char *dst = room(48);
     if (units < 0 && (decimals < 0 || whole != 0 || fraction != 0))
-        append('-');
-    char *dst = room(24);
-    mSize = writeDigits(dst, whole, 0) - mData;
+        *dst++ = '-';
+    dst = writeDigits(dst, whole, 0);
     if (digits > 0) {
-        appendChar(decimalSeparator);
-        dst = room(8);
-        mSize = writeDigits(dst, fraction, digits) - mData;
+        *dst++ = (separator < 0x80 || (separator >= 0xA0 && separator <= 0xFF)) ? char(separator)
+                                                                              : char(Win1252::codeOf(decimalSeparator));
+        dst = writeDigits(dst, fraction, digits);
     }
+    mSize = dst - mData;
 }
 
 void ExportBytes::appendDate(int year, int month, int day, QChar separator)

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QLocale>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <type_traits>
@@ -1277,7 +1278,7 @@ void Cube::buildCells(const std::vector<char> &keepGroups)
     }
 }
 
-bool Cube::cellExists(int rowNode, int columnNode) const
+Q_ALWAYS_INLINE bool Cube::cellExists(int rowNode, int columnNode) const
 {
     if (rowNode < 0 || columnNode < 0)
         return false;
@@ -1287,7 +1288,7 @@ bool Cube::cellExists(int rowNode, int columnNode) const
     return mCellHash.contains(key);
 }
 
-const Cube::Acc *Cube::cellAcc(int rowNode, int columnNode) const
+Q_ALWAYS_INLINE const Cube::Acc *Cube::cellAcc(int rowNode, int columnNode) const
 {
     if (rowNode < 0 || columnNode < 0 || mFields.empty())
         return nullptr;
@@ -1350,7 +1351,7 @@ void Cube::resolveFactReferences()
     }
 }
 
-CellValue Cube::storedValue(int field, const Acc *acc) const
+Q_ALWAYS_INLINE CellValue Cube::storedValue(int field, const Acc *acc) const
 {
     CellValue v;
     if (!acc || field < 0)
@@ -1374,32 +1375,130 @@ CellValue Cube::storedValue(int field, const Acc *acc) const
 
 CellValue Cube::factValue(int f, int rowNode, int columnNode, int depth) const
 {
-    CellValue v;
     if (f < 0 || f >= factCount() || depth > kMaxFormulaDepth)
-        return v;
+        return {};
     const Fact &fact = mFacts[size_t(f)];
     if (!fact.calculated) // no accumulators: no cell there (or no fields), a blank value
         return storedValue(fieldOfFact(f), cellAcc(rowNode, columnNode));
     if (!cellExists(rowNode, columnNode))
-        return v;
-    // The operands of the formula in this cell (at the column's grand total for atTotal).
+        return {};
+    return calculatedValue(f, rowNode, columnNode, cellAcc(rowNode, columnNode), depth);
+}
+
+CellValue Cube::calculatedValue(int f, int rowNode, int columnNode, const Acc *acc, int depth) const
+{
+    // The operands of the formula in this cell (at the column's grand total for atTotal). A
+    // stored operand of this same cell is read from the cell's accumulators, already found.
     struct CellOperands final : Formula::Operands {
         const Cube &cube;
         int fact, rowNode, columnNode, depth;
-        CellOperands(const Cube &c, int f, int r, int col, int d) : cube(c), fact(f), rowNode(r), columnNode(col), depth(d) {}
+        const Acc *acc;
+        CellOperands(const Cube &c, int f, int r, int col, int d, const Acc *a)
+            : cube(c), fact(f), rowNode(r), columnNode(col), depth(d), acc(a)
+        {
+        }
         std::optional<double> value(int node, const QString &name, bool atTotal) const override
         {
-            const CellValue x =
-                cube.factValue(cube.operandFact(fact, node, name), atTotal ? 0 : rowNode, columnNode, depth + 1);
+            const int of = cube.operandFact(fact, node, name);
+            CellValue x;
+            if (!atTotal && of >= 0 && of < cube.factCount() && !cube.mFacts[size_t(of)].calculated
+                && depth + 1 <= kMaxFormulaDepth)
+                x = cube.storedValue(cube.fieldOfFact(of), acc);
+            else
+                x = cube.factValue(of, atTotal ? 0 : rowNode, columnNode, depth + 1);
             return x.present ? std::optional<double>(x.toDouble()) : std::nullopt;
         }
     };
-    const std::optional<double> r = fact.formula.evaluate(CellOperands(*this, f, rowNode, columnNode, depth));
+    CellValue v;
+    const std::optional<double> r =
+        mFacts[size_t(f)].formula.evaluate(CellOperands(*this, f, rowNode, columnNode, depth, acc));
     if (r) {
         v.present = true;
         v.real = *r;
     }
     return v;
+}
+
+void Cube::rowValues(int row, CellValue *out) const
+{
+    const int rowNode = mRowPositions[size_t(row)].node;
+    const int facts = factCount();
+    // Looked up once for the row: each stored fact's field and, for each operand node of a
+    // calculated fact, the field of a stored operand (kThroughFact: read through factValue).
+    constexpr int kThroughFact = -2;
+    QVarLengthArray<int, 32> fields(facts);
+    QVarLengthArray<int, 32> operandStart(facts + 1);
+    QVarLengthArray<int, 64> operandFields;
+    for (int f = 0; f < facts; ++f) {
+        const Fact &fact = mFacts[size_t(f)];
+        fields[f] = fact.calculated ? -1 : fieldOfFact(f);
+        operandStart[f] = int(operandFields.size());
+        if (!fact.calculated)
+            continue;
+        const std::vector<Formula::Node> &nodes = fact.formula.nodes();
+        for (size_t n = 0; n < nodes.size(); ++n) {
+            int field = kThroughFact;
+            if (nodes[n].op == Formula::Op::Name) {
+                const int of = operandFact(f, int(n), nodes[n].name);
+                if (of >= 0 && of < facts && !mFacts[size_t(of)].calculated)
+                    field = fieldOfFact(of);
+            }
+            operandFields.append(field);
+        }
+    }
+    operandStart[facts] = int(operandFields.size());
+
+    // A calculated fact's operands in one cell of the row: a stored operand of the cell itself is
+    // read from the cell's accumulators through the table; the rest as factValue reads them.
+    struct RowOperands final : Formula::Operands {
+        const Cube &cube;
+        const int *fieldOfNode;
+        int fact, rowNode, columnNode;
+        const Acc *acc;
+        RowOperands(const Cube &c, const int *table, int f, int r, int col, const Acc *a)
+            : cube(c), fieldOfNode(table), fact(f), rowNode(r), columnNode(col), acc(a)
+        {
+        }
+        std::optional<double> value(int node, const QString &name, bool atTotal) const override
+        {
+            const int field = fieldOfNode[node];
+            const CellValue x = !atTotal && field != kThroughFact
+                                    ? cube.storedValue(field, acc)
+                                    : cube.factValue(cube.operandFact(fact, node, name), atTotal ? 0 : rowNode, columnNode, 1);
+            return x.present ? std::optional<double>(x.toDouble()) : std::nullopt;
+        }
+    };
+    // The facts of one column node stand side by side: its cell is looked up once for them.
+    int lastNode = -1;
+    bool exists = false;
+    const Acc *acc = nullptr;
+    for (size_t c = 0; c < mColumnPositions.size(); ++c) {
+        const Position &p = mColumnPositions[c];
+        if (p.fact < 0 || p.fact >= facts) {
+            out[c] = CellValue();
+            continue;
+        }
+        if (p.node != lastNode) {
+            lastNode = p.node;
+            exists = cellExists(rowNode, p.node);
+            acc = cellAcc(rowNode, p.node);
+        }
+        const Fact &fact = mFacts[size_t(p.fact)];
+        if (!fact.calculated) {
+            out[c] = storedValue(fields[p.fact], acc);
+        } else if (!exists) {
+            out[c] = CellValue();
+        } else {
+            CellValue v;
+            const std::optional<double> r = fact.formula.evaluate(
+                RowOperands(*this, operandFields.data() + operandStart[p.fact], p.fact, rowNode, p.node, acc));
+            if (r) {
+                v.present = true;
+                v.real = *r;
+            }
+            out[c] = v;
+        }
+    }
 }
 
 std::vector<int> Cube::orderedChildren(Axis axis, int node) const

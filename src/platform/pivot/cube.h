@@ -275,6 +275,9 @@ public:
     // Member codes of a position's path, outer first (empty for the total).
     QVector<quint32> memberPath(Axis axis, int position) const;
     CellValue cell(int row, int column) const;
+    // The values of one row, column by column (columnCount() of them into out), as cell() gives
+    // them; for a reader that walks the whole grid.
+    void rowValues(int row, CellValue *out) const;
     QString cellText(int row, int column) const;
     // The format a fact's values are shown with (its own or the default of its kind).
     QString effectiveFormat(int fact) const;
@@ -378,6 +381,8 @@ private:
     const Acc *cellAcc(int rowNode, int columnNode) const;
     bool cellExists(int rowNode, int columnNode) const;
     CellValue factValue(int fact, int rowNode, int columnNode, int depth = 0) const;
+    // A calculated fact in a cell that exists, given the cell's accumulators.
+    CellValue calculatedValue(int fact, int rowNode, int columnNode, const Acc *acc, int depth) const;
     CellValue storedValue(int field, const Acc *acc) const;
     bool formulaCycles(int fact, QList<int> &trail) const;
     void merge(Acc &into, const Acc &from, Aggregation aggregation) const;

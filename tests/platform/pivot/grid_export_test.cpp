@@ -14,6 +14,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cmath>
+#include <random>
+#include <vector>
 
 using Pivot::Axis;
 using Pivot::Cube;
@@ -113,6 +116,47 @@ TEST_F(GridExportTest, CsvAndHtmlMatchTheirGoldenFiles)
     EXPECT_EQ(readAll(path("grid.html")), readAll(golden("pivot_branch_by_kind.html")));
 }
 
+// A grid of many rows is written in blocks; the file holds every row in order, each cell as the
+// laid-out grid gives it (calculated facts, totals and percentages of the total included).
+TEST_F(GridExportTest, CsvOfManyRowsHoldsEveryCellOfTheGridInOrder)
+{
+    Cube big;
+    big.addDimension("Linha", "L", 0);
+    big.addDimension("Coluna", "C", 1);
+    big.addSourceField("V", "");
+    big.addFact("V", "");
+    big.addCalculatedFact("Dobro", "V * 2 + 0.005");
+    big.addCalculatedFact("Pct", "PercentsToTotal(V)");
+    big.fact(2).format = QStringLiteral("##0.00%");
+    QList<QVariantList> rows;
+    for (int l = 0; l < 300; ++l)
+        for (int k = 0; k < 5; ++k)
+            if ((l + k) % 7 != 0) // some cells left empty
+                rows << QVariantList{QStringLiteral("L%1").arg(l, 3, 10, QLatin1Char('0')), QStringLiteral("K%1").arg(k),
+                                     double(l * 100 + k) / 8.0 - 900.0};
+    big.open(Pivot::TableSource({{"L", Pivot::SourceKind::Text}, {"C", Pivot::SourceKind::Text}, {"V", Pivot::SourceKind::Money}}, rows));
+    const LaidOutGrid grid(big);
+    Pivot::writeGridCsv(grid, path("big.csv"));
+
+    QByteArray expected;
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        ExportBytes line;
+        for (int c = 0; c < grid.columnCount(); ++c) {
+            if (c > 0)
+                line.append(';');
+            const LaidOutGrid::Cell cell = grid.cell(r, c, false);
+            if (cell.kind == LaidOutGrid::Kind::Value)
+                Pivot::appendPlainNumber(line, cell.value, Pivot::numberPicture(grid.numberFormat(cell.fact)), QLatin1Char(','));
+            else
+                line.append(QStringView(cell.text));
+        }
+        expected += line.bytes().toByteArray() + "\r\n";
+    }
+    const QByteArray written = readAll(path("big.csv"));
+    EXPECT_EQ(written.count("\r\n"), grid.rowCount());
+    EXPECT_EQ(written, expected);
+}
+
 TEST_F(GridExportTest, CsvQuotesFieldsAndWritesPlainNumbers)
 {
     Cube c;
@@ -144,9 +188,22 @@ TEST(GridPlainNumber, CalculatedValuesRoundAsQtFixedNotation)
                              -0.03125, -0.004, -0.0,   0.0,       1e-300,  1.0 / 3, -2.0 / 3, 0.005,
                              0.0049999, 123456789.123456, 1e15 + 0.5, 4503599627370495.5, 0.9999, 1e20,
                              -1e20,  12345.67891};
+    // And many more: halves of the last decimal shown and their neighbours (the values a fast
+    // road most easily rounds the wrong way), and values of every size.
+    std::vector<double> many(std::begin(values), std::end(values));
+    std::mt19937_64 random(20261214);
+    for (int i = 0; i < 4000; ++i) {
+        const int decimals = int(random() % 6);
+        const double half = (double(random() % 2000000000) + 0.5) / std::pow(10.0, decimals);
+        const double sign = random() % 2 ? -1.0 : 1.0;
+        many.push_back(sign * half);
+        many.push_back(sign * std::nextafter(half, 0.0));
+        many.push_back(sign * std::nextafter(half, 1e300));
+        many.push_back(sign * std::pow(10.0, double(random() % 2000) / 100.0 - 6.0) * (1.0 + double(random() % 1000) / 1000.0));
+    }
     for (const bool percent : {false, true})
         for (int decimals = 0; decimals <= 5; ++decimals)
-            for (const double value : values) {
+            for (const double value : many) {
                 const double shown = percent ? value * 100.0 : value;
                 QString expected = QString::number(shown, 'f', decimals);
                 if (expected.startsWith(QLatin1Char('-'))

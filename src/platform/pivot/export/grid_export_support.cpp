@@ -1,5 +1,7 @@
 #include "platform/pivot/export/grid_export_support.h"
 
+#include "platform/text/win1252.h"
+
 #include <QDir>
 #include <algorithm>
 #include <bit>
@@ -75,6 +77,39 @@ char *fixedDigits(double value, int decimals, char *buffer, char *bufferEnd)
 {
     if (!std::isfinite(value) || std::abs(value) >= 9007199254740992.0 || decimals > 15)
         return nullptr;
+    // Most values: |value| × 10^decimals below 2^52, rounded on the exact product. The product's
+    // rounding error comes exactly from a fused multiply-add, so with y the rounded product and
+    // f its part above floor(y), the exact product lies above the half exactly when f > 1/2, or
+    // f = 1/2 and the error is not negative (f is a multiple of y's last place, which outweighs
+    // the error). The digits are then those of a whole number, the point set in.
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double magnitude = std::abs(value);
+    const double scaled = magnitude * kPowers[decimals];
+    if (scaled < 4503599627370496.0 && bufferEnd - buffer >= 24) {
+        const double error = std::fma(magnitude, kPowers[decimals], -scaled);
+        const double whole = std::floor(scaled);
+        const double above = scaled - whole;
+        const quint64 units = quint64(whole) + ((above > 0.5 || (above == 0.5 && error >= 0)) ? 1 : 0);
+        char digits[24];
+        char *p = digits + sizeof digits;
+        quint64 rest = units;
+        for (int i = 0; i < decimals; ++i) {
+            *--p = char('0' + rest % 10);
+            rest /= 10;
+        }
+        if (decimals > 0)
+            *--p = '.';
+        do {
+            *--p = char('0' + rest % 10);
+            rest /= 10;
+        } while (rest != 0);
+        if (std::signbit(value))
+            *--p = '-';
+        const size_t length = size_t(digits + sizeof digits - p);
+        std::memcpy(buffer, p, length);
+        return buffer + length;
+    }
     // to_chars rounds an exact halfway case to even; such a value has exactly decimals + 1
     // decimals, so writing it with one more digit is exact and the 5 it ends with is dropped,
     // then the rest rounded up.
@@ -104,15 +139,15 @@ void appendPlainNumber(ExportBytes &out, const CellValue &value, const NumberPic
         char digits[64];
         if (char *end = fixedDigits(number, picture.decimals, digits, digits + sizeof digits)) {
             // A negative value that rounds to zero is written without its sign.
-            const char *begin = digits;
-            if (*begin == '-' && std::all_of(begin + 1, const_cast<const char *>(end), [](char c) { return c == '0' || c == '.'; }))
+            char *begin = digits;
+            if (*begin == '-' && std::all_of(begin + 1, end, [](char c) { return c == '0' || c == '.'; }))
                 ++begin;
-            for (const char *p = begin; p != end; ++p) {
-                if (*p == '.')
-                    out.appendChar(decimal);
-                else
-                    out.append(*p);
+            // The regional separator in the point's place, as its Windows-1252 byte.
+            if (char *point = static_cast<char *>(std::memchr(begin, '.', size_t(end - begin)))) {
+                const char16_t u = decimal.unicode();
+                *point = (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) ? char(u) : char(Win1252::codeOf(decimal));
             }
+            out.appendLatin1(begin, end - begin);
         } else {
             QString text = QString::number(number, 'f', picture.decimals);
             if (text.startsWith(QLatin1Char('-')) && text.mid(1).count(QLatin1Char('0')) + (picture.decimals > 0 ? 1 : 0) == text.size() - 1)

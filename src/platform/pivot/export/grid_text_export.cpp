@@ -1,4 +1,5 @@
 #include "platform/core/run_time_error.h"
+#include "platform/files/block_lines.h"
 #include "platform/files/export_file.h"
 #include "platform/pivot/export/grid_export.h"
 #include "platform/pivot/export/grid_export_support.h"
@@ -54,6 +55,10 @@ void appendHtmlText(ExportBytes &out, const QString &text)
     out.appendLatin1(utf8.constData(), utf8.size());
 }
 
+// Rows of a block the pool formats apart: a row of the grid is a few hundred bytes, some
+// microseconds of work.
+constexpr int kCsvBlockRows = 16;
+
 void appendHtml(ExportBytes &out, const char *markup)
 {
     out.appendLatin1(markup, qsizetype(std::strlen(markup)));
@@ -66,19 +71,38 @@ void writeGridCsv(const LaidOutGrid &grid, const QString &fileName)
     ExportFile file(fileName);
     openOrRaise(file, fileName);
     const QChar decimal = Regional::current().decimalSeparator;
-    const std::vector<NumberPicture> pictures = factPictures(grid.cube());
-    for (int r = 0; r < grid.rowCount(); ++r) {
-        for (int c = 0; c < grid.columnCount(); ++c) {
-            if (c > 0)
-                file.append(';');
-            const LaidOutGrid::Cell cell = grid.cell(r, c, false);
-            if (cell.kind == LaidOutGrid::Kind::Value)
-                appendPlainNumber(file, cell.value, pictures[size_t(cell.fact)], decimal);
-            else
-                appendCsvField(file, cell.text);
+    const Cube &cube = grid.cube();
+    const std::vector<NumberPicture> pictures = factPictures(cube);
+    const int valueColumns = std::max(grid.columnCount() - grid.headerColumns(), 0);
+    std::vector<const NumberPicture *> columnPictures(static_cast<size_t>(valueColumns));
+    for (int c = 0; c < valueColumns; ++c)
+        columnPictures[size_t(c)] = &pictures[size_t(cube.columnPosition(c).fact)];
+    // Each line depends on its row alone (the cube is only read), so blocks of rows are written
+    // on the pool and handed to the file in order; a row's values are read from the cube in one
+    // pass.
+    BlockLines blocks(kCsvBlockRows);
+    blocks.write(file, 0, grid.rowCount(), BlockLines::poolThreads() * 4, [&](ExportBytes &out, int from, int to, bool) {
+        std::vector<CellValue> values(static_cast<size_t>(valueColumns));
+        for (int r = from; r < to; ++r) {
+            const bool valueRow = r >= grid.headerRows();
+            for (int c = 0; c < grid.columnCount(); ++c) {
+                if (c > 0)
+                    out.append(';');
+                if (valueRow && c >= grid.headerColumns())
+                    break;
+                appendCsvField(out, grid.cell(r, c, false).text);
+            }
+            if (valueRow && valueColumns > 0) {
+                cube.rowValues(r - grid.headerRows(), values.data());
+                for (int c = 0; c < valueColumns; ++c) {
+                    if (c > 0)
+                        out.append(';');
+                    appendPlainNumber(out, values[size_t(c)], *columnPictures[size_t(c)], decimal);
+                }
+            }
+            out.endLine();
         }
-        file.endLine();
-    }
+    });
     commitOrRaise(file, fileName);
 }
 
