@@ -5,6 +5,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <memory>
 
@@ -30,19 +31,31 @@ void BlockLines::write(ExportFile &file, int first, int last, int threads, const
     };
     while (mParts.size() < size_t(blocks))
         mParts.push_back(std::make_unique<Part>());
-    std::vector<std::exception_ptr> errors(static_cast<size_t>(blocks));
-    QSemaphore done;
-    QThreadPool *pool = QThreadPool::globalInstance();
-    std::vector<std::unique_ptr<QRunnable>> tasks;
-    for (int b = 1; b < blocks; ++b) {
+    for (int b = 1; b < blocks; ++b)
         mParts[size_t(b)]->clear();
-        tasks.emplace_back(QRunnable::create([&, b] {
+    std::vector<std::exception_ptr> errors(static_cast<size_t>(blocks));
+    // Blocks 1 on are claimed one at a time, in order, by a few runners on the pool and by this
+    // thread once its own block is done: a handful of tasks to start (starting one wakes a thread,
+    // which costs far more than handing out a block), and no thread waits on a block that another
+    // could have taken.
+    std::atomic<int> next{1};
+    const auto runBlocks = [&] {
+        for (int b = next.fetch_add(1); b < blocks; b = next.fetch_add(1)) {
             try {
                 const auto [from, to] = bounds(b);
                 format(*mParts[size_t(b)], from, to, false);
             } catch (...) {
                 errors[size_t(b)] = std::current_exception();
             }
+        }
+    };
+    const int runners = std::min(poolThreads(), blocks - 1);
+    QSemaphore done;
+    QThreadPool *pool = QThreadPool::globalInstance();
+    std::vector<std::unique_ptr<QRunnable>> tasks;
+    for (int t = 0; t < runners; ++t) {
+        tasks.emplace_back(QRunnable::create([&] {
+            runBlocks();
             done.release();
         }));
         tasks.back()->setAutoDelete(false);
@@ -54,13 +67,15 @@ void BlockLines::write(ExportFile &file, int first, int last, int threads, const
     } catch (...) {
         firstError = std::current_exception();
     }
-    // Blocks that no thread of the pool has started yet (a busy pool, a loaded machine) are
-    // formatted here rather than waited for; each still goes into its own part.
+    runBlocks();
+    // Runners that no thread of the pool has started yet (a busy pool, a loaded machine) have
+    // nothing left to do: they are taken back rather than waited for.
+    int waiting = runners;
     for (auto task = tasks.rbegin(); task != tasks.rend(); ++task) {
         if (pool->tryTake(task->get()))
-            (*task)->run();
+            --waiting;
     }
-    done.acquire(blocks - 1);
+    done.acquire(waiting);
     if (firstError)
         std::rethrow_exception(firstError);
     for (int b = 1; b < blocks; ++b) {

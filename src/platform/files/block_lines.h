@@ -24,8 +24,8 @@ public:
     explicit BlockLines(int minBlockRows = 1024) : mMinBlockRows(minBlockRows) {}
 
     // Formats rows [first, last) over at most `threads` blocks, the first straight into `file`
-    // while the others are formatted apart (on the pool, or on this thread where the pool has not
-    // started them by the time the first is done); the others then follow it in order. An exception of
+    // while the others are formatted apart (on the pool, and on this thread once the first is
+    // done: each block goes to the first thread free for it); the others then follow it in order. An exception of
     // any block passes on, after every block has ended, and nothing of the later blocks is added.
     void write(ExportFile &file, int first, int last, int threads, const Format &format,
                const Written &written = {});

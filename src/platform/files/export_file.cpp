@@ -145,13 +145,30 @@ int digitCount(quint64 value)
     return guess + (odd >= kPowers[guess] ? 1 : 0);
 }
 
+constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                          "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                          "8081828384858687888990919293949596979899";
+
+// Exactly `count` digits of `value` (below 10^count), leading zeros included: decimals.
+char *writeFixedDigits(char *out, quint64 value, int count)
+{
+    char *const end = out + count;
+    char *p = end;
+    for (; count >= 2; count -= 2) {
+        const unsigned pair = unsigned(value % 100) * 2;
+        value /= 100;
+        *--p = kPairs[pair + 1];
+        *--p = kPairs[pair];
+    }
+    if (count == 1)
+        *--p = char('0' + value % 10);
+    return end;
+}
+
 // The digits of `value`, zero-padded to `width`, written at `out`; returns the end. The digits
 // go straight to their places, from the last one back.
 char *writeDigits(char *out, quint64 value, int width)
 {
-    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                     "8081828384858687888990919293949596979899";
     const int count = digitCount(value);
     for (int i = count; i < width; ++i)
         *out++ = '0';
@@ -556,15 +573,20 @@ void ExportBytes::appendUnits(qint64 units, int decimals, QChar decimalSeparator
         }
     } else {
         decimals = std::min(decimals, 4);
-        quint64 scale = 1;
-        for (int i = decimals; i < 4; ++i)
-            scale *= 10;
-        const quint64 scaled = (magnitude + scale / 2) / scale; // half away from zero
-        quint64 perWhole = 1;
-        for (int i = 0; i < decimals; ++i)
-            perWhole *= 10;
-        whole = scaled / perWhole;
-        fraction = scaled % perWhole;
+        // One case a number of decimals, so that every division is by a constant (a multiply)
+        // rather than a run-time division.
+        const auto round = [magnitude, &whole, &fraction]<quint64 Scale, quint64 PerWhole>() {
+            const quint64 scaled = (magnitude + Scale / 2) / Scale; // half away from zero
+            whole = scaled / PerWhole;
+            fraction = scaled % PerWhole;
+        };
+        switch (decimals) {
+        case 0: round.template operator()<10000, 1>(); break;
+        case 1: round.template operator()<1000, 10>(); break;
+        case 2: round.template operator()<100, 100>(); break;
+        case 3: round.template operator()<10, 1000>(); break;
+        default: round.template operator()<1, 10000>(); break;
+        }
         digits = decimals;
     }
     const char16_t separator = decimalSeparator.unicode();
@@ -575,7 +597,7 @@ void ExportBytes::appendUnits(qint64 units, int decimals, QChar decimalSeparator
     if (digits > 0) {
         *dst++ = (separator < 0x80 || (separator >= 0xA0 && separator <= 0xFF)) ? char(separator)
                                                                               : char(Win1252::codeOf(decimalSeparator));
-        dst = writeDigits(dst, fraction, digits);
+        dst = writeFixedDigits(dst, fraction, digits);
     }
     mSize = dst - mData;
 }

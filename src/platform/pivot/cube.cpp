@@ -27,6 +27,8 @@ namespace {
 constexpr quint32 kNoMember = std::numeric_limits<quint32>::max();
 constexpr int kCubeError = 5; // invalid procedure call or argument
 constexpr int kMaxFormulaDepth = 32;
+// An operand that is not a stored fact of the same cell: read through factValue.
+constexpr int kThroughFact = -2;
 constexpr size_t kDenseGroupLimit = size_t(1) << 22;
 constexpr size_t kDenseCellLimit = size_t(1) << 22;
 
@@ -1419,52 +1421,120 @@ CellValue Cube::calculatedValue(int f, int rowNode, int columnNode, const Acc *a
     return v;
 }
 
-void Cube::rowValues(int row, CellValue *out) const
+Cube::RowValues::RowValues(const Cube &cube) : mCube(cube)
 {
-    const int rowNode = mRowPositions[size_t(row)].node;
-    const int facts = factCount();
-    // Looked up once for the row: each stored fact's field and, for each operand node of a
-    // calculated fact, the field of a stored operand (kThroughFact: read through factValue).
-    constexpr int kThroughFact = -2;
-    QVarLengthArray<int, 32> fields(facts);
-    QVarLengthArray<int, 32> operandStart(facts + 1);
-    QVarLengthArray<int, 64> operandFields;
+    const int facts = cube.factCount();
+    // Each stored field's kind of value.
+    mFields.resize(cube.mFields.size());
+    for (size_t i = 0; i < cube.mFields.size(); ++i) {
+        const SourceField &sf = cube.mFields[i];
+        mFields[i] = sf.aggregation == Aggregation::Count          ? FieldRead::Count
+                     : sf.units.empty() && sf.reals.empty()         ? FieldRead::Blank
+                     : !sf.units.empty()                            ? FieldRead::Exact
+                                                                    : FieldRead::Real;
+    }
+    // Each calculated fact's operand nodes: the field of a stored operand (kThroughFact: read
+    // through factValue), and whether the whole formula is a binary operator on two of them.
+    std::vector<Column> factColumns(static_cast<size_t>(facts));
+    mOperandStart.assign(size_t(facts) + 1, 0);
     for (int f = 0; f < facts; ++f) {
-        const Fact &fact = mFacts[size_t(f)];
-        fields[f] = fact.calculated ? -1 : fieldOfFact(f);
-        operandStart[f] = int(operandFields.size());
-        if (!fact.calculated)
+        const Fact &fact = cube.mFacts[size_t(f)];
+        Column &plan = factColumns[size_t(f)];
+        plan.fact = f;
+        mOperandStart[size_t(f)] = int(mOperandFields.size());
+        if (!fact.calculated) {
+            plan.kind = Column::Stored;
+            plan.left = cube.fieldOfFact(f);
             continue;
+        }
+        plan.kind = Column::Formula;
         const std::vector<Formula::Node> &nodes = fact.formula.nodes();
         for (size_t n = 0; n < nodes.size(); ++n) {
             int field = kThroughFact;
             if (nodes[n].op == Formula::Op::Name) {
-                const int of = operandFact(f, int(n), nodes[n].name);
-                if (of >= 0 && of < facts && !mFacts[size_t(of)].calculated)
-                    field = fieldOfFact(of);
+                const int of = cube.operandFact(f, int(n), nodes[n].name);
+                if (of >= 0 && of < facts && !cube.mFacts[size_t(of)].calculated)
+                    field = cube.fieldOfFact(of);
             }
-            operandFields.append(field);
+            mOperandFields.push_back(field);
+        }
+        // A binary operator on two stored operands of the cell (an average, a difference) is
+        // worked out straight, with the evaluator's own arithmetic.
+        const int root = fact.formula.root();
+        if (root >= 0) {
+            const Formula::Node &n = nodes[size_t(root)];
+            const bool binary = n.op == Formula::Op::Add || n.op == Formula::Op::Subtract || n.op == Formula::Op::Multiply
+                                || n.op == Formula::Op::Divide || n.op == Formula::Op::Power;
+            const int *fields = mOperandFields.data() + mOperandStart[size_t(f)];
+            if (binary && nodes[size_t(n.left)].op == Formula::Op::Name && nodes[size_t(n.right)].op == Formula::Op::Name
+                && fields[n.left] != kThroughFact && fields[n.right] != kThroughFact) {
+                plan.kind = Column::Binary;
+                plan.op = n.op;
+                plan.left = fields[n.left];
+                plan.right = fields[n.right];
+            }
         }
     }
-    operandStart[facts] = int(operandFields.size());
+    mOperandStart[size_t(facts)] = int(mOperandFields.size());
+    mColumns.reserve(cube.mColumnPositions.size());
+    for (const Position &p : cube.mColumnPositions) {
+        Column column;
+        if (p.fact >= 0 && p.fact < facts)
+            column = factColumns[size_t(p.fact)];
+        column.node = p.node;
+        mColumns.push_back(column);
+    }
+}
 
+CellValue Cube::RowValues::stored(int field, const Acc *acc) const
+{
+    CellValue v;
+    if (!acc || field < 0)
+        return v;
+    const Acc &a = acc[field];
+    switch (mFields[size_t(field)]) {
+    case FieldRead::Count:
+        v.present = true;
+        v.exact = true;
+        v.units = qint64(a.n) * 10000;
+        return v;
+    case FieldRead::Blank:
+        return v;
+    case FieldRead::Exact:
+    case FieldRead::Real:
+        if (a.n == 0)
+            return v;
+        v.present = true;
+        v.exact = mFields[size_t(field)] == FieldRead::Exact;
+        v.units = a.i;
+        v.real = a.d;
+        return v;
+    }
+    return v;
+}
+
+void Cube::RowValues::read(int row, CellValue *out) const
+{
+    const Cube &cube = mCube;
+    const int rowNode = cube.mRowPositions[size_t(row)].node;
     // A calculated fact's operands in one cell of the row: a stored operand of the cell itself is
     // read from the cell's accumulators through the table; the rest as factValue reads them.
     struct RowOperands final : Formula::Operands {
-        const Cube &cube;
+        const RowValues &reader;
         const int *fieldOfNode;
         int fact, rowNode, columnNode;
         const Acc *acc;
-        RowOperands(const Cube &c, const int *table, int f, int r, int col, const Acc *a)
-            : cube(c), fieldOfNode(table), fact(f), rowNode(r), columnNode(col), acc(a)
+        RowOperands(const RowValues &r, const int *table, int f, int row, int col, const Acc *a)
+            : reader(r), fieldOfNode(table), fact(f), rowNode(row), columnNode(col), acc(a)
         {
         }
         std::optional<double> value(int node, const QString &name, bool atTotal) const override
         {
             const int field = fieldOfNode[node];
             const CellValue x = !atTotal && field != kThroughFact
-                                    ? cube.storedValue(field, acc)
-                                    : cube.factValue(cube.operandFact(fact, node, name), atTotal ? 0 : rowNode, columnNode, 1);
+                                    ? reader.stored(field, acc)
+                                    : reader.mCube.factValue(reader.mCube.operandFact(fact, node, name), atTotal ? 0 : rowNode,
+                                                             columnNode, 1);
             return x.present ? std::optional<double>(x.toDouble()) : std::nullopt;
         }
     };
@@ -1472,32 +1542,49 @@ void Cube::rowValues(int row, CellValue *out) const
     int lastNode = -1;
     bool exists = false;
     const Acc *acc = nullptr;
-    for (size_t c = 0; c < mColumnPositions.size(); ++c) {
-        const Position &p = mColumnPositions[c];
-        if (p.fact < 0 || p.fact >= facts) {
+    for (size_t c = 0; c < mColumns.size(); ++c) {
+        const Column &column = mColumns[c];
+        if (column.kind == Column::Blank) {
             out[c] = CellValue();
             continue;
         }
-        if (p.node != lastNode) {
-            lastNode = p.node;
-            exists = cellExists(rowNode, p.node);
-            acc = cellAcc(rowNode, p.node);
+        if (column.node != lastNode) {
+            lastNode = column.node;
+            exists = cube.cellExists(rowNode, column.node);
+            acc = cube.cellAcc(rowNode, column.node);
         }
-        const Fact &fact = mFacts[size_t(p.fact)];
-        if (!fact.calculated) {
-            out[c] = storedValue(fields[p.fact], acc);
-        } else if (!exists) {
-            out[c] = CellValue();
-        } else {
-            CellValue v;
-            const std::optional<double> r = fact.formula.evaluate(
-                RowOperands(*this, operandFields.data() + operandStart[p.fact], p.fact, rowNode, p.node, acc));
-            if (r) {
-                v.present = true;
-                v.real = *r;
+        CellValue v;
+        switch (column.kind) {
+        case Column::Blank:
+            break;
+        case Column::Stored:
+            v = stored(column.left, acc);
+            break;
+        case Column::Binary:
+            if (exists) {
+                const CellValue a = stored(column.left, acc);
+                const CellValue b = stored(column.right, acc);
+                if (a.present && b.present) {
+                    if (const std::optional<double> r = Formula::binary(column.op, a.toDouble(), b.toDouble())) {
+                        v.present = true;
+                        v.real = *r;
+                    }
+                }
             }
-            out[c] = v;
+            break;
+        case Column::Formula:
+            if (exists) {
+                const std::optional<double> r = cube.mFacts[size_t(column.fact)].formula.evaluate(
+                    RowOperands(*this, mOperandFields.data() + mOperandStart[size_t(column.fact)], column.fact, rowNode,
+                                column.node, acc));
+                if (r) {
+                    v.present = true;
+                    v.real = *r;
+                }
+            }
+            break;
         }
+        out[c] = v;
     }
 }
 

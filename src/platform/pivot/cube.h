@@ -275,9 +275,6 @@ public:
     // Member codes of a position's path, outer first (empty for the total).
     QVector<quint32> memberPath(Axis axis, int position) const;
     CellValue cell(int row, int column) const;
-    // The values of one row, column by column (columnCount() of them into out), as cell() gives
-    // them; for a reader that walks the whole grid.
-    void rowValues(int row, CellValue *out) const;
     QString cellText(int row, int column) const;
     // The format a fact's values are shown with (its own or the default of its kind).
     QString effectiveFormat(int fact) const;
@@ -289,6 +286,12 @@ public:
     // is empty, a subtotal when `subtotal` is set. Columns also name the fact. -1 when absent.
     int findRow(const QStringList &captions, bool subtotal = false) const;
     int findColumn(const QStringList &captions, const QString &fact, bool subtotal = false) const;
+
+    // The values of the grid row by row, column by column (columnCount() of them), as cell()
+    // gives them, for a reader that walks the whole grid: what each column needs (its fact's
+    // field, a formula's operands) is looked up once. The cube must stay unchanged while it is
+    // read; several threads may read rows at once.
+    class RowValues;
 
     // Recomputes the view from the cube's copy (after changes made through dimension()/fact()).
     void recompute();
@@ -446,6 +449,30 @@ private:
     // longer holds is passed by: the name is looked up.
     std::vector<NameLink> mFactField;
     std::vector<std::vector<NameLink>> mOperandFact;
+};
+
+class Cube::RowValues {
+public:
+    explicit RowValues(const Cube &cube);
+    void read(int row, CellValue *out) const;
+
+private:
+    enum class FieldRead : quint8 { Count, Blank, Exact, Real };
+    struct Column {
+        enum Kind : quint8 { Blank, Stored, Binary, Formula } kind = Blank;
+        Pivot::Formula::Op op = Pivot::Formula::Op::Number;
+        int fact = -1;
+        int node = 0;
+        int left = -1;  // Stored: the field; Binary: the left operand's field
+        int right = -1; // Binary: the right operand's field
+    };
+    CellValue stored(int field, const Cube::Acc *acc) const;
+
+    const Cube &mCube;
+    std::vector<FieldRead> mFields;
+    std::vector<Column> mColumns;
+    std::vector<int> mOperandFields; // per calculated fact and formula node
+    std::vector<int> mOperandStart;  // per fact: where its nodes start in mOperandFields
 };
 
 } // namespace Pivot

@@ -335,17 +335,22 @@ std::optional<double> Formula::eval(int index, const Operands &operands, bool at
     const auto b = eval(n.right, operands, atTotal);
     if (!a || !b)
         return std::nullopt;
+    return binary(n.op, *a, *b);
+}
+
+std::optional<double> Formula::binary(Op op, double a, double b)
+{
     double r = 0;
-    switch (n.op) {
-    case Op::Add: r = *a + *b; break;
-    case Op::Subtract: r = *a - *b; break;
-    case Op::Multiply: r = *a * *b; break;
+    switch (op) {
+    case Op::Add: r = a + b; break;
+    case Op::Subtract: r = a - b; break;
+    case Op::Multiply: r = a * b; break;
     case Op::Divide:
-        if (*b == 0)
+        if (b == 0)
             return std::nullopt;
-        r = *a / *b;
+        r = a / b;
         break;
-    case Op::Power: r = std::pow(*a, *b); break;
+    case Op::Power: r = std::pow(a, b); break;
     default: return std::nullopt;
     }
     if (!std::isfinite(r))

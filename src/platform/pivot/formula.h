@@ -54,6 +54,11 @@ public:
     std::optional<double> evaluate(const Operands &operands) const;
     // The parsed nodes; an operand's node index is the one Operands::value is given.
     const std::vector<Node> &nodes() const { return mNodes; }
+    // The node evaluate() starts from (-1 for an invalid formula).
+    int root() const { return mValid ? mRoot : -1; }
+    // A binary operator (Add to Power) on two values, as evaluate() applies it: nullopt on a
+    // division by zero, a result that is not a finite number and any other operator.
+    static std::optional<double> binary(Op op, double a, double b);
 
 private:
     std::optional<double> eval(int node, const Operands &operands, bool atTotal) const;

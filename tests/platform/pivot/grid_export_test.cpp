@@ -124,17 +124,22 @@ TEST_F(GridExportTest, CsvOfManyRowsHoldsEveryCellOfTheGridInOrder)
     big.addDimension("Linha", "L", 0);
     big.addDimension("Coluna", "C", 1);
     big.addSourceField("V", "");
+    big.addSourceField("W", "");
     big.addFact("V", "");
+    big.addFact("W", "");
     big.addCalculatedFact("Dobro", "V * 2 + 0.005");
     big.addCalculatedFact("Pct", "PercentsToTotal(V)");
-    big.fact(2).format = QStringLiteral("##0.00%");
+    big.addCalculatedFact("Razao", "(V / W)"); // blank where W sums to 0
+    big.fact(3).format = QStringLiteral("##0.00%");
     QList<QVariantList> rows;
     for (int l = 0; l < 300; ++l)
         for (int k = 0; k < 5; ++k)
             if ((l + k) % 7 != 0) // some cells left empty
                 rows << QVariantList{QStringLiteral("L%1").arg(l, 3, 10, QLatin1Char('0')), QStringLiteral("K%1").arg(k),
-                                     double(l * 100 + k) / 8.0 - 900.0};
-    big.open(Pivot::TableSource({{"L", Pivot::SourceKind::Text}, {"C", Pivot::SourceKind::Text}, {"V", Pivot::SourceKind::Money}}, rows));
+                                     double(l * 100 + k) / 8.0 - 900.0, double((l * 3 + k) % 5) - 2.0};
+    big.open(Pivot::TableSource({{"L", Pivot::SourceKind::Text}, {"C", Pivot::SourceKind::Text}, {"V", Pivot::SourceKind::Money},
+                                 {"W", Pivot::SourceKind::Money}},
+                                rows));
     const LaidOutGrid grid(big);
     Pivot::writeGridCsv(grid, path("big.csv"));
 

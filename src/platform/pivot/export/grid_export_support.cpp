@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace Pivot {
 
@@ -70,6 +71,28 @@ char *incrementLastDigit(char *begin, char *end)
     return end + 1;
 }
 
+// |value| × 10^decimals rounded to a whole number, halves away from zero, for most values: those
+// whose product lies below 2^52 (decimals 0 to 15). The product's rounding error comes exactly
+// from a fused multiply-add, so with y the rounded product and f its part above floor(y), the
+// exact product lies above the half exactly when f > 1/2, or f = 1/2 and the error is not
+// negative (f is a multiple of y's last place, which outweighs the error). False for the rest.
+bool roundedMagnitude(double value, int decimals, quint64 *units)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (decimals < 0 || decimals > 15 || !std::isfinite(value))
+        return false;
+    const double magnitude = std::abs(value);
+    const double scaled = magnitude * kPowers[decimals];
+    if (!(scaled < 4503599627370496.0))
+        return false;
+    const double error = std::fma(magnitude, kPowers[decimals], -scaled);
+    const double whole = std::floor(scaled);
+    const double above = scaled - whole;
+    *units = quint64(whole) + ((above > 0.5 || (above == 0.5 && error >= 0)) ? 1 : 0);
+    return true;
+}
+
 // The value in fixed notation with `decimals` decimals, halves rounded away from zero (as
 // QString::number(value, 'f', decimals) writes it), into [buffer, returned end); nullptr when the
 // value is out of the range written here (not finite or too large for exact digits this way).
@@ -77,20 +100,9 @@ char *fixedDigits(double value, int decimals, char *buffer, char *bufferEnd)
 {
     if (!std::isfinite(value) || std::abs(value) >= 9007199254740992.0 || decimals > 15)
         return nullptr;
-    // Most values: |value| × 10^decimals below 2^52, rounded on the exact product. The product's
-    // rounding error comes exactly from a fused multiply-add, so with y the rounded product and
-    // f its part above floor(y), the exact product lies above the half exactly when f > 1/2, or
-    // f = 1/2 and the error is not negative (f is a multiple of y's last place, which outweighs
-    // the error). The digits are then those of a whole number, the point set in.
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const double magnitude = std::abs(value);
-    const double scaled = magnitude * kPowers[decimals];
-    if (scaled < 4503599627370496.0 && bufferEnd - buffer >= 24) {
-        const double error = std::fma(magnitude, kPowers[decimals], -scaled);
-        const double whole = std::floor(scaled);
-        const double above = scaled - whole;
-        const quint64 units = quint64(whole) + ((above > 0.5 || (above == 0.5 && error >= 0)) ? 1 : 0);
+    quint64 units = 0;
+    if (bufferEnd - buffer >= 24 && roundedMagnitude(value, decimals, &units)) {
+        // The digits of a whole number, the point set in.
         char digits[24];
         char *p = digits + sizeof digits;
         quint64 rest = units;
@@ -136,6 +148,18 @@ void appendPlainNumber(ExportBytes &out, const CellValue &value, const NumberPic
         out.appendUnits(picture.percent ? value.units * 100 : value.units, picture.decimals, decimal);
     } else {
         const double number = picture.percent ? value.toDouble() * 100.0 : value.toDouble();
+        // Up to four decimals: the rounded value in ten-thousandths, written as the exact values
+        // are (no sign on a value that rounds to zero).
+        static constexpr qint64 kToTenThousandths[] = {10000, 1000, 100, 10, 1};
+        quint64 units = 0;
+        if (picture.decimals >= 0 && picture.decimals <= 4 && roundedMagnitude(number, picture.decimals, &units)
+            && units <= quint64(std::numeric_limits<qint64>::max() / 10000)) {
+            const qint64 tenThousandths = qint64(units) * kToTenThousandths[picture.decimals];
+            out.appendUnits(number < 0 ? -tenThousandths : tenThousandths, picture.decimals, decimal);
+            if (picture.percent)
+                out.append('%');
+            return;
+        }
         char digits[64];
         if (char *end = fixedDigits(number, picture.decimals, digits, digits + sizeof digits)) {
             // A negative value that rounds to zero is written without its sign.

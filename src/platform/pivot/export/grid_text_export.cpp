@@ -80,6 +80,7 @@ void writeGridCsv(const LaidOutGrid &grid, const QString &fileName)
     // Each line depends on its row alone (the cube is only read), so blocks of rows are written
     // on the pool and handed to the file in order; a row's values are read from the cube in one
     // pass.
+    const Cube::RowValues rowValues(cube);
     BlockLines blocks(kCsvBlockRows);
     blocks.write(file, 0, grid.rowCount(), BlockLines::poolThreads() * 4, [&](ExportBytes &out, int from, int to, bool) {
         std::vector<CellValue> values(static_cast<size_t>(valueColumns));
@@ -93,7 +94,7 @@ void writeGridCsv(const LaidOutGrid &grid, const QString &fileName)
                 appendCsvField(out, grid.cell(r, c, false).text);
             }
             if (valueRow && valueColumns > 0) {
-                cube.rowValues(r - grid.headerRows(), values.data());
+                rowValues.read(r - grid.headerRows(), values.data());
                 for (int c = 0; c < valueColumns; ++c) {
                     if (c > 0)
                         out.append(';');
