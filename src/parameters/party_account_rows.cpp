@@ -8,6 +8,7 @@
 #include "parameters/parameter_statements.h"
 #include "platform/core/run_time_error.h"
 #include "platform/db/sql_literal.h"
+#include "platform/ini/private_profile.h"
 #include "platform/text/vb_format.h"
 #include "platform/ui/array_grid.h"
 #include "platform/ui/paint_pump.h"
@@ -234,8 +235,11 @@ void forEachSavedRow(const GridArray &array, QProgressBar *bar,
     for (int r = 1; r <= array.rowCount() && array.columnCount() >= 4; ++r) {
         const QString code = cellText(array, r, 1);
         QString reduced;
-        if (rowSaved(code, cellText(array, r, 3), &reduced))
+        if (rowSaved(code, cellText(array, r, 3), &reduced)) {
+            // Saving a row is one task: its statements look at the configuration file once.
+            const PrivateProfile::OneLook look;
             write(checkedWholeNumber(code), reduced, sqlTextLiteral(cellText(array, r, 4).trimmed()));
+        }
         if (bar) {
             moveBar(bar, r);
             pump.step();

@@ -95,7 +95,8 @@ bool partyRowSaved(const GridArray &array, int row);
 
 // Runs `write` for every saved row (see partyRowSaved) with its code and reduced number as checked
 // whole numbers and its analytic account as a text literal; the bar, when given, follows the rows
-// and the screen is kept alive. Codes that are not whole numbers raise error 13.
+// and the screen is kept alive. The statements of one row look at the configuration file once.
+// Codes that are not whole numbers raise error 13.
 void forEachSavedRow(const GridArray &array, QProgressBar *bar,
                      const std::function<void(const QString &code, const QString &reduced, const QString &analytic)> &write);
 

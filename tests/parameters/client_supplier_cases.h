@@ -4,6 +4,7 @@
 // statement, a save refused in its middle, and the supplier workbook.
 #include "../lookup/database_export_test_support.h"
 #include "client_supplier_fixture.h"
+#include "common/sql_log.h"
 #include "platform/system/paths.h"
 
 #include <QDir>
@@ -332,6 +333,28 @@ TEST_P(ClientSupplierOnDatabase, ALinkLostInsideTheSupplierGridSaveWritesNothing
     Recordset rs = check.openRecordset(QStringLiteral("SELECT * FROM PG_FORN_CNT_CTB ORDER BY 1, 2, 3"));
     EXPECT_EQ(dbtest::rows(rs), before);
     EXPECT_EQ(gridRows().size(), 3) << "the page keeps its entries";
+}
+
+// A change of the configuration file while a grid save runs is seen by the rows after it: the SQL
+// log switched on by another program once the first row is saved logs the second row's statements
+// and none of the first's.
+TEST_P(ClientSupplierOnDatabase, EachSavedRowLooksAtTheConfigurationFileAgain)
+{
+    type({{"000001", "2011", "2.1.01.011"}, {"000002", "2010", "2.1.01.010"}});
+    QObject::connect(&bar, &QProgressBar::valueChanged, &bar, [&](int value) {
+        if (value != 1)
+            return;
+        QFile ini(env.iniPath());
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write("\r\n[Outros Parametros]\r\nGerar Log Consulta=1\r\n");
+    });
+    ASSERT_TRUE(save(ParameterPage::Fornecedores, 1, [&] { return GravaContasFornecedores(array, &bar) != 0; }));
+    QFile log(sqlLogFile(QDate::currentDate()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    EXPECT_EQ(logged.count("CD_FORN = 2"), 2) << logged.constData(); // the flag's read and the delete
+    EXPECT_TRUE(logged.contains("INSERT INTO PG_FORN_CNT_CTB")) << logged.constData();
+    EXPECT_FALSE(logged.contains("CD_FORN = 1")) << logged.constData();
 }
 
 TEST_P(ClientSupplierOnDatabase, TheSupplierWorkbookIsWrittenWholeOrNotAtAll)
