@@ -268,7 +268,7 @@ void CashClosingPage::reset()
 void CashClosingPage::CarregaCentrosCustoFechamento()
 {
     const CentreListQuery query = centreListQuery();
-    CarregaValoresColunaGrid(*TdbgCntCx, 5, query.tables, query.condition, query.valueField, query.textField, true);
+    CarregaValoresColunaGrid(*TdbgCntCx, 4, query.tables, query.condition, query.valueField, query.textField, true);
 }
 
 void CashClosingPage::LST_GRP_ECON_FECHA_Click()
