@@ -208,8 +208,8 @@ CashClosingPage::CashClosingPage(QWidget *parent, GridArray *array) : QWidget(pa
     CmdDescAplicar->setText(QStringLiteral("»"));
     CmdDescAplicar->setToolTip(QStringLiteral("Replicar centro de custo em todas as contas"));
     layout->addWidget(new QLabel(QStringLiteral("Centro de custo"), this), 0, 1);
-    layout->addWidget(CBO_CENTRO_CUSTO, 1, 1);
-    layout->addWidget(CmdDescAplicar, 1, 2);
+    layout->addWidget(CBO_CENTRO_CUSTO, 1, 1, Qt::AlignTop);
+    layout->addWidget(CmdDescAplicar, 1, 2, Qt::AlignTop);
     TdbgCntCx = named(new EditableArrayGrid(this), QStringLiteral("TdbgCntCx"));
     TdbgCntCx->setToolTip(QStringLiteral("Centro de Custo Vinculados a Filial Selecionada"));
     TdbgCntCx->grid()->setColumns({QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Reduzida"),
@@ -232,6 +232,11 @@ CashClosingPage::CashClosingPage(QWidget *parent, GridArray *array) : QWidget(pa
     CmdCopiarFechamento = named(new QPushButton(QStringLiteral("Cop&iar"), this), QStringLiteral("CmdCopiarFechamento"));
     layout->addWidget(CMD_GRAVAR_CENTRO_CUSTO, 5, 1);
     layout->addWidget(CmdCopiarFechamento, 5, 2);
+    // The grid of items takes most of the page; the lists keep a column of their own width.
+    layout->setColumnStretch(0, 1);
+    layout->setColumnStretch(1, 3);
+    layout->setRowStretch(3, 1);
+    CBO_CENTRO_CUSTO->setMinimumWidth(320);
     qint16 columns = 0;
     InicializaArrayGrid(*TdbgCntCx, items, 25, columns, -1);
 

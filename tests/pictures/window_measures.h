@@ -133,7 +133,10 @@ inline QStringList textsCut(QWidget *root)
         } else if (auto *header = qobject_cast<QHeaderView *>(w)) {
             if (header->orientation() != Qt::Horizontal || !header->model())
                 continue;
-            const QFontMetrics headerMetrics(header->font());
+            // The sections of the selected cells show in bold.
+            QFont headerFont = header->font();
+            headerFont.setBold(header->highlightSections());
+            const QFontMetrics headerMetrics(headerFont);
             for (int c = 0; c < header->count(); ++c) {
                 if (header->isSectionHidden(c) || header->sectionSize(c) == 0)
                     continue;

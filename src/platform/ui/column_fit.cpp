@@ -66,8 +66,11 @@ private:
 
 int headerSectionWidth(const QFont &font, const QString &text)
 {
+    // A header shows the sections of the selected cells in bold: the text is measured so.
+    QFont bold = font;
+    bold.setBold(true);
     const int margin = QApplication::style()->pixelMetric(QStyle::PM_HeaderMargin);
-    return QFontMetrics(font).horizontalAdvance(text) + 2 * margin + 4;
+    return QFontMetrics(bold).horizontalAdvance(text) + 2 * margin + 4;
 }
 
 int fitColumns(QTableView *view, int stretchColumn, int maxContentWidth)

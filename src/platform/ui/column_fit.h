@@ -6,8 +6,9 @@ class QFont;
 class QHeaderView;
 class QTableView;
 
-// Pixels a header section needs to show `text` whole in `font`: the text's width plus the
-// header's margins on both sides and the grid line.
+// Pixels a header section needs to show `text` whole in `font`: the text's width (in bold, as a
+// header shows the sections of the selected cells) plus the header's margins on both sides and
+// the grid line.
 int headerSectionWidth(const QFont &font, const QString &text);
 
 // Fits the shown columns of `view` once, as keepColumnsFitted does, and returns the width they
