@@ -154,6 +154,11 @@ TEST_P(WindowPictures, ExportWindowFitsTheFrameAndTabKeepsTheFocusInView)
     EXPECT_FALSE(f.mdiArea->horizontalScrollBar()->isVisible());
     EXPECT_FALSE(f.mdiArea->verticalScrollBar()->isVisible());
     EXPECT_GT(f.splitter->sizes().value(1), 0) << "room for the side panel at this width";
+    // The shortcut menu's entries stand as their buttons do ("Fechar Tela" as "Fecha Tela").
+    const std::pair<int, int> pairs[] = {{1, 0}, {3, 1}, {5, 2}, {7, 3}, {9, 6}};
+    for (const auto &[button, item] : pairs)
+        EXPECT_EQ(f.toolbarButton(button)->isEnabled(), f.MNU_ATALHOS.at(item)->isEnabled()) << item;
+    EXPECT_EQ(f.printButton()->isEnabled(), f.MNU_ATALHOS.at(4)->isEnabled());
 
     // A frame too small for the window: the side panel gives way; what is still out of view comes
     // into view when Tab gives it the focus.
