@@ -13,6 +13,7 @@
 #include "parameters/account_combos.h"
 #include "parameters/cash_accounts.h"
 #include "platform/core/run_time_error.h"
+#include "platform/ui/column_fit.h"
 #include "platform/ui/data_combo.h"
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/list_box.h"
@@ -75,6 +76,8 @@ CashAccountsPage::CashAccountsPage(QWidget *parent) : QWidget(parent)
     MSHCNTPARAM->setToolTip(QStringLiteral("Parametrização de contas contábeis"));
     MSHCNTPARAM->setFormatString(cashListLayout());
     LimpaGrid(*MSHCNTPARAM, 0);
+    // Branch names and accounts whole; the account column takes the room left.
+    keepColumnsFitted(MSHCNTPARAM, 2);
     layout->addWidget(MSHCNTPARAM, 5, 0, 1, 4);
     cmd_Gravar_param_contas = named(new QPushButton(QStringLiteral("&Gravar"), this), QStringLiteral("cmd_Gravar_param_contas"));
     cmd_Gravar_param_contas->setToolTip(QStringLiteral("Salva os Dados Atuais de parametrização de contas contabeis"));
