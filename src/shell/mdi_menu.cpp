@@ -302,14 +302,12 @@ void MDI_MENU::fitChild(QMdiSubWindow *sub)
     sub->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     const QSize least = sub->minimumSizeHint();
     QSize room = workAreaSize();
-    const bool panelShown = splitter->sizes().value(1) > 0 || (!isVisible() && !sidePanel->isHidden());
-    if (room.width() < least.width() && panelShown) {
+    // The panel gives way only to what the shown frame measures; a frame not shown yet sizes the
+    // child again when it is.
+    if (isVisible() && room.width() < least.width() && splitter->sizes().value(1) > 0) {
         // Too narrow for both: the side panel gives its room to the work area.
-        const int panel = isVisible() ? splitter->sizes().value(1) + splitter->handleWidth()
-                                      : std::max(splitter->sizes().value(1), sidePanel->minimumSizeHint().width())
-                                                            + splitter->handleWidth();
+        room.rwidth() += splitter->sizes().value(1) + splitter->handleWidth();
         splitter->setSizes({splitter->width(), 0});
-        room.rwidth() += panel;
     }
     sub->setFixedSize(room.expandedTo(least));
 }
