@@ -13,6 +13,7 @@
 #include "lookup/glb_email.h"
 #include "lookup/lookup_setups.h"
 #include "parameters/ctb_conf.h"
+#include "parameters/export_locks_page.h"
 #include "parameters/client_accounts_page.h"
 #include "parameters/supplier_accounts_page.h"
 #include "platform/ui/flex_grid.h"
@@ -209,6 +210,17 @@ TEST_P(WindowPictures, ParametersWindowEveryPage)
         const QRect tab = w->SSTab1->tabBar()->tabRect(page);
         EXPECT_TRUE(w->SSTab1->tabBar()->rect().contains(tab)) << page;
     }
+
+    // The floating panels over their pages: the copy of a branch's accounts, the lock panel.
+    w->SSTab1->setCurrentIndex(ParameterPage::Filiais);
+    QTest::mouseClick(w->CMD_Replica, Qt::LeftButton);
+    ASSERT_TRUE(w->pformReplica->isVisible());
+    check(w, QStringLiteral("parameters_copy_panel"));
+    w->pformReplica->hide();
+    w->SSTab1->setCurrentIndex(ParameterPage::Bloqueios);
+    QTest::mouseClick(w->Cmd_Eft_Bloq, Qt::LeftButton);
+    ASSERT_TRUE(w->PFDataControle->isVisible());
+    check(w, QStringLiteral("parameters_lock_panel"));
 }
 
 TEST_P(WindowPictures, SearchDialogWithClients)
