@@ -9,6 +9,7 @@
 #include "parameters/ctb_conf.h"
 #include "shell/glb_err_sist.h"
 #include "shell/glb_imp_ctb.h"
+#include "platform/ui/icon_theme.h"
 #include "platform/ui/qt_translations.h"
 #include "shell/mdi_menu.h"
 #include "suite/demo_setup.h"
@@ -56,6 +57,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("quendral"));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     installQtTranslations(app);
+    // The pictures of the toolbar buttons.
+    useIconTheme(QStringLiteral("breeze"));
     app.setQuitOnLastWindowClosed(true);
 
     // The error dialog's abort and the start-up's fatal cases end the program from inside a

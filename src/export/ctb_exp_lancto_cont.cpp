@@ -46,6 +46,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -321,9 +322,9 @@ void CTB_EXP_LANCTO_CONT::buildControls()
     Flex_Mov_Dominio = new FlexGrid(Frame1);
     Flex_Mov_Dominio->setObjectName(QStringLiteral("Flex_Mov_Dominio"));
     Flex_Mov_Dominio->setVisible(false);
-    setUpReviewGrid(*Flex_Mov_Geral->grid());
-    setUpDominioGrid(*Flex_Mov_Dominio->grid());
-    Flex_Mov_Geral->setMinimumHeight(260);
+    setUpReviewGrid(*Flex_Mov_Geral->grid(), Flex_Mov_Geral->font());
+    setUpDominioGrid(*Flex_Mov_Dominio->grid(), Flex_Mov_Dominio->font());
+    Flex_Mov_Geral->setMinimumHeight(8 * Flex_Mov_Geral->verticalHeader()->defaultSectionSize());
     main->addWidget(Flex_Mov_Geral, 1);
     main->addWidget(Flex_Mov_Dominio, 1);
 
@@ -531,8 +532,9 @@ CTB_EXP_LANCTO_CONT *CTB_EXP_LANCTO_CONT::showWindow()
         // A fixed-size child window without minimise and maximise boxes.
         sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                             | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-        sub->adjustSize();
-        sub->setFixedSize(sub->size());
+        // Its size: what its controls ask, within the frame's work area; the review grid takes
+        // the height that is left.
+        MDI_MENU::instance().fitChildWindow(sub);
         QPointer<CTB_EXP_LANCTO_CONT> guard(window);
         QObject::connect(sub->mdiArea(), &QMdiArea::subWindowActivated, window, [window, sub](QMdiSubWindow *active) {
             if (active == sub)

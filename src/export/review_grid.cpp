@@ -1,11 +1,11 @@
 #include "export/review_grid.h"
 
 #include "platform/db/recordset.h"
+#include "platform/ui/column_fit.h"
 
-int reviewColumnWidthTwips(int characters)
+int reviewColumnWidthTwips(const QString &header, const QFont &font)
 {
-    // The grid's font shows about seven pixels a character; a pixel is 15 twips.
-    return qMax(1, characters) * 7 * 15 + 8 * 15;
+    return FlexGrid::pixelsToTwips(headerSectionWidth(font, header));
 }
 
 FlexGridModel::ColumnAlignment reviewGridAlignment(ColumnAlign align)
@@ -23,7 +23,7 @@ FlexGridModel::ColumnAlignment reviewGridAlignment(ColumnAlign align)
     return FlexGridModel::ColumnAlignment::General;
 }
 
-void setUpReviewGrid(FlexGridModel &grid)
+void setUpReviewGrid(FlexGridModel &grid, const QFont &font)
 {
     const bool redraw = grid.redraw();
     grid.setRedraw(false);
@@ -33,7 +33,7 @@ void setUpReviewGrid(FlexGridModel &grid)
     const QStringList headers = reviewHeaderTexts();
     for (int c = 0; c < ReviewCol::Count; ++c) {
         grid.setTextMatrix(0, c, headers.at(c));
-        grid.setColWidth(c, reviewColumnWidthTwips(int(headers.at(c).size())));
+        grid.setColWidth(c, reviewColumnWidthTwips(headers.at(c), font));
         grid.setColAlignment(c, reviewGridAlignment(reviewColumns()[size_t(c)].align));
     }
     for (int c : hiddenReviewColumns())
@@ -41,7 +41,7 @@ void setUpReviewGrid(FlexGridModel &grid)
     grid.setRedraw(redraw);
 }
 
-void setUpDominioGrid(FlexGridModel &grid)
+void setUpDominioGrid(FlexGridModel &grid, const QFont &font)
 {
     const bool redraw = grid.redraw();
     grid.setRedraw(false);
@@ -51,7 +51,7 @@ void setUpDominioGrid(FlexGridModel &grid)
         grid.setRows(2);
     for (int c = 0; c < captions.size(); ++c) {
         grid.setTextMatrix(0, c, captions.at(c));
-        grid.setColWidth(c, reviewColumnWidthTwips(int(captions.at(c).size())));
+        grid.setColWidth(c, reviewColumnWidthTwips(captions.at(c), font));
     }
     for (int c : hiddenDominioColumns())
         grid.setColWidth(c, 0);

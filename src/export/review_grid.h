@@ -6,19 +6,22 @@
 #include "export/review_fill.h"
 #include "platform/ui/flex_grid.h"
 
+#include <QFont>
+
 class Recordset;
 
-// Width in twips the grid gives a column whose header text has `characters` characters.
-int reviewColumnWidthTwips(int characters);
+// Width in twips the grid gives a column headed `header`: the header text's width in the grid's
+// font `font`, with the header's margins.
+int reviewColumnWidthTwips(const QString &header, const QFont &font);
 
 // The grid alignment of a column's header mark (Default: texts left, numbers right).
 FlexGridModel::ColumnAlignment reviewGridAlignment(ColumnAlign align);
 
-// Columns, header texts, widths and alignments of Flex_Mov_Geral; the hidden technical columns
-// get width 0.
-void setUpReviewGrid(FlexGridModel &grid);
+// Columns, header texts, widths (in the grid's font `font`) and alignments of Flex_Mov_Geral;
+// the hidden technical columns get width 0.
+void setUpReviewGrid(FlexGridModel &grid, const QFont &font = QFont());
 // The same for the hidden grid Flex_Mov_Dominio (28 columns).
-void setUpDominioGrid(FlexGridModel &grid);
+void setUpDominioGrid(FlexGridModel &grid, const QFont &font = QFont());
 
 // The forty fields of the result's row `row` (0-based), in field order.
 SearchRow searchRowAt(const Recordset &rs, int row);

@@ -11,6 +11,7 @@
 #include "common/sql_routines.h"
 #include "common/widgets/text_routines.h"
 #include "platform/db/db_connection.h"
+#include "platform/ui/column_fit.h"
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/key_preview.h"
 #include "shell/mdi_menu.h"
@@ -383,8 +384,9 @@ void GLB_COMUM::CarregaGridRegistros()
     grid.setCols(int(headers.size()));
     for (int c = 0; c < headers.size(); ++c) {
         grid.setTextMatrix(0, c, headers.at(c));
-        // The blanks after a caption widen its column, as the design sizes them.
-        grid.setColWidth(c, int(headers.at(c).size()) * 45 + 120);
+        // The blanks after a caption widen its column, as the design sizes them: the caption is
+        // measured in the grid's font.
+        grid.setColWidth(c, FlexGrid::pixelsToTwips(headerSectionWidth(MSHFlexGridRegistros->font(), headers.at(c))));
         if (c > 0)
             grid.setColAlignment(c, FlexGridModel::ColumnAlignment::Left);
     }

@@ -13,6 +13,7 @@
 #include "platform/text/regional.h"
 #include "platform/text/vb_format.h"
 #include "platform/text/win1252.h"
+#include "platform/ui/column_fit.h"
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/key_preview.h"
 #include "shell/toolbar_modes.h"
@@ -244,6 +245,9 @@ void GLB_CONSULTA::buildControls()
     Grid1 = new FlexGrid(Frame1);
     Grid1->setObjectName(QStringLiteral("Grid1"));
     Grid1->setMinimumWidth(twips(13935));
+    // Each column at least as wide as its caption and its values (a CPF or CNPJ whole), in the
+    // grid's font.
+    keepColumnsFitted(Grid1);
     main->addWidget(Grid1);
     setGridHeight(mGridHeight);
 

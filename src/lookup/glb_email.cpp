@@ -78,7 +78,9 @@ GLB_EMAIL::GLB_EMAIL(QWidget *parent) : QWidget(parent)
     LBL_FILIAL_ORIG->setVisible(false);
 
     const int labelWidth = px(800);
-    CHK_EMAIL->setGeometry(px(3240), px(60), px(2000), px(255));
+    // At the top right, as wide as its caption needs in its font.
+    const int checkWidth = CHK_EMAIL->sizeHint().width();
+    CHK_EMAIL->setGeometry(px(5340 - 60) - checkWidth, px(60), checkWidth, px(255));
     int top = px(360);
     for (auto [caption, value] : {std::pair{Label1, LBL_DE}, std::pair{Label2, LBL_PARA}, std::pair{Label3, LBL_ASSUNTO}}) {
         caption->setGeometry(px(60), top, labelWidth, px(255));

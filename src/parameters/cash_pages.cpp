@@ -13,6 +13,7 @@
 #include "parameters/account_combos.h"
 #include "parameters/cash_accounts.h"
 #include "platform/core/run_time_error.h"
+#include "platform/ui/column_fit.h"
 #include "platform/ui/data_combo.h"
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/list_box.h"
@@ -75,6 +76,8 @@ CashAccountsPage::CashAccountsPage(QWidget *parent) : QWidget(parent)
     MSHCNTPARAM->setToolTip(QStringLiteral("Parametrização de contas contábeis"));
     MSHCNTPARAM->setFormatString(cashListLayout());
     LimpaGrid(*MSHCNTPARAM, 0);
+    // Branch names and accounts whole; the account column takes the room left.
+    keepColumnsFitted(MSHCNTPARAM, 2);
     layout->addWidget(MSHCNTPARAM, 5, 0, 1, 4);
     cmd_Gravar_param_contas = named(new QPushButton(QStringLiteral("&Gravar"), this), QStringLiteral("cmd_Gravar_param_contas"));
     cmd_Gravar_param_contas->setToolTip(QStringLiteral("Salva os Dados Atuais de parametrização de contas contabeis"));
@@ -208,8 +211,8 @@ CashClosingPage::CashClosingPage(QWidget *parent, GridArray *array) : QWidget(pa
     CmdDescAplicar->setText(QStringLiteral("»"));
     CmdDescAplicar->setToolTip(QStringLiteral("Replicar centro de custo em todas as contas"));
     layout->addWidget(new QLabel(QStringLiteral("Centro de custo"), this), 0, 1);
-    layout->addWidget(CBO_CENTRO_CUSTO, 1, 1);
-    layout->addWidget(CmdDescAplicar, 1, 2);
+    layout->addWidget(CBO_CENTRO_CUSTO, 1, 1, Qt::AlignTop);
+    layout->addWidget(CmdDescAplicar, 1, 2, Qt::AlignTop);
     TdbgCntCx = named(new EditableArrayGrid(this), QStringLiteral("TdbgCntCx"));
     TdbgCntCx->setToolTip(QStringLiteral("Centro de Custo Vinculados a Filial Selecionada"));
     TdbgCntCx->grid()->setColumns({QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Reduzida"),
@@ -232,6 +235,11 @@ CashClosingPage::CashClosingPage(QWidget *parent, GridArray *array) : QWidget(pa
     CmdCopiarFechamento = named(new QPushButton(QStringLiteral("Cop&iar"), this), QStringLiteral("CmdCopiarFechamento"));
     layout->addWidget(CMD_GRAVAR_CENTRO_CUSTO, 5, 1);
     layout->addWidget(CmdCopiarFechamento, 5, 2);
+    // The grid of items takes most of the page; the lists keep a column of their own width.
+    layout->setColumnStretch(0, 1);
+    layout->setColumnStretch(1, 3);
+    layout->setRowStretch(3, 1);
+    CBO_CENTRO_CUSTO->setMinimumWidth(320);
     qint16 columns = 0;
     InicializaArrayGrid(*TdbgCntCx, items, 25, columns, -1);
 
@@ -268,7 +276,7 @@ void CashClosingPage::reset()
 void CashClosingPage::CarregaCentrosCustoFechamento()
 {
     const CentreListQuery query = centreListQuery();
-    CarregaValoresColunaGrid(*TdbgCntCx, 5, query.tables, query.condition, query.valueField, query.textField, true);
+    CarregaValoresColunaGrid(*TdbgCntCx, 4, query.tables, query.condition, query.valueField, query.textField, true);
 }
 
 void CashClosingPage::LST_GRP_ECON_FECHA_Click()

@@ -129,13 +129,14 @@ void ClientAccountsPage::limpar()
     clearLookupBoxes();
     TXT_NR_CNT_CLIENTE->clear();
     TXT_NR_CNT_RED_CLIENTE->clear();
-    TXT_TOT_CLI->clear();
     ProgressBar2->setValue(0);
     CmdGravarClientes->setEnabled(false);
     CmdCntClienteAplicar->setEnabled(false);
     qint16 columns = 0;
     InicializaArrayGrid(*TDBGClientes, mArrClientes, kPartyGridRowsAtOpening, columns, -1);
-    SSTabCliente->setCurrentIndex(0);
+    // The window opens on the list by client type, with no client counted yet.
+    SSTabCliente->setCurrentIndex(1);
+    TXT_TOT_CLI->setText(QStringLiteral("0"));
 }
 
 void ClientAccountsPage::clearGrid()

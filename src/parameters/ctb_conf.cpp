@@ -21,6 +21,7 @@
 #include "common/text_routines.h"
 #include "common/widgets/text_routines.h"
 #include "parameters/ctb_conf_widgets.h"
+#include "platform/ui/column_fit.h"
 #include "platform/ui/data_combo.h"
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/key_preview.h"
@@ -87,9 +88,18 @@ CTB_CONF::CTB_CONF(QWidget *parent) : QDialog(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    // Twelve captions do not fit one row of the window's width: each shows whole and the strip
+    // scrolls, with its arrows in view.
+    SSTab1->setElideMode(Qt::ElideNone);
+    SSTab1->setUsesScrollButtons(true);
     layout->addWidget(SSTab1);
     buildPages();
     connectPages();
+    // The grids' columns are measured in their font; the column of names (of kinds, on page 1)
+    // takes the room the grid has left.
+    for (const GridAndArray &g : gridArrays())
+        if (g.grid)
+            keepColumnsFitted(g.grid, g.grid == TDBGCnt ? 0 : 1);
     // The arrays exist and have a size before any list is filled, so that the selection handlers
     // the first reset sets off find them writable.
     sizeGridArrays();
@@ -172,6 +182,11 @@ void CTB_CONF::connectPages()
         connect(copy.first, &QPushButton::clicked, this,
                 [this, grid, array] { whileBusy([&] { CopiaTDBGridParaMemoria(*grid, *array, false); }); });
     }
+
+    // Reduced-account cells take whole numbers only; the branch grid checks its own in its handler.
+    for (const GridAndArray &g : gridArrays())
+        if (g.grid && g.grid != TDBGCnt)
+            checkReducedColumns(*g.grid);
 
     // Save buttons of the pages the frame holds.
     for (QPushButton *save : {CmdGravarDoacao, CMD_GRAVAR_FILIAIS, CMD_GRAVAR_Banco, CMD_GRAVAR_CARTAO, CMD_GRAVAR_CONV,

@@ -1,5 +1,6 @@
 #include "parameters/ctb_conf_widgets.h"
 
+#include "common/message_boxes.h"
 #include "platform/ui/array_grid.h"
 #include "platform/ui/flex_grid.h"
 
@@ -61,6 +62,36 @@ EditableArrayGrid *arrayGrid(QWidget *parent, const QString &name, const QString
     for (int col : hidden)
         g->grid()->setColumnVisible(col, false);
     return g;
+}
+
+bool reducedCellAccepted(int row, const QString &caption, const QVariant &typed)
+{
+    const QString text = typed.toString().trimmed();
+    bool digits = text.size() <= 9;
+    for (const QChar c : text)
+        digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    if (digits)
+        return true;
+    MsgInconsistencia(QStringLiteral("Linha %1, coluna \"%2\": \"%3\" não é uma conta reduzida válida."
+                                     " Digite somente números (até 9 dígitos).")
+                          .arg(row)
+                          .arg(caption, text));
+    return false;
+}
+
+void checkReducedColumns(EditableArrayGrid &grid)
+{
+    ArrayGridModel *model = grid.grid();
+    QList<int> columns;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->caption(c) == QLatin1String("Reduzida"))
+            columns << c;
+    if (columns.isEmpty())
+        return;
+    model->setBeforeColUpdate([model, columns](int row, int col, const QVariant &, QVariant &newValue, bool &cancel) {
+        if (columns.contains(col) && !reducedCellAccepted(row, model->caption(col), newValue))
+            cancel = true;
+    });
 }
 
 } // namespace ctbconf

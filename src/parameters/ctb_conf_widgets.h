@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class EditableArrayGrid;
 class QCheckBox;
@@ -23,4 +24,12 @@ ListBox *listBox(QWidget *parent, const QString &name, ListBox::Style style);
 // An editable array grid with its columns' captions; `hidden` are grid columns not shown.
 EditableArrayGrid *arrayGrid(QWidget *parent, const QString &name, const QStringList &captions,
                              const QList<int> &hidden = {});
+
+// What a user types into a grid's reduced-account cell: blank, or a whole number of at most nine
+// digits. Anything else is refused with a message that names the cell (grid row from 1 and the
+// column's caption).
+bool reducedCellAccepted(int row, const QString &caption, const QVariant &typed);
+// Installs that check on every column captioned "Reduzida" of `grid` (the grid's own before-update
+// handler is replaced: grids with a handler of their own call reducedCellAccepted themselves).
+void checkReducedColumns(EditableArrayGrid &grid);
 } // namespace ctbconf

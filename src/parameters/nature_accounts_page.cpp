@@ -82,8 +82,9 @@ NatureAccountsPage::NatureAccountsPage(QWidget *parent) : QWidget(parent)
                                  QStringLiteral("Chk_NaturezaSemConta"));
     Chk_NaturezaVincPlanoContas = named(new QCheckBox(QStringLiteral("Pesquisar somente naturezas ativas com vinculo com plano de contas"), this),
                                         QStringLiteral("Chk_NaturezaVincPlanoContas"));
-    layout->addWidget(Chk_NaturezaSemConta, 7, 0);
-    layout->addWidget(Chk_NaturezaVincPlanoContas, 8, 0);
+    // The filters' captions are longer than the list is wide: they run on under the next column.
+    layout->addWidget(Chk_NaturezaSemConta, 7, 0, 1, 2);
+    layout->addWidget(Chk_NaturezaVincPlanoContas, 8, 0, 1, 2);
     ChkUtilizarCentroCustoVinculadoFilial = named(new QCheckBox(QStringLiteral("Utilizar centro de custo vinculado a filial"), this),
                                                   QStringLiteral("ChkUtilizarCentroCustoVinculadoFilial"));
     layout->addWidget(ChkUtilizarCentroCustoVinculadoFilial, 0, 1, 1, 2);

@@ -30,6 +30,7 @@ using namespace ctbconf;
 namespace {
 
 // Grid columns of TDBGCnt (array column k is grid column k - 1).
+constexpr int kColReduzida = 1;
 constexpr int kColCodigo = 3;
 
 QString informeCentroCusto()
@@ -149,6 +150,10 @@ void CTB_CONF::connectBranchPage()
         box->installEventFilter(this);
 
     TDBGCnt->grid()->setBeforeColUpdate([this](int row, int col, const QVariant &, QVariant &newValue, bool &cancel) {
+        if (col == kColReduzida && !reducedCellAccepted(row, TDBGCnt->grid()->caption(col), newValue)) {
+            cancel = true;
+            return;
+        }
         if (col != kColCodigo)
             return;
         const qint64 code = leadingNumber(newValue.toString());

@@ -110,6 +110,8 @@ SupplierAccountsPage::SupplierAccountsPage(QWidget *parent, bool ownKeyPreview, 
     right->addLayout(bottom);
     byTypeLayout->addLayout(right, 1);
     SSTab_forn->addTab(byType, QStringLiteral("Por tipo de fornecedor"));
+    // The list by supplier type is the page shown; the window's reset leaves it so.
+    SSTab_forn->setCurrentIndex(1);
 
     qint16 columns = 0;
     InicializaArrayGrid(*TDBGForn, mArrFornecedores, kPartyGridRowsAtOpening, columns, -1);
@@ -146,7 +148,6 @@ void SupplierAccountsPage::limpar()
     CMD_FornAplicar->setEnabled(false);
     qint16 columns = 0;
     InicializaArrayGrid(*TDBGForn, mArrFornecedores, kPartyGridRowsAtOpening, columns, -1);
-    SSTab_forn->setCurrentIndex(0);
 }
 
 void SupplierAccountsPage::clearGrid()

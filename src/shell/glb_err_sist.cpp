@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -133,8 +134,15 @@ GLB_ERR_SIST::GLB_ERR_SIST(QWidget *parent)
     layout->addWidget(lblVersion);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(2);
-    for (QPushButton *button : {BTN_SQL, btnRepetir, btnCancelar, btnAbortar, btnDetalhes, btnParamConexao, btnEnviarEmail})
+    // The row is narrower than the buttons would like: each keeps room for its caption whole
+    // ("Detalhes <<" the wider of its two), the short ones give way first.
+    const QFontMetrics metrics(btnDetalhes->font());
+    for (QPushButton *button : {BTN_SQL, btnRepetir, btnCancelar, btnAbortar, btnDetalhes, btnParamConexao, btnEnviarEmail}) {
+        QString caption = button == btnDetalhes ? QStringLiteral("Detalhes <<") : button->text();
+        caption.remove(QLatin1Char('&'));
+        button->setMinimumWidth(metrics.horizontalAdvance(caption) + 10);
         buttons->addWidget(button);
+    }
     layout->addLayout(buttons);
     layout->addWidget(txtErro, 2);
 

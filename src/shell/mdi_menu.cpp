@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QChildEvent>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QLabel>
@@ -11,6 +12,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -18,6 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace {
 QPointer<MDI_MENU> sInstance;
@@ -67,26 +72,31 @@ MDI_MENU::MDI_MENU(QWidget *parent) : QMainWindow(parent)
     setCentralWidget(splitter);
 
     buildToolbars();
-    buildShortcutMenu();
+    buildMenus();
     buildSidePanel();
     buildStatusBar();
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { scrollIntoView(now); });
 }
 
 QIcon MDI_MENU::menuImage(int index)
 {
+    // The pictures come from the icon theme named at start; the style's own stand in where the
+    // theme has none.
+    const char *themeName = nullptr;
     QStyle::StandardPixmap pixmap;
     switch (index) {
-    case kImageSearch: pixmap = QStyle::SP_FileDialogContentsView; break;
-    case kImageInclude: pixmap = QStyle::SP_FileIcon; break;
-    case kImageClear: pixmap = QStyle::SP_DialogResetButton; break;
-    case 9: pixmap = QStyle::SP_DialogSaveButton; break;
-    case kImageBranches: pixmap = QStyle::SP_DirHomeIcon; break;
-    case kImageClose: pixmap = QStyle::SP_DialogCloseButton; break;
-    case kImagePrint: pixmap = QStyle::SP_FileDialogDetailedView; break;
-    case kImageDelete: pixmap = QStyle::SP_TrashIcon; break;
+    case kImageSearch: themeName = "edit-find"; pixmap = QStyle::SP_FileDialogContentsView; break;
+    case kImageInclude: themeName = "document-new"; pixmap = QStyle::SP_FileIcon; break;
+    case kImageClear: themeName = "edit-clear"; pixmap = QStyle::SP_DialogResetButton; break;
+    case 9: themeName = "document-save"; pixmap = QStyle::SP_DialogSaveButton; break;
+    case kImageBranches: themeName = "network-workgroup"; pixmap = QStyle::SP_DirHomeIcon; break;
+    case kImageClose: themeName = "window-close"; pixmap = QStyle::SP_DialogCloseButton; break;
+    case kImagePrint: themeName = "document-print"; pixmap = QStyle::SP_FileDialogDetailedView; break;
+    case kImageDelete: themeName = "edit-delete"; pixmap = QStyle::SP_TrashIcon; break;
     default: return {};
     }
-    return QApplication::style()->standardIcon(pixmap);
+    const QIcon themed = QIcon::fromTheme(QString::fromLatin1(themeName));
+    return themed.isNull() ? QApplication::style()->standardIcon(pixmap) : themed;
 }
 
 void MDI_MENU::buildToolbars()
@@ -114,7 +124,9 @@ void MDI_MENU::buildToolbars()
     Toolbar2 = addToolBar(QStringLiteral("Toolbar2"));
     Toolbar2->setObjectName(QStringLiteral("Toolbar2"));
     Toolbar2->setMovable(false);
-    auto *print = new QAction(menuImage(kImagePrint), QStringLiteral("IMPRESSAO"), Toolbar2);
+    // Pictures only: the keys "IMPRESSAO" and "FILIAIS" name the buttons, the tips say what they are.
+    Toolbar2->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    auto *print = new QAction(menuImage(kImagePrint), QStringLiteral("Opções de Impressão"), Toolbar2);
     print->setObjectName(QStringLiteral("IMPRESSAO"));
     print->setToolTip(QStringLiteral("Opções de Impressão"));
     print->setProperty("Image", kImagePrint);
@@ -126,7 +138,7 @@ void MDI_MENU::buildToolbars()
     Toolbar2->addAction(print);
     if (auto *button = qobject_cast<QToolButton *>(Toolbar2->widgetForAction(print)))
         button->setPopupMode(QToolButton::MenuButtonPopup);
-    auto *branches = new QAction(menuImage(kImageBranches), QStringLiteral("FILIAIS"), Toolbar2);
+    auto *branches = new QAction(menuImage(kImageBranches), QStringLiteral("Filiais da Empresa"), Toolbar2);
     branches->setObjectName(QStringLiteral("FILIAIS"));
     branches->setToolTip(QStringLiteral("Filiais da Empresa"));
     branches->setProperty("Image", kImageBranches);
@@ -137,6 +149,33 @@ void MDI_MENU::buildToolbars()
         label->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));
         Toolbar2->addWidget(label);
     }
+}
+
+void MDI_MENU::buildMenus()
+{
+    // The suite's twelve top menus; "Relatórios" is hidden. None of them does anything in this
+    // program but "A&talhos", which the toolbar modes drive, and "&Janela", the list of the open
+    // child windows.
+    const char *const titles[] = {"&Arquivo", "&Cadastro", "E&ntradas", "&Saídas", "NFe - Nota fiscal ele&trônica",
+                                  "Almo&xarifado", "PBM", "Relatórios", "Apuração de Impostos"};
+    for (const char *title : titles) {
+        QMenu *menu = menuBar()->addMenu(QString::fromUtf8(title));
+        if (QByteArray(title) == "Relatórios")
+            menu->menuAction()->setVisible(false);
+    }
+    buildShortcutMenu();
+    menuJanela = menuBar()->addMenu(QStringLiteral("&Janela"));
+    menuJanela->setObjectName(QStringLiteral("MNU_JANELA"));
+    connect(menuJanela, &QMenu::aboutToShow, this, [this] {
+        menuJanela->clear();
+        for (QMdiSubWindow *window : mdiArea->subWindowList()) {
+            QAction *entry = menuJanela->addAction(window->windowTitle());
+            entry->setCheckable(true);
+            entry->setChecked(window == mdiArea->activeSubWindow());
+            connect(entry, &QAction::triggered, window, [this, window] { mdiArea->setActiveSubWindow(window); });
+        }
+    });
+    menuBar()->addMenu(QStringLiteral("Utilitá&rios"));
 }
 
 void MDI_MENU::buildShortcutMenu()
@@ -169,17 +208,52 @@ void MDI_MENU::buildSidePanel()
 {
     sidePanel = new QTabWidget(splitter);
     sidePanel->setObjectName(QStringLiteral("PainelLateral"));
-    LstFormAberto = new QTreeWidget(sidePanel);
-    LstFormAberto->setObjectName(QStringLiteral("LstFormAberto"));
-    LstFormAberto->setRootIsDecorated(false);
-    LstFormAberto->setHeaderLabels({QStringLiteral("Form Name"), QStringLiteral("ID")});
+    sidePanel->setElideMode(Qt::ElideNone);
+    sidePanel->setUsesScrollButtons(true);
+    auto list = [this](const char *name, const QStringList &columns) {
+        auto *tree = new QTreeWidget(sidePanel);
+        tree->setObjectName(QString::fromLatin1(name));
+        tree->setRootIsDecorated(false);
+        if (columns.isEmpty())
+            tree->setHeaderHidden(true);
+        else
+            tree->setHeaderLabels(columns);
+        return tree;
+    };
+    LstFormAberto = list("LstFormAberto", {QStringLiteral("Form Name"), QStringLiteral("ID")});
     sidePanel->addTab(LstFormAberto, QStringLiteral("Telas abertas"));
+    LstFormFavorito = list("LstFormFavorito", {});
+    sidePanel->addTab(LstFormFavorito, QStringLiteral("Telas favoritas"));
+
+    auto *balance = new QWidget(sidePanel);
+    auto *balanceLayout = new QVBoxLayout(balance);
+    LstBalanco = list("LstBalanco", {QStringLiteral("Filial"), QStringLiteral("Data balanço")});
+    balanceLayout->addWidget(LstBalanco, 1);
+    auto *legend = new QLabel(QStringLiteral("Contagem diária de estoque"), balance);
+    legend->setObjectName(QStringLiteral("LblLegenda"));
+    balanceLayout->addWidget(legend);
+    sidePanel->addTab(balance, QStringLiteral("Cronograma de balanço"));
+
+    auto *branches = new QWidget(sidePanel);
+    auto *branchesLayout = new QVBoxLayout(branches);
+    auto *caption = new QLabel(QStringLiteral("Filiais com balanço em andamento"), branches);
+    caption->setObjectName(QStringLiteral("LblFiliaisBalanco"));
+    branchesLayout->addWidget(caption);
+    lvWin = list("lvWin", {QStringLiteral("Filial"), QStringLiteral("Data/Hora")});
+    branchesLayout->addWidget(lvWin, 1);
+    auto *refresh = new QPushButton(QStringLiteral("At&ualizar"), branches);
+    refresh->setObjectName(QStringLiteral("CmdAtualizar"));
+    branchesLayout->addWidget(refresh, 0, Qt::AlignRight);
+    sidePanel->addTab(branches, QStringLiteral("Consolidação de filiais"));
+
     splitter->addWidget(sidePanel);
     // The work area takes what the frame gains; the panel collapses, the work area never does.
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 0);
     splitter->setCollapsible(0, false);
     splitter->setCollapsible(1, true);
+    // The panel opens narrow (its tabs scroll); the work area takes the rest of the frame.
+    splitter->setSizes({1000, 240});
 }
 
 void MDI_MENU::buildStatusBar()
@@ -197,6 +271,66 @@ QMdiSubWindow *MDI_MENU::addChildWindow(QWidget *child)
 
 void MDI_MENU::HabilitaMenus(bool) {}
 
+QSize MDI_MENU::workAreaSize() const
+{
+    if (isVisible())
+        return mdiArea->viewport()->size();
+    // Not shown yet: the area the frame will have maximised on its screen, less its bars and a
+    // title bar.
+    const QScreen *where = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QSize screenSize = where ? where->availableGeometry().size() : QSize(1366, 768);
+    const int bars = menuBar()->sizeHint().height() + std::max(Toolbar1->sizeHint().height(), Toolbar2->sizeHint().height())
+                     + statusBar()->sizeHint().height() + style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8;
+    int width = screenSize.width() - 8;
+    if (splitter->sizes().value(1) > 0 || !sidePanel->isHidden())
+        width -= std::max(splitter->sizes().value(1), sidePanel->minimumSizeHint().width()) + splitter->handleWidth();
+    return {width, screenSize.height() - bars};
+}
+
+void MDI_MENU::fitChildWindow(QMdiSubWindow *sub)
+{
+    if (!sub)
+        return;
+    if (!mFittedChildren.contains(sub))
+        mFittedChildren << sub;
+    fitChild(sub);
+}
+
+void MDI_MENU::fitChild(QMdiSubWindow *sub)
+{
+    sub->setMinimumSize(0, 0);
+    sub->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QSize least = sub->minimumSizeHint();
+    QSize room = workAreaSize();
+    // The panel gives way only to what the shown frame measures; a frame not shown yet sizes the
+    // child again when it is.
+    if (isVisible() && room.width() < least.width() && splitter->sizes().value(1) > 0) {
+        // Too narrow for both: the side panel gives its room to the work area.
+        room.rwidth() += splitter->sizes().value(1) + splitter->handleWidth();
+        splitter->setSizes({splitter->width(), 0});
+    }
+    sub->setFixedSize(room.expandedTo(least));
+}
+
+void MDI_MENU::scrollIntoView(QWidget *focused)
+{
+    if (!focused || !isAncestorOf(focused) || !mdiArea->viewport()->isAncestorOf(focused))
+        return;
+    const QRect viewport = mdiArea->viewport()->rect();
+    const QRect rect(focused->mapTo(mdiArea->viewport(), QPoint(0, 0)), focused->size());
+    if (viewport.contains(rect))
+        return;
+    auto shift = [](int low, int high, int size) {
+        if (high > size)
+            return std::min(high - size, low);
+        return low < 0 ? low : 0;
+    };
+    const int dx = shift(rect.left(), rect.right() + 1, viewport.width());
+    const int dy = shift(rect.top(), rect.bottom() + 1, viewport.height());
+    mdiArea->horizontalScrollBar()->setValue(mdiArea->horizontalScrollBar()->value() + dx);
+    mdiArea->verticalScrollBar()->setValue(mdiArea->verticalScrollBar()->value() + dy);
+}
+
 QAction *MDI_MENU::toolbarButton(int index) const
 {
     const QList<QAction *> actions = Toolbar1->actions();
@@ -210,7 +344,11 @@ QAction *MDI_MENU::printButton() const
 
 bool MDI_MENU::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == mdiArea->viewport() && event->type() == QEvent::ChildAdded) {
+    if (watched == mdiArea->viewport() && event->type() == QEvent::Resize) {
+        mFittedChildren.removeAll(nullptr);
+        for (const QPointer<QMdiSubWindow> &sub : mFittedChildren)
+            fitChild(sub);
+    } else if (watched == mdiArea->viewport() && event->type() == QEvent::ChildAdded) {
         // Every sub-window is created on the viewport; watch it for its first showing.
         static_cast<QChildEvent *>(event)->child()->installEventFilter(this);
     } else if (event->type() == QEvent::ShowToParent && qobject_cast<QMdiSubWindow *>(watched)) {

@@ -6,6 +6,7 @@
 // the toolbar modes, and list themselves in LstFormAberto.
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 
 class QAction;
 class QMdiArea;
@@ -30,6 +31,12 @@ public:
     // Windows added straight to mdiArea are watched the same way.
     QMdiSubWindow *addChildWindow(QWidget *child);
 
+    // Sizes a fixed-size child window to the work area: it takes the whole area (its stretching
+    // parts take what its other controls leave), never below its least size. When
+    // the area with the side panel is narrower than that, the side panel collapses. The child is
+    // sized again whenever the work area changes size.
+    void fitChildWindow(QMdiSubWindow *sub);
+
     // Public operation of the frame that does nothing; no window calls it.
     void HabilitaMenus(bool blnValor);
 
@@ -41,7 +48,11 @@ public:
     QToolBar *Toolbar2 = nullptr;       // print ("IMPRESSAO") and branches ("FILIAIS") buttons
     QMenu *menuAtalhos = nullptr;       // "A&talhos"
     QList<QAction *> MNU_ATALHOS;       // its seven items, 5 the separator
+    QMenu *menuJanela = nullptr;        // "&Janela": the open child windows
     QTreeWidget *LstFormAberto = nullptr;
+    QTreeWidget *LstFormFavorito = nullptr;
+    QTreeWidget *LstBalanco = nullptr;
+    QTreeWidget *lvWin = nullptr;       // page "Consolidação de filiais"
     // The work area on the left and the side panel on the right, with the splitter between them;
     // dragging it to the right edge collapses the panel and gives the work area the whole width.
     QSplitter *splitter = nullptr;
@@ -57,7 +68,13 @@ protected:
 
 private:
     explicit MDI_MENU(QWidget *parent = nullptr);
+    QSize workAreaSize() const;
+    void fitChild(QMdiSubWindow *sub);
+    // A control of a child window that took the focus is scrolled into the work area's view.
+    void scrollIntoView(QWidget *focused);
+    QList<QPointer<QMdiSubWindow>> mFittedChildren;
     void buildToolbars();
+    void buildMenus();
     void buildShortcutMenu();
     void buildSidePanel();
     void buildStatusBar();

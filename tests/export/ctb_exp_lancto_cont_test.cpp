@@ -246,58 +246,35 @@ TEST_P(ExportWindow, StartWindowOpensTheRealWindowAndShowsItsModeOnActivation)
     setExportWindowOpener(previous);
 }
 
-// On a 1366 x 768 screen the window keeps its size and layout, and the frame's scroll bars bring
-// each of its buttons into view, with the side panel open or collapsed.
-TEST_P(ExportWindow, EveryButtonCanBeScrolledIntoViewAt1366By768)
+// On a 1366 x 768 screen the window takes the frame's work area: each of its buttons, the
+// boxes, the lists and the progress bar are in view without scrolling, with the side panel open
+// or collapsed, and the window follows the area when the panel collapses.
+TEST_P(ExportWindow, EveryControlIsInViewAt1366By768)
 {
     CTB_EXP_LANCTO_CONT *w = open();
     ASSERT_NE(w, nullptr);
     auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
     ASSERT_NE(sub, nullptr);
-    const QSize windowSize = sub->size();
     MDI_MENU &frame = MDI_MENU::instance();
     frame.showNormal();
     frame.resize(1366, 768);
     QCoreApplication::processEvents();
     QMdiArea *area = frame.mdiArea;
-    ASSERT_LT(area->viewport()->width(), windowSize.width()) << "the window fits without scrolling here";
-
-    // Scrolls the work area through its visible scroll bars, as the user does, until `target`
-    // lies in it; whether it then lies there whole.
-    const auto scrolledIntoView = [area](QWidget *target) {
-        QWidget *viewport = area->viewport();
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            const QRect rect(target->mapTo(viewport, QPoint(0, 0)), target->size());
-            if (viewport->rect().contains(rect))
-                return true;
-            QScrollBar *h = area->horizontalScrollBar();
-            QScrollBar *v = area->verticalScrollBar();
-            const bool sideways = rect.left() < 0 || rect.right() >= viewport->width();
-            const bool upDown = rect.top() < 0 || rect.bottom() >= viewport->height();
-            if ((sideways && !h->isVisible()) || (upDown && !v->isVisible()))
-                return false;
-            if (rect.right() >= viewport->width())
-                h->setValue(h->value() + rect.right() - viewport->width() + 1);
-            else if (rect.left() < 0)
-                h->setValue(h->value() + rect.left());
-            if (rect.bottom() >= viewport->height())
-                v->setValue(v->value() + rect.bottom() - viewport->height() + 1);
-            else if (rect.top() < 0)
-                v->setValue(v->value() + rect.top());
-            QCoreApplication::processEvents();
-        }
-        return false;
-    };
 
     for (const bool panelCollapsed : {false, true}) {
-        if (panelCollapsed)
-            frame.splitter->setSizes({frame.splitter->width(), 0});
+        frame.splitter->setSizes(panelCollapsed ? QList<int>{frame.splitter->width(), 0} : QList<int>{1000, 240});
         QCoreApplication::processEvents();
-        const QList<QWidget *> controls{w->CMDEXPORTAR, w->CMD_GERAR, w->MskFim, w->CMD_IMPRIMIR,
-                                        w->CmdCopiar,   w->ProgressBar1, w->LST_GRP_ECO};
-        for (QWidget *control : controls)
-            EXPECT_TRUE(scrolledIntoView(control)) << qPrintable(control->objectName()) << (panelCollapsed ? " (panel collapsed)" : "");
-        EXPECT_EQ(sub->size(), windowSize) << "the window keeps its size";
+        QWidget *viewport = area->viewport();
+        EXPECT_EQ(sub->size(), viewport->size()) << (panelCollapsed ? "panel collapsed" : "panel open");
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+        EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+        const QList<QWidget *> controls{w->CMDEXPORTAR, w->CMD_GERAR, w->MskFim,        w->CMD_IMPRIMIR, w->CmdCopiar,
+                                        w->ProgressBar1, w->LST_GRP_ECO, w->LBL_TOTAL_DEB, w->TXT_EMPRESA};
+        for (QWidget *control : controls) {
+            const QRect rect(control->mapTo(viewport, QPoint(0, 0)), control->size());
+            EXPECT_TRUE(viewport->rect().contains(rect))
+                << qPrintable(control->objectName()) << (panelCollapsed ? " (panel collapsed)" : "");
+        }
     }
 }
 

@@ -1,5 +1,8 @@
 #include "export/review_grid.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -82,6 +85,33 @@ TEST(ReviewGridAlignmentOfCells, MarkedAndGeneralColumns)
     // The subtotal's caption stays left and its amount right.
     EXPECT_EQ(horizontal(1, ReviewCol::Historico), Qt::AlignLeft);
     EXPECT_EQ(horizontal(1, ReviewCol::Valor), Qt::AlignRight);
+}
+
+} // namespace
+
+namespace {
+
+// Each shown column as wide as its header text in the grid's font, with the header's margins:
+// wide enough to read it whole, and not much wider.
+TEST(ReviewGridWidths, ColumnsFitTheirHeaderTextsInTheGridsFont)
+{
+    for (const int pointSize : {8, 11}) {
+        QFont font = QApplication::font();
+        font.setPointSize(pointSize);
+        QFont bold = font;
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        FlexGridModel grid;
+        setUpReviewGrid(grid, font);
+        for (int c = 0; c < grid.cols(); ++c) {
+            if (grid.isColumnHidden(c))
+                continue;
+            const int text = metrics.horizontalAdvance(grid.textMatrix(0, c));
+            const int width = FlexGrid::twipsToPixels(grid.colWidth(c));
+            EXPECT_GE(width, text) << qPrintable(grid.textMatrix(0, c)) << " at " << pointSize << " pt";
+            EXPECT_LE(width, text + 16) << qPrintable(grid.textMatrix(0, c)) << " at " << pointSize << " pt";
+        }
+    }
 }
 
 } // namespace

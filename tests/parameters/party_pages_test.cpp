@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTabBar>
 #include <QTest>
 
 namespace paramtest {
@@ -68,6 +69,10 @@ TEST_P(PartyPages, ClientPageLooksUpTypesAndSavesOneClient)
     ClientAccountsPage page;
     PageSaveHost host(page, ParameterPage::Clientes);
     show(page);
+    // The page opens on the list by type; the user turns to "Cliente individual".
+    EXPECT_EQ(page.SSTabCliente->currentIndex(), 1);
+    QTest::mouseClick(page.SSTabCliente->tabBar(), Qt::LeftButton, {}, page.SSTabCliente->tabBar()->tabRect(0).center());
+    ASSERT_EQ(page.SSTabCliente->currentIndex(), 0);
     EXPECT_EQ(page.CboTipoCliente->count(), 8);
     EXPECT_EQ(page.CboTipoCliente->currentText(), QStringLiteral("0 - NORMAL"));
     EXPECT_EQ(page.CboTipoCliente->itemText(7), QStringLiteral("7 - TODOS"));

@@ -1,6 +1,7 @@
 #include "common/widgets/connection_dialogs.h"
 
 #include "common/message_boxes.h"
+#include "platform/ui/column_fit.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -33,7 +35,6 @@ DatabaseChooserDialog::DatabaseChooserDialog(const QList<DatabaseChooserRow> &ro
     Grid_Bancos->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid_Bancos->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid_Bancos->setSelectionMode(QAbstractItemView::SingleSelection);
-    Grid_Bancos->horizontalHeader()->setStretchLastSection(true);
     for (int r = 0; r < rows.size(); ++r) {
         const DatabaseChooserRow &row = rows[r];
         const QStringList textos = {row.servidor, row.bancoDados, row.usuario, row.conexao, row.security};
@@ -57,6 +58,7 @@ DatabaseChooserDialog::DatabaseChooserDialog(const QList<DatabaseChooserRow> &ro
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(Grid_Bancos, &QTableWidget::cellDoubleClicked, this, &DatabaseChooserDialog::choose);
     resize(640, 300);
+    keepColumnsFitted(Grid_Bancos, 1);
 }
 
 void DatabaseChooserDialog::choose()
@@ -93,7 +95,6 @@ ConnectionParametersDialog::ConnectionParametersDialog(const QString &filePath, 
     GRD_ENTRADAS->setHorizontalHeaderLabels(kColunas);
     GRD_ENTRADAS->setSelectionBehavior(QAbstractItemView::SelectRows);
     GRD_ENTRADAS->setSelectionMode(QAbstractItemView::SingleSelection);
-    GRD_ENTRADAS->horizontalHeader()->setStretchLastSection(true);
     for (const ConnectionEntry &entry : dados.entries)
         addRow(entry);
     layout->addWidget(GRD_ENTRADAS);
@@ -148,7 +149,11 @@ ConnectionParametersDialog::ConnectionParametersDialog(const QString &filePath, 
     if (GRD_ENTRADAS->rowCount() > 0)
         GRD_ENTRADAS->selectRow(0);
     rowChanged();
-    resize(760, 320);
+    // Wide enough for the entries' columns whole (a data file's path included), within the screen.
+    const int columns = fitColumns(GRD_ENTRADAS, 1, 2000) + GRD_ENTRADAS->verticalHeader()->sizeHint().width() + 40;
+    const int screen = GRD_ENTRADAS->screen() ? GRD_ENTRADAS->screen()->availableGeometry().width() - 40 : 1300;
+    resize(qBound(760, columns, qMax(760, screen)), 320);
+    keepColumnsFitted(GRD_ENTRADAS, 1);
 }
 
 void ConnectionParametersDialog::addRow(const ConnectionEntry &entry)

@@ -1,6 +1,8 @@
 #include "platform/ui/message_box_dialog.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -50,6 +52,15 @@ MessageBoxAnswer showMessageBoxDialog(const MessageBoxRequest &request)
         buttons << box.addButton(QString::fromUtf8(c.text), c.role);
     if (request.defaultButton >= 0 && request.defaultButton < buttons.size())
         box.setDefaultButton(buttons[request.defaultButton]);
+    // The title shows whole: the box is at least as wide as its title beside the title bar's
+    // icon and buttons, however short its text.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        QFont titleFont = box.font();
+        titleFont.setBold(true);
+        const int width = QFontMetrics(titleFont).horizontalAdvance(request.title) + 100;
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     box.exec();
     const int index = buttons.indexOf(qobject_cast<QPushButton *>(box.clickedButton()));
     if (index < 0) // closed with the window's close button: the escape answer
