@@ -5,6 +5,14 @@
 #include "platform/pivot/grid/frozen_header_table.h"
 
 #include <QAction>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QGraphicsSimpleTextItem>
+#include <QRegularExpression>
+#include <QSet>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -180,6 +188,47 @@ TEST_P(DemoMonthWindow, ButtonsShowPicturesAndTheFormulaBarFollowsTheCell)
     expectFormulaOfCurrentCell("sort");
     w->button(QStringLiteral("tbPercentRows"))->trigger();
     expectFormulaOfCurrentCell("percent off");
+}
+
+TEST_P(DemoMonthWindow, ChartReadsInTheRegionalFormWithDistinctColours)
+{
+    CUBOAPRESENTACAO *w = open();
+    ASSERT_NE(w, nullptr);
+    // The branches on rows, closed: one series a branch and fact.
+    w->cube().expandToDepth(Pivot::Axis::Rows, 1);
+    w->ContourCubeX1->refresh();
+    w->button(QStringLiteral("tbLegend"))->trigger();
+    w->button(QStringLiteral("tbMarks"))->trigger();
+    QCoreApplication::processEvents();
+    QChart *chart = w->Chart1->chart();
+    QStringList texts;
+    for (QAbstractAxis *axis : chart->axes(Qt::Vertical))
+        if (auto *values = qobject_cast<QCategoryAxis *>(axis))
+            texts << values->categoriesLabels();
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString &t) { return t.contains('.'); }))
+        << texts.join('|').toStdString();
+    for (QGraphicsItem *item : chart->childItems())
+        if (auto *label = dynamic_cast<QGraphicsSimpleTextItem *>(item))
+            texts << label->text();
+    for (const QString &text : texts) {
+        EXPECT_FALSE(text.contains('e') || text.contains('E')) << text.toStdString();
+        EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("\\d{4}")))) << text.toStdString();
+    }
+    QSet<QRgb> colours;
+    int sets = 0;
+    for (QAbstractSeries *series : chart->series())
+        if (auto *bars = qobject_cast<QBarSeries *>(series))
+            for (QBarSet *set : bars->barSets()) {
+                if (set->color().alpha() == 0)
+                    continue; // the other axis' place, left empty
+                colours << set->color().rgb();
+                ++sets;
+                EXPECT_FALSE(set->label().contains(QStringLiteral("Total")));
+            }
+    EXPECT_GT(sets, 12);
+    EXPECT_EQ(colours.size(), sets);
+    savePicture(w->Chart1, "dynamic_report_chart.png");
 }
 
 } // namespace
