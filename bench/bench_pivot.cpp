@@ -244,7 +244,10 @@ RegroupData &regroupData()
     return data;
 }
 
-void BM_Regroup(benchmark::State &state)
+// changeLayout: each pass exchanges rows and columns and moves the movement kind to the other
+// axis (the grid's headers, spans and column widths all change); otherwise each pass recomputes
+// and sorts the same layout.
+void regroup(benchmark::State &state, bool changeLayout)
 {
     RegroupData &data = regroupData();
     if (!data.grid) {
@@ -265,11 +268,27 @@ void BM_Regroup(benchmark::State &state)
                                || name == QLatin1String("Vlr_centro_custo");
     }
     cube.recompute();
-    const int totalColumn = cube.findColumn({}, QStringLiteral("VLR_LANC"));
+    const int kind = cube.dimensionIndex(QStringLiteral("CD_MOVIMENTO"));
+    int totalColumn = cube.findColumn({}, QStringLiteral("VLR_LANC"));
+    bool kindOnRows = cube.dimension(kind).placement == Pivot::Placement::Rows;
+    int pass = 0;
     for (auto _ : state) {
-        cube.recompute();
+        if (changeLayout) {
+            // One change a pass (each regroups once): rows and columns exchanged, then the
+            // movement kind moved to the other axis.
+            if (++pass % 2 == 1) {
+                cube.exchangeAxes();
+            } else {
+                kindOnRows = cube.dimension(kind).placement != Pivot::Placement::Rows;
+                cube.setPlacement(kind, kindOnRows ? Pivot::Placement::Rows : Pivot::Placement::Columns, 0);
+            }
+            totalColumn = cube.findColumn({}, QStringLiteral("VLR_LANC"));
+        } else {
+            cube.recompute();
+        }
         cube.setSortDescending(true);
-        cube.sortByValues(Pivot::SortCode::RowsByColumn, totalColumn, 0);
+        if (totalColumn >= 0)
+            cube.sortByValues(Pivot::SortCode::RowsByColumn, totalColumn, 0);
         grid.refresh();
         formatScreen(grid);
     }
@@ -279,6 +298,16 @@ void BM_Regroup(benchmark::State &state)
     state.counters["recordset_MB"] = double(data.rs.storageBytes()) / (1024.0 * 1024.0);
     state.counters["cube_x_recordset"] = double(cube.storageBytes()) / double(std::max<size_t>(1, data.rs.storageBytes()));
     state.counters["peak_rss_MB"] = peakMegabytes();
+}
+
+void BM_Regroup(benchmark::State &state)
+{
+    regroup(state, true);
+}
+
+void BM_RecomputeSameLayout(benchmark::State &state)
+{
+    regroup(state, false);
 }
 
 // One group-by of the same rows on the same three keys (their member codes), summing the same
@@ -697,6 +726,7 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(load.c_str(), BM_Load, b)->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("BM_Regroup", BM_Regroup)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_RecomputeSameLayout", BM_RecomputeSameLayout)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_BareGroupBy", BM_BareGroupBy)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_OpenScenario", BM_OpenScenario)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_ExportCsv", BM_ExportCsv)->Unit(benchmark::kMillisecond);

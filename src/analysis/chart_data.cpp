@@ -1,6 +1,9 @@
 #include "analysis/chart_data.h"
 
+#include "platform/text/vb_format.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -26,15 +29,34 @@ ChartView chartViewOf(const Pivot::Cube &cube)
         return view;
     view.rowLastLevel = int(cube.axisDimensions(Pivot::Axis::Rows).size()) - 1;
     view.columnLastLevel = int(cube.axisDimensions(Pivot::Axis::Columns).size()) - 1;
-    for (int r = 0; r < cube.rowCount(); ++r)
+    // Totals and subtotals would dwarf the members beside them: they are left out, unless the
+    // axis shows nothing else.
+    auto anyMember = [&cube](Pivot::Axis axis, int count) {
+        for (int p = 0; p < count; ++p) {
+            const Pivot::Cube::Position &position = axis == Pivot::Axis::Rows ? cube.rowPosition(p) : cube.columnPosition(p);
+            if (position.kind == Pivot::Cube::PositionKind::Member)
+                return true;
+        }
+        return false;
+    };
+    const bool rowMembers = anyMember(Pivot::Axis::Rows, cube.rowCount());
+    const bool columnMembers = anyMember(Pivot::Axis::Columns, cube.columnCount());
+    std::vector<int> cubeRow; // per view row: the cube's row
+    for (int r = 0; r < cube.rowCount(); ++r) {
+        if (rowMembers && cube.rowPosition(r).kind != Pivot::Cube::PositionKind::Member)
+            continue;
         view.rows.push_back(positionOf(cube, Pivot::Axis::Rows, r));
+        cubeRow.push_back(r);
+    }
     // Grid columns of one node are one column position of the view; the facts are those shown.
     std::vector<int> factIndex;               // the view's facts as cube fact indices
     std::vector<std::vector<int>> gridColumn; // per column position, per view fact: grid column
     int lastNode = -1;
     for (int c = 0; c < cube.columnCount(); ++c) {
         const Pivot::Cube::Position &p = cube.columnPosition(c);
-        if (c == 0 || p.node != lastNode) {
+        if (columnMembers && p.kind != Pivot::Cube::PositionKind::Member)
+            continue;
+        if (gridColumn.empty() || p.node != lastNode) {
             view.columns.push_back(positionOf(cube, Pivot::Axis::Columns, c));
             gridColumn.emplace_back();
             lastNode = p.node;
@@ -44,6 +66,9 @@ ChartView chartViewOf(const Pivot::Cube &cube)
             factIndex.push_back(p.fact);
             const Pivot::Fact &f = cube.fact(p.fact);
             view.facts << f.name;
+            const int field = f.calculated ? -1 : cube.sourceFieldIndex(f.sourceField.isEmpty() ? f.name : f.sourceField);
+            view.factCounts.push_back(field >= 0 && cube.sourceField(field).aggregation == Pivot::Aggregation::Count);
+            view.factFormats << cube.effectiveFormat(p.fact);
             known = factIndex.end() - 1;
         }
         std::vector<int> &slots = gridColumn.back();
@@ -52,11 +77,11 @@ ChartView chartViewOf(const Pivot::Cube &cube)
             slots.resize(k + 1, -1);
         slots[k] = c;
     }
-    view.value = [&cube, gridColumn](int column, int row, int fact) -> std::optional<double> {
+    view.value = [&cube, gridColumn, cubeRow](int column, int row, int fact) -> std::optional<double> {
         const std::vector<int> &slots = gridColumn[size_t(column)];
         if (size_t(fact) >= slots.size() || slots[size_t(fact)] < 0)
             return std::nullopt;
-        const Pivot::CellValue v = cube.cell(row, slots[size_t(fact)]);
+        const Pivot::CellValue v = cube.cell(cubeRow[size_t(row)], slots[size_t(fact)]);
         if (!v.present)
             return std::nullopt;
         return v.toDouble();
@@ -167,4 +192,29 @@ int chartTypeOfItem(const QString &key)
     if (key == QLatin1String("3dBar"))
         return 0;
     return -1;
+}
+
+QList<QColor> chartPalette(int count)
+{
+    QList<QColor> colours;
+    for (int i = 0; i < count; ++i) {
+        // The golden angle keeps neighbours far apart on the hue circle for any count.
+        const int hue = int(std::fmod(i * 137.50776, 360.0));
+        static const int values[] = {235, 175, 120};
+        const int saturation = (i / 3) % 2 == 0 ? 230 : 140;
+        const int value = values[i % 3];
+        colours << QColor::fromHsv(hue, saturation, value);
+    }
+    return colours;
+}
+
+QStringList chartAxisLabels(double low, double high, int divisions)
+{
+    QStringList labels;
+    const int steps = std::max(1, divisions);
+    const double step = (high - low) / steps;
+    const QString pattern = std::abs(step) < 1.0 ? QStringLiteral("#,##0.00") : QStringLiteral("#,##0");
+    for (int i = 0; i <= steps; ++i)
+        labels << Vb::format(low + step * i, pattern);
+    return labels;
 }

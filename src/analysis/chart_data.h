@@ -3,6 +3,8 @@
 // data grid laid out one page of columns at a time, and the chart's type codes.
 #include "platform/pivot/cube.h"
 
+#include <QColor>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -19,6 +21,9 @@ struct ChartView {
     std::vector<Position> rows;
     std::vector<Position> columns;
     QStringList facts;
+    // Per fact: whether it counts (its own axis beside the amounts) and its number format.
+    std::vector<bool> factCounts;
+    QStringList factFormats;
     int rowLastLevel = -1;    // last level index of the row axis (-1: no dimension)
     int columnLastLevel = -1;
     // The value of a fact (index into facts) at (column position, row position); none when the
@@ -26,7 +31,8 @@ struct ChartView {
     std::function<std::optional<double>(int column, int row, int fact)> value;
 };
 
-// The cube's present view (the cube must outlive the view and stay as it is while it is read).
+// The cube's present view (the cube must outlive the view and stay as it is while it is read);
+// totals and subtotals are left out of an axis that shows members.
 ChartView chartViewOf(const Pivot::Cube &cube);
 
 // The chart's data grid: label levels, data rows and columns, labels and values (1-based as the
@@ -88,3 +94,10 @@ struct ChartState {
     // Axes by id: 0 X, 1 Y, 3 Z (2 unused).
     ChartAxisState axes[4];
 };
+
+// Colours for `count` series, each told apart from the others and from the white background:
+// hues spread around the circle, shade and strength alternating.
+QList<QColor> chartPalette(int count);
+// The labels of a value axis from low to high in `divisions` equal steps, in the regional number
+// form (thousands grouped, no exponent; cents only when the steps are below one).
+QStringList chartAxisLabels(double low, double high, int divisions);

@@ -22,6 +22,9 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QFileInfo>
+#include <QHash>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -30,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QStandardPaths>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -62,6 +66,62 @@ struct ButtonSpec {
     const char *tooltip;
     bool enabled;
 };
+
+// The picture of each toolbar button, named in the icon theme.
+QIcon buttonPicture(const QString &key)
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("tbSwap"), QStringLiteral("exchange-positions")},
+        {QStringLiteral("tbCollapse"), QStringLiteral("collapse-all")},
+        {QStringLiteral("tbExpand"), QStringLiteral("expand-all")},
+        {QStringLiteral("tbPercentRows"), QStringLiteral("format-number-percent")},
+        {QStringLiteral("tbSortRows"), QStringLiteral("view-sort-ascending")},
+        {QStringLiteral("tbSortCols"), QStringLiteral("view-sort")},
+        {QStringLiteral("tbScale"), QStringLiteral("zoom")},
+        {QStringLiteral("tbHTML"), QStringLiteral("text-html")},
+        {QStringLiteral("tbExcel"), QStringLiteral("x-office-spreadsheet")},
+        {QStringLiteral("tbCSV"), QStringLiteral("text-csv")},
+        {QStringLiteral("tbPDF"), QStringLiteral("application-pdf")},
+        {QStringLiteral("tbPrint"), QStringLiteral("document-print")},
+        {QStringLiteral("tbHFilter"), QStringLiteral("view-filter")},
+        {QStringLiteral("tbFilterClk"), QStringLiteral("edit-select")},
+        {QStringLiteral("tbWrap"), QStringLiteral("text-wrap")},
+        {QStringLiteral("tbTreeMode"), QStringLiteral("view-list-tree")},
+        {QStringLiteral("cmd_salva"), QStringLiteral("document-save")},
+        {QStringLiteral("cmd_abre"), QStringLiteral("document-open")},
+        {QStringLiteral("cmd_salva_cenario"), QStringLiteral("document-save-as")},
+        {QStringLiteral("cmd_abre_cenario"), QStringLiteral("view-list-details")},
+        {QStringLiteral("tbLegend"), QStringLiteral("view-list-text")},
+        {QStringLiteral("tbMarks"), QStringLiteral("tag")},
+        {QStringLiteral("tbAxis"), QStringLiteral("labplot-axis-horizontal")},
+        {QStringLiteral("tb3D"), QStringLiteral("draw-cuboid")},
+        {QStringLiteral("tbStyle"), QStringLiteral("office-chart-bar")},
+        {QStringLiteral("tbNew"), QStringLiteral("list-add")},
+        {QStringLiteral("tbDelete"), QStringLiteral("list-remove")},
+    };
+    // Without a theme named at start the pictures come from the breeze theme, found among the
+    // system's shared data folders.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString &data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+            const QString icons = data + QStringLiteral("/icons");
+            if (!paths.contains(icons) && QFileInfo(icons).isDir())
+                paths << icons;
+        }
+        QIcon::setThemeSearchPaths(paths);
+        QIcon::setThemeName(QStringLiteral("breeze"));
+    }
+    return QIcon::fromTheme(names.value(key));
+}
+
+// A toolbar button: known by its key (its object name), shown by its picture and its tooltip.
+QAction *addButton(QToolBar *bar, const QString &key, const QString &tooltip)
+{
+    QAction *a = bar->addAction(buttonPicture(key), QString());
+    a->setObjectName(key);
+    a->setToolTip(tooltip);
+    return a;
+}
 
 } // namespace
 
@@ -121,20 +181,21 @@ void CUBOAPRESENTACAO::buildControls()
     CoolBar1 = new QFrame(this);
     CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
     CoolBar1->setFrameShape(QFrame::StyledPanel);
-    auto *bands = new QVBoxLayout(CoolBar1);
-    bands->setContentsMargins(2, 2, 2, 2);
-    bands->setSpacing(1);
+    // Both bands on one line: the height is left to the grid.
+    auto *bands = new QHBoxLayout(CoolBar1);
+    bands->setContentsMargins(2, 1, 2, 1);
+    bands->setSpacing(4);
     GridToolBar = new QToolBar(CoolBar1);
     GridToolBar->setObjectName(QStringLiteral("GridToolBar"));
     GridToolBar->setMinimumHeight(22);
+    GridToolBar->setIconSize(QSize(16, 16));
     bands->addWidget(GridToolBar);
-    auto *band2 = new QHBoxLayout;
     ChartToolBar = new QToolBar(CoolBar1);
     ChartToolBar->setObjectName(QStringLiteral("ChartToolBar"));
     ChartToolBar->setMinimumHeight(22);
-    band2->addWidget(ChartToolBar);
-    band2->addStretch();
-    bands->addLayout(band2);
+    ChartToolBar->setIconSize(QSize(16, 16));
+    bands->addWidget(ChartToolBar);
+    bands->addStretch();
     buildGridToolBar();
     buildChartToolBar();
     outer->addWidget(CoolBar1);
@@ -143,18 +204,18 @@ void CUBOAPRESENTACAO::buildControls()
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setFrameShape(QFrame::NoFrame);
     auto *formulaBar = new QHBoxLayout(Frame1);
-    formulaBar->setContentsMargins(2, 1, 2, 1);
+    formulaBar->setContentsMargins(2, 0, 2, 0);
     Toolbar1 = new QToolBar(Frame1);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setIconSize(QSize(16, 16));
     for (const auto &[key, tip] : {std::pair{"tbNew", "Create new fact"}, std::pair{"tbDelete", "Delete fact"}}) {
-        QAction *a = Toolbar1->addAction(QString::fromLatin1(key));
-        a->setObjectName(QString::fromLatin1(key));
-        a->setToolTip(QString::fromLatin1(tip));
+        QAction *a = addButton(Toolbar1, QString::fromLatin1(key), QString::fromLatin1(tip));
         const QString k = QString::fromLatin1(key);
         connect(a, &QAction::triggered, this, [this, k] { Toolbar1_ButtonClick(k); });
     }
     formulaBar->addWidget(Toolbar1);
-    FormulaText = new QLineEdit(QStringLiteral("FormulaText"), Frame1);
+    // Empty until a cell of a fact is chosen.
+    FormulaText = new QLineEdit(Frame1);
     FormulaText->setObjectName(QStringLiteral("FormulaText"));
     formulaBar->addWidget(FormulaText, 1);
     LBL_CENARIO = new QLabel(Frame1);
@@ -187,7 +248,8 @@ void CUBOAPRESENTACAO::buildControls()
     infoBox->setReadOnly(true);
     infoBox->setFrameShape(QFrame::NoFrame);
     infoBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    infoBox->setFixedHeight(40);
+    // One line high: the height is left to the grid.
+    infoBox->setFixedHeight(QFontMetrics(infoBox->font()).lineSpacing() + 8);
     QPalette tip = infoBox->palette();
     tip.setColor(QPalette::Base, tip.color(QPalette::ToolTipBase));
     infoBox->setPalette(tip);
@@ -274,9 +336,7 @@ void CUBOAPRESENTACAO::buildGridToolBar()
             continue;
         }
         const QString key = QString::fromLatin1(spec.key);
-        QAction *a = GridToolBar->addAction(key);
-        a->setObjectName(key);
-        a->setToolTip(QString::fromUtf8(spec.tooltip));
+        QAction *a = addButton(GridToolBar, key, QString::fromUtf8(spec.tooltip));
         a->setCheckable(spec.kind == K::TwoStateUp || spec.kind == K::TwoStateDown);
         a->setChecked(spec.kind == K::TwoStateDown);
         a->setEnabled(spec.enabled);
@@ -296,15 +356,11 @@ void CUBOAPRESENTACAO::buildChartToolBar()
 {
     for (const auto &[key, tip] : {std::pair{"tbLegend", "On\\Off Legend"}, std::pair{"tbMarks", "On\\Off Marks"},
                                    std::pair{"tbAxis", "On\\Off Axis"}, std::pair{"tb3D", "Chart in 3D"}}) {
-        QAction *a = ChartToolBar->addAction(QString::fromLatin1(key));
-        a->setObjectName(QString::fromLatin1(key));
-        a->setToolTip(QString::fromLatin1(tip));
+        QAction *a = addButton(ChartToolBar, QString::fromLatin1(key), QString::fromLatin1(tip));
         a->setCheckable(true);
     }
     ChartToolBar->addSeparator();
-    QAction *style = ChartToolBar->addAction(QStringLiteral("tbStyle"));
-    style->setObjectName(QStringLiteral("tbStyle"));
-    style->setToolTip(QStringLiteral("Chart type"));
+    QAction *style = addButton(ChartToolBar, QStringLiteral("tbStyle"), QStringLiteral("Chart type"));
     auto *menu = new QMenu(ChartToolBar);
     for (const char *item : {"2dLine", "2dBar", "2bArea", "3dLine", "3dBar"})
         menu->addAction(QString::fromLatin1(item))->setObjectName(QString::fromLatin1(item));

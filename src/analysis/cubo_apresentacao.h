@@ -18,6 +18,7 @@ class QAction;
 class QChartView;
 class QComboBox;
 class QFrame;
+class QGraphicsSimpleTextItem;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -159,4 +160,7 @@ private:
 
     PresentationMembers m;
     bool mScenarioOpened = true;
+    // The chart's point labels (in the regional number form) and what keeps them over their points.
+    QList<QGraphicsSimpleTextItem *> mPointLabels;
+    QObject *mPointLabelPlacer = nullptr;
 };

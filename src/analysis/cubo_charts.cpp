@@ -8,15 +8,23 @@
 #include <QAreaSeries>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
+#include <QBarLegendMarker>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QKeyEvent>
 #include <QLegend>
 #include <QLineSeries>
 #include <QMenu>
+#include <QCursor>
+#include <QGraphicsSimpleTextItem>
 #include <QToolBar>
+#include <QToolTip>
 #include <QValueAxis>
+#include <memory>
+
+#include "platform/text/vb_format.h"
 
 quint8 gItemTipoGrafico = 0;
 
@@ -205,11 +213,47 @@ void CUBOAPRESENTACAO::PreencheGraficoPagina(qint32 start)
 void CUBOAPRESENTACAO::renderChart()
 {
     QChart *chart = Chart1->chart();
+    // Point labels of the last drawing go with it.
+    for (QGraphicsSimpleTextItem *label : mPointLabels)
+        delete label;
+    mPointLabels.clear();
+    delete mPointLabelPlacer;
+    mPointLabelPlacer = new QObject(this);
     chart->removeAllSeries();
     for (QAbstractAxis *axis : chart->axes())
         chart->removeAxis(axis);
     const ChartState &s = chartState;
-    chart->legend()->setVisible(s.legend);
+    const int facts = mView ? int(mView->facts.size()) : 0;
+    auto factOf = [&](int row) { return facts > 0 ? row % facts : -1; };
+    // A series is named by every member of its row and its fact, so that no two share a name.
+    auto nameOf = [&](int row) {
+        if (!mView || facts == 0 || size_t(row / facts) >= mView->rows.size())
+            return seriesName(chartGrid.rowLabels[size_t(row)]);
+        const QStringList &members = mView->rows[size_t(row / facts)].members;
+        const QString fact = mView->facts[factOf(row)];
+        return members.isEmpty() ? fact : members.join(QStringLiteral(" / ")) + QStringLiteral(" - ") + fact;
+    };
+    auto counts = [&](int row) {
+        const int f = factOf(row);
+        return f >= 0 && size_t(f) < mView->factCounts.size() && mView->factCounts[size_t(f)];
+    };
+    auto valueText = [&](int row, double value) {
+        const int f = factOf(row);
+        const QString format = f >= 0 && f < mView->factFormats.size() ? mView->factFormats[f] : QString();
+        return Vb::format(value, format.isEmpty() ? QStringLiteral("#,##0.00") : format);
+    };
+    // Counts beside amounts: each unit on an axis of its own (the counts on the right).
+    bool anyCount = false, anyAmount = false;
+    for (int r = 0; r < chartGrid.rows; ++r)
+        (counts(r) ? anyCount : anyAmount) = true;
+    const bool twoAxes = anyCount && anyAmount;
+    auto onCountAxis = [&](int row) { return twoAxes && counts(row); };
+
+    // The legend names every series while the names fit; beyond that it hides and each series
+    // names itself under the mouse.
+    constexpr int kLegendSeries = 12;
+    chart->legend()->setVisible(s.legend && chartGrid.rows <= kLegendSeries);
+    chart->legend()->setAlignment(Qt::AlignBottom);
 
     QStringList categories;
     for (const QStringList &labels : chartGrid.columnLabels)
@@ -217,71 +261,156 @@ void CUBOAPRESENTACAO::renderChart()
     auto *x = new QBarCategoryAxis(chart);
     x->setObjectName(QStringLiteral("axis0"));
     x->append(categories);
-    auto *y = new QValueAxis(chart);
-    y->setObjectName(QStringLiteral("axis1"));
-    // A division count n is n + 1 ticks.
-    y->setTickCount(s.axes[1].major + 1);
-    y->setMinorTickCount(s.axes[1].minor);
     x->setVisible(!s.axes[0].hidden);
-    y->setVisible(!s.axes[1].hidden);
     chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
+
+    // Value axes with their labels in the regional number form.
+    auto valueAxis = [&](bool countAxis, const QString &name, Qt::Alignment side) {
+        double low = 0, high = 0;
+        for (int r = 0; r < chartGrid.rows; ++r)
+            if (onCountAxis(r) == countAxis)
+                for (double v : chartGrid.values[size_t(r)]) {
+                    low = std::min(low, v);
+                    high = std::max(high, v);
+                }
+        if (high <= low)
+            high = low + 1;
+        auto *axis = new QCategoryAxis(chart);
+        axis->setObjectName(name);
+        axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        const int divisions = std::max<int>(1, s.axes[1].major);
+        const QStringList labels = chartAxisLabels(low, high, divisions);
+        for (int i = 0; i <= divisions; ++i)
+            axis->append(labels[i], low + (high - low) * i / divisions);
+        axis->setStartValue(low);
+        axis->setRange(low, high);
+        // A division count n is n + 1 ticks.
+        axis->setTickCount(s.axes[1].major + 1);
+        axis->setMinorTickCount(s.axes[1].minor);
+        axis->setVisible(!s.axes[1].hidden);
+        chart->addAxis(axis, side);
+        return axis;
+    };
+    QCategoryAxis *y = valueAxis(false, QStringLiteral("axis1"), Qt::AlignLeft);
+    QCategoryAxis *yCounts = twoAxes ? valueAxis(true, QStringLiteral("axis1Counts"), Qt::AlignRight) : nullptr;
+    auto yOf = [&](int row) { return onCountAxis(row) ? yCounts : y; };
 
     QFont labelFont(s.labelFont.isEmpty() ? QStringLiteral("Tahoma") : s.labelFont);
     if (s.labelSize > 0)
         labelFont.setPointSize(s.labelSize);
     const QColor labelColour(s.labelRed, s.labelGreen, s.labelBlue);
     const bool labels = s.labelCode == kValueLabel;
-    double low = 0, high = 0;
-    for (const auto &row : chartGrid.values)
-        for (double v : row) {
-            low = std::min(low, v);
-            high = std::max(high, v);
-        }
-    y->setRange(low, high > low ? high : low + 1);
+    const QList<QColor> palette = chartPalette(chartGrid.rows);
+
+    // A point's label, placed over its point whenever the plot area changes.
+    struct PointLabel {
+        QGraphicsSimpleTextItem *item;
+        QPointF at;
+        QAbstractSeries *series;
+    };
+    auto placed = std::make_shared<std::vector<PointLabel>>();
+    auto addLabel = [&](const QString &text, QPointF at, QAbstractSeries *series) {
+        auto *item = new QGraphicsSimpleTextItem(text, chart);
+        item->setFont(labelFont);
+        item->setBrush(labelColour);
+        item->setZValue(10);
+        mPointLabels << item;
+        placed->push_back({item, at, series});
+    };
+    auto hover = [this](const QString &text) { QToolTip::showText(QCursor::pos(), text, Chart1); };
 
     const ChartFamily family = chartFamily(s.type);
     if (family == ChartFamily::Bar) {
-        auto *bars = new QBarSeries(chart);
+        // One bar series per value axis. Each holds a set for every row, in one order, those of
+        // the other axis empty and unseen, so that the two series' bars stand side by side.
+        QBarSeries *barsOf[2] = {new QBarSeries(chart), twoAxes ? new QBarSeries(chart) : nullptr};
+        for (int b = 0; b < 2; ++b) {
+            QBarSeries *bars = barsOf[b];
+            if (!bars)
+                continue;
+            std::vector<QBarSet *> placeholders;
+            for (int r = 0; r < chartGrid.rows; ++r) {
+                auto *set = new QBarSet(nameOf(r), bars);
+                const bool own = (onCountAxis(r) ? 1 : 0) == b;
+                for (double v : chartGrid.values[size_t(r)])
+                    set->append(own ? v : 0.0);
+                if (own) {
+                    set->setColor(palette[r]);
+                    set->setBorderColor(palette[r].darker(130));
+                    connect(set, &QBarSet::hovered, mPointLabelPlacer, [hover, set, r, valueText](bool on, int index) {
+                        if (on)
+                            hover(set->label() + QStringLiteral(": ") + valueText(r, set->at(index)));
+                    });
+                } else {
+                    set->setColor(Qt::transparent);
+                    set->setBorderColor(Qt::transparent);
+                    placeholders.push_back(set);
+                }
+                bars->append(set);
+            }
+            bars->setLabelsVisible(false);
+            chart->addSeries(bars);
+            bars->attachAxis(x);
+            bars->attachAxis(b == 1 ? yCounts : y);
+            for (QLegendMarker *marker : chart->legend()->markers(bars))
+                if (auto *barMarker = qobject_cast<QBarLegendMarker *>(marker))
+                    barMarker->setVisible(std::find(placeholders.begin(), placeholders.end(), barMarker->barset())
+                                          == placeholders.end());
+            if (!labels)
+                continue;
+            const int n = int(bars->count());
+            const double width = bars->barWidth();
+            for (int r = 0; r < n; ++r) {
+                if ((onCountAxis(r) ? 1 : 0) != b)
+                    continue;
+                const QBarSet *set = bars->barSets().at(r);
+                for (int c = 0; c < set->count(); ++c) {
+                    if (set->at(c) == 0.0)
+                        continue;
+                    const double centre = c - width / 2 + (r + 0.5) * width / n;
+                    addLabel(valueText(r, set->at(c)), QPointF(centre, set->at(c)), bars);
+                }
+            }
+        }
+    } else {
         for (int r = 0; r < chartGrid.rows; ++r) {
-            auto *set = new QBarSet(seriesName(chartGrid.rowLabels[size_t(r)]), bars);
-            for (double v : chartGrid.values[size_t(r)])
-                set->append(v);
-            set->setLabelFont(labelFont);
-            set->setLabelColor(labelColour);
-            bars->append(set);
+            auto *line = new QLineSeries(chart);
+            line->setName(nameOf(r));
+            line->setColor(palette[r]);
+            const std::vector<double> &values = chartGrid.values[size_t(r)];
+            for (size_t c = 0; c < values.size(); ++c)
+                line->append(double(c), values[c]);
+            QAbstractSeries *series = line;
+            const QString name = line->name();
+            if (family == ChartFamily::Area) {
+                auto *area = new QAreaSeries(line);
+                area->setName(name);
+                area->setColor(palette[r]);
+                area->setBorderColor(palette[r].darker(130));
+                area->setPointsVisible(s.markerShown);
+                series = area;
+            } else {
+                line->setPointsVisible(s.markerShown);
+            }
+            connect(line, &QXYSeries::hovered, mPointLabelPlacer, [hover, name, r, valueText](const QPointF &point, bool on) {
+                if (on)
+                    hover(name + QStringLiteral(": ") + valueText(r, point.y()));
+            });
+            chart->addSeries(series);
+            series->attachAxis(x);
+            series->attachAxis(yOf(r));
+            if (labels)
+                for (size_t c = 0; c < values.size(); ++c)
+                    addLabel(valueText(r, values[c]), QPointF(double(c), values[c]), series);
         }
-        bars->setLabelsVisible(labels);
-        chart->addSeries(bars);
-        bars->attachAxis(x);
-        bars->attachAxis(y);
-        return;
     }
-    for (int r = 0; r < chartGrid.rows; ++r) {
-        auto *line = new QLineSeries(chart);
-        line->setName(seriesName(chartGrid.rowLabels[size_t(r)]));
-        const std::vector<double> &values = chartGrid.values[size_t(r)];
-        for (size_t c = 0; c < values.size(); ++c)
-            line->append(double(c), values[c]);
-        QXYSeries *shown = line;
-        QAbstractSeries *series = line;
-        if (family == ChartFamily::Area) {
-            auto *area = new QAreaSeries(line);
-            area->setName(line->name());
-            area->setPointLabelsVisible(labels);
-            area->setPointLabelsFont(labelFont);
-            area->setPointLabelsColor(labelColour);
-            area->setPointsVisible(s.markerShown);
-            series = area;
-        } else {
-            shown->setPointsVisible(s.markerShown);
-            shown->setPointLabelsVisible(labels);
-            shown->setPointLabelsFont(labelFont);
-            shown->setPointLabelsColor(labelColour);
-            shown->setPointLabelsFormat(QStringLiteral("@yPoint"));
+    auto place = [chart, placed] {
+        for (const PointLabel &label : *placed) {
+            const QPointF at = chart->mapToPosition(label.at, label.series);
+            const QRectF box = label.item->boundingRect();
+            label.item->setPos(at.x() - box.width() / 2, at.y() - box.height() - 2);
         }
-        chart->addSeries(series);
-        series->attachAxis(x);
-        series->attachAxis(y);
-    }
+    };
+    connect(chart, &QChart::plotAreaChanged, mPointLabelPlacer, place);
+    place();
 }

@@ -223,6 +223,19 @@ QString FormataDataSQL(const QVariant &data, qint16 soValor, qint16 comHora, qin
             const QString pattern = gFormatoDataBaseLocal.isEmpty() ? gFormatoData : gFormatoDataBaseLocal;
             return d + formatDatePattern(readDateTime(data), pattern) + d;
         }
+        if (comHora) {
+            // The server's date and its current time: the value as "dd/mm/yyyy hh:mm:ss", the literal
+            // in the date pattern followed by the time.
+            const QVariant v = serverValue(kind == QLatin1String("SQLITE")
+                                               ? QStringLiteral("SELECT datetime('now','localtime')")
+                                               : QStringLiteral("SELECT TO_CHAR(CURRENT_TIMESTAMP, 'yyyy-mm-dd hh24:mi:ss')"));
+            if (!v.isValid())
+                return QString();
+            const QDateTime now = readDateTime(v);
+            if (soValor)
+                return now.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+            return d + formatDatePattern(now, gFormatoData + QStringLiteral(" hh:mm:ss")) + d;
+        }
         QVariant date;
         const QVariant v = serverValue(kind == QLatin1String("SQLITE") ? QStringLiteral("SELECT date('now','localtime')")
                                                                         : QStringLiteral("SELECT Current_Date"));

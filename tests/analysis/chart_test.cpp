@@ -14,6 +14,7 @@
 #include <QLineSeries>
 #include <QMenu>
 #include <QTest>
+#include <QGraphicsSimpleTextItem>
 #include <QValueAxis>
 
 namespace {
@@ -153,22 +154,42 @@ TEST_F(ChartWindow, ShownChartCarriesTheGridsFigures)
     EXPECT_FALSE(w->Chart1->isVisibleTo(w));
     w->button("tbLegend")->trigger();
     EXPECT_TRUE(w->Chart1->isVisibleTo(w));
-    EXPECT_TRUE(w->Chart1->chart()->legend()->isVisible());
     ASSERT_TRUE(w->mView.has_value());
     EXPECT_GE(w->mColumnsOnPage, 2);
+    // The legend names the series while they fit, and hides beyond that.
+    EXPECT_EQ(w->Chart1->chart()->legend()->isVisible(), w->chartGrid.rows <= 12);
 
-    // The grand total row, the amount: its series holds the side columns' totals.
+    // Totals are left out: the branches and the sides only. Amounts and counts each on an axis
+    // of their own: two bar series, the counts' on the right.
+    EXPECT_EQ(w->mView->rows.size(), 6u); // three branches by two kinds
+    EXPECT_EQ(w->mView->columns.size(), 2u);
     const QList<QAbstractSeries *> series = w->Chart1->chart()->series();
-    ASSERT_EQ(series.size(), 1);
-    auto *bars = qobject_cast<QBarSeries *>(series[0]);
-    ASSERT_NE(bars, nullptr);
+    ASSERT_EQ(series.size(), 2);
+    auto *amounts = qobject_cast<QBarSeries *>(series[0]);
+    auto *counts = qobject_cast<QBarSeries *>(series[1]);
+    ASSERT_NE(amounts, nullptr);
+    ASSERT_NE(counts, nullptr);
+    EXPECT_EQ(counts->attachedAxes().last()->alignment(), Qt::AlignRight);
+    QBarSet *branch1 = nullptr;
+    QStringList names;
+    QList<QRgb> colours;
+    for (QBarSeries *bars : {amounts, counts})
+        for (QBarSet *set : bars->barSets()) {
+            if (set->color().alpha() == 0)
+                continue; // the other axis' place, left empty
+            names << set->label();
+            colours << set->color().rgb();
+            if (set->label() == "1 / 1 - VLR_LANC")
+                branch1 = set;
+        }
+    ASSERT_NE(branch1, nullptr);
+    EXPECT_DOUBLE_EQ(branch1->at(0), 1500.1);
+    EXPECT_DOUBLE_EQ(branch1->at(1), 1500.1);
+    EXPECT_TRUE(names.contains("1 / 1 - Cbqtde_count"));
+    EXPECT_EQ(names.removeDuplicates(), 0);
+    for (qsizetype i = 0; i < colours.size(); ++i)
+        EXPECT_EQ(colours.count(colours[i]), 1) << names[i].toStdString();
     const int facts = int(w->mView->facts.size());
-    const int totalRow = int(w->mView->rows.size()) - 1;
-    const int amount = int(w->mView->facts.indexOf("VLR_LANC"));
-    QBarSet *set = bars->barSets().at(totalRow * facts + amount);
-    EXPECT_EQ(set->label(), "Total - VLR_LANC");
-    EXPECT_DOUBLE_EQ(set->at(0), 5560.64);
-    EXPECT_DOUBLE_EQ(set->at(1), 5560.64);
 
     // A regroup while shown fills the chart again; Esc hides it and releases the view.
     cube().exchangeAxes();
@@ -247,6 +268,17 @@ TEST_F(ChartWindow, AxisDivisionsComeBackAfterDownThenUp)
 
 TEST_F(ChartWindow, MarksOnAndOff)
 {
+    // Point labels in the regional number form, blue, 8 points.
+    auto pointLabels = [&] {
+        QStringList texts;
+        for (QGraphicsItem *item : w->Chart1->chart()->childItems())
+            if (auto *text = dynamic_cast<QGraphicsSimpleTextItem *>(item)) {
+                EXPECT_EQ(text->brush().color(), QColor(0, 0, 255));
+                EXPECT_EQ(text->font().pointSize(), 8);
+                texts << text->text();
+            }
+        return texts;
+    };
     w->button("tbMarks")->trigger(); // down
     EXPECT_EQ(w->chartState.labelCode, 8);
     EXPECT_EQ(w->chartState.labelFont, "Tahoma");
@@ -255,16 +287,31 @@ TEST_F(ChartWindow, MarksOnAndOff)
     EXPECT_TRUE(w->chartState.markerShown);
     EXPECT_EQ(w->chartState.markerStyle, 15);
     EXPECT_EQ(w->chartState.markerSize, 75);
-    auto *bars = qobject_cast<QBarSeries *>(w->Chart1->chart()->series().first());
-    ASSERT_NE(bars, nullptr);
-    EXPECT_TRUE(bars->isLabelsVisible());
-    EXPECT_EQ(bars->barSets().first()->labelColor(), QColor(0, 0, 255));
-    EXPECT_EQ(bars->barSets().first()->labelFont().pointSize(), 8);
+    const QStringList texts = pointLabels();
+    EXPECT_TRUE(texts.contains("1.500,10")) << texts.join('|').toStdString();
+    for (const QString &text : texts)
+        EXPECT_FALSE(text.contains('e')) << text.toStdString();
     w->button("tbMarks")->trigger(); // up
     EXPECT_EQ(w->chartState.labelCode, 0);
     EXPECT_TRUE(w->chartState.markerAuto);
-    bars = qobject_cast<QBarSeries *>(w->Chart1->chart()->series().first());
-    EXPECT_FALSE(bars->isLabelsVisible());
+    EXPECT_TRUE(pointLabels().isEmpty());
+}
+
+TEST(ChartData, PaletteAndAxisLabels)
+{
+    // Forty series: every colour its own, none washed out against the white background.
+    const QList<QColor> colours = chartPalette(40);
+    ASSERT_EQ(colours.size(), 40);
+    for (qsizetype i = 0; i < colours.size(); ++i) {
+        EXPECT_LE(colours[i].lightness(), 200) << i;
+        for (qsizetype j = 0; j < i; ++j) {
+            const int distance = std::abs(colours[i].red() - colours[j].red()) + std::abs(colours[i].green() - colours[j].green())
+                                 + std::abs(colours[i].blue() - colours[j].blue());
+            EXPECT_GT(distance, 40) << i << " " << j;
+        }
+    }
+    EXPECT_EQ(chartAxisLabels(0, 678517311.8, 2), (QStringList{"0", "339.258.656", "678.517.312"}));
+    EXPECT_EQ(chartAxisLabels(-1, 1, 4), (QStringList{"-1,00", "-0,50", "0,00", "0,50", "1,00"}));
 }
 
 } // namespace

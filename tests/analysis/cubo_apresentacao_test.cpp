@@ -3,6 +3,7 @@
 // answer, moving dimensions, opening members, and the facts of the user through the editor.
 #include "dynamic_report_fixture.h"
 
+#include "platform/pivot/grid/frozen_header_table.h"
 #include "platform/pivot/grid/pivot_grid.h"
 
 #include <QAction>
@@ -34,7 +35,7 @@ TEST_F(DynamicReportWindow, StateAfterLoad)
                             "tbMarks", "tbAxis", "tb3D", "tbStyle", "tbNew", "tbDelete"})
         EXPECT_NE(w->button(QString::fromLatin1(key)), nullptr) << key;
     EXPECT_EQ(w->LBL_CENARIO->text(), QStringLiteral("Cenário: PADRÃO"));
-    EXPECT_EQ(w->FormulaText->text(), "FormulaText");
+    EXPECT_TRUE(w->FormulaText->text().isEmpty()); // until a cell of a fact is chosen
     EXPECT_TRUE(w->TxtDsRelatorio->text().isEmpty());
     EXPECT_FALSE(w->Chart1->isVisibleTo(w));
     EXPECT_FALSE(w->FRM_FILTRO->isVisibleTo(w));
@@ -169,10 +170,11 @@ TEST_F(DynamicReportWindow, MemberFilterActsOnlyWithTheButtonDown)
 {
     cube().expandToDepth(Pivot::Axis::Rows, 1);
     grid().refresh();
-    QTableView *table = grid().table();
+    // The branches are in the row headers, frozen to the left of the cells.
+    QTableView *heads = grid().frozenTable()->rowHeads();
     auto clickBranch = [&](int row) {
         const QModelIndex header = grid().model()->index(grid().model()->headerRows() + row, 0);
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(header).center());
+        QTest::mouseClick(heads->viewport(), Qt::LeftButton, {}, heads->visualRect(header).center());
     };
     clickBranch(1);
     EXPECT_EQ(outerRows(), (QStringList{"1", "2", "3", "Total"}));

@@ -352,6 +352,14 @@ TEST_P(RoutinesOnDatabase, ServerDateAndTimeComeFromTheDatabase)
     EXPECT_EQ(FormataDataSQL(QVariant(), -1), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^'%1 \\d{2}:\\d{2}:\\d{2}'$").arg(today)).match(FormataHoraSQL()).hasMatch())
         << FormataHoraSQL().toStdString();
+    // With the time asked for, the server's date comes with its current time.
+    const QString dayFirst = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1 \\d{2}:\\d{2}:\\d{2}$").arg(dayFirst))
+                    .match(FormataDataSQL(QVariant(), -1, -1, 0)).hasMatch())
+        << FormataDataSQL(QVariant(), -1, -1, 0).toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^'%1 \\d{2}:\\d{2}:\\d{2}'$").arg(today))
+                    .match(FormataDataSQL(QVariant(), 0, -1, 0)).hasMatch())
+        << FormataDataSQL(QVariant(), 0, -1, 0).toStdString();
     // The SQL Server kind asks GETDATE(), which the dialect layer answers on this back end.
     gTipoBanco = QStringLiteral("SQL SERVER");
     gFormatoData = QStringLiteral("mm/dd/yyyy");

@@ -21,7 +21,7 @@ struct ReportDrawOp {
     enum Flag : quint8 { Bold = 1, AlignCenter = 2, AlignRight = 4, Numeric = 8, Rule = 16 };
     QString text;        // Text: what is shown; PageCount: the output format
     qint32 x = 0, y = 0, w = 0, h = 0;
-    QRgb color = 0;      // Fill and Line
+    QRgb color = 0;      // Fill and Line; Text: its colour when opaque (else black)
     Kind kind = Text;
     quint8 flags = 0;
     quint8 halfPoints = 16;  // font size in half points

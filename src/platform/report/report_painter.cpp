@@ -94,6 +94,7 @@ void paintOps(QPainter &painter, const ReportPage &page, int pageCount, FontCach
             painter.fillRect(QRect(op.x, op.y, op.w, op.h), QColor::fromRgba(op.color));
     const FontEntry *font = nullptr;
     bool textPen = false;
+    QRgb penColour = 0;
     for (const ReportDrawOp &op : page.ops) {
         switch (op.kind) {
         case ReportDrawOp::Fill:
@@ -113,8 +114,11 @@ void paintOps(QPainter &painter, const ReportPage &page, int pageCount, FontCach
                 painter.setFont(f.font);
                 font = &f;
             }
-            if (!textPen) {
-                painter.setPen(Qt::black);
+            // A text's own colour when it has one (an opaque colour), else black.
+            const QRgb textColour = qAlpha(op.color) ? op.color : qRgb(0, 0, 0);
+            if (!textPen || textColour != penColour) {
+                painter.setPen(QColor::fromRgba(textColour));
+                penColour = textColour;
                 textPen = true;
             }
             const QRect box(op.x, op.y, op.w, qMax(op.h, f.metrics->height()));

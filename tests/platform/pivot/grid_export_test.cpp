@@ -247,6 +247,22 @@ TEST_F(GridExportTest, WorkbookHoldsNumbersWithTheirFormatsAndCaptionsAtSpanStar
     EXPECT_TRUE(sheet.mid(at, 40).contains(QStringLiteral("<v>50.1</v>"))) << sheet.mid(at, 40).toStdString();
     EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"#,##0.00\""))) << styles.toStdString();
     EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"#,##0\"")));
+    EXPECT_FALSE(styles.contains(QStringLiteral("FFFF0000")));
+}
+
+TEST_F(GridExportTest, HtmlAndWorkbookKeepTheFactsColour)
+{
+    cube.fact(0).hasColour = true;
+    cube.fact(0).colour = 255; // red, as a Windows colour value
+    Pivot::writeGridHtml(LaidOutGrid(cube), path("grid.html"));
+    const QString html = QString::fromUtf8(readAll(path("grid.html")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<td align=\"right\" style=\"color:#ff0000\">50,10</td>"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("style=\"color:#ff0000;font-weight:bold\">381,27</td>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<td align=\"right\">1</td>"))); // the count keeps the default
+    Pivot::writeGridWorkbook(LaidOutGrid(cube), path("grid.xlsx"));
+    const QString styles = run(QStringLiteral("unzip"), {QStringLiteral("-p"), path("grid.xlsx"),
+                                                         QStringLiteral("xl/styles.xml")});
+    EXPECT_TRUE(styles.contains(QStringLiteral("<color rgb=\"FFFF0000\"/>"))) << styles.toStdString();
 }
 
 TEST_F(GridExportTest, PdfPagesRepeatTheHeadersAcrossThenDown)
@@ -261,9 +277,14 @@ TEST_F(GridExportTest, PdfPagesRepeatTheHeadersAcrossThenDown)
     big.settings().header = QStringLiteral("Cabeçalho um\r\nCabeçalho dois");
     QList<QVariantList> rows;
     for (int l = 0; l < 90; ++l)
-        for (int k = 0; k < 12; ++k)
+        for (int k = 0; k < 30; ++k)
             rows << QVariantList{QStringLiteral("L%1").arg(l, 3, 10, QLatin1Char('0')), QStringLiteral("K%1").arg(k, 2, 10, QLatin1Char('0')), double(l * 100 + k)};
     big.open(Pivot::TableSource({{"L", Pivot::SourceKind::Text}, {"C", Pivot::SourceKind::Text}, {"V", Pivot::SourceKind::Money}}, rows));
+    // A long caption and a colour, as the grid shows them: the caption whole, the values red.
+    const QString caption = QStringLiteral("Valor médio por lançamento");
+    big.fact(0).caption = caption;
+    big.fact(0).hasColour = true;
+    big.fact(0).colour = 255;
     Pivot::writeGridPdf(LaidOutGrid(big), path("grid.pdf"));
     const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path("grid.pdf"), QStringLiteral("-")});
     const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
@@ -274,10 +295,10 @@ TEST_F(GridExportTest, PdfPagesRepeatTheHeadersAcrossThenDown)
     // Across first: page 2 holds the later columns of the first rows, headers repeated.
     EXPECT_TRUE(pages[0].contains(QStringLiteral("K00")));
     EXPECT_FALSE(pages[1].contains(QStringLiteral("K00")));
-    EXPECT_TRUE(pages[1].contains(QStringLiteral("Total")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Total")));
     EXPECT_TRUE(pages[1].contains(QStringLiteral("L000")));
     for (const QString &page : pages)
-        EXPECT_TRUE(page.contains(QStringLiteral("V"))) << page.toStdString();
+        EXPECT_TRUE(page.contains(caption)) << page.toStdString();
     EXPECT_TRUE(pages[0].contains(QStringLiteral("1.203,00"))); // L012 K03
     EXPECT_TRUE(text.contains(QStringLiteral("L089")));
 
@@ -296,8 +317,15 @@ TEST_F(GridExportTest, PdfPagesRepeatTheHeadersAcrossThenDown)
         return false;
     };
     const int last = once.pageCount() - 1;
-    EXPECT_FALSE(hasText(once, last, QStringLiteral("V")));
-    EXPECT_TRUE(hasText(repeated, repeated.pageCount() - 1, QStringLiteral("V")));
+    EXPECT_FALSE(hasText(once, last, caption));
+    EXPECT_TRUE(hasText(repeated, repeated.pageCount() - 1, caption));
+    for (const ReportDrawOp &op : repeated.page(0).ops) {
+        if (op.text == QStringLiteral("1.203,00")) {
+            EXPECT_EQ(op.color, qRgb(255, 0, 0));
+        } else if (op.text == QStringLiteral("Total") || op.text == caption) {
+            EXPECT_EQ(qAlpha(op.color), 0);
+        }
+    }
 }
 
 struct FailCase {

@@ -184,6 +184,11 @@ void appendPlainNumber(ExportBytes &out, const CellValue &value, const NumberPic
         out.append('%');
 }
 
+QRgb factTextColour(const Fact &fact)
+{
+    return fact.hasColour ? QRgb(0xff000000u | rgbFromWindowsColour(fact.colour)) : QRgb(0);
+}
+
 RunTimeError exportFileError(const QString &fileName, const QString &reason)
 {
     QString text = QStringLiteral("Não foi possível gravar o arquivo %1").arg(QDir::toNativeSeparators(fileName));

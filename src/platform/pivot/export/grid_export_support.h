@@ -5,6 +5,7 @@
 #include "platform/files/export_file.h"
 #include "platform/pivot/cube.h"
 
+#include <QRgb>
 #include <QString>
 #include <vector>
 
@@ -21,6 +22,9 @@ std::vector<NumberPicture> factPictures(const Cube &cube);
 // A value in the regional form without grouping: its picture's decimals, a percentage times 100
 // followed by "%"; nothing for an absent value.
 void appendPlainNumber(ExportBytes &out, const CellValue &value, const NumberPicture &picture, QChar decimal);
+
+// The colour a fact's values are written in (opaque), or 0 for the default.
+QRgb factTextColour(const Fact &fact);
 
 // The error raised for a file that cannot be written (error 75, the file named).
 RunTimeError exportFileError(const QString &fileName, const QString &reason = QString());

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <cstring>
 
+#include <QColor>
+
 namespace Pivot {
 
 namespace {
@@ -134,6 +136,23 @@ void writeGridHtml(const LaidOutGrid &grid, const QString &fileName)
                 continue;
             const bool header = cell.kind != LaidOutGrid::Kind::Value;
             appendHtml(file, header ? "<th" : "<td align=\"right\"");
+            // The grid's look: a fact's colour, totals and bold facts in bold.
+            if (!header && cell.fact >= 0) {
+                const Fact &fact = grid.cube().fact(cell.fact);
+                const QRgb colour = factTextColour(fact);
+                const bool bold = cell.total || fact.bold;
+                if (colour || bold) {
+                    appendHtml(file, " style=\"");
+                    if (colour) {
+                        appendHtml(file, "color:");
+                        appendHtml(file, QColor(colour).name().toLatin1().constData());
+                        appendHtml(file, bold ? ";" : "");
+                    }
+                    if (bold)
+                        appendHtml(file, "font-weight:bold");
+                    file.append('"');
+                }
+            }
             if (cell.rowSpan > 1) {
                 appendHtml(file, " rowspan=\"");
                 file.appendInteger(cell.rowSpan);

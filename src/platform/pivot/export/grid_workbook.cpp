@@ -29,6 +29,8 @@ void writeGridWorkbook(const LaidOutGrid &grid, const QString &fileName)
                 format_set_num_format(format, picture.constData());
                 if (list == &bold || cube.fact(f).bold)
                     format_set_bold(format);
+                if (const QRgb colour = factTextColour(cube.fact(f)))
+                    format_set_font_color(format, lxw_color_t(colour & 0xffffffu));
                 (*list)[size_t(f)] = format;
             }
         }

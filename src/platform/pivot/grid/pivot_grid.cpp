@@ -1,5 +1,7 @@
 #include "platform/pivot/grid/pivot_grid.h"
 
+#include "platform/pivot/grid/column_widths.h"
+#include "platform/pivot/grid/frozen_header_table.h"
 #include "platform/pivot/laid_out_grid.h"
 
 #include <QApplication>
@@ -21,6 +23,8 @@ namespace {
 
 const QString kOpenMark = QStringLiteral("− ");
 const QString kClosedMark = QStringLiteral("+ ");
+// Room around a cell's text: the view's margins on both sides and the grid line.
+constexpr int kCellPadding = 12;
 
 QColor colourOf(quint32 windowsColour)
 {
@@ -138,9 +142,11 @@ DimensionArea::DimensionArea(Placement placement, QWidget *parent) : QListWidget
     viewport()->setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::MoveAction);
-    setSpacing(2);
-    setFixedHeight(28);
+    setSpacing(1);
+    // One line of captions, whatever the area holds.
+    setFixedHeight(QFontMetrics(font()).height() + 6);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 void DimensionArea::startDrag(Qt::DropActions)
@@ -190,7 +196,7 @@ PivotGrid::PivotGrid(QWidget *parent) : QWidget(parent), mCube(std::make_unique<
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(1);
+    layout->setSpacing(0);
     mTitle = new QLabel(this);
     mTitle->setObjectName(QStringLiteral("pivotTitle"));
     mTitle->hide();
@@ -198,8 +204,12 @@ PivotGrid::PivotGrid(QWidget *parent) : QWidget(parent), mCube(std::make_unique<
     mHeader->setObjectName(QStringLiteral("pivotHeader"));
     mHeader->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     mHeader->hide();
-    layout->addWidget(mTitle);
-    layout->addWidget(mHeader);
+    // The header's lines to the left of the title, on one band.
+    auto *band = new QHBoxLayout;
+    band->setSpacing(8);
+    band->addWidget(mHeader, 0, Qt::AlignTop);
+    band->addWidget(mTitle, 1);
+    layout->addLayout(band);
 
     mFilterArea = new DimensionArea(Placement::Filter, this);
     mFilterArea->setObjectName(QStringLiteral("filterArea"));
@@ -207,9 +217,13 @@ PivotGrid::PivotGrid(QWidget *parent) : QWidget(parent), mCube(std::make_unique<
     mColumnArea->setObjectName(QStringLiteral("columnArea"));
     mRowArea = new DimensionArea(Placement::Rows, this);
     mRowArea->setObjectName(QStringLiteral("rowArea"));
-    layout->addWidget(mFilterArea);
-    layout->addWidget(mColumnArea);
-    layout->addWidget(mRowArea);
+    // The three areas side by side on one line, leaving the height to the cells.
+    auto *areas = new QHBoxLayout;
+    areas->setSpacing(2);
+    areas->addWidget(mFilterArea, 1);
+    areas->addWidget(mColumnArea, 1);
+    areas->addWidget(mRowArea, 1);
+    layout->addLayout(areas);
     for (DimensionArea *area : {mFilterArea, mColumnArea, mRowArea})
         connect(area, &DimensionArea::dimensionDropped, this, &PivotGrid::dropDimension);
     connect(mFilterArea, &QListWidget::itemClicked, this,
@@ -231,16 +245,13 @@ PivotGrid::PivotGrid(QWidget *parent) : QWidget(parent), mCube(std::make_unique<
             applyMemberTicks();
     });
 
-    mTable = new QTableView(this);
+    mTable = new FrozenHeaderTable(this);
     mTable->setObjectName(QStringLiteral("pivotTable"));
     mModel = new PivotTableModel(this);
     mModel->setCube(mCube.get());
     mTable->setModel(mModel);
-    mTable->horizontalHeader()->hide();
-    mTable->verticalHeader()->hide();
     mTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    mTable->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 6);
-    mTable->horizontalHeader()->setDefaultSectionSize(110);
+    mTable->setRowHeightEverywhere(QFontMetrics(font()).height() + 3);
     mTable->setSelectionMode(QAbstractItemView::SingleSelection);
     mTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     mTable->setWordWrap(false);
@@ -249,6 +260,8 @@ PivotGrid::PivotGrid(QWidget *parent) : QWidget(parent), mCube(std::make_unique<
 
     connect(mTable, &QTableView::clicked, this, &PivotGrid::onClicked);
     connect(mTable, &QTableView::doubleClicked, this, &PivotGrid::onDoubleClicked);
+    connect(mTable, &FrozenHeaderTable::headerClicked, this, &PivotGrid::onClicked);
+    connect(mTable, &FrozenHeaderTable::headerDoubleClicked, this, &PivotGrid::onDoubleClicked);
     connect(mTable, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         const QModelIndex index = mTable->indexAt(pos);
         if (index.isValid())
@@ -262,6 +275,11 @@ PivotGrid::PivotGrid(QWidget *parent) : QWidget(parent), mCube(std::make_unique<
 }
 
 PivotGrid::~PivotGrid() = default;
+
+QTableView *PivotGrid::table() const
+{
+    return mTable;
+}
 
 void PivotGrid::resetCube()
 {
@@ -286,11 +304,16 @@ void PivotGrid::refresh()
     int row = activeRow();
     int column = activeColumn();
     mModel->reload();
+    mTable->setFrozen(mModel->headerRows(), mModel->headerColumns());
     if (mCube->isOpen()) {
         row = std::min(row, mCube->rowCount() - 1);
         column = std::min(column, mCube->columnCount() - 1);
+        const LaidOutGrid laidOut(*mCube);
+        rebuildSpans(&laidOut);
+        fitColumns(laidOut);
+    } else {
+        rebuildSpans(nullptr);
     }
-    rebuildSpans();
     rebuildAreas();
     const GridSettings &s = mCube->settings();
     mTitle->setVisible(!s.title.isEmpty());
@@ -303,20 +326,24 @@ void PivotGrid::refresh()
     mTitle->setAlignment(s.titleAlignment == 2 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
     mHeader->setVisible(!s.header.isEmpty());
     mHeader->setText(QString(s.header).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    if (s.headerHeight > 0)
-        mHeader->setFixedHeight(s.headerHeight);
-    mTable->setWordWrap(s.wordWrap);
+    mTable->setWordWrapEverywhere(s.wordWrap);
     if (mCube->isOpen() && row >= 0 && row < mCube->rowCount() && column >= 0 && column < mCube->columnCount())
         mTable->setCurrentIndex(viewIndex(row, column));
     mFilling = false;
     if (!mMemberListDimension.isEmpty() && mMemberFrame->isVisible())
         showMemberList(mMemberListDimension);
+    // The cell in the same place may now show another fact: whoever follows the active cell hears
+    // of it after every refresh.
+    if (activeRow() >= 0)
+        Q_EMIT activeCellChanged(activeRow(), activeColumn());
 }
 
 void PivotGrid::rebuildAreas()
 {
     for (DimensionArea *area : {mFilterArea, mColumnArea, mRowArea}) {
         area->clear();
+        // Wide enough for its captions on the one line.
+        int width = 2 * area->frameWidth() + 8;
         for (int d : mCube->dimensionsIn(area->placement())) {
             auto *item = new QListWidgetItem(mCube->dimension(d).name, area);
             if (mCube->dimension(d).filtered) {
@@ -324,26 +351,39 @@ void PivotGrid::rebuildAreas()
                 f.setItalic(true);
                 item->setFont(f);
             }
+            width += QFontMetrics(item->font()).horizontalAdvance(item->text()) + 12;
         }
+        area->setMinimumWidth(std::min(width, 600));
     }
 }
 
-void PivotGrid::rebuildSpans()
+void PivotGrid::rebuildSpans(const LaidOutGrid *laidOut)
 {
-    mTable->clearSpans();
-    if (!mCube->isOpen())
+    // Member headers span in the frozen parts that show them: row members down the row headers,
+    // column members across the column headers.
+    QTableView *rowHeads = mTable->rowHeads();
+    QTableView *columnHeads = mTable->columnHeads();
+    rowHeads->clearSpans();
+    columnHeads->clearSpans();
+    if (!laidOut)
         return;
     const int headerRows = mModel->headerRows();
     const int headerColumns = mModel->headerColumns();
-    const LaidOutGrid laidOut(*mCube);
     for (int level = 0; level < headerColumns - 1; ++level)
         for (int p = 0; p < mCube->rowCount(); ++p)
-            if (const int length = laidOut.span(Axis::Rows, p, level); length > 1)
-                mTable->setSpan(headerRows + p, level, length, 1);
+            if (const int length = laidOut->span(Axis::Rows, p, level); length > 1)
+                rowHeads->setSpan(headerRows + p, level, length, 1);
     for (int level = 0; level < headerRows - 1; ++level)
         for (int p = 0; p < mCube->columnCount(); ++p)
-            if (const int length = laidOut.span(Axis::Columns, p, level); length > 1)
-                mTable->setSpan(level, headerColumns + p, 1, length);
+            if (const int length = laidOut->span(Axis::Columns, p, level); length > 1)
+                columnHeads->setSpan(level, headerColumns + p, 1, length);
+}
+
+void PivotGrid::fitColumns(const LaidOutGrid &laidOut)
+{
+    const std::vector<int> widths = contentColumnWidths(*mModel, laidOut, mTable->font(), kCellPadding);
+    for (size_t c = 0; c < widths.size(); ++c)
+        mTable->setColumnWidthEverywhere(int(c), widths[c]);
 }
 
 int PivotGrid::activeRow() const

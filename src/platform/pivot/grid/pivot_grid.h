@@ -20,6 +20,9 @@ class QTableView;
 
 namespace Pivot {
 
+class FrozenHeaderTable;
+class LaidOutGrid;
+
 // The cells and the member headers as one table: the first rows hold the column members and
 // the facts, the first columns the row members.
 class PivotTableModel : public QAbstractTableModel {
@@ -76,7 +79,9 @@ public:
     // Shows the cube as it stands (after a layout, filter, sort or fact change).
     void refresh();
 
-    QTableView *table() const { return mTable; }
+    // The cells; the member headers stay in view above and to the left of them (frozenTable()).
+    QTableView *table() const;
+    FrozenHeaderTable *frozenTable() const { return mTable; }
     PivotTableModel *model() const { return mModel; }
     DimensionArea *area(Placement placement) const;
     QListWidget *memberList() const { return mMemberList; }
@@ -112,7 +117,9 @@ private:
     void onDoubleClicked(const QModelIndex &index);
     void applyMemberTicks();
     void rebuildAreas();
-    void rebuildSpans();
+    void rebuildSpans(const LaidOutGrid *laidOut);
+    // Each column as wide as the widest text it shows.
+    void fitColumns(const LaidOutGrid &laidOut);
     bool headerCell(const QModelIndex &index, Axis &axis, int &position, int &level) const;
 
     std::unique_ptr<Cube> mCube;
@@ -124,7 +131,7 @@ private:
     QFrame *mMemberFrame = nullptr;
     QListWidget *mMemberList = nullptr;
     QString mMemberListDimension;
-    QTableView *mTable = nullptr;
+    FrozenHeaderTable *mTable = nullptr;
     PivotTableModel *mModel = nullptr;
     bool mFilling = false;
 };

@@ -1,0 +1,190 @@
+// The rows and columns of the view from the trees (open members, sorts, totals), and the
+// recompute that rebuilds everything from the copy.
+#include "platform/pivot/cube.h"
+
+#include <QJsonArray>
+
+#include "platform/core/run_time_error.h"
+#include "platform/text/regional.h"
+#include "platform/text/vb_format.h"
+
+#include <QCollator>
+#include <QDate>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QLocale>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <type_traits>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <numeric>
+
+#include "platform/pivot/cube_internal.h"
+
+namespace Pivot {
+
+using namespace internal;
+
+std::vector<int> Cube::orderedChildren(Axis axis, int node) const
+{
+    const Tree &t = mTrees[int(axis)];
+    std::vector<int> kids = t.nodes[size_t(node)].children;
+    const int sortNode = axis == Axis::Rows ? mRowSortNode : mColumnSortNode;
+    const int sortFact = axis == Axis::Rows ? mRowSortFact : mColumnSortFact;
+    if (sortNode < 0 || sortFact < 0)
+        return kids;
+    std::vector<std::pair<int, CellValue>> keyed;
+    keyed.reserve(kids.size());
+    for (int k : kids)
+        keyed.emplace_back(k, axis == Axis::Rows ? factValue(sortFact, k, sortNode) : factValue(sortFact, sortNode, k));
+    const bool descending = mSortDescending;
+    std::stable_sort(keyed.begin(), keyed.end(), [descending](const auto &a, const auto &b) {
+        // Blank cells last in either direction.
+        if (a.second.present != b.second.present)
+            return a.second.present;
+        if (!a.second.present)
+            return false;
+        if (a.second.exact && b.second.exact)
+            return descending ? a.second.units > b.second.units : a.second.units < b.second.units;
+        const double x = a.second.toDouble(), y = b.second.toDouble();
+        return descending ? x > y : x < y;
+    });
+    for (size_t i = 0; i < kids.size(); ++i)
+        kids[i] = keyed[i].first;
+    return kids;
+}
+
+void Cube::emitRows(int node, std::vector<Position> &out) const
+{
+    const Tree &t = mTrees[0];
+    const Node &n = t.nodes[size_t(node)];
+    const bool kids = !n.children.empty();
+    if (kids && nodeOpen(Axis::Rows, node)) {
+        if (mTree)
+            out.push_back(Position{node, PositionKind::Member, n.depth, -1});
+        for (int c : orderedChildren(Axis::Rows, node))
+            emitRows(c, out);
+        if (!mTree && mSubtotals[0])
+            out.push_back(Position{node, PositionKind::Subtotal, n.depth, -1});
+    } else {
+        out.push_back(Position{node, PositionKind::Member, n.depth, -1});
+    }
+}
+
+void Cube::emitColumns(int node, std::vector<Position> &out, const std::vector<int> &facts) const
+{
+    const Tree &t = mTrees[1];
+    const Node &n = t.nodes[size_t(node)];
+    if (!n.children.empty() && nodeOpen(Axis::Columns, node)) {
+        for (int c : orderedChildren(Axis::Columns, node))
+            emitColumns(c, out, facts);
+        if (mSubtotals[1])
+            for (int f : facts)
+                out.push_back(Position{node, PositionKind::Subtotal, n.depth, f});
+    } else {
+        for (int f : facts)
+            out.push_back(Position{node, PositionKind::Member, n.depth, f});
+    }
+}
+
+int Cube::positionOf(Axis axis, const Key &key) const
+{
+    if (key.dims != mTrees[int(axis)].dims)
+        return -1;
+    return nodeOf(axis, key.path);
+}
+
+void Cube::buildPositions()
+{
+    resolveFactReferences();
+    mRowSortNode = mRowSortFact = mColumnSortNode = mColumnSortFact = -1;
+    if (mRowSort) {
+        mRowSortNode = positionOf(Axis::Columns, *mRowSort);
+        mRowSortFact = factIndex(mRowSort->fact);
+    }
+    if (mColumnSort) {
+        mColumnSortNode = positionOf(Axis::Rows, *mColumnSort);
+        mColumnSortFact = factIndex(mColumnSort->fact);
+    }
+    mRowPositions.clear();
+    mColumnPositions.clear();
+    if (mTrees[0].dims.empty()) {
+        mRowPositions.push_back(Position{0, PositionKind::Total, 0, -1});
+    } else {
+        for (int c : orderedChildren(Axis::Rows, 0))
+            emitRows(c, mRowPositions);
+        if (mTotals[0])
+            mRowPositions.push_back(Position{0, PositionKind::Total, 0, -1});
+    }
+    std::vector<int> facts;
+    for (size_t f = 0; f < mFacts.size(); ++f)
+        if (mFacts[f].visible)
+            facts.push_back(int(f));
+    if (mTrees[1].dims.empty()) {
+        for (int f : facts)
+            mColumnPositions.push_back(Position{0, PositionKind::Total, 0, f});
+    } else {
+        for (int c : orderedChildren(Axis::Columns, 0))
+            emitColumns(c, mColumnPositions, facts);
+        if (mTotals[1])
+            for (int f : facts)
+                mColumnPositions.push_back(Position{0, PositionKind::Total, 0, f});
+    }
+}
+
+void Cube::recompute()
+{
+    if (!mOpen)
+        return;
+    group();
+    std::vector<char> keep(mGroupRowPath.size(), 1);
+    buildCells(keep);
+    if (mValueFilter) {
+        const int columnNode = positionOf(Axis::Columns, mValueFilter->column);
+        const int f = factIndex(mValueFilter->column.fact);
+        if (columnNode >= 0 && f >= 0) {
+            const Tree &rows = mTrees[0];
+            // The row position each member stands in: itself when its parent is shown open,
+            // else the position of its closed ancestor.
+            std::vector<int> shownAs(rows.nodes.size(), 0);
+            for (size_t n = 1; n < rows.nodes.size(); ++n) {
+                const int parent = rows.nodes[n].parent;
+                shownAs[n] = shownAs[size_t(parent)] == parent && nodeOpen(Axis::Rows, parent) ? int(n)
+                                                                                               : shownAs[size_t(parent)];
+            }
+            int decimals = 0;
+            bool percent = false;
+            formatPrecision(effectiveFormat(f), decimals, percent);
+            const double scale = std::pow(10.0, decimals);
+            QHash<int, bool> passes;
+            for (size_t g = 0; g < keep.size(); ++g) {
+                const int node = shownAs[size_t(mGroupRow[g])];
+                auto it = passes.constFind(node);
+                if (it == passes.constEnd()) {
+                    const CellValue v = factValue(f, node, columnNode);
+                    bool ok = false;
+                    if (v.present) {
+                        const double x = v.toDouble() * (percent ? 100.0 : 1.0);
+                        switch (mValueFilter->op) {
+                        case ValueOperator::Equal:
+                            ok = std::llround(x * scale) == std::llround(mValueFilter->value * scale);
+                            break;
+                        case ValueOperator::Greater: ok = x > mValueFilter->value; break;
+                        case ValueOperator::Less: ok = x < mValueFilter->value; break;
+                        default: break;
+                        }
+                    }
+                    it = passes.insert(node, ok);
+                }
+                keep[g] = *it ? 1 : 0;
+            }
+            buildCells(keep);
+        }
+    }
+    buildPositions();
+}
+
+} // namespace Pivot
