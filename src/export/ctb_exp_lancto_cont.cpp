@@ -1096,7 +1096,6 @@ void CTB_EXP_LANCTO_CONT::PesquisarLancamentos()
         }
         return;
     }
-    mSql = statement.text;
     rememberSearch(selection, boxes, statement.text);
 
     const bool found = AbreRecordset(*mRsMovimento, QString(), QString(), QString(), QString(), false, true,
