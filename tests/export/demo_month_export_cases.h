@@ -176,6 +176,31 @@ TEST_P(DemoMonthExport, ZembravelFileOfEachGroupBooksEachShareOnceAndBalances)
     EXPECT_GE(apportionedGroups, 1);
 }
 
+// A first export of the demo month with the messages shown, every question answered "Sim": the
+// one entry the demo keeps without a reduced account on purpose is the only zero-account warning
+// over the three groups.
+TEST_P(DemoMonthExport, FirstExportWarnsOnceOfAnAccountWithoutReducedNumber)
+{
+    int warnings = 0;
+    QString previous;
+    for (const QString &group : {QStringLiteral("GRUPO SUL"), QStringLiteral("GRUPO NORTE"), QStringLiteral("GRUPO LOGISTICA")}) {
+        SCOPED_TRACE(group.toStdString());
+        CTB_EXP_LANCTO_CONT *w = search(group, previous);
+        previous = group;
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->CMDEXPORTAR->isEnabled()) << qPrintable(boxes.texts().join(QLatin1Char('|')));
+        ASSERT_FALSE(w->CHK_MSG->isChecked());
+        boxes.clear();
+        for (int i = 0; i < 3; ++i)
+            boxes.answerNext(MessageBoxAnswer::Yes);
+        w->CMDEXPORTAR->click();
+        ASSERT_TRUE(errors.isEmpty()) << qPrintable(errors.first().details);
+        for (const QString &text : boxes.texts())
+            warnings += text.startsWith(QStringLiteral("Existem contas reduzidas com código zero!")) ? 1 : 0;
+    }
+    EXPECT_EQ(warnings, 1);
+}
+
 // The panel of every apportioned entry that is not a title in instalments: each share once, the
 // total the entry's value.
 TEST_P(DemoMonthExport, ApportionmentPanelOfEveryApportionedEntryTotalsItsValue)
