@@ -8,7 +8,7 @@ function(quendral_library name)
 endfunction()
 
 # One test program per test folder, every *_test.cpp in it; GoogleTest cases are registered
-# with CTest one by one. Label "postgres" marks tests that need the PostgreSQL server. The test
+# with CTest one by one, and the program as a whole once more (`<program>.whole`). Label "postgres" marks tests that need the PostgreSQL server. The test
 # programs run Qt offscreen on their own when no platform is set (one environment entry only:
 # a list would be split into separate properties).
 function(quendral_test_dir name)
@@ -29,4 +29,11 @@ function(quendral_test_dir name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QUENDRAL_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data"
                LABELS "${ARG_LABELS}" ${_lock})
+  # The program once more as a whole, every case in one process, so that a case that leaves
+  # something behind for the next one (a table renamed, a global set) fails here even though
+  # each case passes on its own above. Label "whole" besides the program's own.
+  add_test(NAME ${name}.whole COMMAND ${name})
+  set_tests_properties(${name}.whole PROPERTIES
+    ENVIRONMENT "QUENDRAL_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data"
+    LABELS "${ARG_LABELS};whole" ${_lock})
 endfunction()

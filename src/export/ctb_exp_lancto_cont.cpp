@@ -1098,7 +1098,6 @@ void CTB_EXP_LANCTO_CONT::PesquisarLancamentos()
         }
         return;
     }
-    mSql = statement.text;
     rememberSearch(selection, boxes, statement.text);
 
     const bool found = AbreRecordset(*mRsMovimento, QString(), QString(), QString(), QString(), false, true,

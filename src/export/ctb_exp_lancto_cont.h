@@ -185,6 +185,10 @@ public:
     // The search through the temporary table #MOV (the only creator of #MOV), filling mRsMovimento
     // and the review grid from it. No control calls it.
     void PesquisarLancamentosTemporaria();
+    // Builds the "INSERT INTO #CFOP" statement of the current selection and filter boxes into
+    // mSql; runs nothing. A filter box that cannot be written shows its message and leaves mSql
+    // as it was.
+    void PesquisaMovimento();
     void MarcarMovimentosVinculados();
     void DestacarLancamentosCredito();
     // Builds mFiltroValores from the filter boxes; aspasNrDp 1 writes the title in apostrophes.
@@ -213,6 +217,9 @@ private:
     // A search's rows are in the grid: the totals shown, the buttons that need a result enabled.
     void showSearchResult(const ReviewTable &totals);
     QList<qint32> tickedCodes(const ListBox &list) const;
+    // The temporary search's and the CFOP statement's selection: the ticked branches and kinds,
+    // the period's date literals and the window's group.
+    SearchSelection temporarySelection() const;
     void showFloatingPanel(QFrame *panel);
     int tickedCount(const ListBox &list) const;
 

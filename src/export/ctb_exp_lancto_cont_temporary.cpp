@@ -1,5 +1,6 @@
 // The export window's search through the temporary table #MOV: the review search's steps, with
-// the rows copied into #MOV first and read back from it.
+// the rows copied into #MOV first and read back from it; and the CFOP statement built from the
+// same selection.
 #include "export/ctb_exp_lancto_cont.h"
 
 #include "common/date_literals.h"
@@ -19,6 +20,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+SearchSelection CTB_EXP_LANCTO_CONT::temporarySelection() const
+{
+    SearchSelection selection;
+    selection.filiais = tickedCodes(*LST_FILIAL);
+    selection.movimentos = tickedCodes(*LstMovimento);
+    selection.dataInicialLiteral = FormataDataSQL(MskDtInicial->text());
+    selection.dataFinalLiteral = FormataDataSQL(MskFim->text());
+    selection.cdGrpEcon = mCdGrpEcon;
+    return selection;
+}
+
 void CTB_EXP_LANCTO_CONT::PesquisarLancamentosTemporaria()
 {
     // A new, empty result; only the review grid is emptied.
@@ -29,19 +41,14 @@ void CTB_EXP_LANCTO_CONT::PesquisarLancamentosTemporaria()
     LBL_DIF->clear();
     QCoreApplication::processEvents();
     // A branch and a kind must be ticked.
-    SearchSelection selection;
-    selection.filiais = tickedCodes(*LST_FILIAL);
-    selection.movimentos = tickedCodes(*LstMovimento);
-    if (selection.filiais.isEmpty() || selection.movimentos.isEmpty()) {
-        MsgAdvertencia(selection.filiais.isEmpty() ? msgInformeFilial() : msgEscolhaMovimentacaoTemporaria());
+    const bool semFilial = tickedCount(*LST_FILIAL) == 0;
+    if (semFilial || tickedCount(*LstMovimento) == 0) {
+        MsgAdvertencia(semFilial ? msgInformeFilial() : msgEscolhaMovimentacaoTemporaria());
         SetaFoco(LstMovimento);
         return;
     }
     MarcarMovimentosVinculados();
-    selection.movimentos = tickedCodes(*LstMovimento);
-    selection.dataInicialLiteral = FormataDataSQL(MskDtInicial->text());
-    selection.dataFinalLiteral = FormataDataSQL(MskFim->text());
-    selection.cdGrpEcon = mCdGrpEcon;
+    const SearchSelection selection = temporarySelection();
     // The stored filter, the title number bare.
     if (!MontarFiltroValores(0))
         return;
@@ -50,7 +57,6 @@ void CTB_EXP_LANCTO_CONT::PesquisarLancamentosTemporaria()
     // #MOV emptied or created, filled and read; its statements' errors reach the caller.
     const bool found = preencheTabelaMov(*mRsMovimento, selection, mFiltroValores);
     mLastSearchKind = ExportSearchKind::Temporary;
-    mSql = copiaMovSql(selection, mFiltroValores);
     rememberSearch(selection, boxes, leituraMovSql());
 
     if (!found || !mRsMovimento->isOpen() || mRsMovimento->recordCount() == 0) {
@@ -59,4 +65,14 @@ void CTB_EXP_LANCTO_CONT::PesquisarLancamentosTemporaria()
     }
     // The grid from #MOV's columns by name: columns 28 to 30, which #MOV lacks, stay empty.
     showSearchResult(fillReviewGridByName(*Flex_Mov_Geral->grid(), *mRsMovimento));
+}
+
+void CTB_EXP_LANCTO_CONT::PesquisaMovimento()
+{
+    const SearchStatement statement = insereCfopSql(temporarySelection(), filterBoxes());
+    if (!statement.ok()) {
+        MsgAdvertencia(filterProblemMessage(statement.problem));
+        return;
+    }
+    mSql = statement.text;
 }

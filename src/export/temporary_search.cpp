@@ -138,8 +138,8 @@ QString leituraMovSql()
            QStringLiteral(" ORDER BY CD_FILIAL, DT_MOV, CD_MOVIMENTO ,NR_DOC, TP_TRANSA");
 }
 
-SearchStatement PesquisaMovimento(const SearchSelection &selecao, const FilterBoxes &caixas,
-                                  const RegionalSettings &rs)
+SearchStatement insereCfopSql(const SearchSelection &selecao, const FilterBoxes &caixas,
+                              const RegionalSettings &rs)
 {
     SearchStatement out;
     const FilterCondition filtro = searchFilterCondition(caixas, rs);

@@ -45,11 +45,11 @@ QString copiaMovSql(const SearchSelection &selecao, const QString &filtroValores
 // "SELECT  * FROM #MOV ORDER BY CD_FILIAL, DT_MOV, CD_MOVIMENTO ,NR_DOC, TP_TRANSA".
 QString leituraMovSql();
 
-// PesquisaMovimento: the "INSERT INTO #CFOP" statement, with the value, title and document
-// condition written in place as the review search writes it. Refused (empty text, the box in
-// `problem`) when a filter box cannot be written.
-SearchStatement PesquisaMovimento(const SearchSelection &selecao, const FilterBoxes &caixas,
-                                  const RegionalSettings &rs = Regional::current());
+// The text of the window's PesquisaMovimento: the "INSERT INTO #CFOP" statement, with the
+// value, title and document condition written in place as the review search writes it. Refused
+// (empty text, the box in `problem`) when a filter box cannot be written.
+SearchStatement insereCfopSql(const SearchSelection &selecao, const FilterBoxes &caixas,
+                              const RegionalSettings &rs = Regional::current());
 
 // The database part of PesquisarLancamentosTemporaria, after the window's checks: empties #MOV
 // when gConexao has it (creates it otherwise), copies the rows with no time limit, directly on

@@ -6,6 +6,8 @@
 #include "common/text_routines.h"
 #include "export/export_lock.h"
 #include "layouts/layout_common.h"
+#include "platform/core/run_time_error.h"
+#include "platform/db/db_types.h"
 #include "platform/db/recordset.h"
 
 #include <QHash>
@@ -22,6 +24,18 @@ QString cnpjField(const QString &cnpj)
     QString text = RetiraCaracteresEspeciais(cnpj);
     text.remove(QLatin1Char(' '));
     return text.left(14);
+}
+
+// A branch's CNPJ for its records; a branch without one (a null CGC) gets blanks.
+QString branchCnpj(qint64 filial)
+{
+    try {
+        return cnpjField(BuscaDadosFilial(10, qint32(filial)));
+    } catch (const RunTimeError &error) {
+        if (error.number() != DbErrorNumber::InvalidUseOfNull)
+            throw;
+        return QString();
+    }
 }
 
 // The history records a history takes: one per fifty characters, at most three.
@@ -184,7 +198,7 @@ void writeFixedRecords(LayoutRun &run, Variant variant)
                     putLongCostCentre(file, centro, linha);
                     auto found = cnpjFiliais.find(filial);
                     if (found == cnpjFiliais.end())
-                        found = cnpjFiliais.insert(filial, cnpjField(BuscaDadosFilial(10, qint32(filial))));
+                        found = cnpjFiliais.insert(filial, branchCnpj(filial));
                     putLeft(file, *found, 14, linha, "CNPJ da filial");
                     FieldFormat::appendBlanks(file, 28);
                     recordNumber();
@@ -206,15 +220,16 @@ void writeFixedRecords(LayoutRun &run, Variant variant)
             if (run.progress)
                 run.progress(r + 1, rows + 2);
         }
+        // EBS leaves the window without a search once the last record is written, before the
+        // file is closed (and whatever the lock then does).
+        if (variant == Variant::Ebs) {
+            const ReleasedSearch released = releaseSearch(run);
+        }
     });
     if (!written)
         return;
     progressDone(run);
     GravarBloqueioMovimento(filiais, run.dataFinal);
-    // After the lock: freeing the rows costs the lock's statements nothing.
-    if (variant == Variant::Ebs) {
-        const ReleasedSearch rows = releaseSearch(run);
-    }
     MsgInformacao(msgArquivoGeradoBloqueado());
 }
 

@@ -30,12 +30,12 @@ const ExportByteMap &historyMap()
     return map;
 }
 
-// Whether a piece keeps a character other than a blank once cleaned.
+// Whether a piece, as cut from the history (before its clean-up), holds a character other than
+// a blank: such a piece gets its record even when the clean-up leaves nothing of it.
 bool hasText(QStringView piece)
 {
     for (QChar c : piece) {
-        const QChar cleaned = accountingCharReplacement(c);
-        if (!cleaned.isNull() && !cleaned.isSpace())
+        if (c != QLatin1Char(' '))
             return true;
     }
     return false;

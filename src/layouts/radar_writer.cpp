@@ -24,8 +24,8 @@ void ExportarLayoutRadar(LayoutRun &run)
     layout.dateColumn = DtMov;
     layout.settle = [&](const SearchColumns &c, const SearchLine &line) {
         const int r = line.row;
-        if (c.textView(r, CdCntDebito, bufferDebito).trimmed().isEmpty()
-            && c.textView(r, CdCnt, bufferCredito).trimmed().isEmpty()) {
+        // Both accounts empty as read: an account of blanks is not missing.
+        if (c.textView(r, CdCntDebito, bufferDebito).isEmpty() && c.textView(r, CdCnt, bufferCredito).isEmpty()) {
             inconsistente = true;
             if (!run.semAvisoContaZerada)
                 warnSearchRow(run, c, line, Hist, VlrLanc);

@@ -121,7 +121,7 @@ const Account kAccounts[] = {
     {"1.1.05.001", 1041, "ADIANTAMENTOS A FORNECEDORES"},
     {"1.1.05.002", 0, "MUTUOS ENTRE FILIAIS"},
     {"2.1.01.001", 2001, "FORNECEDORES"},
-    {"2.1.01.002", 0, "FORNECEDORES A APROPRIAR"},
+    {"2.1.01.002", 2002, "FORNECEDORES A APROPRIAR"},
     {"3.1.01.001", 3001, "RECEITA DE VENDAS"},
     {"3.1.01.002", 3002, "DEVOLUCAO DE VENDAS"},
     {"3.1.02.001", 3011, "RECEITAS FINANCEIRAS"},
@@ -135,7 +135,7 @@ const Account kAccounts[] = {
     {"4.1.02.006", 4016, "DIFERENCA DE CAIXA"},
     {"4.1.02.007", 4017, "ALUGUEIS"},
     {"4.1.02.008", 4018, "ENERGIA ELETRICA"},
-    {"4.1.02.009", 0, "MATERIAL DE LIMPEZA"},
+    {"4.1.02.009", 4019, "MATERIAL DE LIMPEZA"},
 };
 
 enum class Extra { None, CostCentre, Payable, Bank };
@@ -188,7 +188,7 @@ const Kind kKinds[] = {
     {25, "RECEBIMENTO DE CHEQUE EM COBRANCA", "1.1.02.001", "1.1.03.005", "P_EXP_CTB_EXP_MOV_CHEQUES", "BANCO", "RECEBIMENTO COBRANCA", 1, 5000, 200000, true, Extra::None, "RECBTO CHEQUE EM COBRANCA %2"},
     {26, "RECEBIMENTO DE CHEQUE EM TESOURARIA", "1.1.01.001", "1.1.03.004", "P_EXP_CTB_EXP_MOV_CHEQUES", "CAIXA", "RECEBIMENTO TESOURARIA", 1, 5000, 200000, true, Extra::None, "RECBTO TESOURARIA CHEQUE %2"},
     {27, "DEVOLUCAO CHEQUE", "1.1.03.004", "1.1.02.001", "P_EXP_CTB_EXP_MOV_CHEQUES", "BANCO", "CHEQUE DEVOLVIDO", 1, 5000, 200000, true, Extra::None, "CHEQUE DEVOLVIDO %2 ALINEA 11"},
-    {28, "TRANSFERENCIAS BANCÁRIAS/MUTUOS/ADIANTAMENTOS", "1.1.05.002", "1.1.02.001", "P_EXP_CTB_EXP_MOV_BANCARIO", "BANCO", "TRANSFERENCIA ENTRE CONTAS", 1, 50000, 2000000, true, Extra::Bank, "TRANSF. ENTRE CONTAS %1"},
+    {28, "TRANSFERENCIAS BANCÁRIAS/MUTUOS/ADIANTAMENTOS", "1.1.05.001", "1.1.02.001", "P_EXP_CTB_EXP_MOV_BANCARIO", "BANCO", "TRANSFERENCIA ENTRE CONTAS", 1, 50000, 2000000, true, Extra::Bank, "TRANSF. ENTRE CONTAS %1"},
 };
 
 // Histories that the writers must clean or cut: accents, "/", commas, apostrophes, double quotes,
@@ -258,17 +258,9 @@ const CostCentre kCostCentres[] = {
     {8, 0, "PROJETOS ESPECIAIS", "12"},
 };
 
-struct Item {
-    int code;
-    const char *description;
-    int reduced;   // 0: none
-};
-
-const Item kItems[] = {
-    {1, "ALUGUEL", 4017},      {2, "ENERGIA ELETRICA", 4018}, {3, "MATERIAL DE LIMPEZA", 0},
-    {4, "TARIFAS BANCARIAS", 4012}, {5, "MANUTENCAO", 4011},  {6, "PUBLICIDADE", 4011},
-    {7, "FRETES", 4011},
-};
+// The expense items that titles and bank movements are apportioned to: items of GLB_DESP_REC,
+// which the lookup rows write for both companies, each with its accounts.
+const int kItemCodes[] = {1, 2, 3, 4, 5, 6, 7};
 
 // ---- Generation --------------------------------------------------------------------------------
 
@@ -469,11 +461,6 @@ private:
                 centres.add({I(company), I(c.code), Ni(c.reduced), T(QString::fromLatin1(c.description)),
                              T(QString::fromLatin1(c.account))});
         centres.flush();
-        TableWriter items(mDb, QStringLiteral("FN_DESP_REC"), QStringLiteral("CD_EMP, CD_DESP_REC, DS_DESP_REC, CD_CNT_CTB_RED"));
-        for (int company : {1, 2})
-            for (const Item &item : kItems)
-                items.add({I(company), I(item.code), T(QString::fromLatin1(item.description)), Ni(item.reduced)});
-        items.flush();
         TableWriter kinds(mDb, QStringLiteral("CTB_MOVIMENTO"),
                           QStringLiteral("CD_MOVIMENTO, DS_MOVIMENTO, NM_PROCEDURE, ORIG_CONTA, DS_OPERACAO_CRED,"
                                          " DS_OPERACAO_DEB, COD_HISTORICO, FLAG_DOMINIO"));
@@ -599,12 +586,15 @@ private:
         e.nrDp = QStringLiteral("00%1").arg(number, 7, 10, QLatin1Char('0'));
         e.year = e.date.year();
         const QDate registered = e.date.addDays(-mRandom.range(0, 25));
-        const int supplier = mRandom.range(1, 60);
+        // Company 2 buys from its one supplier (the draw is kept, so the rest of the month stays
+        // as the seed makes it).
+        const int drawnSupplier = mRandom.range(1, 60);
+        const int supplier = e.company == 2 ? 1 : drawnSupplier;
         const int invoice = mRandom.range(1000, 99999);
         // Cents of each item and cost centre, split into instalments.
         QList<int> itemCodes;
         while (itemCodes.size() < items) {
-            const int code = kItems[mRandom.range(0, int(std::size(kItems)) - 1)].code;
+            const int code = kItemCodes[mRandom.range(0, int(std::size(kItemCodes)) - 1)];
             if (!itemCodes.contains(code))
                 itemCodes << code;
         }
@@ -691,7 +681,7 @@ private:
                     continue;
                 used << centre;
                 const qint64 cents = qint64(mRandom.range(500, 50000));
-                const int item = used.size() == 1 ? 4 : kItems[mRandom.range(0, int(std::size(kItems)) - 1)].code;
+                const int item = used.size() == 1 ? 4 : kItemCodes[mRandom.range(0, int(std::size(kItemCodes)) - 1)];
                 mBankShares->add({I(e.bank), I(item), I(centre), M(cents)});
                 total += cents;
             }
@@ -854,6 +844,9 @@ private:
         noReduced.date = mFirst.addDays(9);
         noReduced.kind = kind(28);
         fillEntry(noReduced);
+        // The one account of the chart without a reduced number, on purpose: the month's only
+        // zero-account warning.
+        noReduced.debit = QStringLiteral("1.1.05.002");
         writeEntry(noReduced);
     }
 

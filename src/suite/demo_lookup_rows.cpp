@@ -291,6 +291,12 @@ private:
             {1, 14, "RECEITA SEM LIBERACAO", "3.1.02.004", 3104, 1, "SEM LIBERACAO", 0, nullptr, 1},
             {1, 15, "RECEITA TIPO DOIS", "3.1.02.005", 3105, 1, "OUTRO TIPO", 0, "S", 2},
             {2, 1, "ALUGUEL TAQUARI", "4.1.01.001", 4001, 0, "ALUGUEL", 0, "S", 1},
+            {2, 2, "ENERGIA ELETRICA", "4.1.01.002", 4002, 0, "CONTA DE ENERGIA", 0, "S", 1},
+            {2, 3, "TAXA D'AGUA E ESGOTO", "4.1.01.003", 4003, 0, "CONTA D'AGUA", 0, "S", 1},
+            {2, 4, "TARIFAS BANCARIAS", "4.1.01.004", 4004, 0, "TARIFAS", 0, "S", 1},
+            {2, 5, "MANUTENCAO", "4.1.01.005", 4005, 0, "MANUTENCAO", 0, "S", 1},
+            {2, 6, "PUBLICIDADE", "4.1.01.006", 4006, 0, "PUBLICIDADE", 0, "S", 1},
+            {2, 7, "FRETES", "4.1.01.007", 4011, 0, "FRETES PAGOS", 0, "S", 1},
             {2, 11, "RECEITA TAQUARI", "3.1.02.001", 3101, 1, "RECEITA", 0, "S", 1},
         };
         for (const Item &item : items) {

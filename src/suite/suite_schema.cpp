@@ -100,11 +100,10 @@ const char *const kTableText[] = {
     "EST_PROD_INVENTARIO: DT_REF date!, CD_EMP int!, CD_FILIAL int!",
     "BC_LANC_DT_CONC_BLQ: DT_LANCTO date!",
     "PG_CRED_VENCTO_BLQ: DT_VENCTO date!",
-    // Accounting: chart of accounts, cost centres, expense items, movement kinds.
+    // Accounting: chart of accounts, cost centres, movement kinds (the expense items are GLB_DESP_REC's).
     "CTB_PLANO_CONTAS: CD_EMP int!, CD_CNT text(30)!, CD_CNT_RED int, DS_CNT text(100); pk CD_EMP,CD_CNT",
     "CTB_CENTRO_CUSTO: CD_EMP int!, CD_CENTRO_CTB int!, CD_CENTRO_CTB_REDU int, DS_CENTRO_CTB text(200),"
     " CNT_CENTRO_CTB text(20), CNT_LANCTO int; pk CD_EMP,CD_CENTRO_CTB",
-    "FN_DESP_REC: CD_EMP int!, CD_DESP_REC int!, DS_DESP_REC text(100), CD_CNT_CTB_RED int; pk CD_EMP,CD_DESP_REC",
     "CTB_MOVIMENTO: CD_MOVIMENTO int!, DS_MOVIMENTO text(200)!, NM_PROCEDURE text(80), ORIG_CONTA text(100),"
     " DS_OPERACAO_CRED text(200), DS_OPERACAO_DEB text(200), COD_HISTORICO int, FLAG_DOMINIO int; pk CD_MOVIMENTO",
     // Payables, bank movement and their cost-centre apportionment.
@@ -230,7 +229,7 @@ const ViewText kViews[] = {
      " FROM PG_DESP_RAT_PG_CRED R"
      " INNER JOIN PG_CRED T ON T.CD_EMP = R.CD_EMP AND T.CD_FILIAL = R.CD_FILIAL AND T.NR_DP = R.NR_DP"
      " AND T.ANO = R.ANO AND T.PARC = 1"
-     " INNER JOIN FN_DESP_REC D ON D.CD_EMP = R.CD_EMP AND D.CD_DESP_REC = R.CD_DESP_REC"},
+     " INNER JOIN GLB_DESP_REC D ON D.CD_EMP = R.CD_EMP AND D.CD_DESP_REC = R.CD_DESP_REC"},
     // The cost-centre shares of the payables and of the bank movements. The share statements run
     // once per apportioned entry, so each must be a cheap indexed look-up with a cheap plan: the
     // cost centre's and the expense item's columns are scalar look-ups by key rather than joins,
@@ -247,7 +246,7 @@ const ViewText kViews[] = {
      " (SELECT C.CNT_CENTRO_CTB FROM CTB_CENTRO_CUSTO C WHERE C.CD_EMP = T.CD_EMP AND C.CD_CENTRO_CTB = R.CD_CENTRO_CTB)"
      " AS CNT_CENTRO_CTB,"
      " R.VLR_RAT_CENTRO_CUSTO,"
-     " (SELECT D.CD_CNT_CTB_RED FROM FN_DESP_REC D WHERE D.CD_EMP = T.CD_EMP AND D.CD_DESP_REC = R.CD_DESP_REC)"
+     " (SELECT D.CD_CNT_CTB_RED FROM GLB_DESP_REC D WHERE D.CD_EMP = T.CD_EMP AND D.CD_DESP_REC = R.CD_DESP_REC)"
      " AS CD_CNT_CTB_RED"
      " FROM PG_DESP_RAT_CENTRO_CUSTO R"
      " INNER JOIN PG_CRED T ON T.CD_PG_CRED = R.CD_PG_CRED"},
@@ -261,7 +260,7 @@ const ViewText kViews[] = {
      " (SELECT C.CNT_CENTRO_CTB FROM CTB_CENTRO_CUSTO C WHERE C.CD_EMP = L.CD_EMP AND C.CD_CENTRO_CTB = B.CD_CENTRO_CTB)"
      " AS CNT_CENTRO_CTB,"
      " B.VLR_DESP,"
-     " (SELECT D.CD_CNT_CTB_RED FROM FN_DESP_REC D WHERE D.CD_EMP = L.CD_EMP AND D.CD_DESP_REC = B.CD_DESP_REC)"
+     " (SELECT D.CD_CNT_CTB_RED FROM GLB_DESP_REC D WHERE D.CD_EMP = L.CD_EMP AND D.CD_DESP_REC = B.CD_DESP_REC)"
      " AS CD_CNT_CTB_RED"
      " FROM BC_LANC_RAT_CENTRO_CUSTO B"
      " INNER JOIN BC_LANC L ON L.CD_BC_LANC = B.CD_BC_LANC"},
@@ -313,7 +312,7 @@ QStringList sqliteShareTable()
         " FROM PG_DESP_RAT_CENTRO_CUSTO R"
         " INNER JOIN PG_CRED T ON T.CD_PG_CRED = R.CD_PG_CRED"
         " INNER JOIN CTB_CENTRO_CUSTO C ON C.CD_EMP = T.CD_EMP AND C.CD_CENTRO_CTB = R.CD_CENTRO_CTB"
-        " INNER JOIN FN_DESP_REC D ON D.CD_EMP = T.CD_EMP AND D.CD_DESP_REC = R.CD_DESP_REC");
+        " INNER JOIN GLB_DESP_REC D ON D.CD_EMP = T.CD_EMP AND D.CD_DESP_REC = R.CD_DESP_REC");
     QStringList out;
     out << QStringLiteral("CREATE TABLE %1 (CD_EMP INTEGER, CD_FILIAL INTEGER, DT_CAD DATE, CD_DESP_REC INTEGER,"
                           " NR_NF INTEGER, CD_FORN INTEGER, NR_DP INTEGER, ANO INTEGER, CD_PG_CRED INTEGER, PARC INTEGER,"
@@ -332,7 +331,7 @@ QStringList sqliteShareTable()
         {"PG_DESP_RAT_CENTRO_CUSTO", "R", {QStringLiteral("CD_PG_CRED")}},
         {"PG_CRED", "T", {QStringLiteral("CD_PG_CRED")}},
         {"CTB_CENTRO_CUSTO", "C", {QStringLiteral("CD_EMP"), QStringLiteral("CD_CENTRO_CTB")}},
-        {"FN_DESP_REC", "D", {QStringLiteral("CD_EMP"), QStringLiteral("CD_DESP_REC")}},
+        {"GLB_DESP_REC", "D", {QStringLiteral("CD_EMP"), QStringLiteral("CD_DESP_REC")}},
     };
     for (const Source &source : sources) {
         const auto rewrite = [&](const QString &row) {

@@ -57,6 +57,24 @@ protected:
         return w;
     }
 
+    // Each group in turn, searched as search() does, its export button enabled, handed to
+    // `exportGroup`; a fatal failure in one group ends the round.
+    template <class ExportGroup>
+    void forEachGroup(ExportGroup exportGroup)
+    {
+        QString previous;
+        for (const QString &group : {QStringLiteral("GRUPO SUL"), QStringLiteral("GRUPO NORTE"), QStringLiteral("GRUPO LOGISTICA")}) {
+            SCOPED_TRACE(group.toStdString());
+            CTB_EXP_LANCTO_CONT *w = search(group, previous);
+            previous = group;
+            ASSERT_NE(w, nullptr);
+            ASSERT_TRUE(w->CMDEXPORTAR->isEnabled()) << qPrintable(boxes.texts().join(QLatin1Char('|')));
+            exportGroup(w);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+
     static QStringList fields(const QString &line)
     {
         return line.mid(1, line.size() - 2).split(QStringLiteral("\",\""));
@@ -83,14 +101,8 @@ protected:
 // file's debit and credit totals equal the grid's.
 TEST_P(DemoMonthExport, ZembravelFileOfEachGroupBooksEachShareOnceAndBalances)
 {
-    QString previous;
     int apportionedGroups = 0;
-    for (const QString &group : {QStringLiteral("GRUPO SUL"), QStringLiteral("GRUPO NORTE"), QStringLiteral("GRUPO LOGISTICA")}) {
-        SCOPED_TRACE(group.toStdString());
-        CTB_EXP_LANCTO_CONT *w = search(group, previous);
-        previous = group;
-        ASSERT_NE(w, nullptr);
-        ASSERT_TRUE(w->CMDEXPORTAR->isEnabled()) << qPrintable(boxes.texts().join(QLatin1Char('|')));
+    forEachGroup([&](CTB_EXP_LANCTO_CONT *w) {
         w->CHK_MSG->setChecked(true);
         boxes.clear();
         boxes.answerNext(MessageBoxAnswer::Yes);
@@ -172,8 +184,27 @@ TEST_P(DemoMonthExport, ZembravelFileOfEachGroupBooksEachShareOnceAndBalances)
         if (!shares.isEmpty())
             ++apportionedGroups;
         EXPECT_GE(statements, shares.isEmpty() ? 0 : 1);
-    }
+    });
     EXPECT_GE(apportionedGroups, 1);
+}
+
+// A first export of the demo month with the messages shown, every question answered "Sim": the
+// one entry the demo keeps without a reduced account on purpose is the only zero-account warning
+// over the three groups.
+TEST_P(DemoMonthExport, FirstExportWarnsOnceOfAnAccountWithoutReducedNumber)
+{
+    int warnings = 0;
+    forEachGroup([&](CTB_EXP_LANCTO_CONT *w) {
+        ASSERT_FALSE(w->CHK_MSG->isChecked());
+        boxes.clear();
+        for (int i = 0; i < 3; ++i)
+            boxes.answerNext(MessageBoxAnswer::Yes);
+        w->CMDEXPORTAR->click();
+        ASSERT_TRUE(errors.isEmpty()) << qPrintable(errors.first().details);
+        for (const QString &text : boxes.texts())
+            warnings += text.startsWith(QStringLiteral("Existem contas reduzidas com código zero!")) ? 1 : 0;
+    });
+    EXPECT_EQ(warnings, 1);
 }
 
 // The panel of every apportioned entry that is not a title in instalments: each share once, the

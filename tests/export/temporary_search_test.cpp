@@ -19,7 +19,7 @@ TEST(TemporarySearchText, TableAndStatements)
     EXPECT_EQ(selecaoMov(true)[27], QStringLiteral("NR_DP AS NR_DOC"));
 }
 
-// PesquisaMovimento only builds its text; a title number that is not all digits never reaches it.
+// The CFOP statement is only built; a title number that is not all digits never reaches it.
 TEST(TemporarySearchText, CfopStatement)
 {
     SearchSelection s;
@@ -33,7 +33,7 @@ TEST(TemporarySearchText, CfopStatement)
     caixas.vlrIni = QStringLiteral("1.234,50");
     caixas.ctrDupl = QStringLiteral("77");
     caixas.docto = QStringLiteral("NF'1");
-    const SearchStatement st = PesquisaMovimento(s, caixas);
+    const SearchStatement st = insereCfopSql(s, caixas);
     ASSERT_TRUE(st.ok());
     EXPECT_TRUE(st.text.startsWith(QStringLiteral(" INSERT INTO #CFOP SELECT CTB_EXP_MOV.CD_EMP,")));
     EXPECT_TRUE(st.text.endsWith(QStringLiteral("  ORDER BY CD_FILIAL,CTB_EXP_MOV.DT_MOV, CD_MOVIMENTO ,NR_DOC, TP_TRANSA")));
@@ -46,7 +46,7 @@ TEST(TemporarySearchText, CfopStatement)
                                                 "  AND CTB_EXP_MOV.VLR_LANC >  1234.5  AND NR_DP > 77  AND NR_DOC = 'NF''1'")));
 
     caixas.ctrDupl = QStringLiteral("1 OR 1=1");
-    const SearchStatement refused = PesquisaMovimento(s, caixas);
+    const SearchStatement refused = insereCfopSql(s, caixas);
     EXPECT_FALSE(refused.ok());
     EXPECT_EQ(refused.problem, FilterProblem::CtrDupl);
     EXPECT_TRUE(refused.text.isEmpty());

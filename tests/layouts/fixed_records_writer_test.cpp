@@ -104,6 +104,35 @@ TEST_F(FixedRecords, EbsHeaderDateOfTheFirstRowAndTheRecordsetReleased)
     EXPECT_EQ(boxes.texts(), QStringList{msgSemDadosExportacao()});
 }
 
+// A branch without a CNPJ (a null CGC) writes fourteen blanks in its entries' CNPJ columns; the
+// other branches keep theirs.
+TEST_F(FixedRecords, CordilheiraMultiBranchWithoutCnpjWritesBlanks)
+{
+    run.multiFilial = true;
+    setSearch({side("D", "10", QStringLiteral("SEM CNPJ"), QVariant(), 2),
+               side("C", "10", QStringLiteral("COM CNPJ"), QVariant(), 3)});
+    ExportarLayoutCordilheira(run);
+    EXPECT_TRUE(db.errors.isEmpty());
+    EXPECT_EQ(boxes.texts(), QStringList{msgArquivoGeradoBloqueado()});
+    QStringList cnpjs;
+    for (const QByteArray &line : written().split('\n'))
+        if (line.startsWith('L'))
+            cnpjs << QString::fromLatin1(line.mid(104, 14));
+    EXPECT_EQ(cnpjs, (QStringList{QString(14, QLatin1Char(' ')), QStringLiteral("98765432000110")}));
+    EXPECT_EQ(lockedBranches(), (QStringList{"2", "3"}));
+}
+
+// EBS gives up the window's search once its records are written, before the file is closed: a
+// lock that then fails leaves the window without a search all the same.
+TEST_F(FixedRecords, EbsReleasesTheSearchBeforeTheLock)
+{
+    setSearch(rows());
+    db.execDirect(QStringLiteral("DROP TABLE CTB_CONTROLE_EXPORTACAO"));
+    EXPECT_ANY_THROW(ExportarLayoutEbs(run));
+    EXPECT_EQ(movimento, nullptr);
+    EXPECT_TRUE(written().startsWith("CD05022024"));
+}
+
 // More records than the record number counts: refused before any file is opened.
 TEST_F(FixedRecords, TooManyRecordsRefusedBeforeTheFile)
 {

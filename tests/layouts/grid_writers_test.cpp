@@ -110,6 +110,37 @@ TEST_F(GridWriters, FortesRecords)
     EXPECT_EQ(lockedBranches(), (QStringList{"1", "3"}));
 }
 
+// A continuation piece gets its record when, as cut from the history, it holds anything but
+// blanks, even when its clean-up leaves nothing of it.
+TEST_F(GridWriters, FortesContinuationOfAPieceThatIsNotBlank)
+{
+    struct Case {
+        const char *name;
+        QString tail;          // the history after its first forty characters
+        int continuations;
+    };
+    const Case cases[] = {
+        {"commas only", QStringLiteral(",,,,"), 1},
+        {"ordinal marks only", QStringLiteral("\u00AA\u00BA"), 1},
+        {"blanks only", QString(40, QLatin1Char(' ')), 0},
+        {"blank piece then text", QString(40, QLatin1Char(' ')) + QStringLiteral("x"), 1},
+    };
+    run.empresaContabil = QStringLiteral("12");
+    run.totalCredito = QStringLiteral("1,00");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        mRows.clear();
+        add("001", "C", "05/03/2024", "1,00", "1", "1.1", QString(40, QLatin1Char('a')) + c.tail);
+        fillGrid();
+        ExportarLayoutFortes(run);
+        int continuations = 0;
+        for (const QByteArray &line : written().split('\n'))
+            continuations += line.startsWith("10051") ? 1 : 0;
+        EXPECT_EQ(continuations, c.continuations);
+        EXPECT_TRUE(written().contains("\r\n9" + QByteArray::number(3 + c.continuations) + ' '));
+    }
+}
+
 TEST_F(GridWriters, FortesEmptyGridHasHeaderAndTrailer)
 {
     fillGrid();

@@ -78,6 +78,39 @@ TEST_F(RecordsetWriters, RadarTwoLinesPerRowAndTheRecordsetReleased)
     EXPECT_EQ(boxes.texts(), QStringList{msgSemDadosExportacao()});
 }
 
+// The missing-account warning: both accounts empty as read; an account of blanks is not missing
+// (its field is still written trimmed).
+TEST_F(RecordsetWriters, RadarWarnsOnlyWhenBothAccountsAreEmpty)
+{
+    struct Case {
+        const char *name;
+        QString debito;
+        QString credito;
+        bool warns;
+    };
+    const Case cases[] = {
+        {"both empty", QString(), QString(), true},
+        {"debit of blanks", QStringLiteral("   "), QString(), false},
+        {"both of blanks", QStringLiteral(" "), QStringLiteral("  "), false},
+        {"credit only", QString(), QStringLiteral("1.1"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SideRow row = entrySides(1, QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("H")).first();
+        row.cdCntDebito = c.debito;
+        row.cdCnt = c.credito;
+        setSearch({row});
+        boxes.clear();
+        ExportarLayoutRadar(run);
+        const QStringList texts = boxes.texts();
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_EQ(texts.size(), c.warns ? 2 : 1) << qPrintable(texts.join(QLatin1Char('|')));
+        EXPECT_EQ(texts.last(), zembravelClosingMessage(c.warns));
+        EXPECT_TRUE(written().startsWith("12,0,050324,," + c.credito.trimmed().toLatin1() + ",7,1,"))
+            << written().constData();
+    }
+}
+
 // The accounting-code lookup given up in the error dialog ends the export as a failed write:
 // no file kept, no lock, no closing message (the dialog said why).
 TEST_F(RecordsetWriters, LookupGivenUpKeepsNoFile)

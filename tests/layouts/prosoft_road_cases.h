@@ -3,6 +3,7 @@
 // the window's temporary search fills #MOV and the review grid, the key "Prosoft" set through the
 // road's seam writes CTBLCTOS + group + period from #MOV in three passes; the lookups against the
 // suite's tables. Included by the SQLite and the PostgreSQL test programs.
+#include "common/sql_routines.h"
 #include "export/export_dispatch.h"
 #include "export/temporary_search.h"
 #include "export_window_fixture.h"
@@ -221,6 +222,38 @@ TEST_P(ProsoftRoad, TemporarySearchFillsTheGridFromMov)
         EXPECT_EQ(w->mRsMovimento->recordCount(), int(std::size(kRows)));
         EXPECT_FALSE(w->LBL_TOTAL_CRED->text().isEmpty());
     }
+}
+
+// The CFOP statement goes into mSql from the window's selection and filter boxes and runs
+// nowhere; the temporary search leaves mSql alone. A title number that cannot be written keeps
+// mSql as it was, with the box's message.
+TEST_P(ProsoftRoad, CfopStatementIsOnlyWrittenIntoMsql)
+{
+    CTB_EXP_LANCTO_CONT *w = openMay();
+    ASSERT_NE(w, nullptr);
+    w->mSql = QStringLiteral("anterior");
+    w->PesquisarLancamentosTemporaria();
+    EXPECT_EQ(w->mSql, QStringLiteral("anterior"));
+    w->CboTipoPesq->setCurrentIndex(TipoPesquisaValor::MaiorQue);
+    w->TxtVlrIni->setText(QStringLiteral("55"));
+    w->TxtCtrDupl->setText(QStringLiteral("777"));
+    const QString lastStatement = gSQL;
+    boxes.clear();
+    w->PesquisaMovimento();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join(QLatin1Char('|')));
+    EXPECT_EQ(gSQL, lastStatement);
+    EXPECT_TRUE(w->mSql.startsWith(QStringLiteral(" INSERT INTO #CFOP SELECT CTB_EXP_MOV.CD_EMP,"))) << qPrintable(w->mSql);
+    EXPECT_TRUE(w->mSql.endsWith(QStringLiteral("  ORDER BY CD_FILIAL,CTB_EXP_MOV.DT_MOV, CD_MOVIMENTO ,NR_DOC, TP_TRANSA")));
+    EXPECT_TRUE(w->mSql.contains(QStringLiteral("  WHERE CD_FILIAL_EXPORT IN (1)  AND CD_MOVIMENTO IN (")));
+    EXPECT_TRUE(w->mSql.contains(QStringLiteral("  AND VLR_LANC > 0  AND CTB_EXP_MOV.VLR_LANC >  55  AND NR_DP > 777  ORDER BY")))
+        << qPrintable(w->mSql);
+    EXPECT_FALSE(ExisteTabela(QStringLiteral("#CFOP")));
+
+    const QString built = w->mSql;
+    w->TxtCtrDupl->setText(QStringLiteral("7 OR 1=1"));
+    w->PesquisaMovimento();
+    EXPECT_EQ(boxes.texts(), QStringList{filterProblemMessage(FilterProblem::CtrDupl)});
+    EXPECT_EQ(w->mSql, built);
 }
 
 // Each layout reads its own search's result: another key after the temporary search, and

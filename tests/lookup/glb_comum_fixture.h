@@ -1,8 +1,8 @@
 #pragma once
 // The generic components on a demo suite database opened as the program opens it (VELMO2.INI,
 // ConectaBanco): SQLite from a template file copied for each test, or the real PostgreSQL server
-// through ODBC in a schema of this process whose component tables are written afresh for each
-// test. The same test bodies run on both back ends.
+// through ODBC in a schema of this process whose component tables are created and written afresh
+// for each test. The same test bodies run on both back ends.
 #include "common/connection.h"
 #include "common/error_road.h"
 #include "common/globals.h"
@@ -16,6 +16,7 @@
 #include "suite/demo_components_rows.h"
 #include "suite/demo_generator.h"
 #include "suite/suite_procedures.h"
+#include "suite/suite_schema.h"
 #include "database_fixture.h"
 #include "test_support.h"
 
@@ -98,6 +99,28 @@ inline const QStringList &componentTables()
     return tables;
 }
 
+// PostgreSQL: the statements that put the component tables back as the schema defines them
+// (their rows go with them), whatever a case before renamed, dropped or altered: the schema lives
+// as long as the test program, and a case may change a table's definition to make a statement
+// fail.
+inline const QStringList &componentTablesAfresh()
+{
+    static const QStringList statements = [] {
+        QStringList out{QStringLiteral("DROP TABLE IF EXISTS PG_TP_FORN_GUARDADO")};
+        const QStringList schema = suiteSchemaStatements(SuiteDialect::Postgres);
+        for (const QString &table : componentTables()) {
+            out << QStringLiteral("DROP TABLE IF EXISTS ") + table;
+            for (const QString &statement : schema)
+                if (statement.startsWith(QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" ("))
+                    || (statement.startsWith(QStringLiteral("CREATE ")) && statement.contains(QStringLiteral(" INDEX "))
+                        && statement.contains(QStringLiteral(" ON ") + table + QStringLiteral(" ("))))
+                    out << statement;
+        }
+        return out;
+    }();
+    return statements;
+}
+
 } // namespace lookuptest
 
 class LookupDatabaseTest : public SuiteDatabaseFixture {
@@ -120,11 +143,13 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         if (postgres()) {
             gConexao->execute(QStringLiteral("SET search_path TO %1").arg(lookuptest::schema()));
-            // Each test starts from the demo's rows of the component tables.
-            for (const QString &table : lookuptest::componentTables())
-                gConexao->execute(QStringLiteral("DELETE FROM ") + table);
-            gConexao->execute(QStringLiteral("DELETE FROM PRC_EMP_CONFIG WHERE CD_CHAVE = 'FLAG_IMPRIMIR_NF_BOLETO'"));
+            // Each test starts from the demo's component tables and their rows.
             QSqlDatabase db = gConexao->database();
+            for (const QString &statement : lookuptest::componentTablesAfresh()) {
+                QSqlQuery query(db);
+                ASSERT_TRUE(query.exec(statement)) << qPrintable(statement) << ": " << qPrintable(query.lastError().text());
+            }
+            gConexao->execute(QStringLiteral("DELETE FROM PRC_EMP_CONFIG WHERE CD_CHAVE = 'FLAG_IMPRIMIR_NF_BOLETO'"));
             ASSERT_EQ(writeDemoComponentRows(db, lookuptest::options().seed), QString());
         }
     }

@@ -64,7 +64,7 @@ TEST_F(SuiteSqlite, ShareViewsHoldTheRowsOfTheirJoins)
     QSqlQuery query(mDb);
     for (const char *change :
          {"UPDATE CTB_CENTRO_CUSTO SET DS_CENTRO_CTB = 'OUTRO NOME' WHERE CD_EMP = 1 AND CD_CENTRO_CTB = 2",
-          "UPDATE FN_DESP_REC SET CD_CNT_CTB_RED = 4999 WHERE CD_EMP = 1 AND CD_DESP_REC = 1",
+          "UPDATE GLB_DESP_REC SET CD_CNT_CTB_RED = 4999 WHERE CD_EMP = 1 AND CD_DESP_REC = 1",
           "DELETE FROM PG_DESP_RAT_CENTRO_CUSTO WHERE CD_PG_CRED = 1 AND CD_CENTRO_CTB = (SELECT MIN(CD_CENTRO_CTB)"
           " FROM PG_DESP_RAT_CENTRO_CUSTO WHERE CD_PG_CRED = 1)",
           "UPDATE PG_CRED SET NR_NF = 4242 WHERE CD_PG_CRED = 2",
@@ -603,6 +603,47 @@ TEST_F(SuiteSqlite, SettingsAndFormRegistryIgnoreCase)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM GLB_QUIVRA_SETTING WHERE CD_USU = 1 AND NM_FRM = 'Ctb_Conf' AND NM_CTRL = 'ChkTeste'")), 1);
     // A window registered twice under names that differ in case is refused.
     EXPECT_FALSE(query.exec(QStringLiteral("INSERT INTO GLB_FRMS (CD_FRM, NM_FRM) VALUES (99, 'ctb_conf')")));
+}
+
+// The demo agrees with itself: one table of expense items, which the share views read; every
+// item a title or a bank movement is apportioned to has its accounts there; every payable names
+// a supplier of its company; one entry of the month only books an account without a reduced
+// number (the warning a first export shows).
+TEST_F(SuiteSqlite, DemoAgreesWithItself)
+{
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE UPPER(name) = 'FN_DESP_REC'")), 0);
+    const QString itemWithAccounts = QStringLiteral(
+        "EXISTS (SELECT 1 FROM GLB_DESP_REC D WHERE D.CD_EMP = %1 AND D.CD_DESP_REC = %2.CD_DESP_REC"
+        " AND D.NR_CNT <> '' AND D.CD_CNT_CTB_RED > 0)");
+    struct Shares {
+        const char *name;
+        QString from;
+        QString company;
+        QString alias;
+    };
+    const Shares shares[] = {
+        {"title shares by cost centre", QStringLiteral("PG_DESP_RAT_CENTRO_CUSTO R INNER JOIN PG_CRED T ON T.CD_PG_CRED = R.CD_PG_CRED"),
+         QStringLiteral("T.CD_EMP"), QStringLiteral("R")},
+        {"title shares by item", QStringLiteral("PG_DESP_RAT_PG_CRED R"), QStringLiteral("R.CD_EMP"), QStringLiteral("R")},
+        {"bank shares", QStringLiteral("BC_LANC_RAT_CENTRO_CUSTO B INNER JOIN BC_LANC L ON L.CD_BC_LANC = B.CD_BC_LANC"),
+         QStringLiteral("L.CD_EMP"), QStringLiteral("B")},
+    };
+    for (const Shares &share : shares) {
+        SCOPED_TRACE(share.name);
+        EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM ") + share.from), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NOT %2")
+                            .arg(share.from, itemWithAccounts.arg(share.company, share.alias))),
+                  0);
+    }
+    EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM PG_CRED WHERE CD_EMP = 2")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PG_CRED T WHERE NOT EXISTS"
+                                   " (SELECT 1 FROM PG_FORN F WHERE F.CD_EMP = T.CD_EMP AND F.CD_FORN = T.CD_FORN)")),
+              0);
+    EXPECT_EQ(count(QStringLiteral(
+                  "SELECT COUNT(*) FROM CTB_MOV_ORIGEM O WHERE"
+                  " COALESCE((SELECT P.CD_CNT_RED FROM CTB_PLANO_CONTAS P WHERE P.CD_EMP = O.CD_EMP AND P.CD_CNT = O.CD_CNT_DEB), 0) = 0"
+                  " OR COALESCE((SELECT P.CD_CNT_RED FROM CTB_PLANO_CONTAS P WHERE P.CD_EMP = O.CD_EMP AND P.CD_CNT = O.CD_CNT_CRED), 0) = 0")),
+              1);
 }
 
 TEST(SuiteDemo, SameSeedGivesTheSameChain)

@@ -7,7 +7,23 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
+
+// The driver manager reads where the machine's data sources are once per process, at the first
+// use of ODBC by any test: the process takes the tests' own machine folder from its start, so a
+// data source that a test registers for the machine is found whichever test used ODBC first.
+class OwnMachineDataSources : public ::testing::Environment {
+public:
+    void SetUp() override { mFiles = std::make_unique<OdbcTestFiles>(); }
+    void TearDown() override { mFiles.reset(); }
+
+private:
+    std::unique_ptr<OdbcTestFiles> mFiles;
+};
+
+const auto *const kOwnMachineDataSources = ::testing::AddGlobalTestEnvironment(new OwnMachineDataSources);
 
 // The point-of-sale user comes from the configuration file: the test server's own user.
 void writePdvUser(const TestEnvironment &env)
