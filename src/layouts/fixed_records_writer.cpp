@@ -210,12 +210,13 @@ void writeFixedRecords(LayoutRun &run, Variant variant)
     if (!written)
         return;
     progressDone(run);
-    GravarBloqueioMovimento(filiais, run.dataFinal);
+    const bool bloqueado = bloqueiaMovimentoExportado(filiais, run.dataFinal);
     // After the lock: freeing the rows costs the lock's statements nothing.
     if (variant == Variant::Ebs) {
         const ReleasedSearch rows = releaseSearch(run);
     }
-    MsgInformacao(msgArquivoGeradoBloqueado());
+    if (bloqueado)
+        MsgInformacao(msgArquivoGeradoBloqueado());
 }
 
 } // namespace
