@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QThread>
 
 QString exportLockCondition(qint64 cdEmp, qint64 cdFilial, const QString &dateLiteral)
@@ -153,8 +154,10 @@ struct TryFailed {
 
 void lockAllOnce(DbConnection &connection, const QList<qint64> &filiais, const QString &dataExport, int waitMs)
 {
+    bool begun = false;
     try {
         connection.beginTrans();
+        begun = true;
         boundLockWait(connection, waitMs);
         const QString hoje = FormataDataSQL();
         for (qint64 filial : filiais)
@@ -162,12 +165,16 @@ void lockAllOnce(DbConnection &connection, const QList<qint64> &filiais, const Q
         connection.commitTrans();
     } catch (const RunTimeError &error) {
         TryFailed failed{error, providerErrorOf(error, connection.errors())};
-        if (connection.inTransaction()) {
+        // A transaction this try did not begin (the caller's) stays as it is.
+        if (begun && connection.inTransaction()) {
             try {
                 connection.rollbackTrans();
             } catch (const RunTimeError &) {
                 // A lost link ended the transaction on the server already.
             }
+        } else if (begun && connection.dialect() == SqlDialect::Sqlite && connection.isOpen()) {
+            // A commit that met another writer leaves SQLite's transaction open.
+            QSqlQuery(connection.database()).exec(QStringLiteral("ROLLBACK"));
         }
         throw failed;
     }
