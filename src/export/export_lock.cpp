@@ -1,12 +1,20 @@
 #include "export/export_lock.h"
 
+#include "common/connection.h"
 #include "common/date_literals.h"
 #include "common/error_road.h"
 #include "common/globals.h"
+#include "common/message_boxes.h"
 #include "common/sql_routines.h"
 #include "platform/core/run_time_error.h"
+#include "platform/db/db_connection.h"
+#include "platform/db/db_error_kinds.h"
+#include "platform/ui/paint_pump.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSqlQuery>
+#include <QThread>
 
 QString exportLockCondition(qint64 cdEmp, qint64 cdFilial, const QString &dateLiteral)
 {
@@ -14,51 +22,235 @@ QString exportLockCondition(qint64 cdEmp, qint64 cdFilial, const QString &dateLi
            + QString::number(cdFilial) + QStringLiteral(" AND DT_EXPORT = ") + dateLiteral + QLatin1Char(' ');
 }
 
+QString msgMovimentoNaoBloqueado(const QString &motivo)
+{
+    return QStringLiteral("O Arquivo foi gerado, mas o movimento NÃO foi bloqueado para Filial(is) e Data(s) "
+                          "Exportadas.\r\n")
+           + motivo;
+}
+
 namespace {
 
 const QString kTable = QStringLiteral("CTB_CONTROLE_EXPORTACAO");
 
-// A branch of the collection as a checked number: the collections hold decimal digits only, and
-// nothing else may reach the statement.
-qint64 branchCode(const QString &item)
+ExportLockWait &lockWait()
+{
+    static ExportLockWait wait;
+    return wait;
+}
+
+[[noreturn]] void notLocked(const QString &motivo)
+{
+    throw RunTimeError(ERRO_DADOS_USUARIO, QString(), msgMovimentoNaoBloqueado(motivo));
+}
+
+// The branches of the collection as checked numbers: the collections hold decimal digits only,
+// and nothing else may reach the statements. Checked before anything is written.
+QList<qint64> branchCodes(const QStringList &filiais)
 {
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
-    const QString trimmed = item.trimmed();
-    if (!digits.match(trimmed).hasMatch())
+    QList<qint64> codes;
+    codes.reserve(filiais.size());
+    for (const QString &item : filiais) {
+        const QString trimmed = item.trimmed();
+        if (!digits.match(trimmed).hasMatch())
+            notLocked(msgProblemasBloqueio());
+        codes << trimmed.toLongLong();
+    }
+    return codes;
+}
+
+// Closes the existing row(s) of the condition again.
+void closeAgain(const QString &criterio, const QString &hoje)
+{
+    gArrCampos = QStringList{QStringLiteral("LIBERADO"), QStringLiteral("CD_USU_FECHAMENTO"),
+                             QStringLiteral("DT_FECHAMENTO")};
+    gArrValores = QStringList{QStringLiteral("'N'"), QString::number(gCdUsuario), hoje};
+    qint32 afetados = 0;
+    if (!AlteraRegistro(kTable, gArrCampos, gArrValores, criterio, afetados, false, false))
         throw RunTimeError(ERRO_DADOS_USUARIO, QString(), msgProblemasBloqueio());
-    return trimmed.toLongLong();
+}
+
+void lockBranch(qint64 filial, const QString &dataExport, const QString &hoje)
+{
+    const QString criterio = exportLockCondition(gCdEmp, filial, dataExport);
+    Recordset rs;
+    if (AbreRecordset(rs, kTable, QStringLiteral("LIBERADO"), criterio, QString(), false, true, QString(), false)) {
+        closeAgain(criterio, hoje);
+        return;
+    }
+    gArrCampos = QStringList{QStringLiteral("CD_EMP"), QStringLiteral("CD_FILIAL"), QStringLiteral("DT_EXPORT"),
+                             QStringLiteral("LIBERADO"), QStringLiteral("CD_USU_FECHAMENTO"),
+                             QStringLiteral("DT_FECHAMENTO")};
+    gArrValores = QStringList{QString::number(gCdEmp), QString::number(filial), dataExport,
+                              QStringLiteral("'N'"), QString::number(gCdUsuario), hoje};
+    try {
+        if (!IncluiRegistro(kTable, gArrCampos, gArrValores, false, false, QString()))
+            throw RunTimeError(ERRO_DADOS_USUARIO, QString(), msgProblemasBloqueio());
+    } catch (const RunTimeError &error) {
+        // Another session wrote the row after the look above: the failed insert was undone
+        // alone, and the row is closed again as an existing one.
+        if (!isUniqueViolation(providerErrorOf(error, gConexao->errors())))
+            throw;
+        closeAgain(criterio, hoje);
+    }
+}
+
+// Bounds each statement's wait for another session's lock. PostgreSQL: for this transaction
+// only. SQLite and SQL Server: for the connection, until restoreLockWait.
+void boundLockWait(DbConnection &connection, int ms)
+{
+    switch (connection.dialect()) {
+    case SqlDialect::PostgreSql:
+        connection.execute(QStringLiteral("SET LOCAL lock_timeout = %1").arg(ms));
+        break;
+    case SqlDialect::Sqlite:
+        connection.execute(QStringLiteral("PRAGMA busy_timeout = %1").arg(ms));
+        break;
+    case SqlDialect::SqlServer:
+        connection.execute(QStringLiteral("SET LOCK_TIMEOUT %1").arg(ms));
+        break;
+    }
+}
+
+// The connection's own wait before the lock ran (SQLite: its busy time-out), put back after it.
+class ConnectionWaitKept {
+public:
+    explicit ConnectionWaitKept(DbConnection &connection) : mConnection(connection)
+    {
+        if (connection.dialect() != SqlDialect::Sqlite)
+            return;
+        Recordset rs = connection.openRecordset(QStringLiteral("PRAGMA busy_timeout"));
+        if (!rs.eof())
+            mSqliteBusyMs = rs.value(0).toInt();
+    }
+    ~ConnectionWaitKept()
+    {
+        try {
+            if (!mConnection.isOpen())
+                return;
+            if (mConnection.dialect() == SqlDialect::Sqlite && mSqliteBusyMs >= 0)
+                mConnection.execute(QStringLiteral("PRAGMA busy_timeout = %1").arg(mSqliteBusyMs));
+            else if (mConnection.dialect() == SqlDialect::SqlServer)
+                mConnection.execute(QStringLiteral("SET LOCK_TIMEOUT -1"));
+        } catch (const RunTimeError &) {
+            // A link lost meanwhile takes the setting with it.
+        }
+    }
+    ConnectionWaitKept(const ConnectionWaitKept &) = delete;
+    ConnectionWaitKept &operator=(const ConnectionWaitKept &) = delete;
+
+private:
+    DbConnection &mConnection;
+    int mSqliteBusyMs = -1;
+};
+
+// One try: every branch in one transaction. A failure rolls it back and reports the provider's
+// error (read before the rollback clears the list).
+struct TryFailed {
+    RunTimeError error;
+    DbError cause;
+};
+
+void lockAllOnce(DbConnection &connection, const QList<qint64> &filiais, const QString &dataExport, int waitMs)
+{
+    bool begun = false;
+    try {
+        connection.beginTrans();
+        begun = true;
+        boundLockWait(connection, waitMs);
+        const QString hoje = FormataDataSQL();
+        for (qint64 filial : filiais)
+            lockBranch(filial, dataExport, hoje);
+        connection.commitTrans();
+    } catch (const RunTimeError &error) {
+        TryFailed failed{error, providerErrorOf(error, connection.errors())};
+        // A transaction this try did not begin (the caller's) stays as it is.
+        if (begun && connection.inTransaction()) {
+            try {
+                connection.rollbackTrans();
+            } catch (const RunTimeError &) {
+                // A lost link ended the transaction on the server already.
+            }
+        } else if (begun && connection.dialect() == SqlDialect::Sqlite && connection.isOpen()) {
+            // A commit that met another writer leaves SQLite's transaction open.
+            QSqlQuery(connection.database()).exec(QStringLiteral("ROLLBACK"));
+        }
+        throw failed;
+    }
+}
+
+// The error of a lock that was not written, in the user's words.
+[[noreturn]] void explainFailure(DbConnection &connection, const RunTimeError &error, const DbError &cause)
+{
+    if (isLockWaitFailure(cause))
+        notLocked(msgBloqueioEmUso());
+    if (error.number() == RunTimeErrorNumber::Fail) {
+        // What the transaction wrote went with the link: the next statement opens it anew.
+        connection.close();
+        notLocked(msgConexaoPerdidaBloqueio());
+    }
+    const QString description = error.description().trimmed();
+    if (description.isEmpty() || description == msgProblemasBloqueio())
+        notLocked(msgProblemasBloqueio());
+    notLocked(msgProblemasBloqueio() + QStringLiteral("\r\n") + description);
 }
 
 } // namespace
 
+ExportLockWait setExportLockWait(const ExportLockWait &wait)
+{
+    const ExportLockWait previous = lockWait();
+    lockWait() = wait;
+    return previous;
+}
+
 void GravarBloqueioMovimento(const QStringList &filiais, const QString &dataFinal)
 {
-    const qsizetype count = filiais.size();
-    for (qsizetype i = 0; i < count; ++i) {
-        const qint64 filial = branchCode(filiais.at(i));
-        const QString dataExport = FormataDataSQL(dataFinal);
-        const QString criterio = exportLockCondition(gCdEmp, filial, dataExport);
-
-        Recordset rs;
-        const bool existe = AbreRecordset(rs, kTable, QStringLiteral("LIBERADO"), criterio, QString(), false, true,
-                                          QString(), false);
-        const QString hoje = FormataDataSQL();
-        bool gravou = false;
-        if (existe) {
-            gArrCampos = QStringList{QStringLiteral("LIBERADO"), QStringLiteral("CD_USU_FECHAMENTO"),
-                                     QStringLiteral("DT_FECHAMENTO")};
-            gArrValores = QStringList{QStringLiteral("'N'"), QString::number(gCdUsuario), hoje};
-            qint32 afetados = 0;
-            gravou = AlteraRegistro(kTable, gArrCampos, gArrValores, criterio, afetados, false, false);
-        } else {
-            gArrCampos = QStringList{QStringLiteral("CD_EMP"), QStringLiteral("CD_FILIAL"), QStringLiteral("DT_EXPORT"),
-                                     QStringLiteral("LIBERADO"), QStringLiteral("CD_USU_FECHAMENTO"),
-                                     QStringLiteral("DT_FECHAMENTO")};
-            gArrValores = QStringList{QString::number(gCdEmp), QString::number(filial), dataExport,
-                                      QStringLiteral("'N'"), QString::number(gCdUsuario), hoje};
-            gravou = IncluiRegistro(kTable, gArrCampos, gArrValores, false, false, QString());
+    const QList<qint64> codes = branchCodes(filiais);
+    if (codes.isEmpty())
+        return;
+    if (!gConexao)
+        gConexao = std::make_shared<DbConnection>();
+    DbConnection &connection = *gConexao;
+    const ExportLockWait wait = lockWait();
+    QElapsedTimer clock;
+    clock.start();
+    PaintPump pump;
+    for (;;) {
+        try {
+            ConectaBanco(connection);
+            if (!connection.isOpen())
+                notLocked(msgConexaoPerdidaBloqueio());
+            const QString dataExport = FormataDataSQL(dataFinal);
+            const ConnectionWaitKept kept(connection);
+            lockAllOnce(connection, codes, dataExport, qMax(1, wait.attemptMs));
+            return;
+        } catch (const TryFailed &failed) {
+            if (isLockWaitFailure(failed.cause) && clock.elapsed() < wait.totalMs) {
+                // Another clerk's transaction holds the rows: let the windows paint, then try again.
+                pump.step();
+                QThread::msleep(20);
+                pump.step();
+                continue;
+            }
+            explainFailure(connection, failed.error, failed.cause);
+        } catch (const RunTimeError &error) {
+            // Before the transaction: the connection, the date literal, the connection's wait.
+            if (error.description().startsWith(msgMovimentoNaoBloqueado(QString())))
+                throw;
+            explainFailure(connection, error, providerErrorOf(error, connection.errors()));
         }
-        if (!gravou)
-            throw RunTimeError(ERRO_DADOS_USUARIO, QString(), msgProblemasBloqueio());
+    }
+}
+
+bool bloqueiaMovimentoExportado(const QStringList &filiais, const QString &dataFinal)
+{
+    try {
+        GravarBloqueioMovimento(filiais, dataFinal);
+        return true;
+    } catch (const RunTimeError &error) {
+        MsgAdvertencia(error.description());
+        return false;
     }
 }

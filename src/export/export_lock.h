@@ -1,18 +1,47 @@
 #pragma once
 // The export lock: after an accounting export file is complete, each branch written to it is
 // closed for accounting at the period's end date, one row of CTB_CONTROLE_EXPORTACAO per branch
-// (inserted, or closed again when the day already has a row). Each branch is written on its own,
-// through the SQL routines; rows written before a failure stay.
+// (inserted, or closed again when the day already has a row). The rows of one export are written
+// in one transaction: every branch of the file is locked, or none.
+//
+// Another clerk may be writing the same rows (an export of the same branches, the lock page of
+// the parameters window): a row that another session inserted after this one looked is closed
+// again as an existing one, and a wait for another session's open transaction is bounded. While
+// it waits, the program's windows keep painting.
 #include <QString>
 #include <QStringList>
 
 // `filiais`: branch codes in decimal digits; `dataFinal`: the end of the exported period,
-// "dd/mm/yyyy". Raises error 9999 "Problemas ao gravar o bloqueio de movimento !" when a write
-// reports failure; an error the SQL routines raise passes through unchanged. Either ends the lock
-// at that branch.
+// "dd/mm/yyyy". When the rows cannot be written, nothing of them stays and error 9999 is raised
+// whose text says that the file was written and its period was not locked, and why
+// (msgMovimentoNaoBloqueado). After a lost link the connection is closed, so that the next
+// statement opens it anew.
 void GravarBloqueioMovimento(const QStringList &filiais, const QString &dataFinal);
+
+// The writers' road after their file is complete: the lock, true when it was written. When it
+// was not, the user has been warned (the text of the error above) and the caller shows no closing
+// message.
+bool bloqueiaMovimentoExportado(const QStringList &filiais, const QString &dataFinal);
 
 // "CD_EMP = <company> AND CD_FILIAL = <branch> AND DT_EXPORT = <date literal> ".
 QString exportLockCondition(qint64 cdEmp, qint64 cdFilial, const QString &dateLiteral);
 
+// How long the lock waits for other sessions' transactions: each try lets a statement wait
+// `attemptMs` for a lock, and tries are repeated (the pending paint events run between them)
+// until `totalMs` have passed.
+struct ExportLockWait {
+    int attemptMs = 250;
+    int totalMs = 15000;
+};
+// Sets the wait of the following runs; returns the one before.
+ExportLockWait setExportLockWait(const ExportLockWait &wait);
+
 inline QString msgProblemasBloqueio() { return QStringLiteral("Problemas ao gravar o bloqueio de movimento !"); }
+// The text of a lock that was not written: the file stands, the period is open; `motivo` below.
+QString msgMovimentoNaoBloqueado(const QString &motivo);
+inline QString msgBloqueioEmUso()
+{
+    return QStringLiteral("Outro usuário está gravando o bloqueio das mesmas filiais e data. "
+                          "Exporte o arquivo novamente em instantes para bloquear o movimento.");
+}
+inline QString msgConexaoPerdidaBloqueio() { return QStringLiteral("A conexão com o banco de dados foi perdida."); }

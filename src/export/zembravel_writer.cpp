@@ -873,7 +873,8 @@ void ExportarLayoutZembravel(const ReviewGridCells &grid, ZembravelOptions optio
     const ZembravelOutcome outcome = writeZembravelFile(grid, options, exportados, progress, shares);
     if (!outcome.written)
         return;
-    GravarBloqueioMovimento(outcome.filiais, options.dataFinal);
+    if (!bloqueiaMovimentoExportado(outcome.filiais, options.dataFinal))
+        return;
     if (outcome.inconsistent)
         MsgAdvertencia(zembravelClosingMessage(true));
     else

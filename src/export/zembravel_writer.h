@@ -68,7 +68,8 @@ bool ignorarCentroCustoExportacao();
 
 // ExportarLayoutZembravel: reads the setting (options.ignorarCentroCusto is replaced by it), writes
 // the file, locks the branches written to it at options.dataFinal and shows the closing message.
-// A lock failure raises (see GravarBloqueioMovimento) after the file is complete.
+// A lock that cannot be written ends with the lock's warning in place of the closing message
+// (bloqueiaMovimentoExportado): the file stays complete.
 void ExportarLayoutZembravel(const ReviewGridCells &grid, ZembravelOptions options, ExportedItems &exportados,
                              const ExportProgress &progress = {},
                              const ZembravelShareReader &shares = readZembravelShares);

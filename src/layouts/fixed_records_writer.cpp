@@ -229,8 +229,8 @@ void writeFixedRecords(LayoutRun &run, Variant variant)
     if (!written)
         return;
     progressDone(run);
-    GravarBloqueioMovimento(filiais, run.dataFinal);
-    MsgInformacao(msgArquivoGeradoBloqueado());
+    if (bloqueiaMovimentoExportado(filiais, run.dataFinal))
+        MsgInformacao(msgArquivoGeradoBloqueado());
 }
 
 } // namespace

@@ -83,7 +83,8 @@ void warnAndAsk(const QString &warning, bool &avisos)
 void lockAndClose(const LayoutRun &run, const QStringList &filiais, bool inconsistente)
 {
     progressDone(run);
-    GravarBloqueioMovimento(filiais, run.dataFinal);
+    if (!bloqueiaMovimentoExportado(filiais, run.dataFinal))
+        return;
     if (inconsistente)
         MsgAdvertencia(zembravelClosingMessage(true));
     else

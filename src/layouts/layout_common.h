@@ -38,7 +38,8 @@ QString zeroAccountWarningWithDate(qint64 filial, const QDate &data, const QStri
 // off for the rest of the run.
 void warnAndAsk(const QString &warning, bool &avisos);
 // The end of a run that locks: ProgressBar1 back to 0, the branches `filiais` locked at the
-// period's end, and the Zembravel writer's closing message in the form `inconsistente` says.
+// period's end, and the Zembravel writer's closing message in the form `inconsistente` says; a
+// lock that cannot be written ends with the lock's warning instead.
 void lockAndClose(const LayoutRun &run, const QStringList &filiais, bool inconsistente);
 
 // ---- refusals ----------------------------------------------------------------------------------

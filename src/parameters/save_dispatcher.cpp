@@ -5,6 +5,7 @@
 #include "common/hourglass.h"
 #include "common/message_boxes.h"
 #include "platform/db/db_connection.h"
+#include "platform/db/db_error_kinds.h"
 
 namespace {
 
@@ -74,6 +75,22 @@ bool GravaParametrosAba(ParameterSaveHost &host)
         RetiraAmpulheta();
         return gravou;
     } catch (const RunTimeError &error) {
+        if (gConexao && isUniqueViolation(providerErrorOf(error, gConexao->errors()))) {
+            // A key already held, most often by rows another user saved while this save ran:
+            // nothing of it stays, and the user is told so instead of the server's text.
+            if (gConexao->inTransaction()) {
+                try {
+                    gConexao->rollbackTrans();
+                } catch (const RunTimeError &) {
+                    // The transaction ended with the connection.
+                }
+            }
+            RetiraAmpulheta();
+            if (busy)
+                host.setBusy(false);
+            MsgAdvertencia(msgGravadoPorOutroUsuario());
+            return false;
+        }
         bool connection = false;
         TrataErro(error, true, false, true, connection, false, QString());
         if (busy)

@@ -50,5 +50,16 @@ public:
 // The question asked when two or more branches are selected.
 QString branchQuestionText(const QStringList &codes);
 
-// The dispatcher. Returns true when the save was committed.
+// A save that met a key already held: another user saved the same rows meanwhile (or the page
+// repeats a row). It was undone whole.
+inline QString msgGravadoPorOutroUsuario()
+{
+    return QStringLiteral("Não foi possível gravar: outro usuário gravou os mesmos registros enquanto esta gravação "
+                          "era feita, ou a tela repete um registro. Nada desta gravação foi salvo (a transação foi "
+                          "desfeita). Consulte os dados novamente e grave outra vez.");
+}
+
+// The dispatcher. Returns true when the save was committed. A save that meets a key another user
+// wrote meanwhile is undone and ends with msgGravadoPorOutroUsuario; any other error takes the
+// error road (rolled back there).
 bool GravaParametrosAba(ParameterSaveHost &host);

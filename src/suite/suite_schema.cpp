@@ -517,7 +517,7 @@ QStringList postgresRoutines()
     out << QStringLiteral(
                "CREATE PROCEDURE P_EXP_CTB_EXP_MOV_PROC_ALL(p_cd_emp integer, p_filiais varchar, p_dt_ini date,"
                " p_dt_fim date)\nLANGUAGE plpgsql AS $$\n"
-               "DECLARE\n  v_filiais integer[] := '{}';\n  v_item text;\n"
+               "DECLARE\n  v_filiais integer[] := '{}';\n  v_item text;\n  v_filial integer;\n"
                "BEGIN\n"
                "  IF p_filiais IS NOT NULL AND btrim(p_filiais) <> '' THEN\n"
                "    IF length(p_filiais) > 10000 THEN\n"
@@ -530,6 +530,12 @@ QStringList postgresRoutines()
                "      v_filiais := v_filiais || btrim(v_item)::integer;\n"
                "    END LOOP;\n"
                "  END IF;\n"
+               // One run at a time per company and branch, whatever the period: a second run on
+               // rows of the first waits until the first has committed, then deletes and writes
+               // them again. Taken in branch order, so that two runs never wait for each other.
+               "  FOR v_filial IN SELECT DISTINCT f FROM unnest(v_filiais) AS f ORDER BY f LOOP\n"
+               "    PERFORM pg_advisory_xact_lock(hashtext('P_EXP_CTB_EXP_MOV_PROC_ALL ' || p_cd_emp), v_filial);\n"
+               "  END LOOP;\n"
                "%1"
                // Fresh statistics for the rows just written: without them the planner takes the
                // month's work table for the tiny one it last measured, and the first search after

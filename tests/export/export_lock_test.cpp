@@ -4,6 +4,10 @@
 #include "platform/core/run_time_error.h"
 #include "writers_test_support.h"
 
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QTimer>
+
 namespace {
 
 class ExportLock : public ::testing::Test {
@@ -42,19 +46,63 @@ TEST_F(ExportLock, ClosesAReleasedDayAgain)
               QStringLiteral("9"));
 }
 
-// A failing insert ends the lock at that branch: the branches before it stay locked, the ones
-// after it are not locked, and the database's error reaches the caller.
-TEST_F(ExportLock, FailureStopsAtTheBranch)
+// A failing insert undoes the whole lock: no branch of the file is locked, the user is warned
+// that the file stands and its period is open (with the database's reason), and the next run
+// locks every branch.
+TEST_F(ExportLock, FailureLocksNoBranchAndSaysTheFileStands)
 {
     db.execDirect("CREATE TRIGGER REFUSE_TWO BEFORE INSERT ON CTB_CONTROLE_EXPORTACAO WHEN NEW.CD_FILIAL = 2"
                   " BEGIN SELECT RAISE(ABORT, 'filial 2 recusada'); END");
-    try {
-        GravarBloqueioMovimento(QStringList{"1", "2", "3"}, QStringLiteral("31/03/2026"));
-        FAIL() << "the lock went on past a failure";
-    } catch (const RunTimeError &error) {
-        EXPECT_TRUE(error.description().contains(QStringLiteral("filial 2 recusada"))) << error.what();
+    EXPECT_FALSE(bloqueiaMovimentoExportado(QStringList{"1", "2", "3"}, QStringLiteral("31/03/2026")));
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().first().text,
+              msgMovimentoNaoBloqueado(msgProblemasBloqueio() + QStringLiteral("\r\nfilial 2 recusada")));
+    EXPECT_EQ(boxes.shown().first().icon, MessageBoxIcon::Warning);
+    EXPECT_EQ(locks(), QString());
+    EXPECT_FALSE(gConexao->inTransaction());
+
+    db.execDirect("DROP TRIGGER REFUSE_TWO");
+    boxes.clear();
+    EXPECT_TRUE(bloqueiaMovimentoExportado(QStringList{"1", "2", "3"}, QStringLiteral("31/03/2026")));
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_EQ(locks(), QStringLiteral("1|1|2026-03-31|N|3|%1;1|2|2026-03-31|N|3|%1;1|3|2026-03-31|N|3|%1").arg(today()));
+}
+
+// Another program holding the database's write lock: the lock waits a bounded time, painting
+// meanwhile, then writes nothing and says so; the connection keeps its own busy time-out.
+TEST_F(ExportLock, AWriterHoldingTheDatabaseIsWaitedForABoundedTime)
+{
+    const ExportLockWait previous = setExportLockWait({50, 400});
+    EXPECT_EQ(db.rows("PRAGMA busy_timeout"), QStringLiteral("5000"));
+    const QString other = QStringLiteral("export-lock-other-writer");
+    {
+        QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
+        writer.setDatabaseName(db.path());
+        ASSERT_TRUE(writer.open());
+        QSqlQuery hold(writer);
+        ASSERT_TRUE(hold.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        ASSERT_TRUE(hold.exec(QStringLiteral("INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO)"
+                                             " VALUES (1, 2, '2026-03-31', 'S')")));
+        bool painted = false;
+        QTimer::singleShot(0, [&painted] { painted = true; });
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(bloqueiaMovimentoExportado(QStringList{"1", "2"}, QStringLiteral("31/03/2026")));
+        EXPECT_LT(clock.elapsed(), 4000);
+        EXPECT_TRUE(painted);
+        EXPECT_EQ(boxes.texts(), QStringList{msgMovimentoNaoBloqueado(msgBloqueioEmUso())});
+        ASSERT_TRUE(hold.exec(QStringLiteral("COMMIT")));
+        writer.close();
     }
-    EXPECT_EQ(locks(), QStringLiteral("1|1|2026-03-31|N|3|%1").arg(today()));
+    QSqlDatabase::removeDatabase(other);
+    EXPECT_EQ(db.rows("PRAGMA busy_timeout"), QStringLiteral("5000"));
+    EXPECT_EQ(locks(), QStringLiteral("1|2|2026-03-31|S|NULL|NULL"));
+
+    // The writer is gone: the next run closes its row again and adds the other branch.
+    boxes.clear();
+    EXPECT_TRUE(bloqueiaMovimentoExportado(QStringList{"1", "2"}, QStringLiteral("31/03/2026")));
+    EXPECT_EQ(locks(), QStringLiteral("1|1|2026-03-31|N|3|%1;1|2|2026-03-31|N|3|%1").arg(today()));
+    setExportLockWait(previous);
 }
 
 TEST_F(ExportLock, OnlyDigitsReachTheStatementAndEmptyWritesNothing)
@@ -65,7 +113,7 @@ TEST_F(ExportLock, OnlyDigitsReachTheStatementAndEmptyWritesNothing)
         FAIL() << "a branch that is no number reached the statement";
     } catch (const RunTimeError &error) {
         EXPECT_EQ(error.number(), ERRO_DADOS_USUARIO);
-        EXPECT_EQ(error.description(), msgProblemasBloqueio());
+        EXPECT_EQ(error.description(), msgMovimentoNaoBloqueado(msgProblemasBloqueio()));
     }
     EXPECT_EQ(db.rows("SELECT COUNT(*) FROM CTB_CONTROLE_EXPORTACAO"), QStringLiteral("0"));
 }

@@ -604,10 +604,11 @@ INSTANTIATE_TEST_SUITE_P(Zembravel, ZembravelShareFailure,
                          ::testing::Values(ShareFailureCase{"StatementError", true, 1}, ShareFailureCase{"LostLink", false, 0}),
                          [](const ::testing::TestParamInfo<ShareFailureCase> &info) { return std::string(info.param.name); });
 
-// The lock's existence read fails (the link lost after the file was written) where the branch's
-// row exists: it reports no row and the insert runs, which the table's key refuses. That error
-// ends the lock: no second row, no closing message; the file, closed before the lock, stays.
-TEST_F(ZembravelOnSuite, FailedLockReadOverAnExistingRowWritesNoSecondRow)
+// The link is lost after the file was written, where the branch's lock row exists: the lock
+// writes nothing and the writer warns that the file stands and its period is open, in place of
+// its closing message. The next lock, on the connection opened anew, closes that row again and
+// writes no second one.
+TEST_F(ZembravelOnSuite, LockAfterALostLinkWarnsAndWritesNoSecondRow)
 {
     db.exec({"INSERT INTO CTB_CONTROLE_EXPORTACAO VALUES (1, 1, '2026-03-31', 'S', 9, '2026-01-01', 9, '2026-02-01')"});
     const QList<ReviewRow> rows{exampleRow().set(ReviewCol::CentroCusto, "Sim").set(ReviewCol::CdLanc, "41")};
@@ -616,15 +617,15 @@ TEST_F(ZembravelOnSuite, FailedLockReadOverAnExistingRowWritesNoSecondRow)
         return std::optional<QList<ZembravelShare>>(QList<ZembravelShare>());
     };
     ExportedItems items;
-    try {
-        ExportarLayoutZembravel(ReviewTableCells(rows), options(), items, {}, dropLink);
-        FAIL() << "the insert over the existing row did not fail";
-    } catch (const RunTimeError &error) {
-        EXPECT_TRUE(error.description().contains(QStringLiteral("UNIQUE"), Qt::CaseInsensitive)) << error.what();
-    }
-    EXPECT_EQ(db.rows("SELECT CD_FILIAL, DT_EXPORT, LIBERADO FROM CTB_CONTROLE_EXPORTACAO"), QStringLiteral("1|2026-03-31|S"));
-    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+    ExportarLayoutZembravel(ReviewTableCells(rows), options(), items, {}, dropLink);
+    EXPECT_EQ(boxes.texts(), QStringList{msgMovimentoNaoBloqueado(msgConexaoPerdidaBloqueio())});
+    EXPECT_EQ(boxes.shown().last().icon, MessageBoxIcon::Warning);
     EXPECT_EQ(readBytes(localFile(kFile)), goldenBytes("zembravel_reduced_account.txt"));
+    EXPECT_EQ(db.rows("SELECT CD_FILIAL, DT_EXPORT, LIBERADO FROM CTB_CONTROLE_EXPORTACAO"), QStringLiteral("1|2026-03-31|S"));
+
+    EXPECT_TRUE(bloqueiaMovimentoExportado(QStringList{"1"}, QStringLiteral("31/03/2026")));
+    EXPECT_EQ(db.rows("SELECT CD_FILIAL, DT_EXPORT, LIBERADO, CD_USU_FECHAMENTO FROM CTB_CONTROLE_EXPORTACAO"),
+              QStringLiteral("1|2026-03-31|N|3"));
 }
 
 } // namespace

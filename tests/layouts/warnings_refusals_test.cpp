@@ -41,6 +41,17 @@ protected:
         run.totalCredito = QStringLiteral("3,00");
     }
 
+    // Two entries with accounts, of branches 1 and 3, in the search and in the grid.
+    void twoEntriesOfBranches1And3()
+    {
+        QList<SideRow> rows = entrySides(1, QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("A"));
+        rows << entrySides(2, QStringLiteral("20"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("B"), 3);
+        setSearch(rows);
+        grid.clear();
+        grid << ReviewRow(gridEntry("001", "D", "05/03/2024", "10,00", "1", "1.1", "A"))
+             << ReviewRow(gridEntry("003", "C", "06/03/2024", "20,00", "2", "1.2", "B"));
+    }
+
     // Three entries without accounts: in the search (both reduced and both analytic accounts
     // empty or 0) and in the grid (no analytic account).
     void threeWithoutAccounts()
@@ -213,12 +224,7 @@ class WriteFailures : public WriterFixture, public ::testing::WithParamInterface
 TEST_P(WriteFailures, NoFileNoLockNoSuccess)
 {
     const WriteFailureCase &c = GetParam();
-    QList<SideRow> rows = entrySides(1, QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("A"));
-    rows << entrySides(2, QStringLiteral("20"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("B"), 3);
-    setSearch(rows);
-    grid.clear();
-    grid << ReviewRow(gridEntry("001", "D", "05/03/2024", "10,00", "1", "1.1", "A"))
-         << ReviewRow(gridEntry("003", "C", "06/03/2024", "20,00", "2", "1.2", "B"));
+    twoEntriesOfBranches1And3();
     const QString folder = localFile(exportFolder());
     bool pulled = false;
     // Every writer moves ProgressBar1 only once its file is open.
@@ -243,4 +249,34 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteFailureCase{"Pipe", Writer::Pipe}, WriteFailureCase{"Radar", Writer::Radar},
                       WriteFailureCase{"Cordilheira", Writer::Cordilheira}, WriteFailureCase{"Ebs", Writer::Ebs},
                       WriteFailureCase{"MM", Writer::MM}, WriteFailureCase{"Fortes", Writer::Fortes}),
+    [](const ::testing::TestParamInfo<WriteFailureCase> &info) { return std::string(info.param.name); });
+
+// ---- a lock that cannot be written -------------------------------------------------------------
+
+class LockFailures : public WriterFixture, public ::testing::WithParamInterface<WriteFailureCase> {};
+
+// The file is complete and the database refuses the lock of one of its branches: no branch is
+// locked, and the writer warns that the file stands and its period is open, in place of its
+// closing message.
+TEST_P(LockFailures, TheFileStandsNoBranchIsLockedAndTheUserIsWarned)
+{
+    const WriteFailureCase &c = GetParam();
+    db.execDirect(QStringLiteral("CREATE TRIGGER REFUSE_LOCK BEFORE INSERT ON CTB_CONTROLE_EXPORTACAO"
+                                 " WHEN NEW.CD_FILIAL = 3 BEGIN SELECT RAISE(ABORT, 'bloqueio recusado'); END"));
+    twoEntriesOfBranches1And3();
+    runWriter(c.writer, run);
+    ASSERT_FALSE(boxes.shown().isEmpty());
+    EXPECT_EQ(boxes.shown().last().text,
+              msgMovimentoNaoBloqueado(msgProblemasBloqueio() + QStringLiteral("\r\nbloqueio recusado")));
+    EXPECT_EQ(boxes.shown().last().icon, MessageBoxIcon::Warning);
+    EXPECT_FALSE(boxes.texts().join(QLatin1Char('|')).contains(QStringLiteral("sucesso")));
+    EXPECT_TRUE(lockedBranches().isEmpty());
+    EXPECT_FALSE(QDir(localFile(exportFolder())).entryList(QDir::Files).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, LockFailures,
+    ::testing::Values(WriteFailureCase{"Mult", Writer::Mult}, WriteFailureCase{"Pipe", Writer::Pipe},
+                      WriteFailureCase{"Radar", Writer::Radar}, WriteFailureCase{"Cordilheira", Writer::Cordilheira},
+                      WriteFailureCase{"Ebs", Writer::Ebs}, WriteFailureCase{"Fortes", Writer::Fortes}),
     [](const ::testing::TestParamInfo<WriteFailureCase> &info) { return std::string(info.param.name); });

@@ -83,7 +83,7 @@ TEST_P(SaveRoadOnDatabase, EveryAnswerAndOutcomeAsATable)
                 throw RunTimeError(ERRO_DADOS_USUARIO, QStringLiteral("Parametrização de contas contábeis"),
                                    QStringLiteral("Informe o código do cliente."));
             case Routine::RaisesDatabaseError:
-                exec(QStringLiteral("INSERT INTO PRC_FILIAL_CNT_CTB VALUES (1, 50, %1, 'X', 1, NULL)").arg(index));
+                exec(QStringLiteral("INSERT INTO PRC_FILIAL_CNT_CTB_SEM_TABELA VALUES (1)"));
                 return true;
             case Routine::Succeeds:
                 break;
@@ -211,7 +211,9 @@ TEST_P(SaveRoadOnDatabase, AKindChosenTwiceIsRefusedByTheKey)
     ScriptedHost host;
     useBranchPage(host, {"1"}, {row("3", "1"), row("3", "2")});
     EXPECT_FALSE(GravaParametrosAba(host));
-    EXPECT_EQ(errorDialogs.size(), 1);
+    EXPECT_TRUE(errorDialogs.isEmpty());
+    EXPECT_EQ(boxes.texts().last(), msgGravadoPorOutroUsuario());
+    EXPECT_FALSE(gConexao->inTransaction());
     EXPECT_EQ(table(), before);
 }
 

@@ -1,7 +1,11 @@
-// The save road and the branch-account saves on PostgreSQL through ODBC, and the server ending
-// the connection in the middle of a save.
+// The save road and the branch-account saves on PostgreSQL through ODBC, the server ending the
+// connection in the middle of a save, and two clerks saving the same branch's accounts: the
+// other clerk's save commits while this one waits for its rows; this save is undone whole and
+// the user is told so in Portuguese (not the server's duplicate-key text); the table holds the
+// other clerk's rows; the next save works.
 #include "../save_road_cases.h"
 #include "../party_accounts_cases.h"
+#include "other_session.h"
 
 namespace paramtest {
 
@@ -62,5 +66,44 @@ TEST_P(PartyAccountsOnDatabase, TheLinkEndedInsideACardAdministratorSaveWritesNo
     EXPECT_EQ(errorDialogs.size(), 1);
     EXPECT_EQ(rowsSeenElsewhere(QStringLiteral("SELECT * FROM RC_CLI_CNT_CTB ORDER BY 1, 2, 3")), before);
 }
+
+class SaveTwoClerks : public ParametersOnDatabase {};
+
+TEST_P(SaveTwoClerks, TheLaterSaveOfTheSameRowsIsUndoneWithAWarning)
+{
+    OtherSession::Plan plan;
+    plan.target = dbtest::postgresTarget();
+    plan.searchPath = dbtest::postgresSchema();
+    plan.statements = {QStringLiteral("DELETE FROM PRC_FILIAL_CNT_CTB WHERE CD_EMP = 1 AND CD_FILIAL = 1"),
+                       QStringLiteral("INSERT INTO PRC_FILIAL_CNT_CTB VALUES (1, 1, 0, '7.0', 70, NULL)"),
+                       QStringLiteral("INSERT INTO PRC_FILIAL_CNT_CTB VALUES (1, 1, 5, '7.5', 75, NULL)")};
+    plan.endWhenWaiting = backendPid(*gConexao);
+    OtherSession other(plan);
+    ASSERT_TRUE(other.waitUntilHeld()) << qPrintable(other.error());
+
+    ScriptedHost host;
+    useBranchPage(host, {"1"}, {row("0", "11", "1.1"), row("5", "15", "1.5")});
+    EXPECT_FALSE(GravaParametrosAba(host));
+    other.finish();
+    EXPECT_TRUE(other.error().isEmpty()) << qPrintable(other.error());
+    EXPECT_TRUE(other.sawWaiting());
+    EXPECT_EQ(boxes.texts(), QStringList({kAsk, msgGravadoPorOutroUsuario()}));
+    EXPECT_EQ(boxes.shown().last().icon, MessageBoxIcon::Warning);
+    EXPECT_TRUE(errorDialogs.isEmpty());
+    EXPECT_FALSE(host.busy);
+    EXPECT_FALSE(hourglassShown());
+    EXPECT_FALSE(gConexao->inTransaction());
+    const QString othersRows = QStringLiteral("1|1|0|7.0|70|NULL;1|1|5|7.5|75|NULL;1|2|0|9.9|99|NULL;1|2|7|9.7|97|NULL;"
+                                              "1|3|1|8.1|81|2;2|1|0|2.2|22|NULL");
+    EXPECT_EQ(table(), othersRows);
+
+    // Saved again, now that the other clerk is done: this clerk's rows replace them.
+    boxes.clear();
+    EXPECT_TRUE(GravaParametrosAba(host));
+    EXPECT_EQ(boxes.texts(), QStringList({kAsk, kDone}));
+    EXPECT_TRUE(table().startsWith(QStringLiteral("1|1|0|1.1|11|NULL;1|1|5|1.5|15|NULL;1|2|0|")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Postgres, SaveTwoClerks, ::testing::Values(TestBackend::Postgres), testBackendName);
 
 } // namespace paramtest
