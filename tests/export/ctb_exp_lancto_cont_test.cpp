@@ -39,7 +39,7 @@ TEST_P(ExportWindow, LoadsWithTheFixedKindsAndTheUsersGroups)
     EXPECT_EQ(w->LstMovimento->entryText(1), QStringLiteral("MOVIMENTO DE VENDAS"));
     EXPECT_TRUE(ticked(w->LstMovimento).isEmpty());
     EXPECT_FALSE(w->CmdRealizarPesquisa->isEnabled());
-    w->LstMovimento->setListIndex(3);
+    clickListItem(w->LstMovimento, 3);
     EXPECT_TRUE(w->CmdRealizarPesquisa->isEnabled());
 
     // The user's active groups, none ticked; no branch yet.
@@ -113,10 +113,11 @@ TEST_P(ExportWindow, GroupClickLoadsAndTicksItsBranches)
     EXPECT_EQ(ticked(w->LST_FILIAL).size(), 5);
 
     // Clicking the chosen group again empties the grid and totals but keeps the branches.
-    w->LST_FILIAL->setSelected(0, false);
+    clickListItem(w->LST_FILIAL, 0, ListSpot::CheckBox);
     w->reviewGrid().setTextMatrix(1, 0, QStringLiteral("001"));
     w->LBL_TOTAL_CRED->setText(QStringLiteral("1,00"));
-    w->LST_GRP_ECO->setListIndex(w->LST_GRP_ECO->listIndex());
+    clickListItem(w->LST_GRP_ECO, w->LST_GRP_ECO->listIndex());
+    EXPECT_EQ(ticked(w->LST_GRP_ECO).size(), 1);
     EXPECT_TRUE(w->reviewGrid().textMatrix(1, 0).isEmpty());
     EXPECT_TRUE(w->LBL_TOTAL_CRED->text().isEmpty());
     EXPECT_EQ(ticked(w->LST_FILIAL), (QList<qint32>{2, 3, 4, 5}));
@@ -206,7 +207,7 @@ TEST_P(ExportWindow, KeyFiltersAndDateBoxes)
     // A pasted title number that is not made of digits never reaches a statement.
     w->TxtVlrIni->clear();
     w->TxtCtrDupl->setText(QStringLiteral("1 OR 1=1"));
-    w->LstMovimento->setSelected(0, true);
+    clickListItem(w->LstMovimento, 0, ListSpot::CheckBox);
     chooseGroup(w, QStringLiteral("GRUPO SUL"));
     setPeriod(w, QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"));
     gSQL.clear();
