@@ -193,15 +193,25 @@ TEST_P(ExportWindow, KeyFiltersAndDateBoxes)
     CTB_EXP_LANCTO_CONT *w = open();
     ASSERT_NE(w, nullptr);
     w->CboTipoPesq->setCurrentIndex(TipoPesquisaValor::Igual);
-    // The keys reach the control that has the focus, through the window's key preview.
-    w->TxtVlrIni->setFocus();
-    QTest::keyClicks(w->TxtVlrIni, QStringLiteral("1a.2x34,5-"));
+    // The keys reach the control that has the focus, through the window's key preview: the
+    // numeric boxes take digits, comma and point; Tab and Enter move on from every box.
+    showActive(w);
+    QTest::mouseClick(w->TxtVlrIni, Qt::LeftButton);
+    ASSERT_TRUE(w->TxtVlrIni->hasFocus());
+    typeText(QStringLiteral("1a.2x34,5-"));
     EXPECT_EQ(w->TxtVlrIni->text(), QStringLiteral("1.234,5"));
-    w->TxtCtrDupl->setFocus();
-    QTest::keyClicks(w->TxtCtrDupl, QStringLiteral("12b3"));
+    pressKey(Qt::Key_Tab);
+    EXPECT_FALSE(w->TxtVlrIni->hasFocus());
+    QTest::mouseClick(w->TxtCtrDupl, Qt::LeftButton);
+    typeText(QStringLiteral("12b3"));
+    pressKey(Qt::Key_Return);
+    EXPECT_FALSE(w->TxtCtrDupl->hasFocus());
+    ASSERT_EQ(focusedWidget(), w->TxtDocto);
+    typeText(QStringLiteral("9"));
     EXPECT_EQ(w->TxtCtrDupl->text(), QStringLiteral("123"));
-    w->TxtDocto->setFocus();
-    QTest::keyClicks(w->TxtDocto, QStringLiteral("nf-12"));
+    EXPECT_EQ(w->TxtDocto->text(), QStringLiteral("9"));
+    w->TxtDocto->clear();
+    typeText(QStringLiteral("nf-12"));
     EXPECT_EQ(w->TxtDocto->text(), QStringLiteral("NF-12"));
 
     // A pasted title number that is not made of digits never reaches a statement.
@@ -219,12 +229,14 @@ TEST_P(ExportWindow, KeyFiltersAndDateBoxes)
     EXPECT_TRUE(w->isEnabled());
 
     // The end date takes the start date each time it gets the focus while the start is valid.
+    QTest::mouseClick(w->MskDtInicial, Qt::LeftButton);
     w->MskFim->setText(QStringLiteral("15/03/2026"));
-    w->MskFim_GotFocus();
+    QTest::mouseClick(w->MskFim, Qt::LeftButton);
     EXPECT_EQ(w->MskFim->text(), QStringLiteral("01/03/2026"));
+    QTest::mouseClick(w->MskDtInicial, Qt::LeftButton);
     w->MskDtInicial->setText(QStringLiteral("31/02/2026"));
     w->MskFim->setText(QStringLiteral("15/03/2026"));
-    w->MskFim_GotFocus();
+    QTest::mouseClick(w->MskFim, Qt::LeftButton);
     EXPECT_EQ(w->MskFim->text(), QStringLiteral("15/03/2026"));
 }
 
