@@ -651,8 +651,11 @@ TEST_P(NatureOnDatabase, PageLoadsChecksAndSavesThroughItsControls)
     }();
     ASSERT_GE(compra, 0);
     EXPECT_EQ(page.LstGlbMovOp->entryText(compra), QStringLiteral("COMPRA"));
-    // One click on the nature loads it.
-    ASSERT_NE(page.LstGlbMovOp->listIndex(), compra);
+    // One click on the nature loads it, in place of the nature loaded before (the list's order
+    // is the back end's).
+    if (page.LstGlbMovOp->listIndex() == compra)
+        clickListItem(page.LstGlbMovOp, compra == 0 ? 1 : 0);
+    ASSERT_NE(page.LBL_DS_MOV_OP->text(), QStringLiteral("00013 - Compra"));
     clickListItem(page.LstGlbMovOp, compra);
     EXPECT_EQ(page.LBL_DS_MOV_OP->text(), QStringLiteral("00013 - Compra"));
     page.CboTipoConta->setCurrentIndex(2);
