@@ -86,17 +86,6 @@ void guarded(F &&f)
     }
 }
 
-// Counts the window's own changes of list ticks, so that only the user's ticks run the lists'
-// click handling through their item changes.
-class CodeChange {
-public:
-    explicit CodeChange(int &counter) : mCounter(counter) { ++mCounter; }
-    ~CodeChange() { --mCounter; }
-
-private:
-    int &mCounter;
-};
-
 QList<QStringList> kindRows(const QList<MovementKind> &kinds)
 {
     QList<QStringList> rows;
@@ -426,30 +415,9 @@ void CTB_EXP_LANCTO_CONT::buildControls()
 
 void CTB_EXP_LANCTO_CONT::connectHandlers()
 {
-    // The lists' click: the list reports it when the current item changes and when the current
-    // item is clicked again. A tick set by the user's mouse or space bar arrives as an item change
-    // (which does not move the current item): it makes that item current and runs the same
-    // handling. The window's own tick changes do not count.
-    auto onUserTick = [this](ListBox *list, void (CTB_EXP_LANCTO_CONT::*handler)()) {
-        connect(list, &ListBox::listClicked, this, [this, handler] {
-            if (!mMovingCurrent)
-                guarded([&] { (this->*handler)(); });
-        });
-        connect(list, &QListWidget::itemChanged, this, [this, list, handler](QListWidgetItem *item) {
-            if (mListChangesFromCode != 0)
-                return;
-            const int row = list->row(item);
-            if (row >= 0 && row != list->listIndex()) {
-                CodeChange change(mListChangesFromCode);
-                mMovingCurrent = true;
-                list->setListIndex(row);
-                mMovingCurrent = false;
-            }
-            guarded([&] { (this->*handler)(); });
-        });
-    };
-    onUserTick(LST_GRP_ECO, &CTB_EXP_LANCTO_CONT::LST_GRP_ECO_Click);
-    onUserTick(LstMovimento, &CTB_EXP_LANCTO_CONT::LstMovimento_Click);
+    // The lists' click: the user's click, space bar or arrow key, and a current item set by code.
+    connect(LST_GRP_ECO, &ListBox::listClicked, this, [this] { guarded([&] { LST_GRP_ECO_Click(); }); });
+    connect(LstMovimento, &ListBox::listClicked, this, [this] { guarded([&] { LstMovimento_Click(); }); });
 
     // A check box runs its click handling whenever its value changes, by the user or by code.
     auto onToggle = [this](QCheckBox *box, void (CTB_EXP_LANCTO_CONT::*handler)()) {
@@ -570,10 +538,7 @@ void CTB_EXP_LANCTO_CONT::Form_Load()
     LBL_TOTAL_CRED->clear();
     LBL_TOTAL_DEB->clear();
     // The user's active economic groups, none ticked.
-    {
-        CodeChange change(mListChangesFromCode);
-        CarregaGruposEconomicos(*LST_GRP_ECO, gCdUsuario, false, QString(), false);
-    }
+    CarregaGruposEconomicos(*LST_GRP_ECO, gCdUsuario, false, QString(), false);
     // Everything else starts from the reset.
     Limpar();
     // A user without the right to open the window is told so and the window closes.
@@ -621,10 +586,7 @@ void CTB_EXP_LANCTO_CONT::Limpar()
     CMD_IMPRIMIR->setEnabled(false);
     CmdRealizarPesquisa->setEnabled(false);
     ChkTodosMovimentos->setChecked(false);
-    {
-        CodeChange change(mListChangesFromCode);
-        LstMovimento->clearList();
-    }
+    LstMovimento->clearList();
     // The comparisons, "<Não definido>" chosen.
     {
         const QSignalBlocker block(CboTipoPesq);
@@ -655,10 +617,7 @@ void CTB_EXP_LANCTO_CONT::Limpar()
     Flex_Mov_Dominio->setVisible(false);
     setWindowTitle(kCaption);
     // No branch ticked.
-    {
-        CodeChange change(mListChangesFromCode);
-        MarcaTodosLista(*LST_FILIAL, false);
-    }
+    MarcaTodosLista(*LST_FILIAL, false);
     // The user's saved choice of the reduced account; setting it runs its click handling.
     const QString saved = BuscaConfiguracaoUsuario(gCdUsuario, kFormName, QStringLiteral("CHK_CNT_REDUZIDA"));
     bool numeric = false;
@@ -701,7 +660,6 @@ void CTB_EXP_LANCTO_CONT::LST_GRP_ECO_Click()
 {
     if (mBusy)
         return;
-    CodeChange change(mListChangesFromCode);
     if (!CHK_GRUPOS_ECON->isChecked()) {
         // A single choice: other ticked groups are unticked.
         const int current = LST_GRP_ECO->listIndex();
@@ -749,7 +707,6 @@ void CTB_EXP_LANCTO_CONT::LstMovimento_Click()
 
 void CTB_EXP_LANCTO_CONT::CHK_TODAS_Click()
 {
-    CodeChange change(mListChangesFromCode);
     try {
         MarcaTodosLista(*LST_FILIAL, CHK_TODAS->isChecked());
     } catch (const RunTimeError &) {
@@ -759,7 +716,6 @@ void CTB_EXP_LANCTO_CONT::CHK_TODAS_Click()
 
 void CTB_EXP_LANCTO_CONT::ChkTodosMovimentos_Click()
 {
-    CodeChange change(mListChangesFromCode);
     try {
         MarcaTodosLista(*LstMovimento, ChkTodosMovimentos->isChecked());
     } catch (const RunTimeError &) {
@@ -805,7 +761,6 @@ void CTB_EXP_LANCTO_CONT::CHK_FECH_CX_Click()
         CHK_MOV_FINAN->setChecked(false);
         CHK_CARREGA_MOV->setChecked(false);
         ChkTodosMovimentos->setChecked(false);
-        CodeChange change(mListChangesFromCode);
         CarregaListaArray(*LstMovimento, kindRows(MovementKinds::cashClosingList()), false);
         return;
     }
@@ -818,7 +773,6 @@ void CTB_EXP_LANCTO_CONT::CHK_MOV_FINAN_Click()
         CHK_FECH_CX->setChecked(false);
         CHK_CARREGA_MOV->setChecked(false);
         ChkTodosMovimentos->setChecked(false);
-        CodeChange change(mListChangesFromCode);
         CarregaListaArray(*LstMovimento, kindRows(MovementKinds::financialList()), false);
         return;
     }
@@ -827,7 +781,6 @@ void CTB_EXP_LANCTO_CONT::CHK_MOV_FINAN_Click()
 
 void CTB_EXP_LANCTO_CONT::CarregarListaMovimentos()
 {
-    CodeChange change(mListChangesFromCode);
     CarregaListaArray(*LstMovimento, kindRows(MovementKinds::fixedTable()), false);
 }
 
@@ -896,10 +849,7 @@ bool CTB_EXP_LANCTO_CONT::ValidarFiltrosGeracao()
     const GenerationCheck check = ::ValidarFiltrosGeracao(tickedCount(*LST_FILIAL), MskDtInicial->text());
     if (check == GenerationCheck::NoBranch) {
         MsgInformacao(msgInformeUmaFilial());
-        {
-            CodeChange change(mListChangesFromCode);
-            MarcaTodosLista(*LST_FILIAL, false);
-        }
+        MarcaTodosLista(*LST_FILIAL, false);
         SetaFoco(LST_FILIAL);
         return false;
     }
@@ -971,7 +921,6 @@ void CTB_EXP_LANCTO_CONT::GerarRegistros()
         }
     }
     if (!failure.isEmpty()) {
-        CodeChange change(mListChangesFromCode);
         LstMovimento->clearList();
     }
     CmdRealizarPesquisa->setEnabled(LstMovimento->listCount() > 0);
@@ -991,10 +940,7 @@ void CTB_EXP_LANCTO_CONT::GerarRegistros()
 void CTB_EXP_LANCTO_CONT::CarregarMovimentosGerados()
 {
     // The list is refilled from the work table below.
-    {
-        CodeChange change(mListChangesFromCode);
-        LstMovimento->clearList();
-    }
+    LstMovimento->clearList();
     // The period and the ticked branches.
     const QList<qint32> filiais = tickedCodes(*LST_FILIAL);
     QString condition = generatedRowsCondition(FormataDataSQL(MskDtInicial->text()), FormataDataSQL(MskFim->text()),
@@ -1012,11 +958,8 @@ void CTB_EXP_LANCTO_CONT::CarregarMovimentosGerados()
     gStrTabelas = generatedKindsTable();
     gStrCriterio = condition;
     gStrOrdem = generatedKindsOrder();
-    {
-        CodeChange change(mListChangesFromCode);
-        CarregaListaSQL(*LstMovimento, generatedKindsTable(), generatedKindsTextColumn(), generatedKindsCodeColumn(),
-                        condition, generatedKindsOrder(), false, false, false);
-    }
+    CarregaListaSQL(*LstMovimento, generatedKindsTable(), generatedKindsTextColumn(), generatedKindsCodeColumn(),
+                    condition, generatedKindsOrder(), false, false, false);
     // Listed kinds start unticked; a search needs at least one in the list.
     ChkTodosMovimentos->setChecked(false);
     CmdRealizarPesquisa->setEnabled(LstMovimento->listCount() > 0);
@@ -1153,7 +1096,6 @@ void CTB_EXP_LANCTO_CONT::MarcarMovimentosVinculados()
         ticked << LstMovimento->selected(i);
     }
     const QList<bool> withLinked = MovementKinds::withLinkedKinds(codes, ticked, false);
-    CodeChange change(mListChangesFromCode);
     for (int i = 0; i < withLinked.size(); ++i)
         if (withLinked.at(i) && !ticked.at(i))
             LstMovimento->setSelected(i, true);

@@ -228,8 +228,6 @@ private:
     ReviewTable mLastTotals;
     KeyPreview *mKeyPreview = nullptr;
     bool mBusy = false;
-    int mListChangesFromCode = 0;   // ticks set by the window's own code, not the user's
-    bool mMovingCurrent = false;    // a user's tick is making its item current
 };
 
 // Makes the start window's "Movimento contábil" open this window.

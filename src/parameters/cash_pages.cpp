@@ -104,9 +104,10 @@ bool CashAccountsPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn && (watched == TXT_FILIAL || watched == TXT_CD_CNT))
         SelecionaTexto(static_cast<QWidget *>(watched));
-    if (event->type() == QEvent::FocusOut && watched == TXT_FILIAL)
+    // Leaving a box for another control looks its code up; a message box taking the focus does not.
+    if (watched == TXT_FILIAL && lostFocusToControl(event))
         TXT_FILIAL_LostFocus();
-    if (event->type() == QEvent::FocusOut && watched == TXT_CD_CNT)
+    if (watched == TXT_CD_CNT && lostFocusToControl(event))
         TXT_CD_CNT_LostFocus();
     return QWidget::eventFilter(watched, event);
 }

@@ -406,9 +406,7 @@ bool CTB_CONF::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusIn) {
         if (watched == TXT_CdCentroCusto || watched == TXT_CdCentroCustoFiliais)
             SelecionaTexto(static_cast<QWidget *>(watched));
-    } else if (event->type() == QEvent::FocusOut && !mBusy
-               && static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason
-               && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
+    } else if (!mBusy && lostFocusToControl(event)) {
         // Leaving the box for another control of the window looks its code up; a message box
         // or a menu taking the focus does not.
         if (watched == TXT_CdCentroCusto)

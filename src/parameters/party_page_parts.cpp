@@ -6,7 +6,6 @@
 #include "platform/ui/key_preview.h"
 
 #include <QCoreApplication>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -91,14 +90,6 @@ QGroupBox *addPartySingleRows(QWidget *page, QGridLayout *grid, int &row, const 
     c.save.member = partyButton(page, c.save.name, QStringLiteral("&Gravar"), QStringLiteral("Salva os dados atuais "));
     grid->addWidget(c.save.member, row++, 1, Qt::AlignRight);
     return accounts;
-}
-
-bool lostFocusToControl(const QEvent *event)
-{
-    if (event->type() != QEvent::FocusOut)
-        return false;
-    const Qt::FocusReason reason = static_cast<const QFocusEvent *>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
 void showLookupLabels(const QList<QLabel *> &labels, const PartyLookup &found)

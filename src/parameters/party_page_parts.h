@@ -92,10 +92,6 @@ struct PartySingleControls {
 // (returned) and the "&Gravar" button under it. `row` ends on the row after the button.
 QGroupBox *addPartySingleRows(QWidget *page, QGridLayout *grid, int &row, const PartySingleControls &controls);
 
-// Whether `event` is the control losing the focus to another control of the program (not to a
-// message box or another window, which the user did not move to).
-bool lostFocusToControl(const QEvent *event);
-
 // The six labels of a look-up, in the order name, trade name, tax number, state registration,
 // address, city: filled from what was found, or emptied.
 void showLookupLabels(const QList<QLabel *> &labels, const PartyLookup &found);

@@ -4,6 +4,7 @@
 #include "common/widgets/text_routines.h"
 #include "platform/core/run_time_error.h"
 #include "platform/text/win1252.h"
+#include "platform/ui/key_preview.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -411,6 +412,54 @@ TEST_F(KeyHandlingWindow, EnterMovesToNextControlAndTypesNothing)
     QTest::keyClick(box("TXT_B"), Qt::Key_Enter);  // the keypad's Enter too
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), box("TXT_C"));
+}
+
+// A numeric box under the window's key handling: the filter sees typed characters only, so Enter
+// and Tab leave the box, and its exit is seen for the keyboard and the mouse alike, not for a
+// window taking the focus away.
+TEST_F(KeyHandlingWindow, NumericBoxLetsEnterAndTabMoveOnAndItsExitIsSeen)
+{
+    QLineEdit *numeric = box("TXT_A");
+    new KeyPreview(window.get(), [numeric](QWidget *target, qint16 &key) {
+        TrataTeclaPressionada(key, 0);
+        if (target == numeric)
+            ValidaTeclaNumerica(key, 1);
+    });
+    struct ExitCounter : QObject {
+        int exits = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            exits += lostFocusToControl(event) ? 1 : 0;
+            return false;
+        }
+    } counter;
+    numeric->installEventFilter(&counter);
+
+    numeric->setFocus();
+    typeText(numeric, QStringLiteral("1a2"));
+    QTest::keyClick(numeric, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the posted Tab
+    typeText(QApplication::focusWidget(), QStringLiteral("9"));
+    EXPECT_EQ(numeric->text(), QStringLiteral("12"));
+    EXPECT_EQ(box("TXT_B")->text(), QStringLiteral("9"));
+    EXPECT_EQ(counter.exits, 1);
+
+    QTest::mouseClick(numeric, Qt::LeftButton);
+    ASSERT_TRUE(numeric->hasFocus());
+    QTest::keyClick(numeric, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), box("TXT_B"));
+    EXPECT_EQ(counter.exits, 2);
+    QTest::mouseClick(numeric, Qt::LeftButton);
+    QTest::mouseClick(box("TXT_C"), Qt::LeftButton);
+    EXPECT_EQ(counter.exits, 3);
+
+    // Another window (a message box) taking the focus is no exit.
+    QTest::mouseClick(numeric, Qt::LeftButton);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_EQ(counter.exits, 3);
 }
 
 TEST_F(KeyHandlingWindow, EnviaTeclaPostsToFocusedControl)

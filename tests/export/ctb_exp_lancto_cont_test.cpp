@@ -39,7 +39,7 @@ TEST_P(ExportWindow, LoadsWithTheFixedKindsAndTheUsersGroups)
     EXPECT_EQ(w->LstMovimento->entryText(1), QStringLiteral("MOVIMENTO DE VENDAS"));
     EXPECT_TRUE(ticked(w->LstMovimento).isEmpty());
     EXPECT_FALSE(w->CmdRealizarPesquisa->isEnabled());
-    w->LstMovimento->setListIndex(3);
+    clickListItem(w->LstMovimento, 3);
     EXPECT_TRUE(w->CmdRealizarPesquisa->isEnabled());
 
     // The user's active groups, none ticked; no branch yet.
@@ -113,10 +113,11 @@ TEST_P(ExportWindow, GroupClickLoadsAndTicksItsBranches)
     EXPECT_EQ(ticked(w->LST_FILIAL).size(), 5);
 
     // Clicking the chosen group again empties the grid and totals but keeps the branches.
-    w->LST_FILIAL->setSelected(0, false);
+    clickListItem(w->LST_FILIAL, 0, ListSpot::CheckBox);
     w->reviewGrid().setTextMatrix(1, 0, QStringLiteral("001"));
     w->LBL_TOTAL_CRED->setText(QStringLiteral("1,00"));
-    w->LST_GRP_ECO->setListIndex(w->LST_GRP_ECO->listIndex());
+    clickListItem(w->LST_GRP_ECO, w->LST_GRP_ECO->listIndex());
+    EXPECT_EQ(ticked(w->LST_GRP_ECO).size(), 1);
     EXPECT_TRUE(w->reviewGrid().textMatrix(1, 0).isEmpty());
     EXPECT_TRUE(w->LBL_TOTAL_CRED->text().isEmpty());
     EXPECT_EQ(ticked(w->LST_FILIAL), (QList<qint32>{2, 3, 4, 5}));
@@ -192,21 +193,31 @@ TEST_P(ExportWindow, KeyFiltersAndDateBoxes)
     CTB_EXP_LANCTO_CONT *w = open();
     ASSERT_NE(w, nullptr);
     w->CboTipoPesq->setCurrentIndex(TipoPesquisaValor::Igual);
-    // The keys reach the control that has the focus, through the window's key preview.
-    w->TxtVlrIni->setFocus();
-    QTest::keyClicks(w->TxtVlrIni, QStringLiteral("1a.2x34,5-"));
+    // The keys reach the control that has the focus, through the window's key preview: the
+    // numeric boxes take digits, comma and point; Tab and Enter move on from every box.
+    showActive(w);
+    QTest::mouseClick(w->TxtVlrIni, Qt::LeftButton);
+    ASSERT_TRUE(w->TxtVlrIni->hasFocus());
+    typeText(QStringLiteral("1a.2x34,5-"));
     EXPECT_EQ(w->TxtVlrIni->text(), QStringLiteral("1.234,5"));
-    w->TxtCtrDupl->setFocus();
-    QTest::keyClicks(w->TxtCtrDupl, QStringLiteral("12b3"));
+    pressKey(Qt::Key_Tab);
+    EXPECT_FALSE(w->TxtVlrIni->hasFocus());
+    QTest::mouseClick(w->TxtCtrDupl, Qt::LeftButton);
+    typeText(QStringLiteral("12b3"));
+    pressKey(Qt::Key_Return);
+    EXPECT_FALSE(w->TxtCtrDupl->hasFocus());
+    ASSERT_EQ(focusedWidget(), w->TxtDocto);
+    typeText(QStringLiteral("9"));
     EXPECT_EQ(w->TxtCtrDupl->text(), QStringLiteral("123"));
-    w->TxtDocto->setFocus();
-    QTest::keyClicks(w->TxtDocto, QStringLiteral("nf-12"));
+    EXPECT_EQ(w->TxtDocto->text(), QStringLiteral("9"));
+    w->TxtDocto->clear();
+    typeText(QStringLiteral("nf-12"));
     EXPECT_EQ(w->TxtDocto->text(), QStringLiteral("NF-12"));
 
     // A pasted title number that is not made of digits never reaches a statement.
     w->TxtVlrIni->clear();
     w->TxtCtrDupl->setText(QStringLiteral("1 OR 1=1"));
-    w->LstMovimento->setSelected(0, true);
+    clickListItem(w->LstMovimento, 0, ListSpot::CheckBox);
     chooseGroup(w, QStringLiteral("GRUPO SUL"));
     setPeriod(w, QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"));
     gSQL.clear();
@@ -218,12 +229,14 @@ TEST_P(ExportWindow, KeyFiltersAndDateBoxes)
     EXPECT_TRUE(w->isEnabled());
 
     // The end date takes the start date each time it gets the focus while the start is valid.
+    QTest::mouseClick(w->MskDtInicial, Qt::LeftButton);
     w->MskFim->setText(QStringLiteral("15/03/2026"));
-    w->MskFim_GotFocus();
+    QTest::mouseClick(w->MskFim, Qt::LeftButton);
     EXPECT_EQ(w->MskFim->text(), QStringLiteral("01/03/2026"));
+    QTest::mouseClick(w->MskDtInicial, Qt::LeftButton);
     w->MskDtInicial->setText(QStringLiteral("31/02/2026"));
     w->MskFim->setText(QStringLiteral("15/03/2026"));
-    w->MskFim_GotFocus();
+    QTest::mouseClick(w->MskFim, Qt::LeftButton);
     EXPECT_EQ(w->MskFim->text(), QStringLiteral("15/03/2026"));
 }
 

@@ -196,7 +196,7 @@ TEST_P(ExportRoad, SalesKindAlsoSearchesTheCardKind)
     const QList<qint32> kinds = items(w->LstMovimento);
     ASSERT_TRUE(kinds.contains(2));
     ASSERT_TRUE(kinds.contains(4));
-    w->LstMovimento->setSelected(int(kinds.indexOf(2)), true);
+    clickListItem(w->LstMovimento, int(kinds.indexOf(2)), ListSpot::CheckBox);
     w->CmdRealizarPesquisa->click();
     EXPECT_TRUE(w->LstMovimento->selected(int(kinds.indexOf(4))));
     EXPECT_EQ(ticked(w->LstMovimento).size(), 2);

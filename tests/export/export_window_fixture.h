@@ -22,6 +22,7 @@
 #include "demo_suites.h"
 #include "database_fixture.h"
 #include "test_support.h"
+#include "user_input.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -117,14 +118,17 @@ protected:
         return w;
     }
 
-    // Ticks the group of that name as a user's click does.
+    // Chooses the group of that name as a user does, by a click on its text; with `tick` false,
+    // unticks it by a click on its box (when it is ticked).
     static void chooseGroup(CTB_EXP_LANCTO_CONT *w, const QString &name, bool tick = true)
     {
         for (int i = 0; i < w->LST_GRP_ECO->listCount(); ++i) {
             if (w->LST_GRP_ECO->entryText(i) != name)
                 continue;
-            w->LST_GRP_ECO->setListIndex(i);
-            w->LST_GRP_ECO->setSelected(i, tick);
+            if (tick)
+                clickListItem(w->LST_GRP_ECO, i, ListSpot::Text);
+            else if (w->LST_GRP_ECO->selected(i))
+                clickListItem(w->LST_GRP_ECO, i, ListSpot::CheckBox);
             return;
         }
         ADD_FAILURE() << "no group " << qPrintable(name);
@@ -147,11 +151,12 @@ protected:
         return codes;
     }
 
-    // Ticks exactly the branches given.
+    // Ticks exactly the branches given, by clicks on the boxes that must change.
     static void tickBranches(CTB_EXP_LANCTO_CONT *w, const QList<qint32> &codes)
     {
         for (int i = 0; i < w->LST_FILIAL->listCount(); ++i)
-            w->LST_FILIAL->setSelected(i, codes.contains(w->LST_FILIAL->itemData(i)));
+            if (w->LST_FILIAL->selected(i) != codes.contains(w->LST_FILIAL->itemData(i)))
+                clickListItem(w->LST_FILIAL, i, ListSpot::CheckBox);
     }
 
     static void setPeriod(CTB_EXP_LANCTO_CONT *w, const QString &start, const QString &end)

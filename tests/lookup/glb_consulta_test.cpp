@@ -1,5 +1,6 @@
 // The search dialog's window headless: panels, keys, sorting, copy, red marking and picking.
 #include "lookup_fixture.h"
+#include "user_input.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -137,6 +138,49 @@ TEST_P(SearchDialog, KeysOfTheSearchBoxAndTheEscapeChain)
     EXPECT_EQ(gPesqRetorno1.toString(), QString());
     ASSERT_EQ(gPesqSelecionados.rows, 1);
     EXPECT_EQ(gPesqSelecionados.at(0, 0), QVariant(0));
+}
+
+TEST_P(SearchDialog, ValueBoxesTakeNumbersTabAndEnterMoveOnEscMovesBack)
+{
+    SearchRequest r = centroCustoRequest(0, 1);
+    r.criteria = criteriaOf({{QStringLiteral("Descrição"), QStringLiteral("DS_CENTRO_CTB"), QStringLiteral("LIKE")},
+                             {QStringLiteral("Cadastro"), QStringLiteral("DT_CAD"), QStringLiteral("BETWEEN")},
+                             {QStringLiteral("Reduzido"), QStringLiteral("CD_CENTRO_CTB_REDU"), QStringLiteral("BETWEEN N")}});
+    bool openAtTheEnd = false;
+    drive([&] { openSearch(r); },
+          [&](GLB_CONSULTA &d) {
+              showActive(&d);
+              d.CBO_CAMPOS->setCurrentIndex(2);
+              d.CBO_CAMPOS_Click();
+              // Only digits, comma and point reach the value boxes; Tab and Enter leave them,
+              // and a box left blank holds "0".
+              QTest::mouseClick(d.txtProcura2, Qt::LeftButton);
+              ASSERT_TRUE(d.txtProcura2->hasFocus());
+              typeText(QStringLiteral("5a0.x3"));
+              EXPECT_EQ(d.txtProcura2->text(), QStringLiteral("50.3"));
+              pressKey(Qt::Key_Tab);
+              EXPECT_TRUE(d.txtProcura3->hasFocus());
+              typeText(QStringLiteral("7,5"));
+              EXPECT_EQ(d.txtProcura2->text(), QStringLiteral("50.3"));
+              EXPECT_EQ(d.txtProcura3->text(), QStringLiteral("7,5"));
+              QTest::mouseClick(d.txtProcura2, Qt::LeftButton);
+              d.txtProcura2->selectAll();
+              pressKey(Qt::Key_Backspace);
+              pressKey(Qt::Key_Return);
+              EXPECT_FALSE(d.txtProcura2->hasFocus());
+              EXPECT_EQ(d.txtProcura2->text(), QStringLiteral("0"));
+
+              // The date boxes: Esc steps back towards the field list and closes nothing.
+              d.CBO_CAMPOS->setCurrentIndex(1);
+              d.CBO_CAMPOS_Click();
+              QTest::mouseClick(d.MSK_DT2, Qt::LeftButton);
+              pressKey(Qt::Key_Escape);
+              EXPECT_TRUE(d.MSK_DT1->hasFocus());
+              pressKey(Qt::Key_Escape);
+              EXPECT_TRUE(d.CBO_CAMPOS->hasFocus());
+              openAtTheEnd = d.isVisible();
+          });
+    EXPECT_TRUE(openAtTheEnd);
 }
 
 TEST_P(SearchDialog, HeaderClicksSortDescendingFirstThenAlternate)

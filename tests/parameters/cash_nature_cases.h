@@ -13,6 +13,7 @@
 #include "common/widgets/lists.h"
 #include "platform/ui/data_combo.h"
 #include "platform/ui/list_box.h"
+#include "user_input.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -650,8 +651,13 @@ TEST_P(NatureOnDatabase, PageLoadsChecksAndSavesThroughItsControls)
     }();
     ASSERT_GE(compra, 0);
     EXPECT_EQ(page.LstGlbMovOp->entryText(compra), QStringLiteral("COMPRA"));
-    page.LstGlbMovOp->setSelected(compra, true);
-    page.LstGlbMovOp->setListIndex(compra);
+    // One click on the nature loads it, in place of the nature loaded before (the list's order
+    // is the back end's).
+    if (page.LstGlbMovOp->listIndex() == compra)
+        clickListItem(page.LstGlbMovOp, compra == 0 ? 1 : 0);
+    ASSERT_NE(page.LBL_DS_MOV_OP->text(), QStringLiteral("00013 - Compra"));
+    clickListItem(page.LstGlbMovOp, compra);
+    EXPECT_EQ(page.LBL_DS_MOV_OP->text(), QStringLiteral("00013 - Compra"));
     page.CboTipoConta->setCurrentIndex(2);
     EXPECT_EQ(page.LBL_DS_MOV_OP->text(), QStringLiteral("00013 - Compra"));
     EXPECT_EQ(page.TxtDsMovimentacaoContabil->text(), QStringLiteral("SEM DEBITO"));
@@ -795,8 +801,7 @@ TEST_P(CashOnDatabase, CashClosingPageThroughItsControls)
     ASSERT_EQ(page.LST_GRP_ECON_FECHA->listCount(), 2);
 
     // Ticking a group lists its branches and loads the first.
-    page.LST_GRP_ECON_FECHA->setSelected(0, true);
-    page.LST_GRP_ECON_FECHA->setListIndex(0);
+    clickListItem(page.LST_GRP_ECON_FECHA, 0, ListSpot::CheckBox);
     ASSERT_EQ(page.LST_FILIAIS_FECH_CAIXA->listCount(), 1);
     EXPECT_EQ(page.LST_FILIAIS_FECH_CAIXA->itemData(0), 5);
     // Once for the groups' own fill (every branch listed, the first loaded), once for the tick.

@@ -10,6 +10,7 @@
 #include "common/widgets/lists.h"
 #include "parameters/export_locks_page.h"
 #include "platform/ui/list_box.h"
+#include "user_input.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -464,10 +465,10 @@ inline int entryIndex(const ListBox &list, const QString &text)
     return -1;
 }
 
-inline void clickEntry(ListBox &list, int index, bool tick = true)
+// A user's click on the entry, on its text or its check box.
+inline void clickEntry(ListBox &list, int index, ListSpot spot = ListSpot::Text)
 {
-    list.setSelected(index, tick);
-    list.setListIndex(index);
+    clickListItem(&list, index, spot);
 }
 
 TEST_P(LocksOnDatabase, PageListsTheGroupsDatesAndRows)
@@ -550,7 +551,8 @@ TEST_P(LocksOnDatabase, PanelOpensChoosesBranchesAndRuns)
     const int second = entryIndex(*panel.LST_GRP_ECO_BLQ, QStringLiteral("D'AVILA"));
     clickEntry(*panel.LST_GRP_ECO_BLQ, second);
     panel.CHK_TODAS->setChecked(true);
-    clickEntry(*panel.LST_GRP_ECO_BLQ, first);
+    clickEntry(*panel.LST_GRP_ECO_BLQ, first, ListSpot::CheckBox);
+    EXPECT_TRUE(panel.LST_GRP_ECO_BLQ->selected(first));
     EXPECT_FALSE(panel.LST_GRP_ECO_BLQ->selected(second));
     EXPECT_FALSE(panel.CHK_TODAS->isChecked());
     ASSERT_EQ(panel.LST_FILIAIS_BLOQ->listCount(), 2);
@@ -558,7 +560,8 @@ TEST_P(LocksOnDatabase, PanelOpensChoosesBranchesAndRuns)
     panel.CHK_TODAS->setChecked(true);
     EXPECT_TRUE(panel.LST_FILIAIS_BLOQ->selected(0) && panel.LST_FILIAIS_BLOQ->selected(1));
     // Unticking the only group keeps the branch list.
-    clickEntry(*panel.LST_GRP_ECO_BLQ, first, false);
+    clickEntry(*panel.LST_GRP_ECO_BLQ, first, ListSpot::CheckBox);
+    ASSERT_FALSE(panel.LST_GRP_ECO_BLQ->selected(first));
     EXPECT_EQ(panel.LST_FILIAIS_BLOQ->listCount(), 2);
 
     // Closing and opening in block mode resets the panel.

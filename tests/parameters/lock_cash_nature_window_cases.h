@@ -36,13 +36,12 @@ namespace paramtest {
 
 class LockCashNatureWindow : public ParametersWindowOnDemo {
 protected:
-    // Makes the entry of `code` current and ticked (or selected), as a user's click does.
-    static void click(ListBox *list, qint32 code)
+    // Clicks the entry of `code` as a user does (on the text; `spot` for a check box).
+    static void click(ListBox *list, qint32 code, ListSpot spot = ListSpot::Text)
     {
         const int index = indexOf(list, code);
         ASSERT_GE(index, 0) << "no entry " << code << " in " << qPrintable(list->objectName());
-        list->setSelected(index, true);
-        list->setListIndex(index);
+        clickListItem(list, index, spot);
     }
 
     static QString dmy(const QDate &date) { return date.toString(QStringLiteral("dd/MM/yyyy")); }
@@ -60,7 +59,7 @@ protected:
         (block ? w->Cmd_Eft_Bloq : w->Cmd_Eft_Desb)->click();
         click(w->LST_GRP_ECO_BLQ, 1);
         for (qint32 branch : branches)
-            w->LST_FILIAIS_BLOQ->setSelected(indexOf(w->LST_FILIAIS_BLOQ, branch), true);
+            click(w->LST_FILIAIS_BLOQ, branch, ListSpot::CheckBox);
         w->MSK_DATA_BLOQ_INI->setText(dmy(start));
         w->MSK_DATA_BLOQ_FIM->setText(dmy(end));
         boxes.clear();
@@ -256,10 +255,19 @@ TEST_P(LockCashNatureWindow, CashAccountOfABranchIsSavedThroughTheWindow)
     // Entering the page lists every cash account of the company.
     EXPECT_EQ(QString::number(w->MSHCNTPARAM->grid()->rows() - 1), listed);
 
-    w->TXT_FILIAL->setText(QStringLiteral("5"));
-    w->pageContasCaixa->TXT_FILIAL_LostFocus();
-    w->TXT_CD_CNT->setText(QStringLiteral("12"));
-    w->pageContasCaixa->TXT_CD_CNT_LostFocus();
+    // The branch typed into the box that has the focus; Enter moves on and looks the branch up,
+    // and what is typed next no longer goes into the box.
+    showActive(w);
+    ASSERT_TRUE(w->TXT_FILIAL->hasFocus());
+    typeText(QStringLiteral("5"));
+    pressKey(Qt::Key_Return);
+    EXPECT_FALSE(w->TXT_FILIAL->hasFocus());
+    EXPECT_EQ(w->TXT_FILIAL->text(), QStringLiteral("005"));
+    // The account by the mouse, left by Tab.
+    QTest::mouseClick(w->TXT_CD_CNT, Qt::LeftButton);
+    typeText(QStringLiteral("12"));
+    pressKey(Qt::Key_Tab);
+    EXPECT_FALSE(w->TXT_CD_CNT->hasFocus());
     EXPECT_EQ(w->TXT_FILIAL->text(), QStringLiteral("005"));
     EXPECT_EQ(w->TXT_CD_CNT->text(), QStringLiteral("000012"));
     EXPECT_FALSE(w->LBL_FILIAL->text().isEmpty());
@@ -284,9 +292,8 @@ TEST_P(LockCashNatureWindow, CashClosingItemsOfABranchGetTheirCostCentres)
     click(w->LST_GRP_ECON_FECHA, 1);
     ASSERT_GE(indexOf(w->LST_FILIAIS_FECH_CAIXA, 2), 0);
     EXPECT_LT(indexOf(w->LST_FILIAIS_FECH_CAIXA, 6), 0) << "a branch of group 2";
-    for (int i = 0; i < w->LST_FILIAIS_FECH_CAIXA->listCount(); ++i)
-        w->LST_FILIAIS_FECH_CAIXA->setSelected(i, false);
     click(w->LST_FILIAIS_FECH_CAIXA, 2);
+    EXPECT_EQ(MontaListaSelecionados(*w->LST_FILIAIS_FECH_CAIXA), QStringLiteral("(2)"));
     const QString items = rowsOf(QStringLiteral("SELECT COUNT(*) FROM PDV_VD_GLB_DESP_REC WHERE CD_EMP = 1"));
     ASSERT_EQ(QString::number(column(w->mArrDespesasCaixa, 1).size()), items);
 
@@ -306,6 +313,35 @@ TEST_P(LockCashNatureWindow, CashClosingItemsOfABranchGetTheirCostCentres)
     // Clicking the branch again shows what was saved.
     click(w->LST_FILIAIS_FECH_CAIXA, 2);
     EXPECT_EQ(column(w->mArrDespesasCaixa, 5), QStringList(items.toInt(), centre));
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_P(LockCashNatureWindow, OneClickOnANatureLoadsItAndItsSaveKeepsItsOwnAccounts)
+{
+    CTB_CONF *w = open();
+    w->SSTab1->setCurrentIndex(ParameterPage::NaturezasMovimentacao);
+    const auto accounts = [&](int nature) {
+        return rowsOf(QStringLiteral("SELECT CD_CTB_CNT_DEB, CD_CTB_CNT_RED_DEB, CD_CTB_CNT_CRED, CD_CTB_CNT_RED_CRED,"
+                                     " DS_MOV_OP_CONTABIL, CD_CTA_DEB, CD_CTA_CRED FROM GLB_MOV_OP_CNT_CTB"
+                                     " WHERE CD_MOV_OP = %1 AND TIPO_CONTA = 0")
+                          .arg(nature));
+    };
+    const int first = w->LstGlbMovOp->itemData(w->LstGlbMovOp->listIndex());
+    const int other = rowsOf(QStringLiteral("SELECT MAX(C.CD_MOV_OP) FROM GLB_MOV_OP_CNT_CTB C INNER JOIN GLB_MOV_OP O"
+                                            " ON O.CD_MOV_OP = C.CD_MOV_OP WHERE O.STS_MOV = 0 AND C.TIPO_CONTA = 0"
+                                            " AND C.DS_MOV_OP_CONTABIL <> '' AND C.CD_CTA_DEB IS NOT NULL"))
+                          .toInt();
+    ASSERT_NE(other, first);
+    ASSERT_NE(accounts(other), accounts(first));
+    const QString before = accounts(other);
+
+    click(w->LstGlbMovOp, other);
+    EXPECT_TRUE(w->LBL_DS_MOV_OP->text().startsWith(QStringLiteral("%1 - ").arg(other, 5, 10, QLatin1Char('0'))))
+        << qPrintable(w->LBL_DS_MOV_OP->text());
+    boxes.clear();
+    QTest::mouseClick(w->CmdGravarMovOpContas, Qt::LeftButton);
+    EXPECT_EQ(boxes.texts().value(boxes.texts().size() - 1), QStringLiteral("Informações atualizadas com sucesso."));
+    EXPECT_EQ(accounts(other), before);
     EXPECT_TRUE(errors.isEmpty());
 }
 

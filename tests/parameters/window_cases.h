@@ -5,6 +5,7 @@
 // through the save road. Instantiated for SQLite here and for PostgreSQL in postgres/.
 #include "window_fixture.h"
 
+#include "common/widgets/lists.h"
 #include "parameters/branch_accounts.h"
 #include "parameters/export_locks_page.h"
 #include "platform/ui/flex_grid.h"
@@ -31,20 +32,12 @@ protected:
                            .arg(branch));
     }
 
-    // Clicks the branch of page 1 as a user does: it becomes the current and only selected one.
-    static void clickBranch(CTB_CONF *w, qint32 code)
+    // Clicks the branch of page 1 (with Ctrl: adds it to the selection, or takes it out).
+    static void clickBranch(CTB_CONF *w, qint32 code, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         const int index = indexOf(w->LST_FILIAIS, code);
         ASSERT_GE(index, 0) << "no branch " << code;
-        for (int i = 0; i < w->LST_FILIAIS->listCount(); ++i)
-            w->LST_FILIAIS->setSelected(i, i == index);
-        w->LST_FILIAIS->setListIndex(index);
-    }
-
-    static void selectBranches(CTB_CONF *w, const QList<qint32> &codes)
-    {
-        for (int i = 0; i < w->LST_FILIAIS->listCount(); ++i)
-            w->LST_FILIAIS->setSelected(i, codes.contains(w->LST_FILIAIS->itemData(i)));
+        clickListItem(w->LST_FILIAIS, index, ListSpot::Text, modifiers);
     }
 
     // Saves the page shown, answering yes to every question.
@@ -228,6 +221,43 @@ TEST_P(ParametersWindow, RefusesToCloseWhileBusy)
 
 // ---- page 1 --------------------------------------------------------------------------------
 
+TEST_P(ParametersWindow, OneGroupAtATimeListsItsBranchesAndLoadsTheFirst)
+{
+    CTB_CONF *w = open();
+    w->SSTab1->setCurrentIndex(ParameterPage::Filiais);
+    ListBox *groups = w->LST_GRP_ECON;
+    ASSERT_GE(groups->listCount(), 2);
+    const QStringList everyBranch = entries(w->LST_FILIAIS);
+    const auto ticked = [&] { return MontaListaSelecionados(*groups, true); };
+
+    // The box of one group, then the text of another: only the last one stays ticked, its
+    // branches are listed and the first of them is loaded.
+    for (const auto &[index, spot] : {std::pair{0, ListSpot::CheckBox}, std::pair{1, ListSpot::Text}}) {
+        SCOPED_TRACE(index);
+        clickListItem(groups, index, spot);
+        EXPECT_EQ(ticked(), QString::number(groups->itemData(index)));
+        ASSERT_GT(w->LST_FILIAIS->listCount(), 0);
+        EXPECT_LT(w->LST_FILIAIS->listCount(), everyBranch.size());
+        EXPECT_EQ(w->LST_FILIAIS->listIndex(), 0);
+        EXPECT_EQ(column(w->mArrContasFilial, 1).size(), 62);
+    }
+    const QStringList secondGroup = entries(w->LST_FILIAIS);
+
+    // An arrow key ticks nothing: no group is left ticked, every branch is listed.
+    pressKey(Qt::Key_Up);
+    EXPECT_EQ(groups->listIndex(), 0);
+    EXPECT_EQ(ticked(), QString());
+    EXPECT_EQ(entries(w->LST_FILIAIS), everyBranch);
+    // The space bar ticks the current group; a click on a ticked box unticks it.
+    pressKey(Qt::Key_Down);
+    pressKey(Qt::Key_Space);
+    EXPECT_EQ(ticked(), QString::number(groups->itemData(1)));
+    EXPECT_EQ(entries(w->LST_FILIAIS), secondGroup);
+    clickListItem(groups, 1, ListSpot::CheckBox);
+    EXPECT_EQ(ticked(), QString());
+    EXPECT_EQ(entries(w->LST_FILIAIS), everyBranch);
+}
+
 TEST_P(ParametersWindow, BranchLoadsEveryKindOrOnlyTheUnmappedOnes)
 {
     CTB_CONF *w = open();
@@ -256,12 +286,12 @@ TEST_P(ParametersWindow, FilteredSaveKeepsTheHiddenKindsOfEverySelectedBranch)
     w->SSTab1->setCurrentIndex(ParameterPage::Filiais);
     const QString branch1Before = branchTable(1);
     w->CHK_FiliaisSemConta->setChecked(true);
-    clickBranch(w, DemoParameters::kBranchWithFewRows);
+    clickBranch(w, DemoParameters::kBranchWithoutRows);
+    clickBranch(w, DemoParameters::kBranchWithFewRows, Qt::ControlModifier);
     const QString before = branchTable(DemoParameters::kBranchWithFewRows);
     ASSERT_EQ(w->mArrContasFilial.value(1, 1).toString(), QStringLiteral("2"));
     w->mArrContasFilial.setValue(1, 2, QStringLiteral("1012"));
     w->mArrContasFilial.setValue(1, 3, QStringLiteral("1.1.02.002"));
-    selectBranches(w, {DemoParameters::kBranchWithFewRows, DemoParameters::kBranchWithoutRows});
     save(w);
     EXPECT_EQ(boxes.texts(), (QStringList{"Deseja Salvar o Registro Atual?",
                                           QStringLiteral("Serão alterados os dados das filiais %1,%2\r\n deseja prosseguir?")
@@ -281,7 +311,8 @@ TEST_P(ParametersWindow, SaveWithNoBranchSelectedWritesNothing)
     w->SSTab1->setCurrentIndex(ParameterPage::Filiais);
     clickBranch(w, 1);
     const QString before = rowsOf(QStringLiteral("SELECT * FROM PRC_FILIAL_CNT_CTB ORDER BY 1, 2, 3"));
-    selectBranches(w, {});
+    clickBranch(w, 1, Qt::ControlModifier);  // the only selected branch taken out
+    ASSERT_EQ(MontaListaSelecionados(*w->LST_FILIAIS), QString());
     save(w);
     EXPECT_EQ(boxes.texts(), (QStringList{"Deseja Salvar o Registro Atual?", "Transação não efetuada."}));
     EXPECT_TRUE(errors.isEmpty());
@@ -324,21 +355,33 @@ TEST_P(ParametersWindow, ApplyAndCopyServeOnlyTheCostCentreFound)
     QTest::mouseClick(w->CMD_AplicaCentroCusto, Qt::LeftButton);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Informe o centro de custo corretamente.")});
 
-    // A code found: applied to every row with a kind.
-    w->TXT_CdCentroCusto->setText(code);
-    w->ValidaCentroCusto(w->TXT_CdCentroCusto, w->TXT_DsCentroCusto, w->mCdCentroCusto);
+    // A code typed and the box left by Enter: looked up, and applied to every row with a kind.
+    showActive(w);
+    QTest::mouseClick(w->TXT_CdCentroCusto, Qt::LeftButton);
+    ASSERT_TRUE(w->TXT_CdCentroCusto->hasFocus());
+    typeText(code);
+    pressKey(Qt::Key_Return);
+    EXPECT_FALSE(w->TXT_CdCentroCusto->hasFocus());
+    EXPECT_EQ(w->TXT_CdCentroCusto->text(), code);
+    EXPECT_FALSE(w->TXT_DsCentroCusto->text().isEmpty());
     EXPECT_EQ(QString::number(w->mCdCentroCusto), internal);
     boxes.clear();
     QTest::mouseClick(w->CMD_AplicaCentroCusto, Qt::LeftButton);
     EXPECT_TRUE(boxes.texts().isEmpty());
     EXPECT_EQ(column(w->mArrContasFilial, 7), QStringList(62, internal));
 
-    // Another code whose look-up failed: the former internal code no longer serves.
-    w->TXT_CdCentroCusto->setText(QStringLiteral("99999"));
-    w->ValidaCentroCusto(w->TXT_CdCentroCusto, w->TXT_DsCentroCusto, w->mCdCentroCusto);
+    // Another code, left by Tab, whose look-up fails: the former internal code no longer serves.
+    QTest::mouseClick(w->TXT_CdCentroCusto, Qt::LeftButton);
+    typeText(QStringLiteral("99999"));
+    boxes.clear();
+    pressKey(Qt::Key_Tab);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Centro de custo não encontrado ou não recebe lançamentos.")});
+    EXPECT_TRUE(w->TXT_CdCentroCusto->hasFocus());
+    // Leaving it again for the button looks it up again, then the button refuses.
     boxes.clear();
     QTest::mouseClick(w->CMD_AplicaCentroCusto, Qt::LeftButton);
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Informe o centro de custo corretamente.")});
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("Centro de custo não encontrado ou não recebe lançamentos."),
+                                          QStringLiteral("Informe o centro de custo corretamente.")}));
 }
 
 TEST_P(ParametersWindow, CopyPanelReplacesTheDestinationsRows)
@@ -365,7 +408,7 @@ TEST_P(ParametersWindow, CopyPanelReplacesTheDestinationsRows)
     EXPECT_EQ(rowsOf(QStringLiteral("SELECT * FROM PRC_FILIAL_CNT_CTB ORDER BY 1, 2, 3")), before);
 
     // One destination: no question, replaced at once, every row with the panel's cost centre.
-    w->LST_FILIAIS_DESTINO->setSelected(indexOf(w->LST_FILIAIS_DESTINO, DemoParameters::kBranchWithFewRows), true);
+    clickListItem(w->LST_FILIAIS_DESTINO, indexOf(w->LST_FILIAIS_DESTINO, DemoParameters::kBranchWithFewRows));
     QTest::mouseClick(w->CMD_GravaReplicacao, Qt::LeftButton);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Transação efetuada com sucesso.")});
     EXPECT_EQ(rowsOf(QStringLiteral("SELECT COUNT(*) FROM PRC_FILIAL_CNT_CTB WHERE CD_EMP = 1 AND CD_FILIAL = %1")
@@ -377,7 +420,7 @@ TEST_P(ParametersWindow, CopyPanelReplacesTheDestinationsRows)
 
     // Two destinations: the question names them, and "no" changes nothing.
     const QString afterCopy = rowsOf(QStringLiteral("SELECT * FROM PRC_FILIAL_CNT_CTB ORDER BY 1, 2, 3"));
-    w->LST_FILIAIS_DESTINO->setSelected(indexOf(w->LST_FILIAIS_DESTINO, 3), true);
+    clickListItem(w->LST_FILIAIS_DESTINO, indexOf(w->LST_FILIAIS_DESTINO, 3), ListSpot::Text, Qt::ControlModifier);
     boxes.clear();
     boxes.answerNext(MessageBoxAnswer::No);
     QTest::mouseClick(w->CMD_GravaReplicacao, Qt::LeftButton);

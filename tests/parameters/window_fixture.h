@@ -19,6 +19,7 @@
 #include "db_test_support.h"
 #include "demo_suites.h"
 #include "test_support.h"
+#include "user_input.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class QEvent;
 class QWidget;
 class KeyPreview;
 
@@ -13,6 +14,11 @@ class KeyPreview;
 void SetaFoco(QWidget *ctl);
 // Selects the whole text of a text box (nothing for a control without a text selection).
 void SelecionaTexto(QWidget *ctl);
+
+// Whether `event` is a control losing the focus to another control of the program, by the
+// keyboard or the mouse (not to a message box, a menu or another window, which the user did not
+// move to): the moment a box's exit runs its look-up.
+bool lostFocusToControl(const QEvent *event);
 
 // caixa 0: upper case; 1: lower case; other values: as typed. Enter becomes a Tab key press
 // (the focus moves on) and is cancelled.

@@ -12,6 +12,9 @@ namespace {
 // of the code page.
 int keyAsciiOf(const QKeyEvent *event)
 {
+    // Tab moves the focus: a window's key handling never sees it.
+    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+        return -1;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         return 13;
     const QString text = event->text();

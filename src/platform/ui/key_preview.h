@@ -3,8 +3,8 @@
 // (also controls created later) passes through one handler before the control sees it, as a
 // key code of the window's code page (Windows-1252; Enter is 13, backspace 8). The handler may
 // change the code (the control then receives the new character) or set it to 0 (the key is
-// dropped). Keys that type no character (arrows, function keys) are not previewed, nor are
-// characters that have no Windows-1252 code.
+// dropped). Keys that type no character (arrows, function keys) are not previewed, nor are Tab
+// and Shift+Tab, which move the focus, nor characters that have no Windows-1252 code.
 //
 // Also here: posting a key to the focused control by its virtual-key code, without any
 // synthetic input at the system level.

@@ -2,7 +2,10 @@
 
 #include "platform/core/run_time_error.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+
+#include <utility>
 
 namespace {
 constexpr qint32 kInvalidPropertyArrayIndex = 381;
@@ -12,13 +15,20 @@ ListBox::ListBox(QWidget *parent, Style style) : QListWidget(parent), mStyle(sty
 {
     setStyle(style);
     connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (!mClearing && row >= 0)
+        if (mClearing || mQuiet > 0 || row < 0)
+            return;
+        if (mInput > 0)
+            mGesture.currentMoved = true;
+        else
             Q_EMIT listClicked();
     });
-    // A click on the item that is already current changes nothing, yet it is a click.
-    connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        if (row(item) == mRowAtPress)
-            Q_EMIT listClicked();
+    connect(this, &QListWidget::itemChanged, this, [this] {
+        if (mInput > 0)
+            mGesture.tickChanged = true;
+    });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (mInput > 0)
+            mGesture.selectionChanged = true;
     });
 }
 
@@ -115,8 +125,101 @@ void ListBox::clearList()
     mClearing = false;
 }
 
+void ListBox::beginInput()
+{
+    mGesture = Gesture();
+    ++mInput;
+}
+
+ListBox::Gesture ListBox::endInput()
+{
+    --mInput;
+    return std::exchange(mGesture, Gesture());
+}
+
 void ListBox::mousePressEvent(QMouseEvent *event)
 {
-    mRowAtPress = currentRow();
+    const QModelIndex index = indexAt(event->position().toPoint());
+    // Only the left button on an item does anything; the empty part of the list keeps the
+    // current item and the selection as they are.
+    if (event->button() != Qt::LeftButton || !index.isValid()) {
+        mPressRow = -1;
+        mIgnoredPress = true;
+        event->accept();
+        return;
+    }
+    mIgnoredPress = false;
+    mPressRow = index.row();
+    beginInput();
     QListWidget::mousePressEvent(event);
+    --mInput;  // the gesture goes on until the release
+}
+
+void ListBox::mouseMoveEvent(QMouseEvent *event)
+{
+    if ((event->buttons() & Qt::LeftButton) && mIgnoredPress) {
+        event->accept();
+        return;
+    }
+    ++mInput;
+    QListWidget::mouseMoveEvent(event);
+    --mInput;
+}
+
+void ListBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (mIgnoredPress) {
+        mIgnoredPress = false;
+        event->accept();
+        return;
+    }
+    const int pressRow = std::exchange(mPressRow, -1);
+    QListWidgetItem *pressed = pressRow >= 0 ? item(pressRow) : nullptr;
+    const QVariant tickBefore = pressed ? pressed->data(Qt::CheckStateRole) : QVariant();
+    ++mInput;
+    QListWidget::mouseReleaseEvent(event);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const bool click = event->button() == Qt::LeftButton && pressed && index.isValid() && index.row() == pressRow;
+    if (click) {
+        // A press on a check box leaves the current item where it was: the clicked item becomes
+        // current and highlighted before its click runs.
+        if (currentRow() != pressRow)
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        // A click on the box toggles its tick; a click on the text ticks the item (a ticked item
+        // stays ticked).
+        if (mStyle == Style::CheckBox && pressed->data(Qt::CheckStateRole) == tickBefore)
+            pressed->setCheckState(Qt::Checked);
+    }
+    const Gesture done = endInput();
+    if (click || done.currentMoved || done.tickChanged)
+        Q_EMIT listClicked();
+}
+
+void ListBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second press of a double click is no click of its own (unless it lands on another
+    // item, which the base class turns into a press).
+    mPressRow = -1;
+    mIgnoredPress = false;
+    mGesture = Gesture();
+    ++mInput;
+    QListWidget::mouseDoubleClickEvent(event);
+    --mInput;
+}
+
+void ListBox::keyPressEvent(QKeyEvent *event)
+{
+    beginInput();
+    QListWidget::keyPressEvent(event);
+    const Gesture done = endInput();
+    if (done.currentMoved || done.tickChanged || done.selectionChanged)
+        Q_EMIT listClicked();
+}
+
+void ListBox::focusInEvent(QFocusEvent *event)
+{
+    // Entering the list by the keyboard may make its first item current: that is no click.
+    ++mQuiet;
+    QListWidget::focusInEvent(event);
+    --mQuiet;
 }

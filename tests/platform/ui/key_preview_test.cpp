@@ -104,6 +104,23 @@ TEST_F(KeyPreviewWindow, EnterMovesFocusThroughPostedTab)
     EXPECT_EQ(first->text(), QString());
 }
 
+TEST_F(KeyPreviewWindow, TabMovesTheFocusPastAHandlerThatDropsEveryOtherKey)
+{
+    new KeyPreview(window.get(), [this](QWidget *target, qint16 &key) {
+        seen.push_back({target, key});
+        if (key < '0' || key > '9')
+            key = 0;
+    });
+    first->setFocus();
+    QTest::keyClicks(first, QStringLiteral("1x2"));
+    QTest::keyClick(first, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), second);
+    QTest::keyClick(second, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), first);
+    EXPECT_EQ(first->text(), QStringLiteral("12"));
+    ASSERT_EQ(seen.size(), 3u);  // the three typed characters, never Tab
+}
+
 TEST_F(KeyPreviewWindow, KeyTravellingToParentsIsPreviewedOnce)
 {
     install();
