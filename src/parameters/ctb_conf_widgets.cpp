@@ -2,6 +2,7 @@
 
 #include "platform/ui/array_grid.h"
 #include "platform/ui/flex_grid.h"
+#include "platform/ui/text_input.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -24,8 +25,7 @@ QLineEdit *textBox(QWidget *parent, const QString &name, int maxLength)
 {
     auto *e = new QLineEdit(parent);
     e->setObjectName(name);
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
+    limitTextInput(e, maxLength);
     return e;
 }
 
@@ -56,11 +56,24 @@ EditableArrayGrid *arrayGrid(QWidget *parent, const QString &name, const QString
     auto *g = new EditableArrayGrid(parent);
     g->setObjectName(name);
     g->grid()->setColumns(captions);
+    limitAccountColumns(*g->grid());
     // Tab (which Enter becomes) leaves the grid for the next control.
     g->setTabKeyNavigation(false);
     for (int col : hidden)
         g->grid()->setColumnVisible(col, false);
     return g;
+}
+
+void limitAccountColumns(ArrayGridModel &grid)
+{
+    for (int col = 0; col < grid.columnCount(); ++col) {
+        const QString caption = grid.caption(col);
+        if (caption == QLatin1String("Reduzida"))
+            grid.setMaxLength(col, kReducedAccountLength);
+        else if (caption == QStringLiteral("Conta Analítica") || caption == QLatin1String("Conta Analitica")
+                 || caption == QLatin1String("Conta contabil"))
+            grid.setMaxLength(col, kAnalyticAccountLength);
+    }
 }
 
 } // namespace ctbconf
