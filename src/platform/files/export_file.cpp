@@ -100,6 +100,25 @@ char wideByte(const QChar *&p, const QChar *last)
     }
     return char(Win1252::codeOf(c));
 }
+
+// A text in Windows-1252 at `dst` (room for one byte a UTF-16 unit); returns the end. Control
+// characters as blanks unless `KeepControls`.
+template <bool KeepControls>
+char *encodeText(char *dst, QStringView text)
+{
+    const QChar *p = text.data();
+    const QChar *const last = p + text.size();
+    while (p != last) {
+        const char16_t u = p->unicode();
+        if (Q_LIKELY(u < 256)) {
+            *dst++ = KeepControls && isControl(u) ? char(u) : kFieldBytes[u];
+            ++p;
+        } else {
+            *dst++ = wideByte(p, last);
+        }
+    }
+    return dst;
+}
 // The size of an export file's buffers: a flush's worth and room for the line that fills it.
 constexpr qsizetype kBufferBytes = kFlushSize + 4096;
 
@@ -417,36 +436,12 @@ bool ExportFile::open()
 
 void ExportBytes::append(QStringView text)
 {
-    char *dst = room(text.size());
-    const QChar *p = text.data();
-    const QChar *const last = p + text.size();
-    while (p != last) {
-        const char16_t u = p->unicode();
-        if (Q_LIKELY(u < 256)) {
-            *dst++ = kFieldBytes[u];
-            ++p;
-        } else {
-            *dst++ = wideByte(p, last);
-        }
-    }
-    mSize = dst - mData;
+    mSize = encodeText<false>(room(text.size()), text) - mData;
 }
 
 void ExportBytes::appendMultiline(QStringView text)
 {
-    char *dst = room(text.size());
-    const QChar *p = text.data();
-    const QChar *const last = p + text.size();
-    while (p != last) {
-        const char16_t u = p->unicode();
-        if (Q_LIKELY(u < 256)) {
-            *dst++ = isControl(u) ? char(u) : kFieldBytes[u];
-            ++p;
-        } else {
-            *dst++ = wideByte(p, last);
-        }
-    }
-    mSize = dst - mData;
+    mSize = encodeText<true>(room(text.size()), text) - mData;
 }
 
 qsizetype ExportBytes::encodedSize(QStringView text)
