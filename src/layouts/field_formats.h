@@ -35,8 +35,8 @@ QString blankSignNumber(Money value);
 // zeros (1234.5 -> 000000000123450); empty when it needs more digits.
 QString hundredthsDigits(Money value, int digits);
 
-// The bytes a text takes in the file: one per UTF-16 unit.
-inline qsizetype byteWidth(QStringView text) { return text.size(); }
+// The bytes a text takes in the file: one a character (a pair of surrogates is one).
+inline qsizetype byteWidth(QStringView text) { return ExportBytes::encodedSize(text); }
 
 // `text` left-aligned in `width` columns, blank-padded; false (nothing written) when it is wider.
 bool appendLeft(ExportBytes &out, QStringView text, int width);

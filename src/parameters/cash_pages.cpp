@@ -1,5 +1,6 @@
 #include "parameters/cash_pages.h"
 
+#include "parameters/ctb_conf_widgets.h"
 #include "common/error_road.h"
 #include "common/globals.h"
 #include "common/widgets/grid_routines.h"
@@ -219,6 +220,7 @@ CashClosingPage::CashClosingPage(QWidget *parent, GridArray *array) : QWidget(pa
     TdbgCntCx->grid()->setColumns({QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Reduzida"),
                                    QStringLiteral("Conta contabil"), QStringLiteral("Centro de Custo"),
                                    QStringLiteral("Cd_Filial")});
+    ctbconf::limitAccountColumns(*TdbgCntCx->grid());
     // "Cd_Filial" is read by nothing; Tab (which Enter becomes) leaves the grid for the next control.
     TdbgCntCx->grid()->setColumnVisible(5, false);
     TdbgCntCx->setTabKeyNavigation(false);

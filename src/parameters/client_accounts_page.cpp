@@ -1,5 +1,6 @@
 #include "parameters/client_accounts_page.h"
 
+#include "parameters/ctb_conf_widgets.h"
 #include "common/globals.h"
 #include "common/widgets/grid_routines.h"
 #include "common/message_boxes.h"
@@ -85,6 +86,7 @@ ClientAccountsPage::ClientAccountsPage(QWidget *parent, bool ownKeyPreview, Grid
     TDBGClientes->setObjectName(QStringLiteral("TDBGClientes"));
     TDBGClientes->grid()->setColumns({QStringLiteral("Código"), QStringLiteral("Nome cliente"),
                                       QStringLiteral("Reduzida"), QStringLiteral("Conta Analítica")});
+    ctbconf::limitAccountColumns(*TDBGClientes->grid());
     byTypeLayout->addWidget(TDBGClientes, 1);
     auto *bottom = new QHBoxLayout;
     ProgressBar2 = new QProgressBar(byType);

@@ -3,6 +3,7 @@
 #include "common/message_boxes.h"
 #include "platform/ui/array_grid.h"
 #include "platform/ui/flex_grid.h"
+#include "platform/ui/text_input.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -25,8 +26,7 @@ QLineEdit *textBox(QWidget *parent, const QString &name, int maxLength)
 {
     auto *e = new QLineEdit(parent);
     e->setObjectName(name);
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
+    limitTextInput(e, maxLength);
     return e;
 }
 
@@ -57,6 +57,7 @@ EditableArrayGrid *arrayGrid(QWidget *parent, const QString &name, const QString
     auto *g = new EditableArrayGrid(parent);
     g->setObjectName(name);
     g->grid()->setColumns(captions);
+    limitAccountColumns(*g->grid());
     // Tab (which Enter becomes) leaves the grid for the next control.
     g->setTabKeyNavigation(false);
     for (int col : hidden)
@@ -67,7 +68,7 @@ EditableArrayGrid *arrayGrid(QWidget *parent, const QString &name, const QString
 bool reducedCellAccepted(int row, const QString &caption, const QVariant &typed)
 {
     const QString text = typed.toString().trimmed();
-    bool digits = text.size() <= 9;
+    bool digits = text.size() <= kReducedAccountLength;
     for (const QChar c : text)
         digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
     if (digits)
@@ -92,6 +93,18 @@ void checkReducedColumns(EditableArrayGrid &grid)
         if (columns.contains(col) && !reducedCellAccepted(row, model->caption(col), newValue))
             cancel = true;
     });
+}
+
+void limitAccountColumns(ArrayGridModel &grid)
+{
+    for (int col = 0; col < grid.columnCount(); ++col) {
+        const QString caption = grid.caption(col);
+        if (caption == QLatin1String("Reduzida"))
+            grid.setMaxLength(col, kReducedAccountLength);
+        else if (caption == QStringLiteral("Conta Analítica") || caption == QLatin1String("Conta Analitica")
+                 || caption == QLatin1String("Conta contabil"))
+            grid.setMaxLength(col, kAnalyticAccountLength);
+    }
 }
 
 } // namespace ctbconf

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+class ArrayGridModel;
 class EditableArrayGrid;
 class QCheckBox;
 class QLabel;
@@ -17,11 +18,13 @@ class QWidget;
 namespace ctbconf {
 
 QPushButton *button(QWidget *parent, const QString &name, const QString &caption, const QString &toolTip = QString());
+// A text box that takes no control character and, with `maxLength` > 0, no more characters.
 QLineEdit *textBox(QWidget *parent, const QString &name, int maxLength = 0);
 QCheckBox *checkBox(QWidget *parent, const QString &name, const QString &caption);
 QLabel *label(QWidget *parent, const QString &name, const QString &caption = QString());
 ListBox *listBox(QWidget *parent, const QString &name, ListBox::Style style);
-// An editable array grid with its columns' captions; `hidden` are grid columns not shown.
+// An editable array grid with its columns' captions (its account columns limited as by
+// limitAccountColumns); `hidden` are grid columns not shown.
 EditableArrayGrid *arrayGrid(QWidget *parent, const QString &name, const QStringList &captions,
                              const QList<int> &hidden = {});
 
@@ -32,4 +35,10 @@ bool reducedCellAccepted(int row, const QString &caption, const QVariant &typed)
 // Installs that check on every column captioned "Reduzida" of `grid` (the grid's own before-update
 // handler is replaced: grids with a handler of their own call reducedCellAccepted themselves).
 void checkReducedColumns(EditableArrayGrid &grid);
+// The lengths of the account columns every grid of the window holds, as their tables store them:
+// the reduced account, a whole number of up to nine digits, and the analytic account, text(30).
+inline constexpr int kReducedAccountLength = 9;
+inline constexpr int kAnalyticAccountLength = 30;
+// Gives the grid's account columns ("Reduzida", "Conta Analítica", "Conta contabil") their lengths.
+void limitAccountColumns(ArrayGridModel &grid);
 } // namespace ctbconf

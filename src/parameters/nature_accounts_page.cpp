@@ -1,5 +1,6 @@
 #include "parameters/nature_accounts_page.h"
 
+#include "platform/ui/text_input.h"
 #include "common/error_road.h"
 #include "common/lists.h"
 #include "common/widgets/lists.h"
@@ -95,7 +96,7 @@ NatureAccountsPage::NatureAccountsPage(QWidget *parent) : QWidget(parent)
     layout->addWidget(new QLabel(QStringLiteral("Tipo de conta"), this), 2, 1);
     layout->addWidget(CboTipoConta, 2, 2);
     TxtDsMovimentacaoContabil = named(new QLineEdit(this), QStringLiteral("TxtDsMovimentacaoContabil"));
-    TxtDsMovimentacaoContabil->setMaxLength(50);
+    limitTextInput(TxtDsMovimentacaoContabil, 50);
     layout->addWidget(new QLabel(QStringLiteral("Descrição da movimentação para a contabilidade"), this), 3, 1);
     layout->addWidget(TxtDsMovimentacaoContabil, 3, 2);
 
@@ -111,7 +112,7 @@ NatureAccountsPage::NatureAccountsPage(QWidget *parent) : QWidget(parent)
         apply->setToolTip(debit ? QStringLiteral("Aplicar conta contabil e conta reduzida a Débito")
                                 : QStringLiteral("Aplicar conta contabil e conta reduzida a Crédito"));
         auto *account = named(new QLineEdit(frame), QStringLiteral("TXT_NR_CONTA_MOV_OP_") + suffix);
-        account->setMaxLength(10);
+        limitTextInput(account, 10);
         auto *reduced = named(new QLineEdit(frame), QStringLiteral("TXT_NR_CONTA_RED_MOV_OP_") + suffix);
         reduced->setMaxLength(6);
         // Digits only, typed or pasted.

@@ -1,5 +1,6 @@
 #include "parameters/party_page_parts.h"
 
+#include "platform/ui/text_input.h"
 #include "common/error_road.h"
 #include "common/hourglass.h"
 #include "common/widgets/text_routines.h"
@@ -32,8 +33,7 @@ QLineEdit *partyBox(QWidget *parent, const QString &name, int maxLength, bool ri
 {
     auto *box = new QLineEdit(parent);
     box->setObjectName(name);
-    if (maxLength > 0)
-        box->setMaxLength(maxLength);
+    limitTextInput(box, maxLength);
     if (rightAligned)
         box->setAlignment(Qt::AlignRight);
     return box;

@@ -1,5 +1,6 @@
 #include "parameters/supplier_accounts_page.h"
 
+#include "parameters/ctb_conf_widgets.h"
 #include "common/globals.h"
 #include "common/widgets/grid_routines.h"
 #include "common/lists.h"
@@ -93,6 +94,7 @@ SupplierAccountsPage::SupplierAccountsPage(QWidget *parent, bool ownKeyPreview, 
     TDBGForn->setObjectName(QStringLiteral("TDBGForn"));
     TDBGForn->grid()->setColumns({QStringLiteral("Código"), QStringLiteral("Nome fornecedor"),
                                   QStringLiteral("Reduzida"), QStringLiteral("Conta Analítica")});
+    ctbconf::limitAccountColumns(*TDBGForn->grid());
     right->addWidget(TDBGForn, 1);
     auto *bottom = new QHBoxLayout;
     ProgressBar3 = new QProgressBar(byType);

@@ -2,7 +2,9 @@
 
 #include "platform/core/run_time_error.h"
 
+#include <QFileInfo>
 #include <QSqlError>
+#include <QUrl>
 
 namespace {
 const QString kProviderSource = QStringLiteral("Provedor de dados");
@@ -44,10 +46,14 @@ QSqlDatabase openProviderConnection(const ConnectionTarget &target, const QStrin
     QSqlDatabase db;
     switch (target.provider) {
     case DbProvider::Sqlite:
+        // Opening must not create an empty database where the file is missing: the file is
+        // looked for first, and opened through its URI in mode "rw", which never creates it.
+        if (!QFileInfo(target.database).isFile())
+            failOpen(msgArquivoDadosNaoEncontrado(target.database));
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-        db.setDatabaseName(target.database);
-        // Opening must not create an empty database where the file is missing.
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READWRITE"));
+        db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(target.database).absoluteFilePath()).toString(QUrl::FullyEncoded)
+                           + QStringLiteral("?mode=rw"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
         break;
     case DbProvider::MsDaSql:
         // An ODBC data source: Qt prepends "DSN=" to a bare name; user and password travel apart.

@@ -8,6 +8,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <atomic>
 #include <condition_variable>
@@ -46,8 +47,13 @@ ExportByteMap ExportByteMap::with(char16_t from, char16_t to) const
 
 void ExportByteMap::update()
 {
+    // A control character kept, or written in place of another, would break the line.
+    for (qint16 &b : bytes) {
+        if ((b >= 0 && b < 0x20) || b == 0x7F)
+            b = ' ';
+    }
     changedAsciiCount = 0;
-    for (int i = 0; i < 128; ++i) {
+    for (int i = 0x20; i < 0x7F; ++i) {
         if (bytes[size_t(i)] == i)
             continue;
         if (changedAsciiCount < 0 || changedAsciiCount == int(changedAscii.size())) {
@@ -61,6 +67,58 @@ void ExportByteMap::update()
 namespace {
 
 constexpr qsizetype kFlushSize = 1 << 20;
+
+bool isControl(char16_t u)
+{
+    return u < 0x20 || u == 0x7F;
+}
+
+// The byte of each of the first 256 code points in a field's text: Windows-1252, control
+// characters as blanks.
+constexpr std::array<char, 256> kFieldBytes = [] {
+    std::array<char, 256> bytes{};
+    for (int i = 0; i < 256; ++i) {
+        const bool undefined = i == 0x81 || i == 0x8D || i == 0x8F || i == 0x90 || i == 0x9D;
+        if (i < 0x20 || i == 0x7F)
+            bytes[size_t(i)] = ' ';
+        else if (i >= 0x80 && i <= 0x9F && !undefined)
+            bytes[size_t(i)] = '?'; // C1 controls that Windows-1252 gives other characters' bytes
+        else
+            bytes[size_t(i)] = char(i);
+    }
+    return bytes;
+}();
+
+// The byte of a character above U+00FF at `p`, moving `p` past it: a pair of surrogates is one
+// character (one "?").
+char wideByte(const QChar *&p, const QChar *last)
+{
+    const QChar c = *p++;
+    if (c.isHighSurrogate() && p != last && p->isLowSurrogate()) {
+        ++p;
+        return '?';
+    }
+    return char(Win1252::codeOf(c));
+}
+
+// A text in Windows-1252 at `dst` (room for one byte a UTF-16 unit); returns the end. Control
+// characters as blanks unless `KeepControls`.
+template <bool KeepControls>
+char *encodeText(char *dst, QStringView text)
+{
+    const QChar *p = text.data();
+    const QChar *const last = p + text.size();
+    while (p != last) {
+        const char16_t u = p->unicode();
+        if (Q_LIKELY(u < 256)) {
+            *dst++ = KeepControls && isControl(u) ? char(u) : kFieldBytes[u];
+            ++p;
+        } else {
+            *dst++ = wideByte(p, last);
+        }
+    }
+    return dst;
+}
 // The size of an export file's buffers: a flush's worth and room for the line that fills it.
 constexpr qsizetype kBufferBytes = kFlushSize + 4096;
 
@@ -378,12 +436,24 @@ bool ExportFile::open()
 
 void ExportBytes::append(QStringView text)
 {
-    char *dst = room(text.size());
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        *dst++ = (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) ? char(u) : char(Win1252::codeOf(c));
+    mSize = encodeText<false>(room(text.size()), text) - mData;
+}
+
+void ExportBytes::appendMultiline(QStringView text)
+{
+    mSize = encodeText<true>(room(text.size()), text) - mData;
+}
+
+qsizetype ExportBytes::encodedSize(QStringView text)
+{
+    qsizetype size = text.size();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()) {
+            --size;
+            ++i;
+        }
     }
-    mSize = dst - mData;
+    return size;
 }
 
 void ExportBytes::appendLatin1(const char *bytes, qsizetype size)
@@ -395,20 +465,21 @@ void ExportBytes::appendLatin1(const char *bytes, qsizetype size)
 void ExportBytes::appendChar(QChar c)
 {
     const char16_t u = c.unicode();
-    append((u < 0x80 || (u >= 0xA0 && u <= 0xFF)) ? char(u) : char(Win1252::codeOf(c)));
+    append(u < 256 ? kFieldBytes[u] : char(Win1252::codeOf(c)));
 }
 
 void ExportBytes::appendMapped(QStringView text, const ExportByteMap &map, qsizetype maxChars)
 {
     const QChar *p = text.data();
     const QChar *const last = p + text.size();
-    // One character: looked up, a left-out one just does not move the end.
-    const auto put = [&map](char *dst, QChar c) {
-        const char16_t u = c.unicode();
+    // One character, `p` moved past it: looked up, a left-out one just does not move the end.
+    const auto put = [&map, last](char *dst, const QChar *&p) {
+        const char16_t u = p->unicode();
         if (Q_UNLIKELY(u >= 256)) {
-            *dst = char(Win1252::codeOf(c));
+            *dst = wideByte(p, last);
             return dst + 1;
         }
+        ++p;
         const qint16 b = map.bytes[u];
         *dst = char(b);
         return dst + (b >= 0);
@@ -417,25 +488,27 @@ void ExportBytes::appendMapped(QStringView text, const ExportByteMap &map, qsize
         // Cut after maxChars written characters.
         char *dst = room(maxChars);
         char *const end = dst + maxChars;
-        for (; p != last && dst != end; ++p)
-            dst = put(dst, *p);
+        while (p != last && dst != end)
+            dst = put(dst, p);
         mSize = dst - mData;
         return;
     }
     char *dst = room(text.size());
 #ifdef __SSE2__
-    // Runs of eight ASCII characters that the map writes as themselves are copied at once.
+    // Runs of eight printable ASCII characters that the map writes as themselves are copied at
+    // once.
     if (map.changedAsciiCount >= 0 && last - p >= 8) {
         __m128i changed[8];
         const int changedCount = map.changedAsciiCount;
         for (int i = 0; i < changedCount; ++i)
             changed[i] = _mm_set1_epi16(short(map.changedAscii[size_t(i)]));
-        const __m128i highBits = _mm_set1_epi16(short(0xFF80));
-        const __m128i zero = _mm_setzero_si128();
+        const __m128i belowPrintable = _mm_set1_epi16(0x1F);
+        const __m128i delete_ = _mm_set1_epi16(0x7F);
         while (last - p >= 8) {
             const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-            // Lanes that are ASCII and not changed by the map.
-            __m128i plain = _mm_cmpeq_epi16(_mm_and_si128(units, highBits), zero);
+            // Lanes from U+0020 to U+007E (signed: units from U+8000 on are negative) not changed
+            // by the map.
+            __m128i plain = _mm_and_si128(_mm_cmpgt_epi16(units, belowPrintable), _mm_cmplt_epi16(units, delete_));
             for (int i = 0; i < changedCount; ++i)
                 plain = _mm_andnot_si128(_mm_cmpeq_epi16(units, changed[i]), plain);
             if (_mm_movemask_epi8(plain) == 0xFFFF) {
@@ -443,14 +516,15 @@ void ExportBytes::appendMapped(QStringView text, const ExportByteMap &map, qsize
                 dst += 8;
                 p += 8;
             } else {
-                for (const QChar *stop = p + 8; p != stop; ++p)
-                    dst = put(dst, *p);
+                // A pair of surrogates at the block's end takes `p` one past it.
+                for (const QChar *stop = p + 8; p < stop;)
+                    dst = put(dst, p);
             }
         }
     }
 #endif
-    for (; p != last; ++p)
-        dst = put(dst, *p);
+    while (p != last)
+        dst = put(dst, p);
     mSize = dst - mData;
 }
 
@@ -459,7 +533,7 @@ void ExportBytes::appendMappedUtf8(QByteArrayView utf8, const ExportByteMap &map
     const auto *p = reinterpret_cast<const unsigned char *>(utf8.data());
     const unsigned char *const last = p + utf8.size();
     // No character takes more bytes in Windows-1252 than in UTF-8 (four bytes make a pair of
-    // UTF-16 units, two characters here as there).
+    // UTF-16 units, one "?" here as there).
     char *dst = room(utf8.size());
     // Characters still to be written; a left-out one does not count, as in appendMapped.
     qsizetype left = maxChars < 0 ? utf8.size() : maxChars;
@@ -482,13 +556,17 @@ void ExportBytes::appendMappedUtf8(QByteArrayView utf8, const ExportByteMap &map
     const int changedCount = utf8.size() >= 16 ? map.changedAsciiCount : -1;
     for (int i = 0; i < changedCount; ++i)
         changed[i] = _mm_set1_epi8(char(map.changedAscii[size_t(i)]));
+    const __m128i printable = _mm_set1_epi8(0x20);
+    const __m128i delete_ = _mm_set1_epi8(0x7F);
 #endif
     while (p != last && left > 0) {
 #ifdef __SSE2__
         // Runs of sixteen ASCII bytes that the map writes as themselves are copied at once.
         if (changedCount >= 0 && last - p >= 16 && left >= 16) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-            int special = _mm_movemask_epi8(bytes); // bytes of 0x80 and above
+            // Bytes below 0x20 and, signed, those of 0x80 and above; and 0x7F.
+            int special = _mm_movemask_epi8(_mm_cmplt_epi8(bytes, printable))
+                | _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, delete_));
             for (int i = 0; i < changedCount; ++i)
                 special |= _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, changed[i]));
             if (special == 0) {
@@ -533,9 +611,8 @@ void ExportBytes::appendMappedUtf8(QByteArrayView utf8, const ExportByteMap &map
                    && (p[3] & 0xC0) == 0x80) {
             const char32_t cp = char32_t(((b0 & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F));
             if (cp >= 0x10000 && cp <= 0x10FFFF) {
-                putUnit(QChar::highSurrogate(cp));
-                if (left > 0)
-                    putUnit(QChar::lowSurrogate(cp));
+                *dst++ = '?'; // one character, as a pair of surrogates in appendMapped
+                --left;
                 p += 4;
                 continue;
             }

@@ -1,7 +1,9 @@
 #pragma once
 // The one toolkit for every file the program writes: lines of text in Windows-1252 ("?" for a
 // character it lacks), CR LF after every line, built as bytes in memory and written whole or not
-// at all through QSaveFile.
+// at all through QSaveFile. A field's text never breaks its line: its control characters (U+0000
+// to U+001F and U+007F) are written as blanks, whichever append writes it; only the writer's own
+// bytes (append(char), appendLatin1, endLine) are written as they are.
 #include <QByteArrayView>
 #include <QChar>
 #include <QString>
@@ -12,11 +14,12 @@
 
 // What a byte-level text append does with each of the first 256 code points: the byte written, or
 // -1 for a character that is left out. Characters above U+00FF are written in Windows-1252 ("?"
-// for those it lacks).
+// for those it lacks, one for a pair of surrogates). update() writes every control character the
+// map keeps, and every one it would write, as a blank.
 struct ExportByteMap {
     std::array<qint16, 256> bytes{};
-    // The ASCII characters the map does not write as themselves (up to eight; -1 for more), so
-    // that runs of other ASCII characters are copied eight at a time.
+    // The printable ASCII characters the map does not write as themselves (up to eight; -1 for
+    // more), so that runs of other printable ASCII characters are copied eight at a time.
     std::array<char16_t, 8> changedAscii{};
     int changedAsciiCount = 0;
 
@@ -24,7 +27,8 @@ struct ExportByteMap {
     static ExportByteMap windows1252();
     // The same map with the character `from` written as `to` (-1: left out).
     ExportByteMap with(char16_t from, char16_t to) const;
-    // Updates changedAscii after `bytes` changed (a map filled by hand must call it).
+    // Blanks the control characters and updates changedAscii after `bytes` changed (a map filled
+    // by hand must call it).
     void update();
 };
 
@@ -39,8 +43,13 @@ public:
     ExportBytes(const ExportBytes &) = delete;
     ExportBytes &operator=(const ExportBytes &) = delete;
 
-    // Text in Windows-1252.
+    // Text in Windows-1252, control characters as blanks.
     void append(QStringView text);
+    // Text in Windows-1252 with its line breaks and other control characters as they are: only for
+    // a field that the file's format quotes so that it may span lines (a CSV field in quotes).
+    void appendMultiline(QStringView text);
+    // The bytes append() writes for `text`: one a character (a pair of surrogates is one "?").
+    static qsizetype encodedSize(QStringView text);
     // One byte as it is (ASCII).
     void append(char c)
     {
@@ -57,7 +66,7 @@ public:
         std::memcpy(room(N - 1), literal, size_t(N - 1));
         mSize += N - 1;
     }
-    // One character in Windows-1252.
+    // One character in Windows-1252 (a control character as a blank).
     void appendChar(QChar c);
     // Text through a byte map, at most `maxChars` characters written (-1: all); characters the
     // map leaves out do not count.

@@ -1,13 +1,18 @@
 #include "platform/mail/smtp_client.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -102,9 +107,12 @@ size_t readPayload(char *buffer, size_t size, size_t count, void *userData)
     return n;
 }
 
+// What the transfer reports reaches the client's callbacks on the caller's thread: `post` hands
+// each report there (or runs it at once when the transfer runs on that thread).
 struct Reporter {
     SmtpClient *client = nullptr;
     int lastPercent = -1;
+    std::function<void(std::function<void()>)> post;
 };
 
 // Commands shown in the status lines; everything else the client says (the authentication and
@@ -131,7 +139,8 @@ int debugLines(CURL *, curl_infotype type, char *data, size_t size, void *userDa
             continue;
         if (type == CURLINFO_HEADER_OUT && !showableCommand(line))
             continue;
-        reporter->client->onStatus(QString::fromUtf8(line));
+        SmtpClient *client = reporter->client;
+        reporter->post([client, text = QString::fromUtf8(line)] { client->onStatus(text); });
     }
     return 0;
 }
@@ -144,7 +153,8 @@ int progress(void *userData, curl_off_t, curl_off_t, curl_off_t upTotal, curl_of
     const int percent = static_cast<int>(upNow * 100 / upTotal);
     if (percent != reporter->lastPercent) {
         reporter->lastPercent = percent;
-        reporter->client->onProgress(percent);
+        SmtpClient *client = reporter->client;
+        reporter->post([client, percent] { client->onProgress(percent); });
     }
     return 0;
 }
@@ -155,6 +165,35 @@ QByteArray angleAddress(const QString &address)
     if (a.startsWith(QLatin1Char('<')))
         return a.toUtf8();
     return "<" + a.toUtf8() + ">";
+}
+
+// Runs the transfer and ends the handle. With an application, on a thread of its own while the caller's thread runs
+// its events (a window sending the message keeps repainting and answering; libcurl waits for the
+// server's answer to the end of the data without returning, even through its multi interface),
+// the reports handed back to the caller's thread in order.
+CURLcode performAside(CURL *curl, Reporter &reporter)
+{
+    if (!QCoreApplication::instance()) {
+        reporter.post = [](const std::function<void()> &report) { report(); };
+        const CURLcode code = curl_easy_perform(curl);
+        curl_easy_cleanup(curl);
+        return code;
+    }
+    QEventLoop loop;
+    QObject context;
+    reporter.post = [&context](std::function<void()> report) {
+        QMetaObject::invokeMethod(&context, std::move(report), Qt::QueuedConnection);
+    };
+    CURLcode code = CURLE_OK;
+    std::thread transfer([&] {
+        code = curl_easy_perform(curl);
+        curl_easy_cleanup(curl);
+        // After every report: the caller's loop ends once they all ran.
+        QMetaObject::invokeMethod(&context, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    loop.exec();
+    transfer.join();
+    return code;
 }
 
 } // namespace
@@ -233,8 +272,15 @@ bool SmtpClient::send(const SmtpMessage &message)
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(std::min(mTimeoutSeconds, 30)));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(mTimeoutSeconds));
+    // A server that stops answering (after the end of the data, say) is given up on after the
+    // response time-out, and a transfer that stalls after as long. Half the time allowed at most:
+    // the QUIT that ends the session waits as long again, outside the overall time-out.
+    const long responseSeconds = static_cast<long>(std::clamp(mTimeoutSeconds / 2, 1, kResponseTimeoutSeconds));
+    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, responseSeconds);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, responseSeconds);
     curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.constData());
     curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
     if (!user.isEmpty()) {
@@ -255,9 +301,9 @@ bool SmtpClient::send(const SmtpMessage &message)
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, debugLines);
     curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &reporter);
 
-    const CURLcode code = curl_easy_perform(curl);
+    // The handle is ended where it ran: its cleanup says QUIT and waits for the answer.
+    const CURLcode code = performAside(curl, reporter);
     curl_slist_free_all(recipients);
-    curl_easy_cleanup(curl);
 
     if (code != CURLE_OK) {
         QString explanation = QString::fromUtf8(curl_easy_strerror(code));

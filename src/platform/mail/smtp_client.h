@@ -1,7 +1,10 @@
 #pragma once
-// Sends one plain-text message through an SMTP server (libcurl). The sending runs in the caller's
-// thread and reports as it goes: status lines of the SMTP dialogue, the percentage sent, and then
-// either success or failure with an explanation. Credentials never reach a status line.
+// Sends one plain-text message through an SMTP server (libcurl). The caller waits for the sending
+// with its thread's events running (a window stays live) and gets its reports on its own thread as
+// it goes: status lines of the SMTP dialogue, the percentage sent, and then either success or
+// failure with an explanation. Credentials never reach a status line. The whole exchange takes
+// about the time allowed at most: a server silent for a minute, or half the time allowed when that
+// is shorter, fails it.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -27,6 +30,7 @@ public:
 
     // Time allowed for the whole exchange, in seconds.
     void setTimeout(int seconds) { mTimeoutSeconds = seconds; }
+    static constexpr int kResponseTimeoutSeconds = 60;
 
     // Sends the message once; returns after it was handed over (true) or failed (false, after
     // onFailure). With an account, authenticates only over TLS (STARTTLS):

@@ -47,13 +47,19 @@ QChar charOf(int code)
 
 QByteArray encode(const QString &text)
 {
-    // One byte per UTF-16 unit, so that lengths counted on the text hold for the bytes too
-    // (a character outside the basic plane becomes "??").
+    // One byte a character: a character outside the basic plane (a pair of surrogates) is one "?".
     QByteArray out;
     out.resize(text.size());
     char *dst = out.data();
-    for (QChar c : text)
+    const QChar *p = text.constData();
+    const QChar *const last = p + text.size();
+    while (p != last) {
+        const QChar c = *p++;
+        if (c.isHighSurrogate() && p != last && p->isLowSurrogate())
+            ++p;
         *dst++ = char(codeOf(c));
+    }
+    out.truncate(dst - out.constData());
     return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Windows-1252 ("ANSI") both ways. Characters that Windows-1252 lacks become "?" when encoding;
+// Windows-1252 ("ANSI") both ways. Characters that Windows-1252 lacks become "?" when encoding
+// (one "?" for a character outside the basic plane, a pair of surrogates);
 // the five undefined bytes (0x81, 0x8D, 0x8F, 0x90, 0x9D) decode to the C1 controls of the same
 // value, as Windows does, so every byte survives a round trip.
 #include <QByteArray>

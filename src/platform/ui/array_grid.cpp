@@ -2,13 +2,16 @@
 
 #include "platform/core/integer_types.h"
 #include "platform/core/run_time_error.h"
+#include "platform/ui/text_input.h"
 
 #include <QComboBox>
 #include <QDate>
 #include <QDateTime>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QLocale>
 #include <QStyledItemDelegate>
+#include <algorithm>
 #include <cstring>
 
 // ---- GridArray -----------------------------------------------------------------------------
@@ -296,6 +299,18 @@ const GridValueList &ArrayGridModel::valueList(int col) const
     return mColumns[size_t(col)].list;
 }
 
+int ArrayGridModel::maxLength(int col) const
+{
+    checkColumn(col);
+    return mColumns[size_t(col)].maxLength;
+}
+
+void ArrayGridModel::setMaxLength(int col, int length)
+{
+    checkColumn(col);
+    mColumns[size_t(col)].maxLength = std::max(length, 0);
+}
+
 void ArrayGridModel::bindArray(GridArray *array)
 {
     mArray = array;
@@ -346,6 +361,12 @@ bool ArrayGridModel::applyEdit(int row, int col, const QVariant &typed)
     if (!mArray || row < 1 || row > mArray->rowCount() || col < 0 || col + 1 > mArray->columnCount())
         return false;
     QVariant newValue = typed;
+    if (typed.typeId() == QMetaType::QString) {
+        const QString text = typed.toString();
+        const int limit = col < int(mColumns.size()) ? mColumns[size_t(col)].maxLength : 0;
+        if (holdsControlCharacter(text) || (limit > 0 && text.size() > limit))
+            return false;
+    }
     if (col < int(mColumns.size())) {
         const GridValueList &list = mColumns[size_t(col)].list;
         if (!list.items.isEmpty() && typed.typeId() == QMetaType::QString) {
@@ -428,10 +449,17 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const GridValueList &list = mModel->valueList(index.column());
-        if (list.presentation != 2 || list.items.isEmpty())
-            return QStyledItemDelegate::createEditor(parent, option, index);
+        const int maxLength = mModel->maxLength(index.column());
+        if (list.presentation != 2 || list.items.isEmpty()) {
+            QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+            if (auto *box = qobject_cast<QLineEdit *>(editor))
+                limitTextInput(box, maxLength);
+            return editor;
+        }
         auto *combo = new QComboBox(parent);
         combo->setEditable(!list.validate);
+        if (combo->lineEdit())
+            limitTextInput(combo->lineEdit(), maxLength);
         for (const GridValueList::Item &item : list.items)
             combo->addItem(list.translate ? item.display : gridValueText(item.value));
         if (list.maxComboItems > 0)

@@ -111,6 +111,9 @@ public:
 
     GridValueList &valueList(int col);
     const GridValueList &valueList(int col) const;
+    // The most characters a typed text of the column holds (0: no limit), as its database column.
+    int maxLength(int col) const;
+    void setMaxLength(int col, int length);
 
     // ---- the array -------------------------------------------------------------------------
     // Binds the array (not owned) and re-reads it; nullptr unbinds.
@@ -131,7 +134,8 @@ public:
 
     // Runs an edit as the user makes it: translated back from a display text when the column's
     // list translates, checked by the before-update handler, then written into the array.
-    // Returns false when the edit was refused (the array is unchanged).
+    // Returns false when the edit was refused (the array is unchanged): a text holding a control
+    // character or longer than the column's length is refused too.
     bool applyEdit(int row, int col, const QVariant &typed);
     void setBeforeColUpdate(BeforeColUpdate handler) { mBeforeColUpdate = std::move(handler); }
 
@@ -152,6 +156,7 @@ private:
         QString caption;
         bool visible = true;
         int width = 1500;
+        int maxLength = 0;
         GridValueList list;
     };
     void checkColumn(int col) const;
@@ -165,6 +170,7 @@ private:
 
 // The view of an array grid. Cells open an editor on typing or double click; a column whose
 // value list shows as a combo (presentation 2) edits through a drop-down of its display texts.
+// A cell's editor takes no control character and no more than its column's length.
 class EditableArrayGrid : public QTableView {
     Q_OBJECT
 public:

@@ -38,8 +38,9 @@ TEST(Win1252, CharactersItLacksBecomeQuestionMarks)
     EXPECT_EQ(Win1252::encode(QStringLiteral("ĀłΩ中")), QByteArray("????"));
     // C1 controls that Windows-1252 maps to other characters have no byte of their own.
     EXPECT_EQ(Win1252::encode(QString(QChar(0x80))), QByteArray("?"));
-    // A character outside the basic plane keeps one byte per UTF-16 unit, so lengths agree.
-    EXPECT_EQ(Win1252::encode(QString::fromUtf8("x\xF0\x9F\x98\x80y")), QByteArray("x??y"));
+    // A character outside the basic plane is one character: one "?"; a lone surrogate is one too.
+    EXPECT_EQ(Win1252::encode(QString::fromUtf8("x\xF0\x9F\x98\x80y")), QByteArray("x?y"));
+    EXPECT_EQ(Win1252::encode(QString(QChar(0xD83D)) + QLatin1Char('y') + QChar(0xDE00)), QByteArray("?y?"));
 }
 
 TEST(Win1252, EveryByteSurvivesARoundTrip)

@@ -44,7 +44,7 @@ void appendCsvField(ExportBytes &out, const QString &text)
     QString quoted = text;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     out.append('"');
-    out.append(QStringView(quoted));
+    out.appendMultiline(QStringView(quoted));
     out.append('"');
 }
 
