@@ -124,7 +124,7 @@ FlexGridModel &monthGrid()
     return *grid;
 }
 
-std::optional<QList<ZembravelShare>> noShares(const QString &) { return QList<ZembravelShare>(); }
+std::optional<QList<ZembravelShare>> noShares(const BoundStatement &) { return QList<ZembravelShare>(); }
 
 ZembravelOptions zembravelOptions()
 {
@@ -410,20 +410,11 @@ void addPostgresMonth(const QString &folder)
     });
     if (!built)
         return;
-    // A data source of the benchmark's own, holding the password.
-    const QString ini = folder + QStringLiteral("/odbc.ini");
-    QFile file(ini);
-    if (!file.open(QIODevice::WriteOnly))
+    // A data source of the benchmark's own, holding the password, set as the README tells users
+    // to set theirs (the month fetched in blocks).
+    if (!benchsuite::writeOdbcIni(folder, QStringLiteral("QuendralBenchWriters"),
+                                  QStringLiteral("UseDeclareFetch=1\nFetch=4096\nUnknownsAsLongVarchar=0\n")))
         return;
-    file.write(QStringLiteral("[QuendralBenchWriters]\nDriver=PostgreSQL Unicode\nServername=%1\nPort=%2\nDatabase=%3\n"
-                              "Username=%4\nPassword=%5\nProtocol=7.4-2\nUseServerSidePrepare=1\n"
-                              "BoolsAsChar=0\nTextAsLongVarchar=1\nUnknownsAsLongVarchar=0\n\n")
-                   .arg(qEnvironmentVariable("QUENDRAL_PG_HOST"), qEnvironmentVariable("QUENDRAL_PG_PORT"),
-                        qEnvironmentVariable("QUENDRAL_PG_DATABASE"), qEnvironmentVariable("QUENDRAL_PG_USER"),
-                        qEnvironmentVariable("QUENDRAL_PG_PASSWORD"))
-                   .toUtf8());
-    file.close();
-    qputenv("ODBCINI", ini.toLocal8Bit());
     auto m = std::make_unique<SuiteMonth>();
     m->name = QStringLiteral("Postgres");
     m->connection = std::make_unique<DbConnection>();
@@ -471,11 +462,13 @@ void BM_ZembravelExportFromSearch(benchmark::State &state, SuiteMonth *m)
     for (auto _ : state) {
         m->statements.clear();
         statementMs = 0;
-        const ZembravelShareReader reader = [&](const QString &statement) -> std::optional<QList<ZembravelShare>> {
-            m->statements << statement;
+        const ZembravelShareReader reader = [&](const BoundStatement &statement) -> std::optional<QList<ZembravelShare>> {
+            m->statements << statement.text();
             QElapsedTimer clock;
             clock.start();
-            const Recordset rs = m->connection->openRecordset(statement);
+            const Recordset rs = statement.isBound()
+                                     ? m->connection->openPreparedRecordset(statement.marked(), statement.values())
+                                     : m->connection->openRecordset(statement.text());
             statementMs += double(clock.nsecsElapsed()) / 1e6;
             return zembravelSharesOf(rs);
         };
