@@ -13,7 +13,8 @@
 // into the review grid, with the recordset kept beside it. Its peak memory is that
 // process's peak, with nothing else run before; its time is set against the bare fetch of the
 // same statement and, on PostgreSQL, against `psql \copy` of it, in the same process.
-// QUENDRAL_BENCH_SCALE=small builds a tiny month (3,000 work rows) instead of 300,000.
+// QUENDRAL_BENCH_SCALE=small builds a tiny month (3,000 work rows) instead of 300,000;
+// QUENDRAL_BENCH_MONTH_ROWS=n a month of n work rows.
 #include "bench_suite.h"
 #include "export/review_grid.h"
 #include "export/search_statement.h"
@@ -74,7 +75,8 @@ double peakMegabytesOfImage()
 DemoOptions options()
 {
     DemoOptions o = DemoOptions::forTests();
-    o.workRows = smallScale() ? 3000 : 300000;
+    const int rows = qEnvironmentVariableIntValue("QUENDRAL_BENCH_MONTH_ROWS");
+    o.workRows = rows > 0 ? rows : smallScale() ? 3000 : 300000;
     o.month = kStart;
     return o;
 }
