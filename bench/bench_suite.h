@@ -8,6 +8,7 @@
 #include "export/review_grid.h"
 #include "export/search_statement.h"
 #include "platform/db/db_connection.h"
+#include "platform/db/sql_dialect.h"
 #include "platform/ini/private_profile.h"
 #include "suite/demo_generator.h"
 
@@ -16,6 +17,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
@@ -179,6 +181,34 @@ inline bool openProgramConnection(const QString &dir, bool pg, const QString &sq
     gConexao = std::make_shared<DbConnection>();
     ConectaBanco(*gConexao);
     return gConexao->isOpen();
+}
+
+// A statement in the program's dialect as the driver of `c` receives it (its first statement).
+inline QString driverText(const DbConnection &c, const QString &sql)
+{
+    const QList<SqlStatement> statements = rewriteSql(sql, c.dialect());
+    return statements.isEmpty() ? QString() : statements.first().text;
+}
+
+// The bare road: a statement the driver receives as it is, run through a forward-only QSqlQuery
+// with every value of every row read and dropped. The rows read, or -1 when it failed.
+inline qint64 driverWalk(const QSqlDatabase &db, const QString &rewritten)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!query.exec(rewritten))
+        return -1;
+    qint64 rows = 0;
+    const int columns = query.record().count();
+    while (query.next()) {
+        for (int i = 0; i < columns; ++i) {
+            const QVariant value = query.value(i);
+            (void)value;
+        }
+        ++rows;
+    }
+    return rows;
 }
 
 // The window's search of one economic group (named as the demo names it) over a month: the
