@@ -10,21 +10,15 @@
 
 namespace {
 
-class PreparedRecordset : public ::testing::Test {
+class PreparedRecordset : public dbtest::PostgresSchemaTest {
 protected:
     void SetUp() override
     {
-        if (!PostgresTestServer::available())
-            GTEST_SKIP() << "no PostgreSQL server in the environment";
-        connection.open(dbtest::postgresTarget());
-        dbtest::enterOwnSchema(connection);
+        PostgresSchemaTest::SetUp();
+        if (IsSkipped())
+            return;
         connection.execute(QStringLiteral("CREATE TABLE t (cd INT PRIMARY KEY, grp BIGINT, vlr NUMERIC(18,4), nm VARCHAR(20))"));
         connection.execute(QStringLiteral("INSERT INTO t SELECT g, g % 7, g * 1.5, 'n' || g FROM generate_series(1, 200) g"));
-    }
-    void TearDown() override
-    {
-        if (connection.isOpen())
-            dbtest::dropOwnSchema(connection);
     }
 
     // The statement of one key: rows of a group, or one row by its key; NULL matches nothing.
@@ -40,8 +34,6 @@ protected:
     {
         return connection.openRecordset(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements")).value(0).toInt();
     }
-
-    DbConnection connection;
 };
 
 TEST_F(PreparedRecordset, GivesTheRowsOfTheTextAndIsPreparedOnce)
