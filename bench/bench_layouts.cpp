@@ -24,6 +24,7 @@
 #include "layouts/radar_writer.h"
 #include "platform/db/db_connection.h"
 #include "platform/db/recordset.h"
+#include "platform/db/sql_dialect.h"
 #include "platform/system/paths.h"
 #include "platform/text/regional.h"
 #include "platform/core/message_box.h"
@@ -35,6 +36,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThreadPool>
 #include <QSaveFile>
@@ -289,6 +291,23 @@ void BM_LayoutOneWrite(benchmark::State &state, const Layout *layout)
     QStringList branches;
     for (int b = 1; b <= 40; ++b)
         branches << QString::number(b);
+    // The branch accounting codes the writer reads, each read once through the driver with the
+    // statement the program sends (the branches in the order the rows meet them).
+    QStringList codeStatements;
+    if (layout->lookups) {
+        QList<qint64> met;
+        for (int r = 0; r < search.recordCount(); ++r) {
+            const qint64 filial = search.valueAt(r, filialColumn).toLongLong();
+            if (!met.contains(filial)) {
+                met << filial;
+                codeStatements << rewrittenText(QStringLiteral("SELECT CD_FILIAL_CONTAB FROM PRC_FILIAL WHERE CD_EMP=%1 AND CD_FILIAL=%2")
+                                                    .arg(gCdEmp)
+                                                    .arg(filial),
+                                                gConexao->dialect());
+            }
+        }
+    }
+    double writeMs = 0;
     for (auto _ : state) {
         if (layout->locks) {
             state.PauseTiming();
@@ -296,15 +315,21 @@ void BM_LayoutOneWrite(benchmark::State &state, const Layout *layout)
             state.ResumeTiming();
             GravarBloqueioMovimento(branches, QStringLiteral("31/03/2026"));
         }
-        if (layout->lookups) {
-            BranchAccountingCode codes;
-            for (int r = 0; r < search.recordCount(); ++r)
-                benchmark::DoNotOptimize(codes.codeFor(search.valueAt(r, filialColumn).toLongLong()));
+        for (const QString &sql : std::as_const(codeStatements)) {
+            QSqlQuery query(gConexao->database());
+            query.setForwardOnly(true);
+            if (query.exec(sql) && query.next())
+                benchmark::DoNotOptimize(query.value(0));
         }
+        QElapsedTimer clock;
+        clock.start();
         QSaveFile out(path);
         if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
             state.SkipWithError("write failed");
+        writeMs += double(clock.nsecsElapsed()) / 1e6;
     }
+    // The durable write alone, without the database work beside it.
+    state.counters["write_ms"] = benchmark::Counter(writeMs, benchmark::Counter::kAvgIterations);
     state.counters["lines"] = double(lines);
     state.counters["lines_per_s"] = benchmark::Counter(double(lines), benchmark::Counter::kIsIterationInvariantRate);
 }

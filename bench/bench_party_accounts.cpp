@@ -1,11 +1,11 @@
 // The client and supplier pages of the parameters window over a demo suite of 50,000 clients and
 // 20,000 suppliers, on SQLite and (when QUENDRAL_PG_HOST names a server) PostgreSQL:
 // - BM_ListaClientes: the list of type "7 - TODOS" (filter unticked) into its grid with its
-//   progress bar, against BM_BareClientFetch, the same statement fetched through the same
-//   connection (target: at most 2x);
+//   progress bar, against BM_BareClientFetch, the same statement walked through the driver of the
+//   same connection, every value read (target: at most 2x);
 // - BM_SupplierGridSave: every supplier's row saved through the save road (question, transaction,
 //   the grid save with its progress bar, commit), against BM_BareSupplierSave, the same statements
-//   sent to the connection in one transaction (target: at most 1.5x).
+//   sent through the driver of the same connection in one transaction (target: at most 1.5x).
 //
 // QUENDRAL_BENCH_SCALE=small builds 2,000 clients and 1,000 suppliers.
 #include "bench_suite.h"
@@ -27,6 +27,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProgressBar>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -120,12 +122,10 @@ void BM_BareClientFetch(benchmark::State &state, Backend *backend)
         state.SkipWithError("no such back end");
         return;
     }
-    const QString sql = clientListStatement(1, ClientType::Todos, false);
-    int rows = 0;
-    for (auto _ : state) {
-        const Recordset rs = gConexao->openRecordset(sql);
-        rows = rs.recordCount();
-    }
+    const QString sql = benchsuite::driverText(*gConexao, clientListStatement(1, ClientType::Todos, false));
+    qint64 rows = 0;
+    for (auto _ : state)
+        rows = benchsuite::driverWalk(gConexao->database(), sql);
     state.counters["rows"] = rows;
 }
 
@@ -194,15 +194,20 @@ void BM_BareSupplierSave(benchmark::State &state, Backend *backend)
                                     QStringLiteral("2001"), QStringLiteral("0")})
                        .toUpper();
     }
+    // As the driver receives them, sent through the driver alone in one transaction.
+    for (QStringList *list : {&reads, &deletes, &inserts})
+        for (QString &sql : *list)
+            sql = benchsuite::driverText(*gConexao, sql);
+    QSqlDatabase db = gConexao->database();
     for (auto _ : state) {
-        gConexao->beginTrans();
+        db.transaction();
         for (qsizetype i = 0; i < reads.size(); ++i) {
-            const Recordset rs = gConexao->openRecordset(reads.at(i));
-            benchmark::DoNotOptimize(rs.recordCount());
-            gConexao->execute(deletes.at(i));
-            gConexao->execute(inserts.at(i));
+            benchmark::DoNotOptimize(benchsuite::driverWalk(db, reads.at(i)));
+            QSqlQuery change(db);
+            if (!change.exec(deletes.at(i)) || !change.exec(inserts.at(i)))
+                state.SkipWithError(qPrintable(change.lastError().text()));
         }
-        gConexao->commitTrans();
+        db.commit();
     }
     state.counters["rows"] = double(reads.size());
 }

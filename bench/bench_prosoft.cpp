@@ -172,7 +172,8 @@ void BM_ProsoftPasses(benchmark::State &state)
     counters(state, m, statements);
 }
 
-// The bare equivalent: the same statements fetched plainly, the same bytes written at once.
+// The bare equivalent: the same statements walked through the driver (every value read), the same
+// bytes written at once.
 void BM_ProsoftBare(benchmark::State &state)
 {
     Month &m = month();
@@ -181,16 +182,16 @@ void BM_ProsoftBare(benchmark::State &state)
         return;
     }
     const QString path = Paths::localPath(kFile) + QStringLiteral(".copy");
+    // The statements as the driver receives them, each walked through the driver alone.
+    QStringList texts;
+    for (const QStringList *list : {&m.passSql, &m.lookupSql})
+        for (const QString &sql : *list)
+            texts << benchsuite::driverText(*gConexao, sql);
+    const QSqlDatabase db = gConexao->database();
     for (auto _ : state) {
         qint64 rows = 0;
-        for (const QString &sql : m.passSql) {
-            const Recordset rs = gConexao->openRecordset(sql);
-            rows += rs.recordCount();
-        }
-        for (const QString &sql : m.lookupSql) {
-            const Recordset rs = gConexao->openRecordset(sql);
-            rows += rs.recordCount();
-        }
+        for (const QString &sql : std::as_const(texts))
+            rows += benchsuite::driverWalk(db, sql);
         benchmark::DoNotOptimize(rows);
         QSaveFile out(path);
         out.open(QIODevice::WriteOnly);

@@ -7,11 +7,14 @@
 // BM_BareFetch, BM_RecordsetFetch and BM_SearchIntoGrid measure the search. Each runs on SQLite
 // and, when QUENDRAL_PG_HOST names a server, on PostgreSQL through its ODBC data source.
 // BM_WindowSearch measures the search as the window runs it, in a process of its own (this
-// program started again on the same database): the month's generation, then the search into
-// the review grid with the recordset kept beside it, on one connection. Its peak memory is that
+// program started again on the same database): the month's generation, then the search of one
+// group (GRUPO SUL, its branches and every kind) through AbreRecordset on the program's own
+// connection (opened from VELMO2.INI, PostgreSQL through a data source set as the README says)
+// into the review grid, with the recordset kept beside it. Its peak memory is that
 // process's peak, with nothing else run before; its time is set against the bare fetch of the
 // same statement and, on PostgreSQL, against `psql \copy` of it, in the same process.
-// QUENDRAL_BENCH_SCALE=small builds a tiny month (3,000 work rows) instead of 300,000.
+// QUENDRAL_BENCH_SCALE=small builds a tiny month (3,000 work rows) instead of 300,000;
+// QUENDRAL_BENCH_MONTH_ROWS=n a month of n work rows.
 #include "bench_suite.h"
 #include "export/review_grid.h"
 #include "export/search_statement.h"
@@ -43,9 +46,6 @@ namespace {
 
 const QDate kStart(2026, 3, 1);
 const QDate kEnd(2026, 3, 31);
-// Every branch of company 1 but the two that belong to a second group (5 and 10): with no group
-// chosen the branch-to-group join would read those twice.
-const QList<qint32> kBranches{1, 2, 3, 4, 6, 7, 8, 9};
 
 bool smallScale()
 {
@@ -75,7 +75,8 @@ double peakMegabytesOfImage()
 DemoOptions options()
 {
     DemoOptions o = DemoOptions::forTests();
-    o.workRows = smallScale() ? 3000 : 300000;
+    const int rows = qEnvironmentVariableIntValue("QUENDRAL_BENCH_MONTH_ROWS");
+    o.workRows = rows > 0 ? rows : smallScale() ? 3000 : 300000;
     o.month = kStart;
     return o;
 }
@@ -107,14 +108,8 @@ bool prepare(Backend &backend)
     backend.generationMs = double(clock.elapsed());
     backend.workRows = backend.connection->openRecordset(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV")).value(0).toLongLong();
 
-    SearchSelection selection;
-    selection.filiais = kBranches;
-    for (qint32 k = 1; k <= 28; ++k)
-        selection.movimentos << k;
-    selection.dataInicialLiteral = QStringLiteral("'2026-03-01'");
-    selection.dataFinalLiteral = QStringLiteral("'2026-03-31'");
-    selection.cdGrpEcon = 0;
-    backend.statement = buildSearchStatement(selection, FilterBoxes()).text;
+    backend.statement = benchsuite::groupSearchStatement(*backend.connection, QStringLiteral("GRUPO SUL"),
+                                                         QStringLiteral("'2026-03-01'"), QStringLiteral("'2026-03-31'"));
     const QList<SqlStatement> statements = rewriteSql(backend.statement, backend.connection->dialect());
     backend.rewritten = statements.isEmpty() ? QString() : statements.first().text;
     return !backend.rewritten.isEmpty();
@@ -353,9 +348,23 @@ int runWindowSearch(const QString &name)
         return 2;
     if (!prepare(backend))
         return 3;
+    // The program's own connection, opened from VELMO2.INI as the program opens it, on the same
+    // database; the search goes through AbreRecordset into the window's recordset and grid.
+    QTemporaryDir windows;
+    struct CloseProgramConnection {
+        ~CloseProgramConnection() { gConexao.reset(); } // before Qt's own globals go
+    } closeAtEnd;
+    if (!benchsuite::openProgramConnection(windows.path(), name != QLatin1String("Sqlite"), backend.sqliteFile,
+                                           QStringLiteral("QuendralBenchProgram"),
+                                           QStringLiteral("UseDeclareFetch=1\nFetch=4096\nUnknownsAsLongVarchar=0\n")))
+        return 5;
+    if (name != QLatin1String("Sqlite"))
+        gConexao->execute(QStringLiteral("SET search_path TO %1, public").arg(schema));
     QElapsedTimer clock;
     clock.start();
-    Recordset rs = backend.connection->openRecordset(backend.statement);
+    Recordset rs;
+    if (!AbreRecordset(rs, QString(), QString(), QString(), QString(), false, true, backend.statement, false))
+        return 6;
     const double fetchMs = double(clock.nsecsElapsed()) / 1e6;
     FlexGridModel grid;
     setUpReviewGrid(grid);
@@ -390,6 +399,7 @@ void BM_WindowSearch(benchmark::State &state, Backend *backend)
         const bool finished = child.waitForFinished(-1);
         const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
         if (!finished || child.exitCode() != 0 || figures.size() != 6) {
+            std::fprintf(stderr, "bench_search: the window's search ended with %d\n", child.exitCode());
             state.SkipWithError("the window's search did not run");
             return;
         }

@@ -4,7 +4,11 @@
 // reaches it, through an ODBC data source written for the run, holding the password).
 #include "common/connection.h"
 #include "common/globals.h"
+#include "common/sql_routines.h"
+#include "export/review_grid.h"
+#include "export/search_statement.h"
 #include "platform/db/db_connection.h"
+#include "platform/db/sql_dialect.h"
 #include "platform/ini/private_profile.h"
 #include "suite/demo_generator.h"
 
@@ -13,6 +17,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
@@ -176,6 +181,67 @@ inline bool openProgramConnection(const QString &dir, bool pg, const QString &sq
     gConexao = std::make_shared<DbConnection>();
     ConectaBanco(*gConexao);
     return gConexao->isOpen();
+}
+
+// A statement in the program's dialect as the driver of `c` receives it (its first statement).
+inline QString driverText(const DbConnection &c, const QString &sql)
+{
+    const QList<SqlStatement> statements = rewriteSql(sql, c.dialect());
+    return statements.isEmpty() ? QString() : statements.first().text;
+}
+
+// The bare road: a statement the driver receives as it is, run through a forward-only QSqlQuery
+// with every value of every row read and dropped. The rows read, or -1 when it failed.
+inline qint64 driverWalk(const QSqlDatabase &db, const QString &rewritten)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!query.exec(rewritten))
+        return -1;
+    qint64 rows = 0;
+    const int columns = query.record().count();
+    while (query.next()) {
+        for (int i = 0; i < columns; ++i) {
+            const QVariant value = query.value(i);
+            (void)value;
+        }
+        ++rows;
+    }
+    return rows;
+}
+
+// The window's search of one economic group (named as the demo names it) over a month: the
+// group's branches, every movement kind, the statement as the window builds it. Read on `c`.
+inline QString groupSearchStatement(DbConnection &c, const QString &group, const QString &startLiteral,
+                                    const QString &endLiteral)
+{
+    SearchSelection selection;
+    Recordset groups = c.openRecordset(QStringLiteral("SELECT CD_GRP_ECON FROM PRC_GRP_ECON WHERE NM_GRP_ECON = '%1'").arg(group));
+    if (groups.eof())
+        return QString();
+    selection.cdGrpEcon = groups.value(0).toInt();
+    Recordset branches = c.openRecordset(QStringLiteral("SELECT CD_FILIAL FROM PRC_GRP_ECON_PRC_FILIAL WHERE CD_GRP_ECON = %1"
+                                                        " ORDER BY CD_FILIAL")
+                                             .arg(selection.cdGrpEcon));
+    for (; !branches.eof(); branches.moveNext())
+        selection.filiais << branches.value(0).toInt();
+    for (qint32 k = 1; k <= 28; ++k)
+        selection.movimentos << k;
+    selection.dataInicialLiteral = startLiteral;
+    selection.dataFinalLiteral = endLiteral;
+    return buildSearchStatement(selection, FilterBoxes()).text;
+}
+
+// The window's search as it runs it: the statement opened through AbreRecordset on gConexao into
+// the window's recordset, then the review grid filled from it. False when nothing came back.
+inline bool windowSearch(const QString &statement, Recordset &rs, FlexGridModel &grid)
+{
+    if (!AbreRecordset(rs, QString(), QString(), QString(), QString(), false, true, statement, false))
+        return false;
+    setUpReviewGrid(grid);
+    fillReviewGrid(grid, rs);
+    return true;
 }
 
 } // namespace benchsuite

@@ -10,10 +10,11 @@
 //
 // The export as the window runs it (BM_ZembravelExportFromSearch/<back end>): a generated demo
 // month (300,000 work rows, its apportioned payables and bank movements included) on SQLite and,
-// when QUENDRAL_PG_* name a server, on PostgreSQL through the ODBC data source; the window's
-// search into the review grid (BM_WindowSearch, the yardstick of the same run), then the Zembravel
-// file from that grid with every share statement run through the program's recordset on the same
-// connection. BM_ZembravelBareEquivalent runs the same share statements straight through the
+// when QUENDRAL_PG_* name a server, on PostgreSQL through an ODBC data source set as the README
+// says; the window's search of one group (GRUPO SUL) through AbreRecordset into the review grid
+// (BM_WindowSearch, the yardstick of the same run), then the Zembravel file from that grid with
+// every share statement run through the program's own share reader on the same connection
+// (gConexao, opened from VELMO2.INI as the program opens it). BM_ZembravelBareEquivalent runs the same share statements straight through the
 // driver (every value read) and writes the file's bytes in one durable write. Counters: the share
 // statements run and their mean time.
 #include "bench_grid_model.h"
@@ -124,7 +125,7 @@ FlexGridModel &monthGrid()
     return *grid;
 }
 
-std::optional<QList<ZembravelShare>> noShares(const QString &) { return QList<ZembravelShare>(); }
+std::optional<QList<ZembravelShare>> noShares(const BoundStatement &) { return QList<ZembravelShare>(); }
 
 ZembravelOptions zembravelOptions()
 {
@@ -313,8 +314,11 @@ void BM_SimplifiedOnePlainWrite(benchmark::State &state)
 
 struct SuiteMonth {
     QString name;
-    std::unique_ptr<DbConnection> connection;
+    bool pg = false;
+    QString folder;                       // VELMO2.INI and the data source of the month's connection
+    QString sqliteFile;                   // SQLite: the database file
     QString search;                       // the window's statement, as the program writes it
+    Recordset recordset;                  // the window's recordset of the last search
     std::unique_ptr<FlexGridModel> grid;  // the review grid of the last search
     QStringList statements;               // the share statements of the last export, in order
     qint64 workRows = 0;
@@ -324,6 +328,34 @@ std::vector<std::unique_ptr<SuiteMonth>> &months()
 {
     static std::vector<std::unique_ptr<SuiteMonth>> list;
     return list;
+}
+
+QString pgSchema();
+
+// The program's main connection (gConexao) opened on the month's database the way the program
+// opens it, unless it is open there already.
+bool useMonth(SuiteMonth &m)
+{
+    static SuiteMonth *current = nullptr;
+    if (current == &m && gConexao && gConexao->isOpen())
+        return true;
+    if (current) {
+        current->grid.reset();
+        current->recordset.close();
+        current = nullptr;
+    }
+    if (gConexao)
+        gConexao->close();
+    const QString folder = m.folder + QLatin1Char('/') + m.name;
+    QDir().mkpath(folder);
+    if (!benchsuite::openProgramConnection(folder, m.pg, m.sqliteFile, QStringLiteral("QuendralBenchWriters"),
+                                           QStringLiteral("UseDeclareFetch=1\nFetch=4096\nUnknownsAsLongVarchar=0\n")))
+        return false;
+    if (m.pg)
+        gConexao->execute(QStringLiteral("SET search_path TO %1, public").arg(pgSchema()));
+    driveC();
+    current = &m;
+    return true;
 }
 
 // The generated month's size: QUENDRAL_BENCH_MONTH_ROWS when set (to measure how the export grows
@@ -336,20 +368,18 @@ DemoOptions monthOptions()
     return o;
 }
 
-// The month generated for every branch of company 1, and the search of every branch and kind.
+// The month generated for every branch of company 1, and the window's search of the group with
+// the most rows.
 bool prepareMonth(SuiteMonth &m)
 {
-    m.connection->setCommandTimeout(0);
-    m.connection->execute(QStringLiteral("EXEC P_EXP_CTB_EXP_MOV_PROC_ALL ?,?,?,?"),
-                          {qint32(1), QStringLiteral("1,2,3,4,5,6,7,8,9,10"), QDate(2026, 3, 1), QDate(2026, 3, 31)});
-    m.workRows = m.connection->openRecordset(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV")).value(0).toLongLong();
-    SearchSelection selection;
-    selection.filiais = {1, 2, 3, 4, 6, 7, 8, 9};   // not 5 and 10, which a second group also holds
-    for (qint32 k = 1; k <= 28; ++k)
-        selection.movimentos << k;
-    selection.dataInicialLiteral = QStringLiteral("'2026-03-01'");
-    selection.dataFinalLiteral = QStringLiteral("'2026-03-31'");
-    m.search = buildSearchStatement(selection, FilterBoxes()).text;
+    if (!useMonth(m))
+        return false;
+    gConexao->setCommandTimeout(0);
+    gConexao->execute(QStringLiteral("EXEC P_EXP_CTB_EXP_MOV_PROC_ALL ?,?,?,?"),
+                      {qint32(1), QStringLiteral("1,2,3,4,5,6,7,8,9,10"), QDate(2026, 3, 1), QDate(2026, 3, 31)});
+    m.workRows = gConexao->openRecordset(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV")).value(0).toLongLong();
+    m.search = benchsuite::groupSearchStatement(*gConexao, QStringLiteral("GRUPO SUL"), QStringLiteral("'2026-03-01'"),
+                                                QStringLiteral("'2026-03-31'"));
     return !m.search.isEmpty();
 }
 
@@ -370,12 +400,8 @@ void addSqliteMonth(const QString &folder)
     QSqlDatabase::removeDatabase(QStringLiteral("bench-writers-build"));
     auto m = std::make_unique<SuiteMonth>();
     m->name = QStringLiteral("Sqlite");
-    m->connection = std::make_unique<DbConnection>();
-    ConnectionTarget target;
-    target.provider = DbProvider::Sqlite;
-    target.kind = QStringLiteral("SQLITE");
-    target.database = file;
-    m->connection->open(target);
+    m->folder = folder;
+    m->sqliteFile = file;
     if (prepareMonth(*m))
         months().push_back(std::move(m));
 }
@@ -410,31 +436,13 @@ void addPostgresMonth(const QString &folder)
     });
     if (!built)
         return;
-    // A data source of the benchmark's own, holding the password.
-    const QString ini = folder + QStringLiteral("/odbc.ini");
-    QFile file(ini);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(QStringLiteral("[QuendralBenchWriters]\nDriver=PostgreSQL Unicode\nServername=%1\nPort=%2\nDatabase=%3\n"
-                              "Username=%4\nPassword=%5\nProtocol=7.4-2\nUseServerSidePrepare=1\n"
-                              "BoolsAsChar=0\nTextAsLongVarchar=1\nUnknownsAsLongVarchar=0\n\n")
-                   .arg(qEnvironmentVariable("QUENDRAL_PG_HOST"), qEnvironmentVariable("QUENDRAL_PG_PORT"),
-                        qEnvironmentVariable("QUENDRAL_PG_DATABASE"), qEnvironmentVariable("QUENDRAL_PG_USER"),
-                        qEnvironmentVariable("QUENDRAL_PG_PASSWORD"))
-                   .toUtf8());
-    file.close();
-    qputenv("ODBCINI", ini.toLocal8Bit());
+    // Reached through a data source of the benchmark's own, holding the password, set as the
+    // README tells users to set theirs (the month fetched in blocks).
     auto m = std::make_unique<SuiteMonth>();
     m->name = QStringLiteral("Postgres");
-    m->connection = std::make_unique<DbConnection>();
-    ConnectionTarget target;
-    target.provider = DbProvider::MsDaSql;
-    target.kind = QStringLiteral("POSTGRESQL");
-    target.database = QStringLiteral("QuendralBenchWriters");
-    target.user = qEnvironmentVariable("QUENDRAL_PG_USER");
+    m->pg = true;
+    m->folder = folder;
     try {
-        m->connection->open(target);
-        m->connection->execute(QStringLiteral("SET search_path TO %1, public").arg(pgSchema()));
         if (prepareMonth(*m))
             months().push_back(std::move(m));
     } catch (const std::exception &e) {
@@ -442,27 +450,32 @@ void addPostgresMonth(const QString &folder)
     }
 }
 
-// The window's search: the recordset and the review grid filled from it.
+// The window's search: the recordset opened through AbreRecordset and the review grid filled from
+// it, both kept as the window keeps them.
 void BM_WindowSearch(benchmark::State &state, SuiteMonth *m)
 {
+    if (!useMonth(*m)) {
+        state.SkipWithError("no connection");
+        return;
+    }
     qint64 rows = 0;
     for (auto _ : state) {
-        Recordset rs = m->connection->openRecordset(m->search);
+        m->grid.reset();
+        m->recordset.close();
         auto grid = std::make_unique<FlexGridModel>();
-        setUpReviewGrid(*grid);
-        fillReviewGrid(*grid, rs, RegionalSettings::brazilian());
-        rows = rs.recordCount();
+        if (!benchsuite::windowSearch(m->search, m->recordset, *grid))
+            state.SkipWithError("the search found nothing");
+        rows = m->recordset.recordCount();
         m->grid = std::move(grid);
     }
     state.counters["rows"] = double(rows);
     state.counters["work_rows"] = double(m->workRows);
 }
 
-// The Zembravel export from that grid, every share statement through the program's recordset.
+// The Zembravel export from that grid, every share statement through the program's own reader.
 void BM_ZembravelExportFromSearch(benchmark::State &state, SuiteMonth *m)
 {
-    driveC();
-    if (!m->grid) {
+    if (!m->grid || !useMonth(*m)) {
         state.SkipWithError("no search");
         return;
     }
@@ -471,13 +484,13 @@ void BM_ZembravelExportFromSearch(benchmark::State &state, SuiteMonth *m)
     for (auto _ : state) {
         m->statements.clear();
         statementMs = 0;
-        const ZembravelShareReader reader = [&](const QString &statement) -> std::optional<QList<ZembravelShare>> {
-            m->statements << statement;
+        const ZembravelShareReader reader = [&](const BoundStatement &statement) {
+            m->statements << statement.text();
             QElapsedTimer clock;
             clock.start();
-            const Recordset rs = m->connection->openRecordset(statement);
+            std::optional<QList<ZembravelShare>> shares = readZembravelShares(statement);
             statementMs += double(clock.nsecsElapsed()) / 1e6;
-            return zembravelSharesOf(rs);
+            return shares;
         };
         ExportedItems items;
         ZembravelOptions options = zembravelOptions();
@@ -499,13 +512,17 @@ void BM_ZembravelBareEquivalent(benchmark::State &state, SuiteMonth *m)
     driveC();
     const QByteArray bytes = fileBytes(kZembravel);
     QStringList rewritten;
+    if (!useMonth(*m)) {
+        state.SkipWithError("no connection");
+        return;
+    }
     for (const QString &statement : m->statements)
-        for (const SqlStatement &s : rewriteSql(statement, m->connection->dialect()))
+        for (const SqlStatement &s : rewriteSql(statement, gConexao->dialect()))
             rewritten << s.text;
     const QString path = Paths::localPath(kZembravel) + QStringLiteral(".bare");
     for (auto _ : state) {
         for (const QString &sql : rewritten) {
-            QSqlQuery query(m->connection->database());
+            QSqlQuery query(gConexao->database());
             query.setForwardOnly(true);
             query.setNumericalPrecisionPolicy(QSql::HighPrecision);
             if (!query.exec(sql)) {
@@ -565,6 +582,7 @@ int main(int argc, char **argv)
     registerMonthBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    gConexao.reset();
     if (!months().empty() && !qEnvironmentVariableIsEmpty("QUENDRAL_PG_HOST"))
         onPostgres([](QSqlQuery &) {});
     months().clear();

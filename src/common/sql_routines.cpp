@@ -186,9 +186,10 @@ bool lastRecordsetOpenFailed()
     return gLastOpenFailed;
 }
 
-bool AbreRecordset(Recordset &rs, const QString &tabelas, const QString &campos, const QString &criterio,
-                   const QString &ordem, bool /*reservado*/, bool semTimeout, const QString &sqlPronto,
-                   bool somentePrimeiro)
+namespace {
+// AbreRecordset's road: `statement` gives the text kept in gSQL and logged, `open` runs it.
+template <class Statement, class Open>
+bool openOnRoad(Recordset &rs, bool semTimeout, const Statement &statement, const Open &open)
 {
     gLastOpenFailed = false;
     for (;;) {
@@ -197,14 +198,11 @@ bool AbreRecordset(Recordset &rs, const QString &tabelas, const QString &campos,
         try {
             ConectaBanco(connection);
             gSQL.clear();
-            if (sqlPronto.trimmed().isEmpty())
-                gSQL = SqlText::abreRecordset(tabelas, campos, criterio, ordem, somentePrimeiro);
-            else
-                gSQL = sqlPronto;
+            gSQL = statement();
             connection.setCommandTimeout(semTimeout ? 0 : 500);
             GravaLog(gSQL);
             rs.close();
-            rs = connection.openRecordset(gSQL, {}, somentePrimeiro ? 1 : 0);
+            rs = open(connection);
             connection.setCommandTimeout(60);
             const bool found = !rs.eof();
             raiseListedErrors(connection);
@@ -231,6 +229,31 @@ bool AbreRecordset(Recordset &rs, const QString &tabelas, const QString &campos,
             return false;
         }
     }
+}
+} // namespace
+
+bool AbreRecordset(Recordset &rs, const QString &tabelas, const QString &campos, const QString &criterio,
+                   const QString &ordem, bool /*reservado*/, bool semTimeout, const QString &sqlPronto,
+                   bool somentePrimeiro)
+{
+    return openOnRoad(
+        rs, semTimeout,
+        [&] {
+            return sqlPronto.trimmed().isEmpty() ? SqlText::abreRecordset(tabelas, campos, criterio, ordem, somentePrimeiro)
+                                                 : sqlPronto;
+        },
+        [&](DbConnection &connection) { return connection.openRecordset(gSQL, {}, somentePrimeiro ? 1 : 0); });
+}
+
+bool openPreparedRecordset(Recordset &rs, const BoundStatement &statement, bool semTimeout)
+{
+    return openOnRoad(
+        rs, semTimeout, [&] { return statement.text(); },
+        [&](DbConnection &connection) {
+            if (!statement.isBound())
+                return connection.openRecordset(gSQL);
+            return connection.openPreparedRecordset(statement.marked(), statement.values());
+        });
 }
 
 bool IncluiRegistro(const QString &tabela, const QStringList &campos, const QStringList &valores, bool manterCaixa,

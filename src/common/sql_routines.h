@@ -6,6 +6,7 @@
 //
 // Value markers in `valores` (from the second element on): empty or "##" leaves the column out;
 // "NULL" leaves it out of an INSERT and sets it to NULL in an UPDATE.
+#include "platform/db/bound_statement.h"
 #include "platform/db/recordset.h"
 
 #include <QString>
@@ -18,6 +19,12 @@
 bool AbreRecordset(Recordset &rs, const QString &tabelas, const QString &campos, const QString &criterio,
                    const QString &ordem, bool reservado, bool semTimeout, const QString &sqlPronto,
                    bool somentePrimeiro);
+
+// AbreRecordset of a complete statement that runs once for each of many rows with other values:
+// gSQL and the log keep its text with the values written in; the connection runs its marked form
+// with the values bound, prepared once (see DbConnection::openPreparedRecordset). The same
+// errors, the same answer and the same lastRecordsetOpenFailed.
+bool openPreparedRecordset(Recordset &rs, const BoundStatement &statement, bool semTimeout);
 
 // Whether the last AbreRecordset failed (error or lost connection), as opposed to finding no row.
 bool lastRecordsetOpenFailed();

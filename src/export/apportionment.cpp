@@ -85,39 +85,41 @@ ApportionmentKey apportionmentKeyOfDominioRow(const QStringList &cells)
     return key;
 }
 
-QString apportionmentStatement(const ApportionmentKey &key)
+BoundStatement apportionmentStatement(const ApportionmentKey &key)
 {
-    const auto n = [](qint64 v) { return QString::number(v); };
-    return QStringLiteral(" SELECT CD_DESP_REC,"
-                          " V.CD_CENTRO_CTB,"
-                          " DS_CENTRO_CTB,"
-                          " CNT_CENTRO_CTB,"
-                          " VLR_RAT_CENTRO_CUSTO VLR_RAT"
-                          " FROM  CTB_EXP_MOV INNER JOIN CTB_EXP_MOV_CENTRO_CUSTO ON"
-                          " CTB_EXP_MOV.CD_LANC = CTB_EXP_MOV_CENTRO_CUSTO.CD_LANC"
-                          " INNER JOIN V_PG_DESP_RAT_CONTAS_CENTRO_CUSTO_PAGAR_CONTABIL V ON"
-                          " V.CD_CENTRO_CTB = CTB_EXP_MOV_CENTRO_CUSTO.CD_CENTRO_CTB"
-                          " AND V.NR_DP = CTB_EXP_MOV.NR_DP"
-                          " AND V.ANO = CTB_EXP_MOV.ANO"
-                          " AND V.CD_FILIAL = CTB_EXP_MOV.CD_FILIAL"
-                          " WHERE "
-                          " CTB_EXP_MOV.NR_DP =")
-           + n(key.nrDp) + QStringLiteral(" AND CTB_EXP_MOV.ANO = ") + n(key.ano)
-           + QStringLiteral(" AND CTB_EXP_MOV.CD_LANC = ") + n(key.cdLanc) + QStringLiteral(" AND V.CD_DESP_REC = ")
-           + n(key.cdDespRec)
-           + QStringLiteral(" UNION ALL "
-                            " SELECT CD_DESP_REC,"
-                            "   CTB_EXP_MOV_CENTRO_CUSTO.CD_CENTRO_CTB,"
-                            "   DS_CENTRO_CTB,"
-                            "   CNT_CENTRO_CTB,"
-                            "   VLR_DESP VLR_RAT"
-                            " FROM CTB_EXP_MOV INNER JOIN CTB_EXP_MOV_CENTRO_CUSTO ON"
-                            " CTB_EXP_MOV.CD_LANC = CTB_EXP_MOV_CENTRO_CUSTO.CD_LANC"
-                            " INNER JOIN V_PG_DESP_RAT_CONTAS_CENTRO_CUSTO_BANCARIO_CONTABIL V ON"
-                            " V.CD_CENTRO_CTB = CTB_EXP_MOV_CENTRO_CUSTO.CD_CENTRO_CTB"
-                            " AND V.CD_BC_LANC = CTB_EXP_MOV.CD_BC_LANC"
-                            " WHERE  CTB_EXP_MOV.CD_LANC = ")
-           + n(key.cdLanc) + QStringLiteral(" AND CTB_EXP_MOV.CD_BC_LANC = ") + n(key.cdBcLanc);
+    BoundStatement statement;
+    statement << QStringLiteral(" SELECT CD_DESP_REC,"
+                                " V.CD_CENTRO_CTB,"
+                                " DS_CENTRO_CTB,"
+                                " CNT_CENTRO_CTB,"
+                                " VLR_RAT_CENTRO_CUSTO VLR_RAT"
+                                " FROM  CTB_EXP_MOV INNER JOIN CTB_EXP_MOV_CENTRO_CUSTO ON"
+                                " CTB_EXP_MOV.CD_LANC = CTB_EXP_MOV_CENTRO_CUSTO.CD_LANC"
+                                " INNER JOIN V_PG_DESP_RAT_CONTAS_CENTRO_CUSTO_PAGAR_CONTABIL V ON"
+                                " V.CD_CENTRO_CTB = CTB_EXP_MOV_CENTRO_CUSTO.CD_CENTRO_CTB"
+                                " AND V.NR_DP = CTB_EXP_MOV.NR_DP"
+                                " AND V.ANO = CTB_EXP_MOV.ANO"
+                                " AND V.CD_FILIAL = CTB_EXP_MOV.CD_FILIAL"
+                                " WHERE "
+                                " CTB_EXP_MOV.NR_DP =");
+    statement.wholeNumber(key.nrDp) << QStringLiteral(" AND CTB_EXP_MOV.ANO = ");
+    statement.wholeNumber(key.ano) << QStringLiteral(" AND CTB_EXP_MOV.CD_LANC = ");
+    statement.wholeNumber(key.cdLanc) << QStringLiteral(" AND V.CD_DESP_REC = ");
+    statement.wholeNumber(key.cdDespRec) << QStringLiteral(" UNION ALL "
+                                                           " SELECT CD_DESP_REC,"
+                                                           "   CTB_EXP_MOV_CENTRO_CUSTO.CD_CENTRO_CTB,"
+                                                           "   DS_CENTRO_CTB,"
+                                                           "   CNT_CENTRO_CTB,"
+                                                           "   VLR_DESP VLR_RAT"
+                                                           " FROM CTB_EXP_MOV INNER JOIN CTB_EXP_MOV_CENTRO_CUSTO ON"
+                                                           " CTB_EXP_MOV.CD_LANC = CTB_EXP_MOV_CENTRO_CUSTO.CD_LANC"
+                                                           " INNER JOIN V_PG_DESP_RAT_CONTAS_CENTRO_CUSTO_BANCARIO_CONTABIL V ON"
+                                                           " V.CD_CENTRO_CTB = CTB_EXP_MOV_CENTRO_CUSTO.CD_CENTRO_CTB"
+                                                           " AND V.CD_BC_LANC = CTB_EXP_MOV.CD_BC_LANC"
+                                                           " WHERE  CTB_EXP_MOV.CD_LANC = ");
+    statement.wholeNumber(key.cdLanc) << QStringLiteral(" AND CTB_EXP_MOV.CD_BC_LANC = ");
+    statement.wholeNumber(key.cdBcLanc);
+    return statement;
 }
 
 const QList<ApportionmentColumn> &apportionmentColumns()
@@ -164,8 +166,7 @@ ApportionmentPanel loadApportionment(const ApportionmentKey &key, const Regional
 {
     ApportionmentPanel panel;
     Recordset recordset;
-    if (!AbreRecordset(recordset, QString(), QString(), QString(), QString(), false, true, apportionmentStatement(key),
-                       false))
+    if (!openPreparedRecordset(recordset, apportionmentStatement(key), true))
         return panel;
     panel.hasRows = recordset.recordCount() > 0;
     for (int r = 0; r < recordset.recordCount(); ++r) {

@@ -4,6 +4,7 @@
 // and bank apportionment views, the panel's lines and total; and the copy of the review grid to
 // the clipboard (the button "Co&piar").
 #include "export/regional_format.h"
+#include "platform/db/bound_statement.h"
 
 #include <QList>
 #include <QString>
@@ -31,8 +32,9 @@ ApportionmentKey apportionmentKeyOfRow(const QStringList &cells);
 // The second grid's row: entry 9, title 22, year 23, bank entry 24, item 12, all whole numbers.
 ApportionmentKey apportionmentKeyOfDominioRow(const QStringList &cells);
 
-// The union of the payables part and the bank part, the key values as plain decimal text.
-QString apportionmentStatement(const ApportionmentKey &key);
+// The union of the payables part and the bank part, the key values as plain decimal text (bound in
+// the statement's marked form, so every entry's statement is the same prepared statement).
+BoundStatement apportionmentStatement(const ApportionmentKey &key);
 
 // The menu of the right click: one item, identifier 1.
 inline QString menuVisualisarCentroCusto() { return QStringLiteral("Visualisar centro de custo"); }
@@ -61,7 +63,7 @@ QStringList apportionmentLine(const QVariant &cdDespRec, const QVariant &cdCentr
 // The sum of the "Valor" column of the lines, in the standard number format.
 QString apportionmentTotal(const QList<QStringList> &lines, const RegionalSettings &rs = Regional::current());
 
-// ExibirRateioCentroCusto without the panel: runs the statement through AbreRecordset (complete
+// ExibirRateioCentroCusto without the panel: runs the statement on AbreRecordset's road (complete
 // statement, no time limit) and gives the panel's content.
 ApportionmentPanel loadApportionment(const ApportionmentKey &key, const RegionalSettings &rs = Regional::current());
 

@@ -224,25 +224,27 @@ const QString &documentFallback()
     return text;
 }
 
-// A cell as a checked whole number for a statement; NULL (matches nothing) when it is none.
-QString sqlWholeNumber(const QString &cell, const RegionalSettings &rs)
+// A cell as a checked whole number for a statement; none (NULL, which matches nothing) when it is
+// none.
+std::optional<qint64> statementWholeNumber(const QString &cell, const RegionalSettings &rs)
 {
     const std::optional<Money> value = readCellNumber(cell.trimmed(), rs);
     if (!value || value->units() % Money::UnitsPerWhole != 0)
-        return QStringLiteral("NULL");
-    return QString::number(value->units() / Money::UnitsPerWhole);
+        return std::nullopt;
+    return value->units() / Money::UnitsPerWhole;
 }
 
 // The last seven characters of the title number: bare when they are digits, else a text literal.
-QString sqlTitleNumber(const QString &cell)
+void addTitleNumber(BoundStatement &statement, const QString &cell)
 {
     const QString tail = cell.right(7);
     bool digits = !tail.isEmpty();
     for (QChar c : tail)
         digits = digits && c.unicode() >= u'0' && c.unicode() <= u'9';
     if (digits)
-        return tail;
-    return sqlTextLiteral(tail);
+        statement.wholeNumber(tail.toLongLong(), tail);
+    else
+        statement.literal(sqlTextLiteral(tail));
 }
 
 // Texts seen before, looked up by view: a row's date and branch are checked without a text of
@@ -336,10 +338,10 @@ private:
 
 } // namespace
 
-std::optional<QList<ZembravelShare>> readZembravelShares(const QString &statement)
+std::optional<QList<ZembravelShare>> readZembravelShares(const BoundStatement &statement)
 {
     Recordset rs;
-    if (!AbreRecordset(rs, QString(), QString(), QString(), QString(), false, true, statement, false)) {
+    if (!openPreparedRecordset(rs, statement, true)) {
         if (lastRecordsetOpenFailed())
             return std::nullopt;
         return QList<ZembravelShare>();
@@ -363,54 +365,57 @@ QList<ZembravelShare> zembravelSharesOf(const Recordset &rs)
     return shares;
 }
 
-QString zembravelSharesStatement(const ReviewGridCells &grid, int row, const RegionalSettings &rs)
+BoundStatement zembravelSharesStatement(const ReviewGridCells &grid, int row, const RegionalSettings &rs)
 {
+    const auto number = [&](int column) { return statementWholeNumber(grid.cell(row, column), rs); };
+    BoundStatement statement;
     if (cellNumber(grid.cell(row, ReviewCol::TitParcelado), rs) != Money()) {
-        return QStringLiteral(
-                   " SELECT DISTINCT V.VLR_RAT_DESP AS VLR_RAT,"
-                   " ISNULL(V2.CD_CENTRO_CTB_REDU, 0) AS CD_CENTRO_CTB_REDU,"
-                   " 0 AS BANCARIO,"
-                   " V.CD_CNT_CTB_RED"
-                   " FROM V_PG_DESP_RAT_CONTAS_PAGAR_CONTABIL V"
-                   " LEFT JOIN V_PG_DESP_RAT_CONTAS_CENTRO_CUSTO_PAGAR_CONTABIL V2 ON"
-                   " V2.CD_EMP = V.CD_EMP"
-                   " AND V2.CD_FILIAL = V.CD_FILIAL"
-                   " AND V2.DT_CAD = V.DT_CAD"
-                   " AND V2.CD_DESP_REC = V.CD_DESP_REC"
-                   " AND V2.NR_NF = V.NR_NF"
-                   " AND V2.CD_FORN = V.CD_FORN"
-                   " AND V2.NR_DP = V.NR_DP"
-                   " WHERE V.CD_FILIAL = ")
-               + sqlWholeNumber(grid.cell(row, ReviewCol::Filial), rs) + QStringLiteral(" AND V.NR_DP = ")
-               + sqlTitleNumber(grid.cell(row, ReviewCol::NumControleDuplicatas)) + QStringLiteral(" AND V.ANO = ")
-               + sqlWholeNumber(grid.cell(row, ReviewCol::AnoDp), rs);
+        statement << QStringLiteral(" SELECT DISTINCT V.VLR_RAT_DESP AS VLR_RAT,"
+                                    " ISNULL(V2.CD_CENTRO_CTB_REDU, 0) AS CD_CENTRO_CTB_REDU,"
+                                    " 0 AS BANCARIO,"
+                                    " V.CD_CNT_CTB_RED"
+                                    " FROM V_PG_DESP_RAT_CONTAS_PAGAR_CONTABIL V"
+                                    " LEFT JOIN V_PG_DESP_RAT_CONTAS_CENTRO_CUSTO_PAGAR_CONTABIL V2 ON"
+                                    " V2.CD_EMP = V.CD_EMP"
+                                    " AND V2.CD_FILIAL = V.CD_FILIAL"
+                                    " AND V2.DT_CAD = V.DT_CAD"
+                                    " AND V2.CD_DESP_REC = V.CD_DESP_REC"
+                                    " AND V2.NR_NF = V.NR_NF"
+                                    " AND V2.CD_FORN = V.CD_FORN"
+                                    " AND V2.NR_DP = V.NR_DP"
+                                    " WHERE V.CD_FILIAL = ");
+        statement.wholeNumber(number(ReviewCol::Filial)) << QStringLiteral(" AND V.NR_DP = ");
+        addTitleNumber(statement, grid.cell(row, ReviewCol::NumControleDuplicatas));
+        statement << QStringLiteral(" AND V.ANO = ");
+        statement.wholeNumber(number(ReviewCol::AnoDp));
+        return statement;
     }
-    const QString lanc = sqlWholeNumber(grid.cell(row, ReviewCol::CdLanc), rs);
-    return QStringLiteral(" SELECT VLR_RAT_CENTRO_CUSTO AS VLR_RAT,"
-                          " V.CD_CENTRO_CTB_REDU,"
-                          " 0 AS BANCARIO,"
-                          " V.CD_CNT_CTB_RED"
-                          " FROM CTB_EXP_MOV INNER JOIN V_PG_DESP_RAT_CONTAS_CENTRO_CUSTO_PAGAR_CONTABIL V ON"
-                          " V.CD_EMP = CTB_EXP_MOV.CD_EMP"
-                          " AND V.CD_FILIAL = CTB_EXP_MOV.CD_FILIAL"
-                          " AND V.CD_PG_CRED = CTB_EXP_MOV.COD_INTERNO"
-                          " WHERE CTB_EXP_MOV.COD_INTERNO = ")
-           + sqlWholeNumber(grid.cell(row, ReviewCol::CodInterno), rs) + QStringLiteral(" AND CTB_EXP_MOV.CD_LANC = ")
-           + lanc
-           + QStringLiteral(" AND V.PARC = 1"
-                            " UNION ALL "
-                            " SELECT VLR_DESP AS VLR_RAT,"
-                            " V.CD_CENTRO_CTB_REDU,"
-                            " 1 AS BANCARIO,"
-                            " V.CD_CNT_CTB_RED"
-                            " FROM CTB_EXP_MOV INNER JOIN CTB_EXP_MOV_CENTRO_CUSTO ON"
-                            " CTB_EXP_MOV.CD_LANC = CTB_EXP_MOV_CENTRO_CUSTO.CD_LANC"
-                            " INNER JOIN V_PG_DESP_RAT_CONTAS_CENTRO_CUSTO_BANCARIO_CONTABIL V ON"
-                            " V.CD_CENTRO_CTB = CTB_EXP_MOV_CENTRO_CUSTO.CD_CENTRO_CTB"
-                            " AND V.CD_BC_LANC = CTB_EXP_MOV.CD_BC_LANC"
-                            " WHERE CTB_EXP_MOV.CD_LANC = ")
-           + lanc + QStringLiteral(" AND CTB_EXP_MOV.CD_BC_LANC = ")
-           + sqlWholeNumber(grid.cell(row, ReviewCol::CdBcLanc), rs);
+    const std::optional<qint64> lanc = number(ReviewCol::CdLanc);
+    statement << QStringLiteral(" SELECT VLR_RAT_CENTRO_CUSTO AS VLR_RAT,"
+                                " V.CD_CENTRO_CTB_REDU,"
+                                " 0 AS BANCARIO,"
+                                " V.CD_CNT_CTB_RED"
+                                " FROM CTB_EXP_MOV INNER JOIN V_PG_DESP_RAT_CONTAS_CENTRO_CUSTO_PAGAR_CONTABIL V ON"
+                                " V.CD_EMP = CTB_EXP_MOV.CD_EMP"
+                                " AND V.CD_FILIAL = CTB_EXP_MOV.CD_FILIAL"
+                                " AND V.CD_PG_CRED = CTB_EXP_MOV.COD_INTERNO"
+                                " WHERE CTB_EXP_MOV.COD_INTERNO = ");
+    statement.wholeNumber(number(ReviewCol::CodInterno)) << QStringLiteral(" AND CTB_EXP_MOV.CD_LANC = ");
+    statement.wholeNumber(lanc) << QStringLiteral(" AND V.PARC = 1"
+                                                  " UNION ALL "
+                                                  " SELECT VLR_DESP AS VLR_RAT,"
+                                                  " V.CD_CENTRO_CTB_REDU,"
+                                                  " 1 AS BANCARIO,"
+                                                  " V.CD_CNT_CTB_RED"
+                                                  " FROM CTB_EXP_MOV INNER JOIN CTB_EXP_MOV_CENTRO_CUSTO ON"
+                                                  " CTB_EXP_MOV.CD_LANC = CTB_EXP_MOV_CENTRO_CUSTO.CD_LANC"
+                                                  " INNER JOIN V_PG_DESP_RAT_CONTAS_CENTRO_CUSTO_BANCARIO_CONTABIL V ON"
+                                                  " V.CD_CENTRO_CTB = CTB_EXP_MOV_CENTRO_CUSTO.CD_CENTRO_CTB"
+                                                  " AND V.CD_BC_LANC = CTB_EXP_MOV.CD_BC_LANC"
+                                                  " WHERE CTB_EXP_MOV.CD_LANC = ");
+    statement.wholeNumber(lanc) << QStringLiteral(" AND CTB_EXP_MOV.CD_BC_LANC = ");
+    statement.wholeNumber(number(ReviewCol::CdBcLanc));
+    return statement;
 }
 
 QString zeroAccountWarning(const QString &filialCell, const QString &historico, const QString &valorCampo,

@@ -5,6 +5,7 @@
 // the export lock of the branches written to the file and the closing message.
 #include "export/export_dispatch.h"
 #include "export/grid_cells.h"
+#include "platform/db/bound_statement.h"
 #include "platform/files/export_file.h"
 
 #include <QList>
@@ -21,10 +22,11 @@ struct ZembravelShare {
 
 // Runs one share statement and gives its rows (none when it found none); nothing when the
 // statement failed, which ends the export without a file.
-using ZembravelShareReader = std::function<std::optional<QList<ZembravelShare>>(const QString &statement)>;
-// Through AbreRecordset, as a complete statement without a time-out. A failure (the error dialog
-// cancelled, or the link to the server lost) gives nothing.
-std::optional<QList<ZembravelShare>> readZembravelShares(const QString &statement);
+using ZembravelShareReader = std::function<std::optional<QList<ZembravelShare>>(const BoundStatement &statement)>;
+// Through AbreRecordset's road, as a complete statement without a time-out, the statement
+// prepared once for the whole export. A failure (the error dialog cancelled, or the link to the
+// server lost) gives nothing.
+std::optional<QList<ZembravelShare>> readZembravelShares(const BoundStatement &statement);
 class Recordset;
 // The shares of a share statement's rows.
 QList<ZembravelShare> zembravelSharesOf(const Recordset &rs);
@@ -32,8 +34,9 @@ QList<ZembravelShare> zembravelSharesOf(const Recordset &rs);
 // The share statement of the entry row `row`: the instalment-title statement when column 30 is
 // not 0, else the union of the payable and bank selections. Cells enter it only as checked
 // numbers (a cell that is no whole number becomes NULL, which matches nothing) or, for the title
-// number that is not made of digits, as a quoted literal.
-QString zembravelSharesStatement(const ReviewGridCells &grid, int row, const RegionalSettings &rs = Regional::current());
+// number that is not made of digits, as a quoted literal. The numbers are bound in the statement's
+// marked form, so the entries' statements of one kind are the same statement.
+BoundStatement zembravelSharesStatement(const ReviewGridCells &grid, int row, const RegionalSettings &rs = Regional::current());
 
 struct ZembravelOptions {
     QString caminho;                   // LBL_CAMINHO: the file, a Windows path

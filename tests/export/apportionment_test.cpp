@@ -29,7 +29,7 @@ TEST(Apportionment, KeyOfTheCurrentRowAndTheMenu)
 
 TEST(Apportionment, StatementOfBothParts)
 {
-    const QString sql = apportionmentStatement({41, 1234567, 2026, 0, 5});
+    const QString sql = apportionmentStatement({41, 1234567, 2026, 0, 5}).text();
     EXPECT_TRUE(sql.startsWith(" SELECT CD_DESP_REC, V.CD_CENTRO_CTB, DS_CENTRO_CTB, CNT_CENTRO_CTB, VLR_RAT_CENTRO_CUSTO VLR_RAT"
                                " FROM  CTB_EXP_MOV INNER JOIN CTB_EXP_MOV_CENTRO_CUSTO ON"));
     EXPECT_TRUE(sql.contains(" WHERE  CTB_EXP_MOV.NR_DP =1234567 AND CTB_EXP_MOV.ANO = 2026 AND CTB_EXP_MOV.CD_LANC = 41"

@@ -124,12 +124,12 @@ TEST_P(DemoMonthExport, ZembravelFileOfEachGroupBooksEachShareOnceAndBalances)
         int withoutAccount = 0;
         qint64 withoutAccountCents = 0;
         int statements = 0;
-        const ZembravelShareReader recorded = [&](const QString &statement) {
+        const ZembravelShareReader recorded = [&](const BoundStatement &statement) {
             ++statements;
             std::optional<QList<ZembravelShare>> rows = readZembravelShares(statement);
             static const QRegularExpression key(QStringLiteral("(COD_INTERNO = \\d+|CD_BC_LANC = \\d+|V\\.NR_DP = \\S+)"));
             QStringList keys;
-            for (auto it = key.globalMatch(statement); it.hasNext();)
+            for (auto it = key.globalMatch(statement.text()); it.hasNext();)
                 keys << it.next().captured(1);
             for (const ZembravelShare &s : rows.value_or(QList<ZembravelShare>())) {
                 if (s.conta.isEmpty()) {

@@ -1,3 +1,4 @@
+#include "common/globals.h"
 #include "common/message_boxes.h"
 #include "common/settings.h"
 #include "export/export_lock.h"
@@ -37,12 +38,12 @@ GridRow exampleRow()
 // Shares answered by the statement's entry number, as the database would.
 ZembravelShareReader sharesFor(const QStringList &entries, QStringList *statements = nullptr)
 {
-    return [entries, statements](const QString &statement) {
+    return [entries, statements](const BoundStatement &statement) {
         if (statements)
-            *statements << statement;
+            *statements << statement.text();
         QList<ZembravelShare> out;
         for (const QString &e : entries) {
-            if (statement.contains(QStringLiteral("CTB_EXP_MOV.CD_LANC = %1 ").arg(e))) {
+            if (statement.text().contains(QStringLiteral("CTB_EXP_MOV.CD_LANC = %1 ").arg(e))) {
                 out << ZembravelShare{Money::fromCents(6000), "7", "501"} << ZembravelShare{Money::fromCents(4000), "8", "502"};
                 break;
             }
@@ -51,7 +52,7 @@ ZembravelShareReader sharesFor(const QStringList &entries, QStringList *statemen
     };
 }
 
-QList<ZembravelShare> noShares(const QString &) { return {}; }
+QList<ZembravelShare> noShares(const BoundStatement &) { return {}; }
 
 struct GoldenCase {
     const char *name;
@@ -228,10 +229,10 @@ TEST_P(ZembravelSides, EntryIsSplitOnceWhicheverSideComesFirst)
     const QList<ReviewRow> rows{side(qPrintable(first), c.keyedFirst, firstDoc), side(qPrintable(second), !c.keyedFirst, secondDoc),
                                 gridEntry("001", "D", "10/03/2026", "5,00", "400", "4.4", "T").set(ReviewCol::CdLanc, "31")};
     QStringList statements;
-    const ZembravelShareReader reader = [&](const QString &statement) {
-        statements << statement;
+    const ZembravelShareReader reader = [&](const BoundStatement &statement) {
+        statements << statement.text();
         QList<ZembravelShare> out;
-        if (c.sharesFound && statement.contains(QStringLiteral("COD_INTERNO = 900 ")))
+        if (c.sharesFound && statement.text().contains(QStringLiteral("COD_INTERNO = 900 ")))
             out << ZembravelShare{Money::fromCents(6000), "7", "501"} << ZembravelShare{Money::fromCents(4000), "8", "502"};
         return out;
     };
@@ -452,17 +453,19 @@ TEST_F(ZembravelWriter, ShareStatementsTakeCheckedValues)
     GridRow r = gridEntry("001", "D", "05/03/2026", "1,00", "9", "9", "A");
     r.set(ReviewCol::CdLanc, "1234").set(ReviewCol::CodInterno, "").set(ReviewCol::CdBcLanc, "77 OR 1=1");
     const QList<ReviewRow> rows{r};
-    const QString plain = zembravelSharesStatement(ReviewTableCells(rows), 0);
+    const QString plain = zembravelSharesStatement(ReviewTableCells(rows), 0).text();
     EXPECT_TRUE(plain.contains(" WHERE CTB_EXP_MOV.COD_INTERNO = NULL AND CTB_EXP_MOV.CD_LANC = 1234 AND V.PARC = 1"));
     EXPECT_TRUE(plain.endsWith(" WHERE CTB_EXP_MOV.CD_LANC = 1234 AND CTB_EXP_MOV.CD_BC_LANC = NULL"));
 
     r.set(ReviewCol::TitParcelado, "1").set(ReviewCol::NumControleDuplicatas, "PG0012345").set(ReviewCol::AnoDp, "2026");
     const QList<ReviewRow> titled{r};
     EXPECT_TRUE(zembravelSharesStatement(ReviewTableCells(titled), 0)
+                    .text()
                     .endsWith(" WHERE V.CD_FILIAL = 1 AND V.NR_DP = 0012345 AND V.ANO = 2026"));
     r.set(ReviewCol::NumControleDuplicatas, "X'12345").set(ReviewCol::AnoDp, "");
     const QList<ReviewRow> quotedTitle{r};
     EXPECT_TRUE(zembravelSharesStatement(ReviewTableCells(quotedTitle), 0)
+                    .text()
                     .endsWith(" AND V.NR_DP = 'X''12345' AND V.ANO = NULL"));
 }
 
@@ -513,6 +516,8 @@ TEST_F(ZembravelOnSuite, ShareStatementsReadTheApportionmentViews)
     EXPECT_EQ(sharesText(readZembravelShares(zembravelSharesStatement(cells, 1)).value()), "5006/110/12.5 5006/120/17.5");
     EXPECT_EQ(sharesText(readZembravelShares(zembravelSharesStatement(cells, 2)).value()),
               "5005/110/150 5005/120/150 5006/0/50");
+    // What the program shows of the statement is its text with the values written in.
+    EXPECT_EQ(gSQL, zembravelSharesStatement(cells, 2).text());
     EXPECT_TRUE(db.errors.isEmpty());
 }
 
@@ -582,7 +587,7 @@ TEST_P(ZembravelShareFailure, EndsTheExportWithoutFileOrLock)
                                                   .set(ReviewCol::CdLanc, "43")
                                                   .set(ReviewCol::CdBcLanc, "77")
                                                   .set(ReviewCol::CentroCusto, "Sim")};
-    const ZembravelShareReader reader = [&](const QString &statement) {
+    const ZembravelShareReader reader = [&](const BoundStatement &statement) {
         if (!c.dropView)
             gConexao->database().close(); // the link to the server is lost
         return readZembravelShares(statement);
@@ -612,7 +617,7 @@ TEST_F(ZembravelOnSuite, LockAfterALostLinkWarnsAndWritesNoSecondRow)
 {
     db.exec({"INSERT INTO CTB_CONTROLE_EXPORTACAO VALUES (1, 1, '2026-03-31', 'S', 9, '2026-01-01', 9, '2026-02-01')"});
     const QList<ReviewRow> rows{exampleRow().set(ReviewCol::CentroCusto, "Sim").set(ReviewCol::CdLanc, "41")};
-    const ZembravelShareReader dropLink = [](const QString &) {
+    const ZembravelShareReader dropLink = [](const BoundStatement &) {
         gConexao->database().close();
         return std::optional<QList<ZembravelShare>>(QList<ZembravelShare>());
     };

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 namespace dbtest {
 
@@ -91,5 +92,24 @@ inline QString rows(Recordset &rs)
     }
     return out.join(QLatin1Char(';'));
 }
+
+// A test on the PostgreSQL test server in a schema of the process's own: skipped without a
+// server; the connection is open in that schema when the test's own SetUp runs after this one.
+class PostgresSchemaTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!PostgresTestServer::available())
+            GTEST_SKIP() << "no PostgreSQL server in the environment";
+        connection.open(postgresTarget());
+        enterOwnSchema(connection);
+    }
+    void TearDown() override
+    {
+        if (connection.isOpen())
+            dropOwnSchema(connection);
+    }
+    DbConnection connection;
+};
 
 } // namespace dbtest

@@ -478,6 +478,7 @@ void DbConnection::open(const ConnectionTarget &target)
     mAppliedTimeout = -1;
     mInTransaction = false;
     mPostgresCallForms.clear();
+    mPreparedNames.clear(); // prepared statements live as long as the server's session
     if (mDialect == SqlDialect::Sqlite) {
         installSqliteHooks();
     } else if (mDialect == SqlDialect::PostgreSql) {
@@ -639,13 +640,22 @@ DbConnection::Outcome DbConnection::run(const QString &sql, const QVariantList &
 {
     mErrors.clear();
     requireOpen();
-    QList<SqlStatement> statements;
+    return runStatements(rewritten(sql), parameters, fetch, maxRows);
+}
+
+QList<SqlStatement> DbConnection::rewritten(const QString &sql)
+{
     try {
-        statements = rewriteSql(sql, mDialect);
+        return rewriteSql(sql, mDialect);
     } catch (const RunTimeError &error) {
         mErrors << DbError{error.number(), error.description(), error.source(), {}, {}};
         throw;
     }
+}
+
+DbConnection::Outcome DbConnection::runStatements(const QList<SqlStatement> &statements, const QVariantList &parameters,
+                                                  bool fetch, int maxRows)
+{
     applyTimeout();
     Outcome outcome;
     const bool guard = mDialect == SqlDialect::PostgreSql && mInTransaction;
@@ -853,6 +863,43 @@ qint64 DbConnection::execute(const QString &sql, const QVariantList &parameters)
 Recordset DbConnection::openRecordset(const QString &sql, const QVariantList &parameters, int maxRows)
 {
     Outcome outcome = run(sql, parameters, true, maxRows);
+    return Recordset(std::move(outcome.columns), std::move(outcome.data));
+}
+
+Recordset DbConnection::openPreparedRecordset(const QString &sql, const QVariantList &parameters)
+{
+    if (mDialect != SqlDialect::PostgreSql)
+        return openRecordset(sql, parameters);
+    mErrors.clear();
+    requireOpen();
+    const QList<SqlStatement> statements = rewritten(sql);
+    if (statements.size() != 1 || statements.first().isProcedureCall
+        || statements.first().parameterCount != parameters.size())
+        return openRecordset(sql, parameters);
+    // Whole numbers (NULL included) are bound as bigint, for which the server chooses the
+    // statement's operators as it does for a number written in; other values go the plain way.
+    QStringList types;
+    QStringList literals;
+    for (const QVariant &value : parameters) {
+        if (!isIntegerType(value.typeId()))
+            return openRecordset(sql, parameters);
+        types << QStringLiteral("bigint");
+        literals << literalOf(value);
+    }
+    const QString key = types.join(QLatin1Char(',')) + QLatin1Char('|') + statements.first().text;
+    QString name = mPreparedNames.value(key);
+    if (name.isEmpty()) {
+        const QString candidate = QStringLiteral("quendral_prepared_%1").arg(mPreparedNames.size() + 1);
+        SqlStatement prepare;
+        prepare.text = QStringLiteral("PREPARE %1 (%2) AS %3")
+                           .arg(candidate, types.join(QStringLiteral(", ")), numberedParameters(statements.first().text));
+        runStatements({prepare}, {}, false, 0);
+        mPreparedNames.insert(key, candidate);
+        name = candidate;
+    }
+    SqlStatement execute;
+    execute.text = QStringLiteral("EXECUTE %1 (%2)").arg(name, literals.join(QStringLiteral(", ")));
+    Outcome outcome = runStatements({execute}, {}, true, 0);
     return Recordset(std::move(outcome.columns), std::move(outcome.data));
 }
 

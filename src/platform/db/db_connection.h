@@ -57,6 +57,12 @@ public:
     // A statement that returns no columns gives an open recordset without fields or rows.
     Recordset openRecordset(const QString &sql, const QVariantList &parameters = {}, int maxRows = 0);
 
+    // openRecordset of a statement that runs many times with other whole numbers (or NULL) in its
+    // "?" markers. On PostgreSQL the server prepares it once for the connection (whatever the
+    // data source's fetch settings) and each call runs it with its values, so it is planned once
+    // rather than every time; elsewhere, and for values of other kinds, it is openRecordset.
+    Recordset openPreparedRecordset(const QString &sql, const QVariantList &parameters);
+
     // Errors of the last operation; each operation clears the list first.
     const QList<DbError> &errors() const { return mErrors; }
     void clearErrors() { mErrors.clear(); }
@@ -72,6 +78,8 @@ public:
 private:
     struct Outcome;
     Outcome run(const QString &sql, const QVariantList &parameters, bool fetch, int maxRows);
+    QList<SqlStatement> rewritten(const QString &sql);
+    Outcome runStatements(const QList<SqlStatement> &statements, const QVariantList &parameters, bool fetch, int maxRows);
     void runOne(QSqlQuery &query, const SqlStatement &statement, const QVariantList &parameters, bool fetch,
                 int maxRows, Outcome &outcome);
     void runProcedure(const SqlStatement &statement, const QVariantList &parameters, bool fetch, Outcome &outcome);
@@ -98,6 +106,7 @@ private:
     QList<DbError> mErrors;
     bool mInTransaction = false;
     QHash<QString, QString> mPostgresCallForms;
+    QHash<QString, QString> mPreparedNames; // PostgreSQL: prepared statement by its text
     QElapsedTimer mStatementClock;  // SQLite: time of the running statement
     qint64 mStatementLimitMs = 0;   // SQLite: 0 = no limit
 };

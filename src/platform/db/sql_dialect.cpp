@@ -1169,6 +1169,16 @@ QList<SqlStatement> rewriteSql(const QString &sql, SqlDialect dialect)
     return result;
 }
 
+QString numberedParameters(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 16);
+    int number = 0;
+    for (const Node &n : tokenize(text))
+        out += n.kind == Tok::Param ? QLatin1Char('$') + QString::number(++number) : n.text;
+    return out;
+}
+
 QString rewrittenText(const QString &sql, SqlDialect dialect)
 {
     QStringList texts;

@@ -50,5 +50,9 @@ struct SqlStatement {
 // unchanged as one statement (procedure calls included).
 QList<SqlStatement> rewriteSql(const QString &sql, SqlDialect dialect);
 
+// The text with its positional "?" markers numbered as PostgreSQL's own ($1, $2, ...), in order;
+// a "?" inside a text literal, a quoted name or a comment stays as it is.
+QString numberedParameters(const QString &text);
+
 // The rewritten text of a statement without procedure calls, for tests and diagnostics.
 QString rewrittenText(const QString &sql, SqlDialect dialect);
