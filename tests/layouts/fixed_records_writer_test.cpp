@@ -128,9 +128,13 @@ TEST_F(FixedRecords, EbsReleasesTheSearchBeforeTheLock)
 {
     setSearch(rows());
     db.execDirect(QStringLiteral("DROP TABLE CTB_CONTROLE_EXPORTACAO"));
-    EXPECT_ANY_THROW(ExportarLayoutEbs(run));
+    // The lock fails after the file stands: a warning, not the closing message, and the window
+    // has no search left.
+    EXPECT_NO_THROW(ExportarLayoutEbs(run));
     EXPECT_EQ(movimento, nullptr);
     EXPECT_TRUE(written().startsWith("CD05022024"));
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_NE(boxes.texts().first(), msgArquivoGeradoBloqueado());
 }
 
 // More records than the record number counts: refused before any file is opened.
