@@ -45,8 +45,10 @@ TEST_P(GenerationCutOff, TheNextPressGeneratesAndNothingHalfWrittenRemains)
     EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
     EXPECT_GT(w->LstMovimento->listCount(), 0);
     EXPECT_EQ(rowsOfMarch(), generated);
+    // Every row of the generated branches is this run's (stamped by it).
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE NM_PROJETO = 'ANTES'"
-                                    " AND DT_MOV BETWEEN '2026-03-01' AND '2026-03-31'")),
+                                    " AND DT_MOV BETWEEN '2026-03-01' AND '2026-03-31' AND CD_FILIAL_EXPORT IN (%1)")
+                         .arg(branchList(ticked(w->LST_FILIAL)))),
               0);
 }
 
