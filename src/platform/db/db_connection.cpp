@@ -581,16 +581,22 @@ void DbConnection::requireOpen()
     if (!mOpen)
         failWith(DbError{DbErrorNumber::Fail, QStringLiteral("A conexão com o banco de dados não está aberta."),
                          dbProviderSource(), {}, {}});
-    if (mLinkLost || !database().isOpen())
+    if (mLinkLost || !database().isOpen()) {
+        mLinkLost = true;
         failWith(DbError{DbErrorNumber::Fail, QStringLiteral("A conexão com o banco de dados foi perdida."),
                          dbProviderSource(), QStringLiteral("08003"), {}});
+    }
+}
+
+void DbConnection::noteLinkLost(const DbError &error)
+{
+    // E_FAIL from the driver: the link to the server (or to the file) is gone.
+    if (error.number == DbErrorNumber::Fail && mOpen)
+        mLinkLost = true;
 }
 
 void DbConnection::failWith(const DbError &error)
 {
-    // E_FAIL from the provider: the link to the server (or to the file) is gone.
-    if (error.number == DbErrorNumber::Fail && mOpen)
-        mLinkLost = true;
     mErrors << error;
     throw RunTimeError(error.number, error.source, error.description);
 }
@@ -627,6 +633,7 @@ void DbConnection::fail(const QSqlQuery *query, const QString &fallbackText)
         if (isLostLinkDiagnostic(state, text))
             error.number = DbErrorNumber::Fail;
     }
+    noteLinkLost(error);
     failWith(error);
 }
 
@@ -643,6 +650,7 @@ void DbConnection::failSqlite(sqlite3_stmt *stmt, int code, const QString &fallb
     error.number = numberOfSqliteCode(code);
     if ((code & 0xff) == SQLITE_INTERRUPT)
         error.description = QStringLiteral("Tempo limite da consulta expirado");
+    noteLinkLost(error);
     failWith(error);
 }
 
@@ -655,6 +663,7 @@ void DbConnection::failOdbcFetch(const QString &sqlState, const QString &message
     error.number = sqlState.isEmpty() ? DbErrorNumber::ErrorsInCommand : numberOfSqlState(sqlState);
     if (!database().isOpen() || isLostLinkDiagnostic(sqlState, message))
         error.number = DbErrorNumber::Fail;
+    noteLinkLost(error);
     failWith(error);
 }
 

@@ -94,6 +94,8 @@ private:
     void execRaw(const QString &sql);
     [[noreturn]] void fail(const QSqlQuery *query, const QString &fallbackText);
     [[noreturn]] void failWith(const DbError &error);
+    // A driver's failure of number E_FAIL marks the link lost.
+    void noteLinkLost(const DbError &error);
     // A step of a SQLite statement that the fetch reads itself failed with `code`.
     [[noreturn]] void failSqlite(sqlite3_stmt *stmt, int code, const QString &fallbackText);
     // The block fetch of an ODBC statement failed with this diagnostic.

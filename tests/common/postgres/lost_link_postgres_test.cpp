@@ -2,27 +2,21 @@
 // statement that meets the loss fails, whatever road it takes, and the next one runs on a
 // connection the connection routine opened again. Inside a transaction the loss reaches the
 // transaction's owner, and nothing of the transaction is written.
-#include "common/connection.h"
-#include "common/globals.h"
+#include "../suite_database_fixture.h"
 #include "common/sql_routines.h"
-#include "database_fixture.h"
-#include "db_test_support.h"
-#include "platform/core/run_time_error.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace {
 
-class LostLinkOnDatabase : public SuiteDatabaseFixture {
+class LostLinkOnDatabase : public SuiteDatabaseTest {
 protected:
     void SetUp() override
     {
-        SuiteDatabaseFixture::SetUp();
+        SuiteDatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        connectEmptySuite();
-        ASSERT_FALSE(HasFatalFailure());
         exec(QStringLiteral("CREATE TABLE T (A INT PRIMARY KEY, B VARCHAR(20))"));
         errorDialogs.clear();
     }
