@@ -407,6 +407,34 @@ std::optional<ConnectionPlan> planConnection(const QString &tipoBanco, const QSt
 
 namespace {
 
+// The statement parts that the reads after an open overwrite. The open may run inside a routine
+// whose caller handed it these very globals (by reference), or inside a statement that runs gSQL
+// itself: they are given back as they were.
+class PartesPreservadas {
+public:
+    PartesPreservadas()
+        : mSql(gSQL), mCampos(gStrCampos), mTabelas(gStrTabelas), mCriterio(gStrCriterio), mOrdem(gStrOrdem),
+          mArrCampos(gArrCampos), mArrValores(gArrValores)
+    {
+    }
+    ~PartesPreservadas()
+    {
+        gSQL = mSql;
+        gStrCampos = mCampos;
+        gStrTabelas = mTabelas;
+        gStrCriterio = mCriterio;
+        gStrOrdem = mOrdem;
+        gArrCampos = mArrCampos;
+        gArrValores = mArrValores;
+    }
+    PartesPreservadas(const PartesPreservadas &) = delete;
+    PartesPreservadas &operator=(const PartesPreservadas &) = delete;
+
+private:
+    QString mSql, mCampos, mTabelas, mCriterio, mOrdem;
+    QStringList mArrCampos, mArrValores;
+};
+
 // After the open: the local date format of SQL Server, the entry number, the access
 // settings check and the environment default.
 bool depoisDeAbrir(const Listas &l)
@@ -468,6 +496,17 @@ bool depoisDeAbrir(const Listas &l)
 
 bool ConectaBanco(DbConnection &conexao)
 {
+    // A statement on the main connection after its link was lost first reopens it here, whatever
+    // road the statement takes.
+    static const bool reopenerInstalled = [] {
+        DbConnection::setLinkReopener([](DbConnection &perdida) {
+            if (gConexao.get() == &perdida)
+                ConectaBanco(perdida);
+        });
+        return true;
+    }();
+    Q_UNUSED(reopenerInstalled);
+
     // Where the file is.
     if (gArquivoIni.trimmed().isEmpty())
         gArquivoIni = BuscaDiretorioWindows() + QStringLiteral("\\VELMO2.INI");
@@ -543,6 +582,10 @@ bool ConectaBanco(DbConnection &conexao)
     // Open already: nothing else to do.
     if (conexao.isOpen())
         return true;
+    // The link was lost inside a transaction: its owner learns of the loss through its next
+    // statement and ends the transaction; reopened now, what follows would be written outside it.
+    if (conexao.inTransaction())
+        return false;
 
     // The connection string and the dialect of the kind.
     conexao.setCommandTimeout(0);
@@ -558,6 +601,7 @@ bool ConectaBanco(DbConnection &conexao)
     gFormatoData = plan->formatoData;
 
     // Open, after the ping of a PostgreSQL server.
+    const PartesPreservadas partes;
     if (!conexao.isOpen()) {
         if (plan->target.kind == QLatin1String("POSTGRESQL")) {
             bool responde = false;

@@ -7,6 +7,8 @@
 #include "platform/db/sql_literal.h"
 
 namespace {
+bool gLastSettingReadFailed = false;
+
 QString userCriterion(qint32 cdUsuario, const QString &nomeForm, const QString &nomeControle)
 {
     return QStringLiteral("CD_USU = ") + QString::number(cdUsuario) + QStringLiteral(" AND NM_FRM = ")
@@ -14,9 +16,15 @@ QString userCriterion(qint32 cdUsuario, const QString &nomeForm, const QString &
 }
 } // namespace
 
+bool lastBuscaParametroFailed()
+{
+    return gLastSettingReadFailed;
+}
+
 QString BuscaParametro(const QString &nomeForm, const QString &chave, qint32 tipo, qint32 &cdFilial)
 {
     QString result;
+    gLastSettingReadFailed = true;
     try {
         if (cdFilial == 0)
             cdFilial = gCdFilial;
@@ -28,6 +36,7 @@ QString BuscaParametro(const QString &nomeForm, const QString &chave, qint32 tip
         Recordset rs;
         if (AbreRecordset(rs, tabela, QStringLiteral("VALOR"), criterio, QString(), false, false, QString(), false))
             result = rs.field(0).text();
+        gLastSettingReadFailed = lastRecordsetOpenFailed();
         rs.close();
 
         // Record that this window reads the key.
@@ -41,7 +50,8 @@ QString BuscaParametro(const QString &nomeForm, const QString &chave, qint32 tip
                 QStringLiteral("CD_FRM = ") + QString::number(cdFrm) + QStringLiteral(" AND CD_CHAVE = ")
                     + sqlTextLiteral(chave.toUpper()),
                 false, false);
-            if (registrada.toString().trimmed().toDouble() == 0) {
+            // A look-up that failed is no answer: the key may be registered already.
+            if (registrada.toString().trimmed().toDouble() == 0 && !lastBuscaValorCampoFailed()) {
                 gArrCampos = QStringList{QStringLiteral("CD_FRM"), QStringLiteral("CD_CHAVE"), QStringLiteral("TIPO_PARAMETRO")};
                 gArrValores = QStringList{QString::number(cdFrm), sqlTextLiteral(chave.trimmed()), QString::number(tipo)};
                 IncluiRegistro(QStringLiteral("GLB_CHAVE_FRM"), gArrCampos, gArrValores, false, false, QString());
@@ -63,6 +73,9 @@ bool GravaConfiguracaoUsuario(qint32 cdUsuario, const QString &nomeForm, const Q
     Recordset rs;
     const bool found = AbreRecordset(rs, gStrTabelas, gStrCampos, gStrCriterio, QString(), false, false, QString(), false);
     rs.close();
+    // A look-up that failed is no answer: an insert could write a second row for the control.
+    if (!found && lastRecordsetOpenFailed())
+        return false;
     if (found) {
         gArrCampos = QStringList{QStringLiteral("VALOR")};
         gArrValores = QStringList{sqlTextLiteral(valor.trimmed())};

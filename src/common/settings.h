@@ -11,6 +11,10 @@ enum NivelParametro : qint32 { NivelEmpresa = 0, NivelFilial = 1 };
 // `cdFilial` 0 means the current branch, and receives it.
 QString BuscaParametro(const QString &nomeForm, const QString &chave, qint32 tipo, qint32 &cdFilial);
 
+// Whether the last BuscaParametro could not read the value (an error, or a lost connection that
+// was reopened): its empty text is then no answer, as opposed to a key that holds nothing.
+bool lastBuscaParametroFailed();
+
 // Stores a control's value for a user (insert or update); true when the row was written.
 bool GravaConfiguracaoUsuario(qint32 cdUsuario, const QString &nomeForm, const QString &nomeControle,
                               const QString &valor);

@@ -434,6 +434,12 @@ QString msgErroLerRateio(const QString &cdLanc)
            + QStringLiteral("O arquivo não foi gerado e o movimento não foi bloqueado.");
 }
 
+QString msgErroLerParametroCentroCusto()
+{
+    return QStringLiteral("Erro ao ler o parâmetro IGNORAR_CENTRO_CUSTO_EXP_CONTABIL da empresa.") + kCrLf
+           + QStringLiteral("O arquivo não foi gerado e o movimento não foi bloqueado.");
+}
+
 QString zembravelClosingMessage(bool inconsistent)
 {
     if (inconsistent)
@@ -875,6 +881,11 @@ void ExportarLayoutZembravel(const ReviewGridCells &grid, ZembravelOptions optio
                              const ExportProgress &progress, const ZembravelShareReader &shares)
 {
     options.ignorarCentroCusto = ignorarCentroCustoExportacao();
+    // Read as empty after a failure, the setting would be taken for 0 and change the file.
+    if (lastBuscaParametroFailed()) {
+        MsgInconsistencia(msgErroLerParametroCentroCusto());
+        return;
+    }
     const ZembravelOutcome outcome = writeZembravelFile(grid, options, exportados, progress, shares);
     if (!outcome.written)
         return;

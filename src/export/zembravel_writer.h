@@ -67,12 +67,14 @@ ZembravelOutcome writeZembravelFile(const ReviewGridCells &grid, const Zembravel
                                     const ZembravelShareReader &shares = readZembravelShares);
 
 // The company setting IGNORAR_CENTRO_CUSTO_EXP_CONTABIL: true when its numeric value is not 0.
+// Whether it could be read at all: lastBuscaParametroFailed().
 bool ignorarCentroCustoExportacao();
 
 // ExportarLayoutZembravel: reads the setting (options.ignorarCentroCusto is replaced by it), writes
 // the file, locks the branches written to it at options.dataFinal and shows the closing message.
 // A lock that cannot be written ends with the lock's warning in place of the closing message
-// (bloqueiaMovimentoExportado): the file stays complete.
+// (bloqueiaMovimentoExportado): the file stays complete. A setting that could not be read ends the
+// export before the file: its message, no file, no lock.
 void ExportarLayoutZembravel(const ReviewGridCells &grid, ZembravelOptions options, ExportedItems &exportados,
                              const ExportProgress &progress = {},
                              const ZembravelShareReader &shares = readZembravelShares);
@@ -82,6 +84,8 @@ inline QString msgErroAbrirArquivoZembravel() { return QStringLiteral("Erro ao a
 inline QString msgErroGravarArquivo() { return QStringLiteral("Erro ao gravar o arquivo para exportação."); }
 // A share statement failed: the entry number of its row (column 8).
 QString msgErroLerRateio(const QString &cdLanc);
+// The company setting of the cost centres could not be read.
+QString msgErroLerParametroCentroCusto();
 inline QString msgContinuarContasZeradas() { return QStringLiteral("Deseja continuar informando sobre contas zeradas?"); }
 QString zeroAccountWarning(const QString &filialCell, const QString &historico, const QString &valorCampo,
                            const RegionalSettings &rs = Regional::current());

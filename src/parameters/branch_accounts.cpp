@@ -166,7 +166,7 @@ QString sixDigitCode(qint64 code)
     return QStringLiteral("%1").arg(code, 6, 10, QLatin1Char('0'));
 }
 
-void CarregaContasFilial(GridArray &array, int branch, bool withoutAccount)
+bool CarregaContasFilial(GridArray &array, int branch, bool withoutAccount)
 {
     array.clear();
     Recordset rs;
@@ -178,10 +178,10 @@ void CarregaContasFilial(GridArray &array, int branch, bool withoutAccount)
                                       " ISNULL(P.CD_CENTRO_CTB,0) AS CD_CENTRO_CTB, C.CD_CENTRO_CTB_REDU, C.DS_CENTRO_CTB"),
                        condition, QStringLiteral("P.TP_CNT_CTB, P.CD_CTB_CNT"), false, false, QString(), false);
     if (!found && lastRecordsetOpenFailed())
-        return;
+        return false;
     const int count = found ? rs.recordCount() : 0;
     if (array.rowCount() < kHighestBranchAccountKind + 1 || array.columnCount() < 7)
-        return;
+        return true;
     int next = 0;  // the next recordset row, both walking up by kind
     int packed = 0;
     for (int kind = 0; kind <= kHighestBranchAccountKind; ++kind) {
@@ -207,6 +207,7 @@ void CarregaContasFilial(GridArray &array, int branch, bool withoutAccount)
             array.setValue(row, 7, rs.valueAt(next, 4).toString());
         }
     }
+    return true;
 }
 
 CostCentre findCostCentre(qint64 reducedCode)

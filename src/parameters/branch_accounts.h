@@ -43,8 +43,8 @@ constexpr int kHighestBranchAccountKind = 61;
 // `withoutAccount` false row k+1 holds kind k with its accounts and cost centre; with it true only
 // the kinds the branch has no row of, packed from row 1, column 1 alone. Rows of a kind outside 0
 // to 61, and a second row of one kind, are passed over. Errors of the read are handled by
-// AbreRecordset (the grid then stays as far as it was filled).
-void CarregaContasFilial(GridArray &array, int branch, bool withoutAccount);
+// AbreRecordset; false when the read failed (the array then stays empty: it shows nothing stored).
+bool CarregaContasFilial(GridArray &array, int branch, bool withoutAccount);
 
 // A cost centre that receives entries, found by its reduced code.
 struct CostCentre {

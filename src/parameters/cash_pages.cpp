@@ -272,6 +272,7 @@ bool CashClosingPage::eventFilter(QObject *watched, QEvent *event)
 
 void CashClosingPage::reset()
 {
+    loadFailed = false;
     qint16 columns = 0;
     InicializaArrayGrid(*TdbgCntCx, items, 25, columns, -1);
 }
@@ -305,6 +306,7 @@ void CashClosingPage::LST_FILIAIS_FECH_CAIXA_Click()
     MostraAmpulheta();
     items.clear();
     TdbgCntCx->grid()->refresh();
+    loadFailed = true;
     try {
         if (limpaGrades)
             limpaGrades();
@@ -312,6 +314,7 @@ void CashClosingPage::LST_FILIAIS_FECH_CAIXA_Click()
         const QString branch = MontaListaSelecionados(*LST_FILIAIS_FECH_CAIXA, true);
         if (!branch.isEmpty())
             CarregaDespesasCaixa(items, branch);
+        loadFailed = false;
         TdbgCntCx->grid()->rebind();
     } catch (const RunTimeError &error) {
         bool chosen = false;
@@ -341,6 +344,7 @@ bool CashClosingPage::saveRoutine()
 
 void CashClosingPage::resetAfterSave()
 {
+    loadFailed = false;
     items.clear();
     TdbgCntCx->grid()->refresh();
 }

@@ -72,6 +72,8 @@ public:
 
     // The grid's array (mArrDespesasCaixa).
     GridArray &items;
+    // The last load of a branch's items failed: the grid does not show what is stored.
+    bool loadFailed = false;
 
     std::function<void()> saveRequested;
     // The window's LimpaGrades (every grid array emptied) run by each load.

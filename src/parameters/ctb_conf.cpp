@@ -370,6 +370,7 @@ void CTB_CONF::Limpar()
 
 void CTB_CONF::LimpaGrades()
 {
+    mContasFilialNaoCarregadas = false;
     for (const GridAndArray &g : gridArrays()) {
         g.array->clear();
         if (g.grid)
@@ -398,6 +399,20 @@ void CTB_CONF::setBusy(bool busy)
 void CTB_CONF::processEvents()
 {
     QCoreApplication::processEvents();
+}
+
+bool CTB_CONF::pageNotLoaded(int page) const
+{
+    switch (page) {
+    case ParameterPage::Filiais:
+        return mContasFilialNaoCarregadas;
+    case ParameterPage::FechamentoCaixa:
+        return pageFechamentoCaixa && pageFechamentoCaixa->loadFailed;
+    case ParameterPage::NaturezasMovimentacao:
+        return pageNaturezas && pageNaturezas->loadFailed;
+    default:
+        return false;
+    }
 }
 
 bool CTB_CONF::eventFilter(QObject *watched, QEvent *event)

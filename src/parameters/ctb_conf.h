@@ -255,6 +255,7 @@ public:
     void resetPageAfterSave(int page, int subPage) override;
     void setBusy(bool busy) override;
     void processEvents() override;
+    bool pageNotLoaded(int page) const override;
 
     // ---- page 1 (page_branches.cpp) ------------------------------------------------------------
     void CarregaTiposContaFilial();
@@ -376,6 +377,8 @@ private:
     // Page 1: whether the grid was loaded with "Somente filiais sem conta contábil" ticked, and
     // the reduced code mCdCentroCusto was found for.
     bool mContasFilialFiltradas = false;
+    // Page 1: the last load of the grid failed to read the branch's rows.
+    bool mContasFilialNaoCarregadas = false;
     qint64 mCentroCustoEncontrado = -1;
     KeyPreview *mKeyPreview = nullptr;
 };

@@ -117,7 +117,7 @@ void setCentreFlag(NaturePage &page, NatureSide side, bool ticked)
         page.useBranchCentre = true;
 }
 
-void CarregaContasNatureza(NaturePage &page, qint32 nature, int type)
+bool CarregaContasNatureza(NaturePage &page, qint32 nature, int type)
 {
     page.description.clear();
     page.creditAccount.clear();
@@ -142,7 +142,7 @@ void CarregaContasNatureza(NaturePage &page, qint32 nature, int type)
                            + text(rs, QStringLiteral("DS_MOV_OP"));
     if (!AbreRecordset(rs, kNatureTable, QStringLiteral("*"), natureCondition(nature, type), QString(), false, false,
                        QString(), false))
-        return;
+        return !lastRecordsetOpenFailed();
     page.description = text(rs, QStringLiteral("DS_MOV_OP_CONTABIL"));
     page.creditAccount = text(rs, QStringLiteral("CD_CTB_CNT_CRED"));
     page.debitAccount = text(rs, QStringLiteral("CD_CTB_CNT_DEB"));
@@ -166,6 +166,7 @@ void CarregaContasNatureza(NaturePage &page, qint32 nature, int type)
         page.creditItem = QString::number(credit);
         page.creditItemLabel = kLoadedItemCaption + page.creditItem;
     }
+    return true;
 }
 
 void aplicaContaPlano(NaturePage &page, NatureSide side)

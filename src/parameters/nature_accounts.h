@@ -54,8 +54,8 @@ struct NaturePage {
 void setCentreFlag(NaturePage &page, NatureSide side, bool ticked);
 
 // Loads nature `nature` and its row of account type `type` into the page. A failed read leaves the
-// page emptied.
-void CarregaContasNatureza(NaturePage &page, qint32 nature, int type);
+// page emptied and gives false.
+bool CarregaContasNatureza(NaturePage &page, qint32 nature, int type);
 
 // The apply of one side: the chosen plan item's analytic code, reduced number and code.
 void aplicaContaPlano(NaturePage &page, NatureSide side);

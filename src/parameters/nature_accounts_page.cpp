@@ -334,6 +334,7 @@ void NatureAccountsPage::centreFlagChanged(NatureSide side, bool ticked)
 
 void NatureAccountsPage::reset()
 {
+    loadFailed = false;
     mPage = NaturePage();
     mPage.debitItemLabel = LBL_CNT_DEB->text();
     mPage.creditItemLabel = LBL_CNT_CRED->text();
@@ -373,7 +374,7 @@ void NatureAccountsPage::LstGlbMovOp_Click()
     if (!natureSelected())
         return;
     pull();
-    CarregaContasNatureza(mPage, selectedNature(), CboTipoConta->currentIndex());
+    loadFailed = !CarregaContasNatureza(mPage, selectedNature(), CboTipoConta->currentIndex());
     push();
     if (!CBO_FILIAL->currentText().isEmpty()) {
         CarregaVinculoFilialNatureza(mLink, selectedNature(), CboTipoConta->currentIndex());

@@ -63,6 +63,8 @@ public:
 
     // mVinculoPorFilial: 0 keeps the frame hidden.
     int vinculoPorFilial = 0;
+    // The last load of the nature's row failed: the boxes do not show what is stored.
+    bool loadFailed = false;
     // Runs the window's save road once the page's checks passed.
     std::function<void()> saveRequested;
 

@@ -207,9 +207,11 @@ void CTB_CONF::CarregaContasFilial(int branch)
     MostraAmpulheta();
     mArrContasFilial.clear();
     TDBGCnt->grid()->refresh();
+    // Until the rows are read the grid shows nothing of the branch, and its save must not run.
+    mContasFilialNaoCarregadas = true;
     try {
         mContasFilialFiltradas = CHK_FiliaisSemConta->isChecked();
-        ::CarregaContasFilial(mArrContasFilial, branch, mContasFilialFiltradas);
+        mContasFilialNaoCarregadas = !::CarregaContasFilial(mArrContasFilial, branch, mContasFilialFiltradas);
     } catch (const RunTimeError &error) {
         bool connection = false;
         TrataErro(error, true, true, false, connection, false, QString());

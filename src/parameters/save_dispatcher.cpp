@@ -27,11 +27,22 @@ QString branchQuestionText(const QStringList &codes)
            + QStringLiteral("\r\n deseja prosseguir?");
 }
 
+QString msgAbaNaoCarregada()
+{
+    return QStringLiteral("Não foi possível ler do banco de dados os dados desta aba.\r\n"
+                          "Nada foi gravado: selecione o registro novamente para carregá-los antes de gravar.");
+}
+
 bool GravaParametrosAba(ParameterSaveHost &host)
 {
     const int page = host.currentPage();
     const int subPage = pageHasSubPages(page) ? host.currentSubPage() : 0;
     bool busy = false;
+    // What the page shows did not come from the database: saving it would replace the stored rows.
+    if (host.pageNotLoaded(page)) {
+        MsgAdvertencia(msgAbaNaoCarregada());
+        return false;
+    }
     try {
         if (MsgPergunta(QStringLiteral("Deseja Salvar o Registro Atual?")) != vbYes)
             return false;

@@ -45,7 +45,13 @@ public:
     virtual void setBusy(bool busy) = 0;
     // The single pass of pending window messages before the transaction opens.
     virtual void processEvents() {}
+    // Whether the rows the page shows came from a read that failed: its save, which replaces the
+    // stored rows by those shown, must not run then.
+    virtual bool pageNotLoaded(int page) const { return false; }
 };
+
+// The refusal of a save whose page was not loaded.
+QString msgAbaNaoCarregada();
 
 // The question asked when two or more branches are selected.
 QString branchQuestionText(const QStringList &codes);

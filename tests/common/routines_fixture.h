@@ -171,13 +171,11 @@ TEST_P(RoutinesOnDatabase, LostConnectionInsideATransactionReachesTheCaller)
     }
     EXPECT_TRUE(lastRecordsetOpenFailed());
     EXPECT_TRUE(shown.isEmpty());
-    // The caller's error road undoes the transaction; the next read reopens the link as before.
-    try {
-        gConexao->rollbackTrans();
-    } catch (const RunTimeError &) {
-    }
-    EXPECT_FALSE(AbreRecordset(rs, "T", "A", QString(), QString(), false, false, "SELECT 1 AS X", false));
+    // The caller's error road ends the transaction, which the lost link took with it (nothing to
+    // undo, no error); the connection knows its link is gone, so the next read reopens it first.
+    EXPECT_NO_THROW(gConexao->rollbackTrans());
     EXPECT_TRUE(AbreRecordset(rs, "T", "A", QString(), QString(), false, false, "SELECT 1 AS X", false));
+    EXPECT_FALSE(lastRecordsetOpenFailed());
 }
 
 TEST_P(RoutinesOnDatabase, BuscaValorCampoValueNoRowAndNull)

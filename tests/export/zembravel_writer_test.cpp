@@ -634,3 +634,35 @@ TEST_F(ZembravelOnSuite, LockAfterALostLinkWarnsAndWritesNoSecondRow)
 }
 
 } // namespace
+
+namespace {
+
+// The company setting is the export's first read. Read after a lost link it comes back empty, which
+// would be taken for 0 and change the file: the export ends instead (no file, an earlier one of the
+// name as it was, no lock, the message), and the next export runs on the reopened connection.
+TEST_F(ZembravelOnSuite, ASettingThatCouldNotBeReadEndsTheExportBeforeTheFile)
+{
+    db.exec({"INSERT INTO PRC_EMP_CONFIG VALUES (1, 'IGNORAR_CENTRO_CUSTO_EXP_CONTABIL', '1')"});
+    {
+        QFile earlier(localFile(kFile));
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier\r\n");
+    }
+    const QList<ReviewRow> rows{exampleRow()};
+    ExportedItems items;
+    gConexao->database().close();  // the link is lost while the window stands idle
+    ExportarLayoutZembravel(ReviewTableCells(rows), options(), items, {}, noShares);
+    EXPECT_EQ(boxes.texts(), QStringList{msgErroLerParametroCentroCusto()});
+    EXPECT_EQ(readBytes(localFile(kFile)), QByteArray("earlier\r\n"));
+    EXPECT_EQ(db.rows("SELECT COUNT(*) FROM CTB_CONTROLE_EXPORTACAO"), QStringLiteral("0"));
+    EXPECT_TRUE(items.filiais.isEmpty());
+    EXPECT_TRUE(db.errors.isEmpty());
+
+    boxes.clear();
+    ExportarLayoutZembravel(ReviewTableCells(rows), options(), items, {}, noShares);
+    EXPECT_EQ(boxes.texts(), QStringList{zembravelClosingMessage(false)});
+    EXPECT_EQ(readBytes(localFile(kFile)), goldenBytes("zembravel_eight_fields.txt"));
+    EXPECT_EQ(db.rows("SELECT COUNT(*) FROM CTB_CONTROLE_EXPORTACAO"), QStringLiteral("1"));
+}
+
+} // namespace

@@ -303,8 +303,17 @@ TEST_P(LocksOnDatabase, LostLinkInsideTheRunKeepsNothing)
     check.open(postgres() ? dbtest::postgresTarget() : gConexao->target());
     if (postgres())
         dbtest::useOwnSchema(check);
-    Recordset rs = check.openRecordset(QStringLiteral("SELECT COUNT(*) FROM CTB_CONTROLE_EXPORTACAO"));
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM CTB_CONTROLE_EXPORTACAO");
+    Recordset rs = check.openRecordset(count);
     EXPECT_EQ(dbtest::rows(rs), QStringLiteral("0"));
+
+    // The next run needs no new window: the connection is opened again and the run is whole.
+    host.onEvents = {};
+    EXPECT_EQ(EfetuaBloqueioDatas(request(true, 0, "01/03/2024", "03/03/2024", {1, 2}), host), LockRunOutcome::Committed);
+    EXPECT_EQ(errorDialogs.size(), 1);
+    EXPECT_TRUE(boxes.texts().contains(msgBloqueioEfetuado()));
+    rs = check.openRecordset(count);
+    EXPECT_EQ(dbtest::rows(rs), QStringLiteral("6"));
     if (postgres())
         dbtest::dropOwnSchema(check);
 }

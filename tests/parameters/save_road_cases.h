@@ -137,8 +137,21 @@ TEST_P(SaveRoadOnDatabase, ALostLinkAtTheCommitKeepsThePageAndWritesNothing)
     check.open(postgres() ? dbtest::postgresTarget() : gConexao->target());
     if (postgres())
         dbtest::useOwnSchema(check);
-    Recordset rs = check.openRecordset(QStringLiteral("SELECT COUNT(*) FROM PRC_FILIAL_CNT_CTB WHERE CD_FILIAL = 50"));
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM PRC_FILIAL_CNT_CTB WHERE CD_FILIAL = 50");
+    Recordset rs = check.openRecordset(count);
     EXPECT_EQ(dbtest::rows(rs), QStringLiteral("0"));
+
+    // The next save runs on a connection opened again, without closing the window.
+    host.calls.clear();
+    host.routine = [this](bool) {
+        exec(QStringLiteral("INSERT INTO PRC_FILIAL_CNT_CTB VALUES (1, 50, 1, 'X', 1, NULL)"));
+        return true;
+    };
+    EXPECT_TRUE(GravaParametrosAba(host));
+    EXPECT_EQ(errorDialogs.size(), 1);
+    EXPECT_TRUE(boxes.texts().contains(kDone));
+    rs = check.openRecordset(count);
+    EXPECT_EQ(dbtest::rows(rs), QStringLiteral("1"));
     if (postgres())
         dbtest::dropOwnSchema(check);
 }

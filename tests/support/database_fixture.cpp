@@ -122,7 +122,8 @@ void SuiteDatabaseFixture::connectEmptySuite()
         connectSuite(sqliteFileWithSchema());
         return;
     }
-    connectSuite(QString());
+    // A session that the program opens again after a lost link starts in the same schema.
+    connectSuite(QString(), dbtest::postgresSchemaDataSource());
     if (HasFatalFailure())
         return;
     enterOwnSchema();

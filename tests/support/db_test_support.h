@@ -52,6 +52,28 @@ inline void enterOwnSchema(DbConnection &connection)
     connection.execute(QStringLiteral("SET search_path TO %1, public").arg(postgresSchema()));
 }
 
+// A data source `name` of the test server whose sessions start with `searchPath`: a connection
+// that the program opens again after a lost link lands where the test's tables are.
+inline QString postgresDataSourceWithSearchPath(const QString &name, const QString &searchPath)
+{
+    static QStringList registered;
+    if (registered.contains(name))
+        return name;
+    PostgresTestServer::registerDataSource(name);
+    QFile file(QString::fromLocal8Bit(qgetenv("ODBCINI")));
+    if (file.open(QIODevice::Append))
+        file.write("ConnSettings=SET%20search_path%20TO%20" + searchPath.toUtf8().replace(' ', "").replace(',', "%2C")
+                   + "\n\n");
+    registered << name;
+    return name;
+}
+
+// This process's schema, then public.
+inline QString postgresSchemaDataSource()
+{
+    return postgresDataSourceWithSearchPath(QStringLiteral("QuendralTestSchema"), postgresSchema() + QStringLiteral(",public"));
+}
+
 inline void useOwnSchema(DbConnection &connection)
 {
     connection.execute(QStringLiteral("SET search_path TO %1, public").arg(postgresSchema()));

@@ -383,10 +383,14 @@ bool odbcDiagnostic(const QVariant &handle, SQLSMALLINT handleType, QString &sta
 
 bool lostConnectionText(const QString &text)
 {
+    // psqlodbc and libpq (also through Qt's PostgreSQL driver), then FreeTDS.
     static const char *marks[] = {"server closed the connection", "no connection to the server",
                                   "connection has been lost", "could not send data", "could not receive data",
                                   "connection is already closed", "terminating connection", "connection not open",
-                                  "Connection dead", "communication link failure"};
+                                  "Connection dead", "connection to server was lost", "SSL SYSCALL error",
+                                  "communication link failure", "Read from the server failed",
+                                  "Write to the server failed", "DBPROCESS is dead", "Server closed connection",
+                                  "Unexpected EOF from the server"};
     for (const char *m : marks)
         if (text.contains(QLatin1String(m), Qt::CaseInsensitive))
             return true;
@@ -408,6 +412,9 @@ qint32 numberOfSqlState(const QString &state)
 
 qint32 numberOfSqliteCode(int code)
 {
+    // The file was moved or removed since it was opened: the connection writes to nothing.
+    if (code == SQLITE_READONLY_DBMOVED)
+        return DbErrorNumber::Fail;
     switch (code & 0xff) {
     case SQLITE_INTERRUPT:
         return DbErrorNumber::Timeout;
@@ -449,6 +456,24 @@ QString literalOf(const QVariant &value)
     }
 }
 } // namespace
+
+bool isLostLinkDiagnostic(const QString &sqlState, const QString &text)
+{
+    return (!sqlState.isEmpty() && numberOfSqlState(sqlState) == DbErrorNumber::Fail) || lostConnectionText(text);
+}
+
+namespace {
+std::function<void(DbConnection &)> &linkReopener()
+{
+    static std::function<void(DbConnection &)> reopener;
+    return reopener;
+}
+} // namespace
+
+void DbConnection::setLinkReopener(std::function<void(DbConnection &)> reopener)
+{
+    linkReopener() = std::move(reopener);
+}
 
 DbConnection::DbConnection() : mName(nextConnectionName()) {}
 
@@ -495,6 +520,7 @@ void DbConnection::open(const ConnectionTarget &target)
 void DbConnection::close()
 {
     mOpen = false;
+    mLinkLost = false;
     mInTransaction = false;
     if (QSqlDatabase::contains(mName)) {
         {
@@ -507,7 +533,7 @@ void DbConnection::close()
 
 bool DbConnection::isOpen() const
 {
-    return mOpen;
+    return mOpen && !mLinkLost;
 }
 
 QSqlDatabase DbConnection::database() const
@@ -536,14 +562,38 @@ int DbConnection::sqliteProgress(void *connection)
                : 0;
 }
 
+void DbConnection::reopenLostLink()
+{
+    if (!mOpen || !mLinkLost || mInTransaction || mReopening || !linkReopener())
+        return;
+    mReopening = true;
+    try {
+        linkReopener()(*this);
+    } catch (...) {
+        mReopening = false;
+        throw;
+    }
+    mReopening = false;
+}
+
 void DbConnection::requireOpen()
 {
+    reopenLostLink();
     if (!mOpen)
         failWith(DbError{DbErrorNumber::Fail, QStringLiteral("A conexão com o banco de dados não está aberta."),
                          dbProviderSource(), {}, {}});
-    if (!database().isOpen())
+    if (mLinkLost || !database().isOpen()) {
+        mLinkLost = true;
         failWith(DbError{DbErrorNumber::Fail, QStringLiteral("A conexão com o banco de dados foi perdida."),
                          dbProviderSource(), QStringLiteral("08003"), {}});
+    }
+}
+
+void DbConnection::noteLinkLost(const DbError &error)
+{
+    // E_FAIL from the driver: the link to the server (or to the file) is gone.
+    if (error.number == DbErrorNumber::Fail && mOpen)
+        mLinkLost = true;
 }
 
 void DbConnection::failWith(const DbError &error)
@@ -581,9 +631,10 @@ void DbConnection::fail(const QSqlQuery *query, const QString &fallbackText)
             odbcDiagnostic(db.driver()->handle(), SQL_HANDLE_DBC, state);
         error.sqlState = state;
         error.number = state.isEmpty() ? DbErrorNumber::ErrorsInCommand : numberOfSqlState(state);
-        if (lostConnectionText(text))
+        if (isLostLinkDiagnostic(state, text))
             error.number = DbErrorNumber::Fail;
     }
+    noteLinkLost(error);
     failWith(error);
 }
 
@@ -600,6 +651,7 @@ void DbConnection::failSqlite(sqlite3_stmt *stmt, int code, const QString &fallb
     error.number = numberOfSqliteCode(code);
     if ((code & 0xff) == SQLITE_INTERRUPT)
         error.description = QStringLiteral("Tempo limite da consulta expirado");
+    noteLinkLost(error);
     failWith(error);
 }
 
@@ -610,8 +662,9 @@ void DbConnection::failOdbcFetch(const QString &sqlState, const QString &message
     error.description = message.isEmpty() ? fallbackText : message;
     error.sqlState = sqlState;
     error.number = sqlState.isEmpty() ? DbErrorNumber::ErrorsInCommand : numberOfSqlState(sqlState);
-    if (!database().isOpen() || lostConnectionText(message))
+    if (!database().isOpen() || isLostLinkDiagnostic(sqlState, message))
         error.number = DbErrorNumber::Fail;
+    noteLinkLost(error);
     failWith(error);
 }
 
@@ -922,6 +975,13 @@ void DbConnection::commitTrans()
     if (!mInTransaction)
         failWith(DbError{DbErrorNumber::NoTransaction, QStringLiteral("Nenhuma transação está ativa."),
                          dbProviderSource(), {}, {}});
+    if (mOpen && mLinkLost) {
+        // The server ended the session and undid the transaction with it.
+        mInTransaction = false;
+        failWith(DbError{DbErrorNumber::Fail,
+                         QStringLiteral("A conexão com o banco de dados foi perdida; a transação foi desfeita."),
+                         dbProviderSource(), QStringLiteral("08003"), {}});
+    }
     requireOpen();
     QSqlDatabase db = database();
     mInTransaction = false;
@@ -938,6 +998,9 @@ void DbConnection::rollbackTrans()
     mInTransaction = false;
     // A setting changed inside the transaction is undone with it.
     mAppliedTimeout = -1;
+    // A lost link took the transaction with it: nothing is left to undo.
+    if (mOpen && mLinkLost)
+        return;
     requireOpen();
     QSqlDatabase db = database();
     if (!db.rollback())

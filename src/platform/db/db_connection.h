@@ -18,8 +18,15 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+
 class QSqlQuery;
 struct sqlite3_stmt;
+
+// Whether a driver's diagnostic says that the link to the server is gone: SQLSTATE class 08, the
+// server's own shutdown states (57P01 to 57P03), or a driver's text for a lost link (psqlodbc,
+// libpq through Qt's PostgreSQL driver, FreeTDS).
+bool isLostLinkDiagnostic(const QString &sqlState, const QString &text);
 
 class DbConnection {
 public:
@@ -33,9 +40,17 @@ public:
     // Opens through the target's provider; throws RunTimeError when it cannot.
     void open(const ConnectionTarget &target);
     void close();
-    // The connection's own state: it stays open after the link to the server is lost, until
-    // close(); statements then fail with E_FAIL.
+    // Open, and its link to the server not known to be lost. A statement that fails with E_FAIL
+    // (the server ended the session, the network dropped, the SQLite file went away) marks the
+    // link lost: from then on the connection no longer counts as open, so the connection routine
+    // opens it again. A transaction that was open then stays open for its owner, who ends it
+    // with rollbackTrans (nothing left to undo) or commitTrans (which fails: the server undid it).
     bool isOpen() const;
+
+    // What reopens a connection whose link was lost before its next statement runs (the program's
+    // connection routine installs it). It is not called while a transaction of the lost link is
+    // still open: its owner must learn of the loss first.
+    static void setLinkReopener(std::function<void(DbConnection &)> reopener);
 
     int commandTimeout() const { return mCommandTimeout; }
     void setCommandTimeout(int seconds) { mCommandTimeout = seconds; }
@@ -87,11 +102,14 @@ private:
     void execRaw(const QString &sql);
     [[noreturn]] void fail(const QSqlQuery *query, const QString &fallbackText);
     [[noreturn]] void failWith(const DbError &error);
+    // A driver's failure of number E_FAIL marks the link lost.
+    void noteLinkLost(const DbError &error);
     // A step of a SQLite statement that the fetch reads itself failed with `code`.
     [[noreturn]] void failSqlite(sqlite3_stmt *stmt, int code, const QString &fallbackText);
     // The block fetch of an ODBC statement failed with this diagnostic.
     [[noreturn]] void failOdbcFetch(const QString &sqlState, const QString &message, const QString &fallbackText);
     void requireOpen();
+    void reopenLostLink();
     QString postgresCallForm(const QString &procedure);
     void installSqliteHooks();
     static int sqliteProgress(void *connection);
@@ -100,6 +118,8 @@ private:
     ConnectionTarget mTarget;
     SqlDialect mDialect = SqlDialect::SqlServer;
     bool mOpen = false;
+    bool mLinkLost = false;
+    bool mReopening = false;
     int mCommandTimeout = 30;
     int mAppliedTimeout = -1;
     CursorLocation mCursorLocation = CursorLocation::Server;

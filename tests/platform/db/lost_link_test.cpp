@@ -1,0 +1,163 @@
+// A link to the database that went away: which driver diagnostics mean it, the connection that
+// stops counting as open once a statement met it, the transaction its owner still ends, and the
+// reopener that runs before the next statement.
+#include "db_test_support.h"
+#include "platform/core/run_time_error.h"
+#include "platform/db/db_connection.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct DiagnosticCase {
+    const char *name;
+    const char *sqlState;
+    const char *text;
+    bool lost;
+};
+
+class LostLinkDiagnostic : public ::testing::TestWithParam<DiagnosticCase> {};
+
+TEST_P(LostLinkDiagnostic, IsRecognised)
+{
+    const DiagnosticCase &c = GetParam();
+    EXPECT_EQ(isLostLinkDiagnostic(QString::fromUtf8(c.sqlState), QString::fromUtf8(c.text)), c.lost);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, LostLinkDiagnostic,
+    ::testing::Values(
+        DiagnosticCase{"CommunicationLinkFailure", "08S01", "Communication link failure", true},
+        DiagnosticCase{"ConnectionNotOpen", "08003", "", true},
+        DiagnosticCase{"AdministratorEndedTheSession", "57P01",
+                       "FATAL: terminating connection due to administrator command", true},
+        DiagnosticCase{"PsqlodbcGeneralErrorOnADeadSocket", "HY000",
+                       "server closed the connection unexpectedly\n\tThis probably means the server terminated abnormally",
+                       true},
+        DiagnosticCase{"PsqlodbcConnectionDead", "08S01", "Could not send Query(connection dead);", true},
+        DiagnosticCase{"QtPostgresDriverNoState", "", "no connection to the server\n", true},
+        DiagnosticCase{"QtPostgresDriverLostDuringResult", "", "connection to server was lost", true},
+        DiagnosticCase{"FreeTdsReadFailed", "HY000", "Read from the server failed", true},
+        DiagnosticCase{"FreeTdsWriteFailed", "", "Write to the server failed", true},
+        DiagnosticCase{"DuplicateKeyIsNoLoss", "23505", "duplicate key value violates unique constraint", false},
+        DiagnosticCase{"MissingTableIsNoLoss", "42P01", "relation \"t\" does not exist", false},
+        DiagnosticCase{"TimeoutIsNoLoss", "57014", "canceling statement due to statement timeout", false},
+        DiagnosticCase{"LockTimeoutIsNoLoss", "55P03", "canceling statement due to lock timeout", false}),
+    [](const ::testing::TestParamInfo<DiagnosticCase> &info) { return std::string(info.param.name); });
+
+class SqliteLostLink : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        file = dir.path() + QStringLiteral("/c.db");
+        connection.open(dbtest::sqliteTarget(file));
+        connection.execute(QStringLiteral("CREATE TABLE T (CD INT PRIMARY KEY)"));
+        connection.execute(QStringLiteral("INSERT INTO T VALUES (1)"));
+    }
+    void TearDown() override { DbConnection::setLinkReopener({}); }
+
+    // The database file is replaced under the open connection (moved away and put back as a
+    // copy): SQLite then refuses to write through the old handle.
+    void replaceFile()
+    {
+        const QString moved = file + QStringLiteral(".moved");
+        ASSERT_TRUE(QFile::rename(file, moved));
+        ASSERT_TRUE(QFile::copy(moved, file));
+    }
+    qint32 errorOf(const QString &sql)
+    {
+        try {
+            connection.execute(sql);
+        } catch (const RunTimeError &error) {
+            return error.number();
+        }
+        return 0;
+    }
+    int rows()
+    {
+        return connection.openRecordset(QStringLiteral("SELECT COUNT(*) FROM T")).value(0).toInt();
+    }
+
+    QTemporaryDir dir;
+    QString file;
+    DbConnection connection;
+};
+
+TEST_F(SqliteLostLink, AFileThatWentAwayEndsTheLinkAndTheReopenerRunsBeforeTheNextStatement)
+{
+    replaceFile();
+    EXPECT_EQ(errorOf(QStringLiteral("INSERT INTO T VALUES (2)")), DbErrorNumber::Fail);
+    EXPECT_FALSE(connection.isOpen());
+
+    int reopened = 0;
+    const ConnectionTarget target = connection.target();
+    DbConnection::setLinkReopener([&](DbConnection &lost) {
+        ++reopened;
+        lost.open(target);
+    });
+    EXPECT_EQ(errorOf(QStringLiteral("INSERT INTO T VALUES (2)")), 0);
+    EXPECT_EQ(reopened, 1);
+    EXPECT_TRUE(connection.isOpen());
+    EXPECT_EQ(rows(), 2);
+    EXPECT_EQ(reopened, 1);
+}
+
+TEST_F(SqliteLostLink, WithoutAReopenerEveryStatementReportsTheLoss)
+{
+    replaceFile();
+    EXPECT_EQ(errorOf(QStringLiteral("INSERT INTO T VALUES (2)")), DbErrorNumber::Fail);
+    EXPECT_EQ(errorOf(QStringLiteral("SELECT CD FROM T")), DbErrorNumber::Fail);
+    ASSERT_FALSE(connection.errors().isEmpty());
+    EXPECT_EQ(connection.errors().first().sqlState, QStringLiteral("08003"));
+    connection.open(connection.target());
+    EXPECT_TRUE(connection.isOpen());
+    EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(SqliteLostLink, ALossInsideATransactionWaitsForItsOwnerToEndIt)
+{
+    int reopened = 0;
+    const ConnectionTarget target = connection.target();
+    DbConnection::setLinkReopener([&](DbConnection &lost) {
+        ++reopened;
+        lost.open(target);
+    });
+    connection.beginTrans();
+    replaceFile();
+    EXPECT_EQ(errorOf(QStringLiteral("INSERT INTO T VALUES (3)")), DbErrorNumber::Fail);
+    EXPECT_FALSE(connection.isOpen());
+    // Still the owner's transaction: no reopen, so nothing of it is written outside it.
+    EXPECT_TRUE(connection.inTransaction());
+    EXPECT_EQ(errorOf(QStringLiteral("INSERT INTO T VALUES (4)")), DbErrorNumber::Fail);
+    EXPECT_EQ(reopened, 0);
+    // The rollback has nothing left to undo and reports nothing; the next statement reopens.
+    EXPECT_NO_THROW(connection.rollbackTrans());
+    EXPECT_FALSE(connection.inTransaction());
+    EXPECT_EQ(errorOf(QStringLiteral("INSERT INTO T VALUES (5)")), 0);
+    EXPECT_EQ(reopened, 1);
+    EXPECT_EQ(connection.openRecordset(QStringLiteral("SELECT CD FROM T ORDER BY CD")).recordCount(), 2);
+}
+
+TEST_F(SqliteLostLink, ACommitAfterTheLossFailsAndEndsTheTransaction)
+{
+    connection.beginTrans();
+    replaceFile();
+    EXPECT_EQ(errorOf(QStringLiteral("INSERT INTO T VALUES (3)")), DbErrorNumber::Fail);
+    try {
+        connection.commitTrans();
+        ADD_FAILURE() << "the commit of a lost transaction succeeded";
+    } catch (const RunTimeError &error) {
+        EXPECT_EQ(error.number(), DbErrorNumber::Fail);
+    }
+    EXPECT_FALSE(connection.inTransaction());
+    try {
+        connection.rollbackTrans();
+        ADD_FAILURE() << "a second end of the transaction was accepted";
+    } catch (const RunTimeError &error) {
+        EXPECT_EQ(error.number(), DbErrorNumber::NoTransaction);
+    }
+}
+
+} // namespace
