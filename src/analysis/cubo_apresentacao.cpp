@@ -1,5 +1,7 @@
 #include "analysis/cubo_apresentacao.h"
 
+#include "platform/ui/icon_theme.h"
+
 #include "analysis/cubo_formula.h"
 #include "platform/pivot/export/query_file.h"
 #include "analysis/layout_completion.h"
@@ -99,18 +101,9 @@ QIcon buttonPicture(const QString &key)
         {QStringLiteral("tbNew"), QStringLiteral("list-add")},
         {QStringLiteral("tbDelete"), QStringLiteral("list-remove")},
     };
-    // Without a theme named at start the pictures come from the breeze theme, found among the
-    // system's shared data folders.
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
-        QStringList paths = QIcon::themeSearchPaths();
-        for (const QString &data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
-            const QString icons = data + QStringLiteral("/icons");
-            if (!paths.contains(icons) && QFileInfo(icons).isDir())
-                paths << icons;
-        }
-        QIcon::setThemeSearchPaths(paths);
-        QIcon::setThemeName(QStringLiteral("breeze"));
-    }
+    // Without a theme named at start the pictures come from the breeze theme.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        useIconTheme(QStringLiteral("breeze"));
     return QIcon::fromTheme(names.value(key));
 }
 

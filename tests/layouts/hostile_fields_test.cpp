@@ -87,7 +87,7 @@ public:
         options.dataFinal = run.dataFinal;
         options.regional = run.regional;
         ExportedItems items;
-        const auto noShares = [](const QString &) { return std::optional<QList<ZembravelShare>>(QList<ZembravelShare>()); };
+        const auto noShares = [](const BoundStatement &) { return std::optional<QList<ZembravelShare>>(QList<ZembravelShare>()); };
         return writeZembravelFile(cells, options, items, {}, noShares).written ? written() : QByteArray();
     }
 

@@ -35,7 +35,7 @@ protected:
         o.regional = RegionalSettings::brazilian();
         return o;
     }
-    static QList<ZembravelShare> noShares(const QString &) { return {}; }
+    static QList<ZembravelShare> noShares(const BoundStatement &) { return {}; }
 };
 
 TEST_P(ZembravelSettingRead, AnUnreadSettingEndsTheExportAndTheNextExportReadsIt)
