@@ -56,7 +56,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 
@@ -94,22 +93,16 @@ QList<QStringList> kindRows(const QList<MovementKind> &kinds)
     return rows;
 }
 
-// The database server's clock, as the generation's time labels read it; the workstation's clock
-// when the server gives no time.
-QTime serverTime()
+// The cells of the grid's current row; false on the header or when there is no current row.
+bool currentRowCells(const FlexGridModel &grid, QStringList &cells)
 {
-    static const QRegularExpression timePattern(QStringLiteral("(\\d{1,2}):(\\d{2}):(\\d{2})"));
-    try {
-        const QString text = FormataHoraSQL(QVariant(), 1, 0);
-        const QRegularExpressionMatch m = timePattern.match(text);
-        if (m.hasMatch()) {
-            const QTime t(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-            if (t.isValid())
-                return t;
-        }
-    } catch (const RunTimeError &) {
-    }
-    return QTime::currentTime();
+    const int row = grid.row();
+    if (row < grid.fixedRows() || row >= grid.rows())
+        return false;
+    cells.clear();
+    for (int c = 0; c < grid.cols(); ++c)
+        cells << grid.textMatrix(row, c);
+    return true;
 }
 
 QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text)
@@ -878,9 +871,8 @@ void CTB_EXP_LANCTO_CONT::GerarRegistros()
     MostraAmpulheta();
     setWorking(true);
     QString failure;
-    bool generated = false;
     // The server's time at the start, for the elapsed-time label.
-    const QTime start = serverTime();
+    const QTime start = generationClock();
     try {
         // The previous search's grid goes; the kind list shows the generated kinds afterwards.
         clearGridsAndTotals();
@@ -894,26 +886,12 @@ void CTB_EXP_LANCTO_CONT::GerarRegistros()
     LBL_STATUS->setText(generationStatusText());
     // The procedure, prepared, with its four arguments, without a time-out.
     const GenerationCall call = buildGenerationCall(gCdEmp, tickedCodes(*LST_FILIAL), MskDtInicial->text(), MskFim->text());
-    if (!call.ok()) {
-        failure = call.error;
-    } else if (!gConexao) {
-        failure = QStringLiteral("Conexão com o banco de dados não disponível.");
-    } else {
-        QVariantList arguments;
-        for (const ProcedureParameter &parameter : call.parameters)
-            arguments << parameter.value;
-        try {
-            gConexao->setCommandTimeout(0);
-            gConexao->execute(call.commandText, arguments);
-            generated = true;
-        } catch (const RunTimeError &error) {
-            failure = error.description();
-        }
-        gConexao->setCommandTimeout(60);
-    }
+    const GenerationRun run = runGenerationCall(gConexao.get(), call);
+    if (!run.ran)
+        failure = run.failure;
     // The kinds the period now holds; after a failed call the list is emptied rather than
     // showing what an earlier generation left.
-    if (generated) {
+    if (run.ran) {
         try {
             CarregarMovimentosGerados();
         } catch (const RunTimeError &error) {
@@ -925,7 +903,7 @@ void CTB_EXP_LANCTO_CONT::GerarRegistros()
     }
     CmdRealizarPesquisa->setEnabled(LstMovimento->listCount() > 0);
     // The time the generation took.
-    const QTime end = serverTime();
+    const QTime end = generationClock();
     LBL_TEMP->setText(generationElapsedLabel(start, end));
     LBL_STATUS->clear();
     // From now on the main frame's toolbar shows the generated state.
@@ -934,7 +912,7 @@ void CTB_EXP_LANCTO_CONT::GerarRegistros()
     RetiraAmpulheta();
     SetaFoco(LST_FILIAL);
     if (!failure.isEmpty())
-        MsgInconsistencia(QStringLiteral("Não foi possível gerar o movimento contábil.\n\n") + failure);
+        MsgInconsistencia(generationFailureMessage(failure));
 }
 
 void CTB_EXP_LANCTO_CONT::CarregarMovimentosGerados()
@@ -946,12 +924,7 @@ void CTB_EXP_LANCTO_CONT::CarregarMovimentosGerados()
     QString condition = generatedRowsCondition(FormataDataSQL(MskDtInicial->text()), FormataDataSQL(MskFim->text()),
                                                filiais);
     // The period's rows are stamped with the program's name.
-    gStrTabelas = stampTable();
-    gStrCriterio = condition;
-    gArrCampos = stampColumns();
-    gArrValores = stampValues();
-    qint32 afetados = 0;
-    AlteraRegistro(stampTable(), gArrCampos, gArrValores, condition, afetados, false, false);
+    stampGeneratedRows(condition);
     // The hidden modes' kind groups.
     condition += kindModeCondition(CHK_FECH_CX->isChecked(), CHK_MOV_FINAN->isChecked());
     // The kinds present, each once.
@@ -1016,11 +989,8 @@ void CTB_EXP_LANCTO_CONT::PesquisarLancamentos()
     }
     // Searching the sales also searches their card receipts.
     MarcarMovimentosVinculados();
-    selection.movimentos = tickedCodes(*LstMovimento);
     // The statement, its branch-to-group join kept to the chosen group.
-    selection.dataInicialLiteral = FormataDataSQL(MskDtInicial->text());
-    selection.dataFinalLiteral = FormataDataSQL(MskFim->text());
-    selection.cdGrpEcon = mCdGrpEcon;
+    selection = searchSelection();
     const FilterBoxes boxes = filterBoxes();
     const SearchStatement statement = buildSearchStatement(selection, boxes);
     if (!statement.ok()) {
@@ -1251,14 +1221,8 @@ void CTB_EXP_LANCTO_CONT::CmdCopiar_Click()
 
 void CTB_EXP_LANCTO_CONT::Flex_Mov_Geral_MouseDown(const QPoint &globalPos)
 {
-    const FlexGridModel &grid = *Flex_Mov_Geral->grid();
-    const int row = grid.row();
-    if (row < grid.fixedRows() || row >= grid.rows())
-        return;
     QStringList cells;
-    for (int c = 0; c < grid.cols(); ++c)
-        cells << grid.textMatrix(row, c);
-    if (!isApportionedRow(cells))
+    if (!currentRowCells(*Flex_Mov_Geral->grid(), cells) || !isApportionedRow(cells))
         return;
     TratarOpcaoMenuCentroCusto(runContextMenu(this, globalPos, menuVisualisarCentroCusto()));
 }
@@ -1267,13 +1231,9 @@ void CTB_EXP_LANCTO_CONT::TratarOpcaoMenuCentroCusto(int opcao)
 {
     if (opcao != kMenuVisualisarCentroCusto)
         return;
-    const FlexGridModel &grid = *Flex_Mov_Geral->grid();
-    const int row = grid.row();
-    if (row < grid.fixedRows() || row >= grid.rows())
-        return;
     QStringList cells;
-    for (int c = 0; c < grid.cols(); ++c)
-        cells << grid.textMatrix(row, c);
+    if (!currentRowCells(*Flex_Mov_Geral->grid(), cells))
+        return;
     ExibirRateioCentroCusto(apportionmentKeyOfRow(cells));
 }
 

@@ -217,9 +217,9 @@ private:
     // A search's rows are in the grid: the totals shown, the buttons that need a result enabled.
     void showSearchResult(const ReviewTable &totals);
     QList<qint32> tickedCodes(const ListBox &list) const;
-    // The temporary search's and the CFOP statement's selection: the ticked branches and kinds,
-    // the period's date literals and the window's group.
-    SearchSelection temporarySelection() const;
+    // The selection of both searches and the CFOP statement: the ticked branches and kinds, the
+    // period's date literals and the window's group.
+    SearchSelection searchSelection() const;
     void showFloatingPanel(QFrame *panel);
     int tickedCount(const ListBox &list) const;
 

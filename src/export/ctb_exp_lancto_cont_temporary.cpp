@@ -20,7 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-SearchSelection CTB_EXP_LANCTO_CONT::temporarySelection() const
+SearchSelection CTB_EXP_LANCTO_CONT::searchSelection() const
 {
     SearchSelection selection;
     selection.filiais = tickedCodes(*LST_FILIAL);
@@ -48,7 +48,7 @@ void CTB_EXP_LANCTO_CONT::PesquisarLancamentosTemporaria()
         return;
     }
     MarcarMovimentosVinculados();
-    const SearchSelection selection = temporarySelection();
+    const SearchSelection selection = searchSelection();
     // The stored filter, the title number bare.
     if (!MontarFiltroValores(0))
         return;
@@ -69,7 +69,7 @@ void CTB_EXP_LANCTO_CONT::PesquisarLancamentosTemporaria()
 
 void CTB_EXP_LANCTO_CONT::PesquisaMovimento()
 {
-    const SearchStatement statement = insereCfopSql(temporarySelection(), filterBoxes());
+    const SearchStatement statement = insereCfopSql(searchSelection(), filterBoxes());
     if (!statement.ok()) {
         MsgAdvertencia(filterProblemMessage(statement.problem));
         return;

@@ -1,7 +1,14 @@
 #include "export/generation_statements.h"
 
+#include "common/date_literals.h"
+#include "common/globals.h"
+#include "common/sql_routines.h"
 #include "export/movement_kinds.h"
 #include "export/search_statement.h"
+#include "platform/core/run_time_error.h"
+#include "platform/db/db_connection.h"
+
+#include <QRegularExpression>
 
 GenerationCheck ValidarFiltrosGeracao(int tickedBranches, const QString &dataInicialText, const RegionalSettings &rs)
 {
@@ -37,6 +44,36 @@ GenerationCall buildGenerationCall(qint32 cdEmp, const QList<qint32> &filiais, c
     return call;
 }
 
+GenerationRun runGenerationCall(DbConnection *connection, const GenerationCall &call)
+{
+    GenerationRun run;
+    if (!call.ok()) {
+        run.failure = call.error;
+        return run;
+    }
+    if (!connection) {
+        run.failure = msgConexaoIndisponivel();
+        return run;
+    }
+    QVariantList arguments;
+    for (const ProcedureParameter &parameter : call.parameters)
+        arguments << parameter.value;
+    try {
+        connection->setCommandTimeout(0);
+        connection->execute(call.commandText, arguments);
+        run.ran = true;
+    } catch (const RunTimeError &error) {
+        run.failure = error.description();
+    }
+    connection->setCommandTimeout(60);
+    return run;
+}
+
+QString generationFailureMessage(const QString &failure)
+{
+    return QStringLiteral("Não foi possível gerar o movimento contábil.\n\n") + failure;
+}
+
 QString generatedRowsCondition(const QString &dataInicialLiteral, const QString &dataFinalLiteral,
                                const QList<qint32> &filiais)
 {
@@ -51,6 +88,16 @@ QString stampStatement(const QString &condition)
     if (!condition.isEmpty())
         sql += QStringLiteral(" Where ") + condition;
     return sql.toUpper();
+}
+
+void stampGeneratedRows(const QString &condition)
+{
+    gStrTabelas = stampTable();
+    gStrCriterio = condition;
+    gArrCampos = stampColumns();
+    gArrValores = stampValues();
+    qint32 afetados = 0;
+    AlteraRegistro(stampTable(), gArrCampos, gArrValores, condition, afetados, false, false);
 }
 
 QString kindModeCondition(bool fechamentoCaixa, bool movimentacaoFinanceira)
@@ -73,6 +120,26 @@ QString generatedKindsQuery(const QString &condition)
         sql += QStringLiteral(" Where ") + condition;
     sql += QStringLiteral(" Order By ") + generatedKindsOrder();
     return sql;
+}
+
+QTime timeOfClockText(const QString &text)
+{
+    static const QRegularExpression timePattern(QStringLiteral("(\\d{1,2}):(\\d{2}):(\\d{2})"));
+    const QRegularExpressionMatch m = timePattern.match(text);
+    if (!m.hasMatch())
+        return QTime();
+    return QTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+}
+
+QTime generationClock()
+{
+    try {
+        const QTime t = timeOfClockText(FormataHoraSQL(QVariant(), 1, 0));
+        if (t.isValid())
+            return t;
+    } catch (const RunTimeError &) {
+    }
+    return QTime::currentTime();
 }
 
 QString generationStartLabel(const QTime &start, const RegionalSettings &rs)

@@ -1,7 +1,7 @@
 #pragma once
 // The generation of the entries as values: the filter check, the call of the database's
-// generation procedure with its four arguments, the stamp of the period's rows, the query of the
-// generated kinds, and the two time labels.
+// generation procedure with its four arguments and its run, the stamp of the period's rows, the
+// query of the generated kinds, the clock and the two time labels, and the failure's message.
 #include "export/regional_format.h"
 
 #include <QDate>
@@ -11,6 +11,8 @@
 #include <QTime>
 #include <QVariant>
 #include <QtGlobal>
+
+class DbConnection;
 
 // ValidarFiltrosGeracao: a ticked branch and a valid start date. Only the start date is checked
 // here; no message is shown for an invalid one.
@@ -41,6 +43,19 @@ constexpr int GenerationBranchListSize = 10000;
 GenerationCall buildGenerationCall(qint32 cdEmp, const QList<qint32> &filiais, const QString &dataInicialText,
                                    const QString &dataFinalText, const RegionalSettings &rs = Regional::current());
 
+// Runs the call on `connection` without a time-out, which goes back to 60 seconds afterwards.
+// A call whose arguments could not be built, or no connection, runs nothing. `failure` is the
+// error's text whenever the procedure did not run.
+struct GenerationRun {
+    bool ran = false;
+    QString failure;
+};
+GenerationRun runGenerationCall(DbConnection *connection, const GenerationCall &call);
+inline QString msgConexaoIndisponivel() { return QStringLiteral("Conexão com o banco de dados não disponível."); }
+
+// The inconsistency shown after a generation that failed with `failure`.
+QString generationFailureMessage(const QString &failure);
+
 // The period condition shared by the stamp and the kind list:
 // DT_MOV BETWEEN <start> AND <end>  AND CD_FILIAL_EXPORT IN (1,2,3)
 QString generatedRowsCondition(const QString &dataInicialLiteral, const QString &dataFinalLiteral,
@@ -52,6 +67,9 @@ inline QString stampTable() { return QStringLiteral("CTB_EXP_MOV"); }
 inline QStringList stampColumns() { return {QStringLiteral("NM_PROJETO")}; }
 inline QStringList stampValues() { return {QStringLiteral("'Quendral'")}; }
 QString stampStatement(const QString &condition);
+// Stamps the rows of `condition` through the update routine, the stamp's parts left in the shared
+// statement globals as the routine's log reads them.
+void stampGeneratedRows(const QString &condition);
 
 // The kind condition of the hidden modes, appended after the stamp ran.
 QString kindModeCondition(bool fechamentoCaixa, bool movimentacaoFinanceira);
@@ -62,6 +80,13 @@ inline QString generatedKindsTextColumn() { return QStringLiteral("MOVIMENTO"); 
 inline QString generatedKindsCodeColumn() { return QStringLiteral("CD_MOVIMENTO"); }
 inline QString generatedKindsOrder() { return QStringLiteral("MOVIMENTO"); }
 QString generatedKindsQuery(const QString &condition);
+
+// The time in a clock text such as the server's "14:30:05" (hours of one or two digits, the
+// first such time in the text); an invalid time when it holds none.
+QTime timeOfClockText(const QString &text);
+// The database server's clock, as the generation's time labels read it; the workstation's clock
+// when the server gives no time.
+QTime generationClock();
 
 // "Início do processo de geração: 09:41:07" and "Tempo do processo de geração: 00:03:25"; a run
 // across midnight counts the hours past it.

@@ -1,7 +1,10 @@
 #include "export/generation_statements.h"
 
 #include "export_test_rows.h"
+#include "platform/db/db_connection.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,6 +76,41 @@ TEST(GerarRegistros, ArgumentThatCannotBeBuiltStopsTheCall)
     }
 }
 
+TEST(GerarRegistros, RunOfTheCall)
+{
+    const GenerationCall good = buildGenerationCall(1, {1}, QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"));
+    ASSERT_TRUE(good.ok());
+    // Nothing runs without its arguments or without a connection.
+    GenerationRun run = runGenerationCall(nullptr, buildGenerationCall(1, {1}, QStringLiteral("01/03/2026"), QString()));
+    EXPECT_FALSE(run.ran);
+    EXPECT_EQ(run.failure, QStringLiteral("Data final inválida."));
+    run = runGenerationCall(nullptr, good);
+    EXPECT_FALSE(run.ran);
+    EXPECT_EQ(run.failure, QStringLiteral("Conexão com o banco de dados não disponível."));
+
+    // A database without the procedure's tables: the error's text, the time-out back to 60 seconds.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("empty.db"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ConnectionTarget target;
+    target.provider = DbProvider::Sqlite;
+    target.kind = QStringLiteral("SQLITE");
+    target.database = path;
+    DbConnection connection;
+    connection.open(target);
+    connection.setCommandTimeout(30);
+    run = runGenerationCall(&connection, good);
+    EXPECT_FALSE(run.ran);
+    EXPECT_FALSE(run.failure.isEmpty());
+    EXPECT_EQ(connection.commandTimeout(), 60);
+
+    EXPECT_EQ(generationFailureMessage(run.failure),
+              QStringLiteral("Não foi possível gerar o movimento contábil.\n\n") + run.failure);
+}
+
 TEST(CarregarMovimentosGerados, StampAndKindListStatements)
 {
     const QString cond = generatedRowsCondition(QStringLiteral("'2026-03-01'"), QStringLiteral("'2026-03-31'"), {1, 2, 3});
@@ -101,6 +139,24 @@ TEST(GerarRegistros, TimeLabels)
               QStringLiteral("Tempo do processo de geração: 00:03:25"));
     EXPECT_EQ(generationElapsedLabel(QTime(23, 59, 0), QTime(0, 1, 30)),
               QStringLiteral("Tempo do processo de geração: 00:02:30"));
+}
+
+TEST(GerarRegistros, TimeOfTheServersClockText)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        QTime expected; // invalid: the workstation's clock is used instead
+    };
+    const QList<Case> cases = {
+        {"quoted time", "'14:30:05'", QTime(14, 30, 5)},
+        {"date and one-digit hour", "2026-12-15 9:05:01", QTime(9, 5, 1)},
+        {"points instead of colons", "'14.30.05'", QTime()},
+        {"empty", "", QTime()},
+        {"hour out of range", "25:00:00", QTime()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(timeOfClockText(c.text), c.expected) << c.name;
 }
 
 } // namespace
