@@ -12,6 +12,8 @@
 
 #include <QHash>
 
+#include <optional>
+
 namespace {
 
 enum Col { DtMov, CdFilial, CdCntRedDebito, CdCntRed, CntCentroCusto, VlrLanc, Hist };
@@ -134,6 +136,7 @@ void writeFixedRecords(LayoutRun &run, Variant variant)
     QStringList filiais;
     const int numberWidth = multi ? 4 : 5;
 
+    std::optional<ReleasedSearch> released;
     const bool written = writeWhole(file, run, [&] {
         qint64 numero = 0;
         const auto recordNumber = [&] { file.appendInteger(++numero, numberWidth); };
@@ -221,10 +224,10 @@ void writeFixedRecords(LayoutRun &run, Variant variant)
                 run.progress(r + 1, rows + 2);
         }
         // EBS leaves the window without a search once the last record is written, before the
-        // file is closed (and whatever the lock then does).
-        if (variant == Variant::Ebs) {
-            const ReleasedSearch released = releaseSearch(run);
-        }
+        // file is closed (and whatever the lock then does). Its rows are freed once the locks are
+        // written, not beside the file's close and the lock statements.
+        if (variant == Variant::Ebs)
+            released.emplace(releaseSearch(run));
     });
     if (!written)
         return;

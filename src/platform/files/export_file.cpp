@@ -108,7 +108,7 @@ char *encodeText(char *dst, QStringView text)
 {
     const QChar *p = text.data();
     const QChar *const last = p + text.size();
-    while (p != last) {
+    const auto put = [&dst, last](const QChar *&p) {
         const char16_t u = p->unicode();
         if (Q_LIKELY(u < 256)) {
             *dst++ = KeepControls && isControl(u) ? char(u) : kFieldBytes[u];
@@ -116,7 +116,27 @@ char *encodeText(char *dst, QStringView text)
         } else {
             *dst++ = wideByte(p, last);
         }
+    };
+#ifdef __SSE2__
+    // Runs of eight printable ASCII characters (each its own byte) are copied at once.
+    const __m128i belowPrintable = _mm_set1_epi16(0x1F);
+    const __m128i delete_ = _mm_set1_epi16(0x7F);
+    while (last - p >= 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i plain = _mm_and_si128(_mm_cmpgt_epi16(units, belowPrintable), _mm_cmplt_epi16(units, delete_));
+        if (_mm_movemask_epi8(plain) == 0xFFFF) {
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(dst), _mm_packus_epi16(units, units));
+            dst += 8;
+            p += 8;
+        } else {
+            // A pair of surrogates at the block's end takes `p` one past it.
+            for (const QChar *stop = p + 8; p < stop;)
+                put(p);
+        }
     }
+#endif
+    while (p < last)
+        put(p);
     return dst;
 }
 // The size of an export file's buffers: a flush's worth and room for the line that fills it.
@@ -447,6 +467,25 @@ void ExportBytes::appendMultiline(QStringView text)
 qsizetype ExportBytes::encodedSize(QStringView text)
 {
     qsizetype size = text.size();
+#ifdef __SSE2__
+    // Without a surrogate every character is one byte: looked for eight units at a time.
+    {
+        const QChar *p = text.data();
+        const QChar *const last = p + size;
+        const __m128i mask = _mm_set1_epi16(short(0xF800));
+        const __m128i surrogate = _mm_set1_epi16(short(0xD800));
+        __m128i found = _mm_setzero_si128();
+        for (; last - p >= 8; p += 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            found = _mm_or_si128(found, _mm_cmpeq_epi16(_mm_and_si128(units, mask), surrogate));
+        }
+        bool any = _mm_movemask_epi8(found) != 0;
+        for (; p != last && !any; ++p)
+            any = p->isSurrogate();
+        if (!any)
+            return size;
+    }
+#endif
     for (qsizetype i = 0; i + 1 < text.size(); ++i) {
         if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()) {
             --size;
