@@ -12,6 +12,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -70,6 +71,14 @@ void putLongCostCentre(ExportBytes &out, QStringView centro, int linha)
 // A reduced account: six digits with leading zeros (an empty text counts as 0).
 void putAccount(ExportBytes &out, QStringView conta, int linha, const char *field)
 {
+    // The usual account, up to six digits and nothing else: its zeros put before it.
+    if (!conta.isEmpty() && conta.size() <= 6
+        && std::all_of(conta.begin(), conta.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; })) {
+        out.appendLatin1("000000", 6 - conta.size());
+        for (QChar ch : conta)
+            out.append(char(ch.unicode()));
+        return;
+    }
     if (conta.trimmed().isEmpty())
         out.appendLatin1("000000");
     else
