@@ -12,6 +12,9 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 enum Col { DtMov, CdFilial, CdCntRedDebito, CdCntRed, CntCentroCusto, VlrLanc, Hist };
@@ -68,6 +71,14 @@ void putLongCostCentre(ExportBytes &out, QStringView centro, int linha)
 // A reduced account: six digits with leading zeros (an empty text counts as 0).
 void putAccount(ExportBytes &out, QStringView conta, int linha, const char *field)
 {
+    // The usual account, up to six digits and nothing else: its zeros put before it.
+    if (!conta.isEmpty() && conta.size() <= 6
+        && std::all_of(conta.begin(), conta.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; })) {
+        out.appendLatin1("000000", 6 - conta.size());
+        for (QChar ch : conta)
+            out.append(char(ch.unicode()));
+        return;
+    }
     if (conta.trimmed().isEmpty())
         out.appendLatin1("000000");
     else
@@ -134,6 +145,7 @@ void writeFixedRecords(LayoutRun &run, Variant variant)
     QStringList filiais;
     const int numberWidth = multi ? 4 : 5;
 
+    std::optional<ReleasedSearch> released;
     const bool written = writeWhole(file, run, [&] {
         qint64 numero = 0;
         const auto recordNumber = [&] { file.appendInteger(++numero, numberWidth); };
@@ -221,10 +233,10 @@ void writeFixedRecords(LayoutRun &run, Variant variant)
                 run.progress(r + 1, rows + 2);
         }
         // EBS leaves the window without a search once the last record is written, before the
-        // file is closed (and whatever the lock then does).
-        if (variant == Variant::Ebs) {
-            const ReleasedSearch released = releaseSearch(run);
-        }
+        // file is closed (and whatever the lock then does). Its rows are freed once the locks are
+        // written, not beside the file's close and the lock statements.
+        if (variant == Variant::Ebs)
+            released.emplace(releaseSearch(run));
     });
     if (!written)
         return;

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 
 class Recordset;
 class RecordsetColumn;
@@ -106,6 +107,7 @@ class ReleasedSearch {
 public:
     explicit ReleasedSearch(Recordset *rows) : mRows(rows) {}
     ~ReleasedSearch();
+    ReleasedSearch(ReleasedSearch &&other) noexcept : mRows(std::exchange(other.mRows, nullptr)) {}
     ReleasedSearch(const ReleasedSearch &) = delete;
     ReleasedSearch &operator=(const ReleasedSearch &) = delete;
 

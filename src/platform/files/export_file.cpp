@@ -101,6 +101,35 @@ char wideByte(const QChar *&p, const QChar *last)
     return char(Win1252::codeOf(c));
 }
 
+#ifdef __SSE2__
+// Copies runs of eight printable ASCII characters, none of them among `changed`, at once, and
+// the other blocks of eight through `put`, until fewer than eight characters are left.
+template <typename Put>
+char *copyPrintableRuns(char *dst, const QChar *&p, const QChar *last, const __m128i *changed, int changedCount,
+                        const Put &put)
+{
+    const __m128i belowPrintable = _mm_set1_epi16(0x1F);
+    const __m128i delete_ = _mm_set1_epi16(0x7F);
+    while (last - p >= 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        // Lanes from U+0020 to U+007E (signed: units from U+8000 on are negative) not changed.
+        __m128i plain = _mm_and_si128(_mm_cmpgt_epi16(units, belowPrintable), _mm_cmplt_epi16(units, delete_));
+        for (int i = 0; i < changedCount; ++i)
+            plain = _mm_andnot_si128(_mm_cmpeq_epi16(units, changed[i]), plain);
+        if (_mm_movemask_epi8(plain) == 0xFFFF) {
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(dst), _mm_packus_epi16(units, units));
+            dst += 8;
+            p += 8;
+        } else {
+            // A pair of surrogates at the block's end takes `p` one past it.
+            for (const QChar *stop = p + 8; p < stop;)
+                dst = put(dst, p);
+        }
+    }
+    return dst;
+}
+#endif
+
 // A text in Windows-1252 at `dst` (room for one byte a UTF-16 unit); returns the end. Control
 // characters as blanks unless `KeepControls`.
 template <bool KeepControls>
@@ -108,15 +137,21 @@ char *encodeText(char *dst, QStringView text)
 {
     const QChar *p = text.data();
     const QChar *const last = p + text.size();
-    while (p != last) {
+    const auto put = [last](char *dst, const QChar *&p) {
         const char16_t u = p->unicode();
         if (Q_LIKELY(u < 256)) {
-            *dst++ = KeepControls && isControl(u) ? char(u) : kFieldBytes[u];
+            *dst = KeepControls && isControl(u) ? char(u) : kFieldBytes[u];
             ++p;
         } else {
-            *dst++ = wideByte(p, last);
+            *dst = wideByte(p, last);
         }
-    }
+        return dst + 1;
+    };
+#ifdef __SSE2__
+    dst = copyPrintableRuns(dst, p, last, nullptr, 0, put);
+#endif
+    while (p < last)
+        dst = put(dst, p);
     return dst;
 }
 // The size of an export file's buffers: a flush's worth and room for the line that fills it.
@@ -447,6 +482,25 @@ void ExportBytes::appendMultiline(QStringView text)
 qsizetype ExportBytes::encodedSize(QStringView text)
 {
     qsizetype size = text.size();
+#ifdef __SSE2__
+    // Without a surrogate every character is one byte: looked for eight units at a time.
+    {
+        const QChar *p = text.data();
+        const QChar *const last = p + size;
+        const __m128i mask = _mm_set1_epi16(short(0xF800));
+        const __m128i surrogate = _mm_set1_epi16(short(0xD800));
+        __m128i found = _mm_setzero_si128();
+        for (; last - p >= 8; p += 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            found = _mm_or_si128(found, _mm_cmpeq_epi16(_mm_and_si128(units, mask), surrogate));
+        }
+        bool any = _mm_movemask_epi8(found) != 0;
+        for (; p != last && !any; ++p)
+            any = p->isSurrogate();
+        if (!any)
+            return size;
+    }
+#endif
     for (qsizetype i = 0; i + 1 < text.size(); ++i) {
         if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()) {
             --size;
@@ -502,25 +556,7 @@ void ExportBytes::appendMapped(QStringView text, const ExportByteMap &map, qsize
         const int changedCount = map.changedAsciiCount;
         for (int i = 0; i < changedCount; ++i)
             changed[i] = _mm_set1_epi16(short(map.changedAscii[size_t(i)]));
-        const __m128i belowPrintable = _mm_set1_epi16(0x1F);
-        const __m128i delete_ = _mm_set1_epi16(0x7F);
-        while (last - p >= 8) {
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-            // Lanes from U+0020 to U+007E (signed: units from U+8000 on are negative) not changed
-            // by the map.
-            __m128i plain = _mm_and_si128(_mm_cmpgt_epi16(units, belowPrintable), _mm_cmplt_epi16(units, delete_));
-            for (int i = 0; i < changedCount; ++i)
-                plain = _mm_andnot_si128(_mm_cmpeq_epi16(units, changed[i]), plain);
-            if (_mm_movemask_epi8(plain) == 0xFFFF) {
-                _mm_storel_epi64(reinterpret_cast<__m128i *>(dst), _mm_packus_epi16(units, units));
-                dst += 8;
-                p += 8;
-            } else {
-                // A pair of surrogates at the block's end takes `p` one past it.
-                for (const QChar *stop = p + 8; p < stop;)
-                    dst = put(dst, p);
-            }
-        }
+        dst = copyPrintableRuns(dst, p, last, changed, changedCount, put);
     }
 #endif
     while (p != last)
