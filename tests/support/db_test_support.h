@@ -2,6 +2,7 @@
 // Databases for the data-layer tests: a fresh SQLite file, or the PostgreSQL test server reached
 // through ODBC with a schema of this process's own (dropped at the end), so that tests running in
 // parallel on the same database never meet.
+#include "platform/core/run_time_error.h"
 #include "platform/db/db_connection.h"
 #include "platform/db/recordset.h"
 #include "test_support.h"
@@ -15,6 +16,17 @@
 #include <gtest/gtest.h>
 
 namespace dbtest {
+
+// The error number a statement fails with on `connection`, or 0 when it runs.
+inline qint32 executeError(DbConnection &connection, const QString &sql)
+{
+    try {
+        connection.execute(sql);
+    } catch (const RunTimeError &error) {
+        return error.number();
+    }
+    return 0;
+}
 
 inline ConnectionTarget sqliteTarget(const QString &path)
 {

@@ -23,15 +23,7 @@ protected:
         if (connection.isOpen())
             dbtest::dropOwnSchema(connection);
     }
-    qint32 errorOf(const QString &sql)
-    {
-        try {
-            connection.execute(sql);
-        } catch (const RunTimeError &error) {
-            return error.number();
-        }
-        return 0;
-    }
+    qint32 errorOf(const QString &sql) { return dbtest::executeError(connection, sql); }
     DbConnection connection;
 };
 

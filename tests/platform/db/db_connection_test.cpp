@@ -19,15 +19,7 @@ protected:
         connection.execute(QStringLiteral("INSERT INTO T VALUES (2, NULL, 0.1, '2023-12-25 14:30:00', NULL)"));
         connection.execute(QStringLiteral("INSERT INTO T VALUES (3, 'tres', NULL, NULL, '2024-01-02')"));
     }
-    qint32 errorOf(const QString &sql)
-    {
-        try {
-            connection.execute(sql);
-        } catch (const RunTimeError &error) {
-            return error.number();
-        }
-        return 0;
-    }
+    qint32 errorOf(const QString &sql) { return dbtest::executeError(connection, sql); }
     QTemporaryDir dir;
     DbConnection connection;
 };

@@ -66,15 +66,7 @@ protected:
         ASSERT_TRUE(QFile::rename(file, moved));
         ASSERT_TRUE(QFile::copy(moved, file));
     }
-    qint32 errorOf(const QString &sql)
-    {
-        try {
-            connection.execute(sql);
-        } catch (const RunTimeError &error) {
-            return error.number();
-        }
-        return 0;
-    }
+    qint32 errorOf(const QString &sql) { return dbtest::executeError(connection, sql); }
     int rows()
     {
         return connection.openRecordset(QStringLiteral("SELECT COUNT(*) FROM T")).value(0).toInt();
