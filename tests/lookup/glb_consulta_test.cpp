@@ -150,8 +150,14 @@ TEST_P(SearchDialog, ValueBoxesTakeNumbersTabAndEnterMoveOnEscMovesBack)
     drive([&] { openSearch(r); },
           [&](GLB_CONSULTA &d) {
               showActive(&d);
-              d.CBO_CAMPOS->setCurrentIndex(2);
-              d.CBO_CAMPOS_Click();
+              // The user picks "Reduzido" in the field list with the arrow keys (Esc in the
+              // search box leads back to the list).
+              QTest::mouseClick(d.txt_Procura, Qt::LeftButton);
+              pressKey(Qt::Key_Escape);
+              ASSERT_TRUE(d.CBO_CAMPOS->hasFocus());
+              pressKey(Qt::Key_Down);
+              pressKey(Qt::Key_Down);
+              ASSERT_EQ(d.LBL_CAMPO_PESQ->text(), QStringLiteral("Reduzido"));
               // Only digits, comma and point reach the value boxes; Tab and Enter leave them,
               // and a box left blank holds "0".
               QTest::mouseClick(d.txtProcura2, Qt::LeftButton);
@@ -171,8 +177,9 @@ TEST_P(SearchDialog, ValueBoxesTakeNumbersTabAndEnterMoveOnEscMovesBack)
               EXPECT_EQ(d.txtProcura2->text(), QStringLiteral("0"));
 
               // The date boxes: Esc steps back towards the field list and closes nothing.
-              d.CBO_CAMPOS->setCurrentIndex(1);
-              d.CBO_CAMPOS_Click();
+              d.CBO_CAMPOS->setFocus();
+              pressKey(Qt::Key_Up);
+              ASSERT_EQ(d.LBL_CAMPO_PESQ->text(), QStringLiteral("Cadastro"));
               QTest::mouseClick(d.MSK_DT2, Qt::LeftButton);
               pressKey(Qt::Key_Escape);
               EXPECT_TRUE(d.MSK_DT1->hasFocus());
