@@ -1,11 +1,11 @@
 // The recordset export's workbook as the supplier list writes it (saved, not shown, header
 // "Tahoma" 9, a progress bar attached), over a 300,000-row recordset of five typed columns shaped
 // like the work table's (branch, date, history, value, account), set against writing the same
-// cells straight through libxlsxwriter in the same run. Counters: rows per second, the ratio of
-// the export's time to the straight write's (ratio_to_direct), the recordset's own storage, and
-// how far the process's peak resident memory rose during the export above what it held before
-// (peak_growth_MB: the workbook must not grow with the rows). QUENDRAL_BENCH_SCALE=small runs
-// 3,000 rows.
+// cells, read out of the recordset before the clock, straight through libxlsxwriter in the same
+// run. Counters: rows per second, the ratio of the export's time to the straight write's
+// (ratio_to_direct), the recordset's own storage, and how far the process's peak resident memory
+// rose during the export above what it held before (peak_growth_MB: the workbook must not grow
+// with the rows). QUENDRAL_BENCH_SCALE=small runs 3,000 rows.
 #include "lookup/database_export.h"
 
 #include "platform/db/recordset.h"
@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 #include <xlsxwriter.h>
 
 namespace {
@@ -81,8 +82,33 @@ const Recordset &workRows()
     return rs;
 }
 
+// The same cells in plain form, read from the recordset once, before any clock: the straight
+// write below only writes them.
+struct PlainCells {
+    std::vector<double> branches, values;
+    std::vector<lxw_datetime> dates;
+    std::vector<QByteArray> histories, accounts;
+};
+
+const PlainCells &plainCells(const Recordset &rs)
+{
+    static const PlainCells cells = [&rs] {
+        PlainCells c;
+        for (int r = 0; r < rs.recordCount(); ++r) {
+            c.branches.push_back(rs.valueAt(r, 0).toDouble());
+            const QDate d = rs.valueAt(r, 1).toDate();
+            c.dates.push_back(lxw_datetime{d.year(), d.month(), d.day(), 0, 0, 0});
+            c.histories.push_back(rs.valueAt(r, 2).toString().toUtf8());
+            c.values.push_back(rs.valueAt(r, 3).toString().toDouble());
+            c.accounts.push_back(rs.valueAt(r, 4).toString().toUtf8());
+        }
+        return c;
+    }();
+    return cells;
+}
+
 // The same cells written straight through libxlsxwriter (constant memory, as the export).
-void writeDirect(const Recordset &rs, const QString &path)
+void writeDirect(const Recordset &rs, const PlainCells &cells, const QString &path)
 {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
@@ -97,15 +123,14 @@ void writeDirect(const Recordset &rs, const QString &path)
     format_set_num_format(date, "dd/mm/yyyy");
     for (int c = 0; c < rs.fieldCount(); ++c)
         worksheet_write_string(ws, 0, lxw_col_t(c), rs.columns().at(c).name.toUtf8().constData(), header);
-    for (int r = 0; r < rs.recordCount(); ++r) {
+    for (size_t r = 0; r < cells.branches.size(); ++r) {
         const lxw_row_t row = lxw_row_t(r + 1);
-        worksheet_write_number(ws, row, 0, rs.valueAt(r, 0).toDouble(), nullptr);
-        const QDate d = rs.valueAt(r, 1).toDate();
-        lxw_datetime dt{d.year(), d.month(), d.day(), 0, 0, 0};
+        worksheet_write_number(ws, row, 0, cells.branches[r], nullptr);
+        lxw_datetime dt = cells.dates[r];
         worksheet_write_datetime(ws, row, 1, &dt, date);
-        worksheet_write_string(ws, row, 2, rs.valueAt(r, 2).toString().toUtf8().constData(), nullptr);
-        worksheet_write_number(ws, row, 3, rs.valueAt(r, 3).toString().toDouble(), nullptr);
-        worksheet_write_string(ws, row, 4, rs.valueAt(r, 4).toString().toUtf8().constData(), nullptr);
+        worksheet_write_string(ws, row, 2, cells.histories[r].constData(), nullptr);
+        worksheet_write_number(ws, row, 3, cells.values[r], nullptr);
+        worksheet_write_string(ws, row, 4, cells.accounts[r].constData(), nullptr);
     }
     workbook_close(wb);
 }
@@ -115,6 +140,7 @@ void BM_ExportToExcel(benchmark::State &state)
     QTemporaryDir dir;
     // The recordset is built before the measure: the export reads it, it does not own it.
     Recordset &rs = const_cast<Recordset &>(workRows());
+    const PlainCells &cells = plainCells(rs);
     QProgressBar bar;
     DatabaseExport exporter;
     exporter.setADORecordset(&rs);
@@ -137,7 +163,7 @@ void BM_ExportToExcel(benchmark::State &state)
         peakGrowth = std::max(peakGrowth, statusMegabytes("VmHWM") - before);
         state.PauseTiming();
         timer.restart();
-        writeDirect(rs, dir.filePath(QStringLiteral("direct.xlsx")));
+        writeDirect(rs, cells, dir.filePath(QStringLiteral("direct.xlsx")));
         directSeconds += timer.nsecsElapsed() / 1e9;
         state.ResumeTiming();
     }

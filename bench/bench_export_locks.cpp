@@ -1,8 +1,8 @@
 // The block run of the page "Bloqueios": a year for ten branches of one group (3,650 branch-days,
 // accounting kind: a read and an insert per day) through EfetuaBloqueioDatas, against the same
-// statements sent bare on the same connection in one transaction. SQLite and (when the
-// environment names a server) PostgreSQL through ODBC. QUENDRAL_BENCH_SCALE=small runs ten days
-// for two branches for the CI smoke run.
+// statements sent through the driver alone on the same link in one transaction. SQLite and
+// (when the environment names a server) PostgreSQL through ODBC. QUENDRAL_BENCH_SCALE=small runs
+// ten days for two branches for the CI smoke run.
 #include "bench_suite.h"
 #include "common/connection.h"
 #include "common/date_literals.h"
@@ -19,6 +19,8 @@
 #include <QDate>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -153,7 +155,9 @@ void blockRun(benchmark::State &state, bool pg)
     bench.close();
 }
 
-// The run's statements, written by the same text builders, sent straight to the connection.
+// The run's statements, written by the same text builders before the clock and rewritten as the
+// driver receives them, sent through the driver alone on the same link in one transaction of the
+// driver's own: the day's read walked (every value read), the insert where the day had no row.
 void bareStatements(benchmark::State &state, bool pg)
 {
     LockBench bench;
@@ -165,26 +169,40 @@ void bareStatements(benchmark::State &state, bool pg)
     const QString today = FormataDataSQL();
     const QStringList columns{QStringLiteral("CD_EMP"),   QStringLiteral("CD_FILIAL"),         QStringLiteral("DT_EXPORT"),
                               QStringLiteral("LIBERADO"), QStringLiteral("CD_USU_FECHAMENTO"), QStringLiteral("DT_FECHAMENTO")};
+    QStringList reads, inserts;
+    for (const qint32 branch : branches()) {
+        for (QDate day = firstDay(); day <= lastDay(); day = day.addDays(1)) {
+            const QString literal = FormataDataSQL(day.toString(QStringLiteral("dd/MM/yyyy")));
+            const QString condition = QStringLiteral("CD_EMP=1 AND CD_FILIAL=%1 AND DT_EXPORT=%2").arg(branch).arg(literal);
+            reads << benchsuite::driverText(*gConexao, SqlText::abreRecordset(QStringLiteral("CTB_CONTROLE_EXPORTACAO"),
+                                                                              QStringLiteral("LIBERADO"), condition,
+                                                                              QString(), false));
+            inserts << benchsuite::driverText(*gConexao, SqlText::inclui(QStringLiteral("CTB_CONTROLE_EXPORTACAO"), columns,
+                                                                         {QStringLiteral("1"), QString::number(branch),
+                                                                          literal, QStringLiteral("'N'"),
+                                                                          QStringLiteral("1"), today})
+                                                             .toUpper());
+        }
+    }
+    QSqlDatabase db = gConexao->database();
     for (auto _ : state) {
         state.PauseTiming();
         emptyLocks();
         state.ResumeTiming();
-        gConexao->beginTrans();
-        for (const qint32 branch : branches()) {
-            for (QDate day = firstDay(); day <= lastDay(); day = day.addDays(1)) {
-                const QString literal = FormataDataSQL(day.toString(QStringLiteral("dd/MM/yyyy")));
-                const QString condition = QStringLiteral("CD_EMP=1 AND CD_FILIAL=%1 AND DT_EXPORT=%2").arg(branch).arg(literal);
-                Recordset rs = gConexao->openRecordset(
-                    SqlText::abreRecordset(QStringLiteral("CTB_CONTROLE_EXPORTACAO"), QStringLiteral("LIBERADO"), condition,
-                                           QString(), false));
-                if (rs.eof())
-                    gConexao->execute(SqlText::inclui(QStringLiteral("CTB_CONTROLE_EXPORTACAO"), columns,
-                                                      {QStringLiteral("1"), QString::number(branch), literal,
-                                                       QStringLiteral("'N'"), QStringLiteral("1"), today})
-                                          .toUpper());
+        db.transaction();
+        for (qsizetype i = 0; i < reads.size(); ++i) {
+            const qint64 rows = benchsuite::driverWalk(db, reads.at(i));
+            if (rows < 0) {
+                state.SkipWithError("the day's read failed");
+                break;
+            }
+            QSqlQuery insert(db);
+            if (rows == 0 && !insert.exec(inserts.at(i))) {
+                state.SkipWithError(qPrintable(insert.lastError().text()));
+                break;
             }
         }
-        gConexao->commitTrans();
+        db.commit();
     }
     state.counters["branch_days"] = double(branches().size() * (firstDay().daysTo(lastDay()) + 1));
     bench.close();

@@ -4,7 +4,8 @@
 // BM_DemoChainSqlite builds schema and data into a new SQLite file; BM_GenerationSqlite and
 // BM_GenerationPostgres run the procedure over the whole month for every branch of the company
 // (replacing the rows the previous iteration wrote). The argument is the number of work-table
-// rows the month produces: 30,000 to 300,000, or 1,000 and 3,000 with QUENDRAL_BENCH_SCALE=small.
+// rows the month produces: 30,000 to 300,000, or 1,000 and 3,000 with QUENDRAL_BENCH_SCALE=small,
+// and QUENDRAL_BENCH_MONTH_ROWS when set.
 // PostgreSQL runs when QUENDRAL_PG_* name a server (scripts/test), in a schema of its own.
 #include "suite/demo_generator.h"
 #include "suite/suite_procedures.h"
@@ -37,6 +38,10 @@ void scales(benchmark::internal::Benchmark *b)
     } else {
         b->Arg(30000)->Arg(100000)->Arg(300000);
     }
+    // The month-end month of the other benchmarks, when named.
+    const int month = qEnvironmentVariableIntValue("QUENDRAL_BENCH_MONTH_ROWS");
+    if (month > 0)
+        b->Arg(month);
     // The database does the work: wall-clock time is what the user waits.
     b->Unit(benchmark::kMillisecond)->UseRealTime();
 }

@@ -4,10 +4,13 @@
 // nothing kept). On PostgreSQL the configured kind "POSTGRESQL" takes the point-of-sale road,
 // which opens its link at every search: the bare equivalent opens the same data source and then
 // fetches. BM_BareFetchWithoutLimit fetches every matching row of the same statement without the
-// row limit: the gap shows that the limit reaches the database.
+// row limit: the gap shows that the limit reaches the database. On PostgreSQL BM_PsqlCopy is the
+// fair bare side: `psql \copy` of the same limited statement, psql opening its own link each time
+// as the point-of-sale road does (its start and link also timed apart, psql_start_ms).
 //
 // QUENDRAL_BENCH_SCALE=small builds 3,000 clients instead of 200,000. PostgreSQL runs when
 // QUENDRAL_PG_HOST names a server.
+#include "bench_psql_copy.h"
 #include "bench_suite.h"
 #include "common/connection.h"
 #include "common/globals.h"
@@ -292,6 +295,25 @@ void BM_BareFetchWithoutLimit(benchmark::State &state, Backend *backend)
     bareFetch(state, backend, false);
 }
 
+// PostgreSQL: `psql \copy` of the same statement, a new psql (and link) each search.
+void BM_PsqlCopy(benchmark::State &state, Backend *backend)
+{
+    backend->connect();
+    const QString sql = sentStatement(*backend, true);
+    double startMs = 0;
+    for (auto _ : state) {
+        if (benchsuite::psqlCopyMs(sql, pgSchema()) < 0) {
+            state.SkipWithError("psql \\copy failed");
+            return;
+        }
+        state.PauseTiming();
+        startMs += benchsuite::psqlStartMs(pgSchema());
+        state.ResumeTiming();
+    }
+    // psql's start and link, timed apart: the copy less this is the statement's own time.
+    state.counters["psql_start_ms"] = benchmark::Counter(startMs, benchmark::Counter::kAvgIterations);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -318,6 +340,10 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(name("BM_BareFetch").c_str(), BM_BareFetch, b)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(name("BM_BareFetchWithoutLimit").c_str(), BM_BareFetchWithoutLimit, b)
             ->Unit(benchmark::kMillisecond);
+        if (!b->pointOfSale.isEmpty())
+            benchmark::RegisterBenchmark(name("BM_PsqlCopy").c_str(), BM_PsqlCopy, b)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

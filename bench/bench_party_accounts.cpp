@@ -2,12 +2,14 @@
 // 20,000 suppliers, on SQLite and (when QUENDRAL_PG_HOST names a server) PostgreSQL:
 // - BM_ListaClientes: the list of type "7 - TODOS" (filter unticked) into its grid with its
 //   progress bar, against BM_BareClientFetch, the same statement walked through the driver of the
-//   same connection, every value read (target: at most 2x);
+//   same connection, every value read, and on PostgreSQL BM_PsqlClientCopy, `psql \copy` of the
+//   same statement (psql's start and link timed apart, psql_start_ms) (target: at most 2x);
 // - BM_SupplierGridSave: every supplier's row saved through the save road (question, transaction,
 //   the grid save with its progress bar, commit), against BM_BareSupplierSave, the same statements
 //   sent through the driver of the same connection in one transaction (target: at most 1.5x).
 //
 // QUENDRAL_BENCH_SCALE=small builds 2,000 clients and 1,000 suppliers.
+#include "bench_psql_copy.h"
 #include "bench_suite.h"
 #include "common/connection.h"
 #include "common/globals.h"
@@ -129,6 +131,28 @@ void BM_BareClientFetch(benchmark::State &state, Backend *backend)
     state.counters["rows"] = rows;
 }
 
+// PostgreSQL: `psql \copy` of the same statement, its rows written to nowhere.
+void BM_PsqlClientCopy(benchmark::State &state, Backend *backend)
+{
+    if (!use(*backend)) {
+        state.SkipWithError("no such back end");
+        return;
+    }
+    const QString sql = benchsuite::driverText(*gConexao, clientListStatement(1, ClientType::Todos, false));
+    double startMs = 0;
+    for (auto _ : state) {
+        if (benchsuite::psqlCopyMs(sql, pgSchema()) < 0) {
+            state.SkipWithError("psql \\copy failed");
+            return;
+        }
+        state.PauseTiming();
+        startMs += benchsuite::psqlStartMs(pgSchema());
+        state.ResumeTiming();
+    }
+    // psql's start and link, timed apart: the copy less this is the statement's own time.
+    state.counters["psql_start_ms"] = benchmark::Counter(startMs, benchmark::Counter::kAvgIterations);
+}
+
 // Every supplier listed, with one account applied to each row.
 void listSuppliers(GridArray &array, QProgressBar &bar)
 {
@@ -241,6 +265,10 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_BareClientFetch" + suffix).c_str(), BM_BareClientFetch, &backend)
             ->Unit(benchmark::kMillisecond);
+        if (backend.kind == QLatin1String("POSTGRESQL"))
+            benchmark::RegisterBenchmark(("BM_PsqlClientCopy" + suffix).c_str(), BM_PsqlClientCopy, &backend)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
         benchmark::RegisterBenchmark(("BM_SupplierGridSave" + suffix).c_str(), BM_SupplierGridSave, &backend)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_BareSupplierSave" + suffix).c_str(), BM_BareSupplierSave, &backend)

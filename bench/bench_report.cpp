@@ -1,15 +1,15 @@
 // The entries report EST100 over the month's real search, as the print panel previews it and the
-// preview writes it to PDF: the generated month (SQLite stand-in), the export window's search
-// statement fetched into the program's recordset, then EST100 reading that recordset in place,
+// preview writes it to PDF: the generated month (SQLite stand-in), the export window's search of
+// one group (GRUPO SUL) fetched into the program's recordset, then EST100 reading it in place,
 // laid out to its end (pages spooled as they are finished) and written to a PDF file.
 //
 // Counters: the search's rows, its fetch time and the process's peak memory right after it
 // (peak_search_MB); then pages, pages per minute (layout and PDF together), the layout and the
 // PDF times, and the process's peak memory after the report (peak_MB). The search runs once, in
-// the same process, before the report. QUENDRAL_BENCH_SCALE=small builds 3,000 work rows;
-// otherwise 300,000 (a chain's month).
+// the same process, before the report. The month has QUENDRAL_BENCH_MONTH_ROWS work rows when
+// set, else 300,000 (a chain's month), or 3,000 with QUENDRAL_BENCH_SCALE=small.
+#include "bench_suite.h"
 #include "export/reports/report_layouts.h"
-#include "export/search_statement.h"
 #include "platform/db/db_connection.h"
 #include "platform/db/recordset.h"
 #include "platform/report/report_painter.h"
@@ -48,7 +48,9 @@ struct MonthSearch {
 bool searchMonth(const QString &file, MonthSearch &search, QString *error)
 {
     DemoOptions options = DemoOptions::forTests();
-    options.workRows = qEnvironmentVariable("QUENDRAL_BENCH_SCALE") == QLatin1String("small") ? 3000 : 300000;
+    const int monthRows = qEnvironmentVariableIntValue("QUENDRAL_BENCH_MONTH_ROWS");
+    const bool small = qEnvironmentVariable("QUENDRAL_BENCH_SCALE") == QLatin1String("small");
+    options.workRows = monthRows > 0 ? monthRows : small ? 3000 : 300000;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-report-build"));
         db.setDatabaseName(file);
@@ -71,17 +73,18 @@ bool searchMonth(const QString &file, MonthSearch &search, QString *error)
     search.connection->execute(QStringLiteral("EXEC P_EXP_CTB_EXP_MOV_PROC_ALL ?,?,?,?"),
                                {qint32(1), QStringLiteral("1,2,3,4,5,6,7,8,9,10"), start, end});
 
-    // Every branch of the first group and every kind, as a clerk searches the month.
-    SearchSelection selection;
-    selection.filiais = {1, 2, 3, 4, 6, 7, 8, 9};
-    for (qint32 k = 1; k <= 28; ++k)
-        selection.movimentos << k;
-    selection.dataInicialLiteral = start.toString(QStringLiteral("''yyyy-MM-dd''"));
-    selection.dataFinalLiteral = end.toString(QStringLiteral("''yyyy-MM-dd''"));
-    selection.cdGrpEcon = 0;
+    // The window's search of the group with the most rows: its branches, every kind, the month.
+    const QString statement =
+        benchsuite::groupSearchStatement(*search.connection, QStringLiteral("GRUPO SUL"),
+                                         start.toString(QStringLiteral("''yyyy-MM-dd''")),
+                                         end.toString(QStringLiteral("''yyyy-MM-dd''")));
+    if (statement.isEmpty()) {
+        *error = QStringLiteral("no group GRUPO SUL");
+        return false;
+    }
     QElapsedTimer clock;
     clock.start();
-    search.rows = search.connection->openRecordset(buildSearchStatement(selection, FilterBoxes()).text);
+    search.rows = search.connection->openRecordset(statement);
     search.fetchMs = double(clock.nsecsElapsed()) / 1e6;
     search.peakMB = peakMegabytes();
     return true;
