@@ -300,18 +300,7 @@ void BM_PsqlCopy(benchmark::State &state, Backend *backend)
 {
     backend->connect();
     const QString sql = sentStatement(*backend, true);
-    double startMs = 0;
-    for (auto _ : state) {
-        if (benchsuite::psqlCopyMs(sql, pgSchema()) < 0) {
-            state.SkipWithError("psql \\copy failed");
-            return;
-        }
-        state.PauseTiming();
-        startMs += benchsuite::psqlStartMs(pgSchema());
-        state.ResumeTiming();
-    }
-    // psql's start and link, timed apart: the copy less this is the statement's own time.
-    state.counters["psql_start_ms"] = benchmark::Counter(startMs, benchmark::Counter::kAvgIterations);
+    benchsuite::timePsqlCopy(state, sql, pgSchema());
 }
 
 } // namespace

@@ -139,18 +139,7 @@ void BM_PsqlClientCopy(benchmark::State &state, Backend *backend)
         return;
     }
     const QString sql = benchsuite::driverText(*gConexao, clientListStatement(1, ClientType::Todos, false));
-    double startMs = 0;
-    for (auto _ : state) {
-        if (benchsuite::psqlCopyMs(sql, pgSchema()) < 0) {
-            state.SkipWithError("psql \\copy failed");
-            return;
-        }
-        state.PauseTiming();
-        startMs += benchsuite::psqlStartMs(pgSchema());
-        state.ResumeTiming();
-    }
-    // psql's start and link, timed apart: the copy less this is the statement's own time.
-    state.counters["psql_start_ms"] = benchmark::Counter(startMs, benchmark::Counter::kAvgIterations);
+    benchsuite::timePsqlCopy(state, sql, pgSchema());
 }
 
 // Every supplier listed, with one account applied to each row.

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 
 namespace benchsuite {
@@ -40,6 +41,23 @@ inline double psqlCopyMs(const QString &statement, const QString &schema)
 inline double psqlStartMs(const QString &schema)
 {
     return psqlCopyMs(QStringLiteral("SELECT 1"), schema);
+}
+
+// A benchmark's loop over psqlCopyMs of `statement`, with psql's start and link timed apart
+// (counter psql_start_ms): the copy less that is the statement's own time.
+inline void timePsqlCopy(benchmark::State &state, const QString &statement, const QString &schema)
+{
+    double startMs = 0;
+    for (auto _ : state) {
+        if (psqlCopyMs(statement, schema) < 0) {
+            state.SkipWithError("psql \\copy failed");
+            return;
+        }
+        state.PauseTiming();
+        startMs += psqlStartMs(schema);
+        state.ResumeTiming();
+    }
+    state.counters["psql_start_ms"] = benchmark::Counter(startMs, benchmark::Counter::kAvgIterations);
 }
 
 } // namespace benchsuite
