@@ -60,6 +60,21 @@ protected:
         return rs;
     }
 
+    // The error that opening `sql` raises on the road `blocks` chooses (number 0 when none).
+    RunTimeError errorOpening(const QString &sql, bool blocks)
+    {
+        setOdbcBlockFetchEnabled(blocks);
+        RunTimeError raised(0, QString(), QString());
+        try {
+            connection.openRecordset(sql);
+            ADD_FAILURE() << "no error";
+        } catch (const RunTimeError &error) {
+            raised = error;
+        }
+        setOdbcBlockFetchEnabled(true);
+        return raised;
+    }
+
     static void expectSame(const Recordset &blocks, const Recordset &values)
     {
         ASSERT_EQ(blocks.recordCount(), values.recordCount());
@@ -156,17 +171,11 @@ TEST_F(OdbcBlockFetch, FailureWhileReadingIsRaised)
     const QString sql = QStringLiteral("SELECT cd, 10 / (cd - 4500) AS q FROM t ORDER BY cd");
     for (bool blocks : {true, false}) {
         SCOPED_TRACE(blocks);
-        setOdbcBlockFetchEnabled(blocks);
-        try {
-            connection.openRecordset(sql);
-            ADD_FAILURE() << "no error";
-        } catch (const RunTimeError &error) {
-            EXPECT_EQ(error.number(), DbErrorNumber::ErrorsInCommand);
-            EXPECT_TRUE(error.description().contains(QStringLiteral("division"), Qt::CaseInsensitive)
-                        || error.description().contains(QStringLiteral("divisão"), Qt::CaseInsensitive))
-                << qPrintable(error.description());
-        }
-        setOdbcBlockFetchEnabled(true);
+        const RunTimeError error = errorOpening(sql, blocks);
+        EXPECT_EQ(error.number(), DbErrorNumber::ErrorsInCommand);
+        EXPECT_TRUE(error.description().contains(QStringLiteral("division"), Qt::CaseInsensitive)
+                    || error.description().contains(QStringLiteral("divisão"), Qt::CaseInsensitive))
+            << qPrintable(error.description());
         // The connection goes on.
         EXPECT_EQ(connection.openRecordset(QStringLiteral("SELECT COUNT(*) FROM t")).value(0).toInt(), 5000);
     }
@@ -178,17 +187,11 @@ TEST_F(OdbcBlockFetch, FailureWhileReadingIsRaised)
 TEST_F(OdbcBlockFetch, LinkLostWhileReadingIsRaised)
 {
     const QString sql = QStringLiteral(
-        "SELECT cd, nm, CASE WHEN cd = 4500 THEN pg_terminate_backend(pg_backend_pid()) END AS gone FROM t ORDER BY cd");
+        "SELECT cd, nm, CASE WHEN cd = 4500 THEN pg_terminate_backend(pg_backend_pid()) END AS gone FROM t");
     for (bool blocks : {true, false}) {
         SCOPED_TRACE(blocks);
-        setOdbcBlockFetchEnabled(blocks);
-        try {
-            connection.openRecordset(sql);
-            ADD_FAILURE() << "no error";
-        } catch (const RunTimeError &error) {
-            EXPECT_EQ(error.number(), DbErrorNumber::Fail) << qPrintable(error.description());
-        }
-        setOdbcBlockFetchEnabled(true);
+        const RunTimeError error = errorOpening(sql, blocks);
+        EXPECT_EQ(error.number(), DbErrorNumber::Fail) << qPrintable(error.description());
         EXPECT_FALSE(connection.isOpen());
         connection.close();
         connection.open(dbtest::postgresTarget());
