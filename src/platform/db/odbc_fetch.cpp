@@ -227,7 +227,7 @@ public:
         // Left uninitialised: the driver writes each slot it hands over, and pages never
         // written are never touched (a small result costs no clearing of the whole block).
         mArea.reset(new char[2 * mSetBytes]);
-        mBound_ = true;
+        mBindingsSet = true;
         if (!SQL_SUCCEEDED(SQLSetStmtAttr(mStatement, SQL_ATTR_ROW_BIND_TYPE,
                                           reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_BIND_BY_COLUMN)), 0))
             || !SQL_SUCCEEDED(SQLSetStmtAttr(mStatement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(blockRows), 0))
@@ -304,7 +304,7 @@ public:
 private:
     void unbind()
     {
-        if (!mBound_)
+        if (!mBindingsSet)
             return;
         SQLFreeStmt(mStatement, SQL_UNBIND);
         SQLSetStmtAttr(mStatement, SQL_ATTR_ROW_BIND_OFFSET_PTR, nullptr, 0);
@@ -319,7 +319,7 @@ private:
     SQLULEN mBlockRows = 0;
     SQLULEN mFetched = 0;
     SQLULEN mOffset = 0;
-    bool mBound_ = false;
+    bool mBindingsSet = false;
 };
 
 // Appends rows [0, take) of a block's column to its recordset column, in the form Qt's driver
