@@ -2,9 +2,11 @@
 // work-table rows; QUENDRAL_BENCH_SCALE=small builds 3,000).
 //
 // BM_BareFetch: the definitions' statement through the same driver, forward-only, every value
-//   read and dropped. BM_Load: AbreRecordset of the statement, the cube declared and built, and
+//   read and dropped. BM_PsqlCopy (PostgreSQL): `psql \copy` of the same statement, its rows
+//   written to nowhere. BM_Load: AbreRecordset of the statement, the cube declared and built, and
 //   its first view (the grid's model and one screen of cells). Both on SQLite and, when
-//   QUENDRAL_PG_HOST names a server, on PostgreSQL; BM_Load reports its ratio to the bare fetch.
+//   QUENDRAL_PG_HOST names a server, on PostgreSQL; BM_Load reports its ratio to the bare fetch
+//   and, on PostgreSQL, to the median `psql \copy` of the same run.
 // BM_Regroup: branch and movement kind on rows, the side on columns, totals and subtotals, three
 //   facts (one calculated), a sort by the values of the total column, and one screen of cells
 //   formatted. BM_BareGroupBy: one plain group-by of the same rows on the same three keys, summing
@@ -43,6 +45,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -82,6 +85,7 @@ struct Backend {
     QString criterion;
     QString rewritten; // the statement as the driver receives it
     double bareMs = 0;
+    std::vector<double> copyRuns; // `psql \copy` of the statement, each run so far
     double loadMs = 0;
 };
 
@@ -132,7 +136,9 @@ void addPostgres(QTemporaryDir &dir)
     auto b = std::make_unique<Backend>();
     b->name = QStringLiteral("Postgres");
     b->kind = QStringLiteral("POSTGRESQL");
-    b->connection = benchsuite::openPostgresSuite(dir, pgSchema(), QStringLiteral("QuendralBenchPivot"), options());
+    // The data source as the README sets it up: rows fetched in blocks.
+    b->connection = benchsuite::openPostgresSuite(dir, pgSchema(), QStringLiteral("QuendralBenchPivot"), options(),
+                                                  QStringLiteral("UseDeclareFetch=1\nFetch=4096\nUnknownsAsLongVarchar=0\n\n"));
     if (b->connection && prepare(*b))
         backends().push_back(std::move(b));
 }
@@ -188,6 +194,27 @@ void BM_BareFetch(benchmark::State &state, Backend *b)
     state.counters["rows"] = double(rows);
 }
 
+void BM_PsqlCopy(benchmark::State &state, Backend *b)
+{
+    for (auto _ : state) {
+        const double ms = benchsuite::psqlCopyMs(b->rewritten, pgSchema());
+        if (ms < 0) {
+            state.SkipWithError("psql could not copy the statement");
+            return;
+        }
+        b->copyRuns.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+
+double median(std::vector<double> runs)
+{
+    if (runs.empty())
+        return 0;
+    std::sort(runs.begin(), runs.end());
+    return runs[runs.size() / 2];
+}
+
 void BM_Load(benchmark::State &state, Backend *b)
 {
     useConnection(b);
@@ -219,6 +246,10 @@ void BM_Load(benchmark::State &state, Backend *b)
     b->loadMs = total / double(state.iterations());
     state.counters["rows"] = double(rows);
     state.counters["x_bare_fetch"] = b->bareMs > 0 ? b->loadMs / b->bareMs : 0;
+    if (const double copyMs = median(b->copyRuns); copyMs > 0) {
+        state.counters["psql_copy_ms"] = copyMs;
+        state.counters["x_psql_copy"] = b->loadMs / copyMs;
+    }
     state.counters["peak_rss_MB"] = peakMegabytes();
     gConexao.reset();
 }
@@ -723,6 +754,13 @@ int main(int argc, char **argv)
         const std::string bare = (QStringLiteral("BM_BareFetch/") + b->name).toStdString();
         const std::string load = (QStringLiteral("BM_Load/") + b->name).toStdString();
         benchmark::RegisterBenchmark(bare.c_str(), BM_BareFetch, b)->Unit(benchmark::kMillisecond);
+        if (b->name == QLatin1String("Postgres")) {
+            const std::string copy = (QStringLiteral("BM_PsqlCopy/") + b->name).toStdString();
+            benchmark::RegisterBenchmark(copy.c_str(), BM_PsqlCopy, b)
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
         benchmark::RegisterBenchmark(load.c_str(), BM_Load, b)->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("BM_Regroup", BM_Regroup)->Unit(benchmark::kMillisecond);

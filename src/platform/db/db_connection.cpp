@@ -362,6 +362,17 @@ void *odbcStatement(const QSqlQuery &query)
     return *static_cast<void *const *>(handle.constData());
 }
 
+// The connection handle of a database opened through Qt's ODBC driver; null for any other driver.
+void *odbcConnection(const QSqlDatabase &db)
+{
+    if (!db.driver() || qstrcmp(db.driver()->metaObject()->className(), "QODBCDriver") != 0)
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || handle.metaType().sizeOf() != sizeof(void *))
+        return nullptr;
+    return *static_cast<void *const *>(handle.constData());
+}
+
 // State and native code of the first diagnostic record of an ODBC handle.
 bool odbcDiagnostic(const QVariant &handle, SQLSMALLINT handleType, QString &state)
 {
@@ -504,6 +515,7 @@ void DbConnection::open(const ConnectionTarget &target)
     mInTransaction = false;
     mPostgresCallForms.clear();
     mPreparedNames.clear(); // prepared statements live as long as the server's session
+    mUtf8Texts = false;
     if (mDialect == SqlDialect::Sqlite) {
         installSqliteHooks();
     } else if (mDialect == SqlDialect::PostgreSql) {
@@ -514,6 +526,7 @@ void DbConnection::open(const ConnectionTarget &target)
             close();
             throw;
         }
+        mUtf8Texts = postgresTextsComeAsUtf8(odbcConnection(database()));
     }
 }
 
@@ -811,7 +824,7 @@ void DbConnection::runOne(QSqlQuery &query, const SqlStatement &statement, const
         bool read = false;
         if (mDialect == SqlDialect::PostgreSql && odbcBlockFetchEnabled()) {
             if (void *handle = odbcStatement(query)) {
-                const OdbcFetchResult fetched = fetchOdbcRows(handle, columns, data, maxRows);
+                const OdbcFetchResult fetched = fetchOdbcRows(handle, columns, data, maxRows, mUtf8Texts);
                 if (fetched.status == OdbcFetchResult::Failed)
                     failOdbcFetch(fetched.sqlState, fetched.message, statement.text);
                 read = fetched.status == OdbcFetchResult::Done;

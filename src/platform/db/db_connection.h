@@ -125,6 +125,7 @@ private:
     CursorLocation mCursorLocation = CursorLocation::Server;
     QList<DbError> mErrors;
     bool mInTransaction = false;
+    bool mUtf8Texts = false; // PostgreSQL through ODBC: texts read in the connection's UTF-8
     QHash<QString, QString> mPostgresCallForms;
     QHash<QString, QString> mPreparedNames; // PostgreSQL: prepared statement by its text
     QElapsedTimer mStatementClock;  // SQLite: time of the running statement

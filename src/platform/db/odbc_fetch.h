@@ -24,10 +24,18 @@ struct OdbcFetchResult {
 
 // Reads the rows of the executed statement `statementHandle` (an SQLHSTMT) into `data`, one
 // RecordsetColumn per entry of `columns` (typed as Qt's driver describes them), at most `limit`
-// rows when above 0. A column described as another kind than the caller's leaves it NotBound. Leaves the statement unbound and its cursor
-// open; the caller closes it.
+// rows when above 0. A column described as another kind than the caller's leaves it NotBound.
+// With `utf8Texts` texts are read in the connection's own UTF-8 (see postgresTextsComeAsUtf8),
+// otherwise as UTF-16. A result of more than one block is fetched on a second thread, a block
+// ahead of the one being stored; the statement is used by one thread at a time. Leaves the
+// statement unbound and its cursor open; the caller closes it.
 OdbcFetchResult fetchOdbcRows(void *statementHandle, const QList<DbColumn> &columns, std::vector<RecordsetColumn> &data,
-                              int limit);
+                              int limit, bool utf8Texts = false);
+
+// Whether texts read as SQL_C_CHAR on the PostgreSQL connection `connectionHandle` (an SQLHDBC)
+// come as their UTF-8 bytes unchanged (a Unicode driver whose client encoding is the process's
+// locale encoding, UTF-8): asked of the server once with characters of every UTF-8 length.
+bool postgresTextsComeAsUtf8(void *connectionHandle);
 
 // Whether openRecordset on ODBC sources reads through fetchOdbcRows (on by default). Off, every
 // value is read through Qt's driver: the tests compare the two roads.

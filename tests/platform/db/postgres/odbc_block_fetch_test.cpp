@@ -1,13 +1,17 @@
 // PostgreSQL results read in blocks through bound, typed buffers give the very recordset that
 // reading every value through Qt's driver gives: every type, NULL, empty and long texts, exact
-// and inexact numbers, results larger than one block, a row limit, and a failure in mid-read.
+// and inexact numbers, results larger than one block (fetched a block ahead on a second thread),
+// a row limit, texts read as UTF-16 and as the connection's UTF-8, and a failure or a lost link
+// in mid-read.
 #include "db_test_support.h"
 #include "platform/core/run_time_error.h"
 #include "platform/db/odbc_fetch.h"
 
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlResult>
 #include <gtest/gtest.h>
+#include <langinfo.h>
 
 namespace {
 
@@ -26,7 +30,8 @@ protected:
             "ts TIMESTAMP, tm TIME)")));
         // Runs of equal values (as a month's rows come), NULLs, empty texts, accents and a
         // character beyond 16 bits, numbers past four decimals and past the units' range, and
-        // a text far longer than a bound slot.
+        // texts far longer than a bound slot (characters of two and three bytes across the
+        // slot's end and across the chunks they are read whole in).
         ASSERT_TRUE(query.exec(QStringLiteral(
             "INSERT INTO t SELECT g, g * 10000000000, (g % 300)::smallint, g % 3 = 0, "
             "CASE WHEN g % 7 = 0 THEN NULL ELSE (g / 10) * 1.25 - 40.0001 END, "
@@ -34,7 +39,8 @@ protected:
             "g / 3.0, (g % 11) / 4.0, "
             "CASE g % 4 WHEN 0 THEN '' WHEN 1 THEN NULL WHEN 2 THEN 'ação ' || (g / 50) ELSE 'x😀y' END, "
             "CASE WHEN g % 2 = 0 THEN 'ab' END, "
-            "CASE WHEN g % 997 = 0 THEN repeat('é', 6000) || g ELSE 'linha ' || (g / 20) END, "
+            "CASE WHEN g % 997 = 0 THEN repeat('é', 6000) || g WHEN g % 1499 = 0 THEN 'a' || repeat('€', 30000) "
+            "ELSE 'linha ' || (g / 20) END, "
             "DATE '2026-03-01' + (g / 200), TIMESTAMP '2026-03-01 08:00:00.250' + (g / 100) * INTERVAL '1 minute', "
             "TIME '10:00:00' + (g % 60) * INTERVAL '1 second' "
             "FROM generate_series(1, 5000) g")));
@@ -52,6 +58,21 @@ protected:
         Recordset rs = connection.openRecordset(sql, {}, maxRows);
         setOdbcBlockFetchEnabled(true);
         return rs;
+    }
+
+    // The error that opening `sql` raises on the road `blocks` chooses (number 0 when none).
+    RunTimeError errorOpening(const QString &sql, bool blocks)
+    {
+        setOdbcBlockFetchEnabled(blocks);
+        RunTimeError raised(0, QString(), QString());
+        try {
+            connection.openRecordset(sql);
+            ADD_FAILURE() << "no error";
+        } catch (const RunTimeError &error) {
+            raised = error;
+        }
+        setOdbcBlockFetchEnabled(true);
+        return raised;
     }
 
     static void expectSame(const Recordset &blocks, const Recordset &values)
@@ -100,23 +121,49 @@ TEST_F(OdbcBlockFetch, KeepsTheRowLimit)
     }
 }
 
-// The typed columns of the table are all bound: the block road reads them itself.
-TEST_F(OdbcBlockFetch, BindsEveryColumnOfTheTable)
+void *handleOf(const QVariant &handle)
 {
-    const Recordset described = open(QStringLiteral("SELECT * FROM t WHERE cd < 0"), false);
+    return handle.isValid() ? *static_cast<void *const *>(handle.constData()) : nullptr;
+}
+
+// Where the process's locale is UTF-8, as the connection's client encoding is, psqlodbc hands
+// texts over as they came: the fetch reads them so, without the step through UTF-16.
+TEST_F(OdbcBlockFetch, TextsComeAsUtf8WhereTheLocaleIsUtf8)
+{
+    const bool utf8Locale = qstrcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    EXPECT_EQ(postgresTextsComeAsUtf8(handleOf(connection.database().driver()->handle())), utf8Locale)
+        << nl_langinfo(CODESET);
+    EXPECT_FALSE(postgresTextsComeAsUtf8(nullptr));
+}
+
+// The typed columns of the table are all bound: the block road reads them itself, texts in
+// either form, into the recordset of the value-by-value road.
+class OdbcBlockTexts : public OdbcBlockFetch, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OdbcBlockTexts, BindsEveryColumnOfTheTable)
+{
+    const bool utf8 = GetParam();
+    if (utf8 && !postgresTextsComeAsUtf8(handleOf(connection.database().driver()->handle())))
+        GTEST_SKIP() << "texts do not come as UTF-8 in this locale";
+    const QString sql = QStringLiteral("SELECT * FROM t ORDER BY cd");
+    const Recordset values = open(sql, false);
     QSqlQuery query(connection.database());
     query.setForwardOnly(true);
-    ASSERT_TRUE(query.exec(QStringLiteral("SELECT * FROM t ORDER BY cd")));
-    const QVariant handle = query.result()->handle();
-    ASSERT_TRUE(handle.isValid());
+    ASSERT_TRUE(query.exec(sql));
     std::vector<RecordsetColumn> data;
-    for (const DbColumn &column : described.columns())
+    for (const DbColumn &column : values.columns())
         data.emplace_back(column.type);
-    const OdbcFetchResult result =
-        fetchOdbcRows(*static_cast<void *const *>(handle.constData()), described.columns(), data, 0);
+    const OdbcFetchResult result = fetchOdbcRows(handleOf(query.result()->handle()), values.columns(), data, 0, utf8);
     EXPECT_EQ(result.status, OdbcFetchResult::Done) << qPrintable(result.message);
     EXPECT_EQ(result.rows, 5000);
+    query.finish();
+    expectSame(Recordset(values.columns(), std::move(data)), values);
 }
+
+INSTANTIATE_TEST_SUITE_P(TextForms, OdbcBlockTexts, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? std::string("Utf8") : std::string("Utf16");
+                         });
 
 // A statement that fails while its rows are read raises the statement's error, as before.
 TEST_F(OdbcBlockFetch, FailureWhileReadingIsRaised)
@@ -124,18 +171,31 @@ TEST_F(OdbcBlockFetch, FailureWhileReadingIsRaised)
     const QString sql = QStringLiteral("SELECT cd, 10 / (cd - 4500) AS q FROM t ORDER BY cd");
     for (bool blocks : {true, false}) {
         SCOPED_TRACE(blocks);
-        setOdbcBlockFetchEnabled(blocks);
-        try {
-            connection.openRecordset(sql);
-            ADD_FAILURE() << "no error";
-        } catch (const RunTimeError &error) {
-            EXPECT_EQ(error.number(), DbErrorNumber::ErrorsInCommand);
-            EXPECT_TRUE(error.description().contains(QStringLiteral("division"), Qt::CaseInsensitive)
-                        || error.description().contains(QStringLiteral("divisão"), Qt::CaseInsensitive))
-                << qPrintable(error.description());
-        }
-        setOdbcBlockFetchEnabled(true);
+        const RunTimeError error = errorOpening(sql, blocks);
+        EXPECT_EQ(error.number(), DbErrorNumber::ErrorsInCommand);
+        EXPECT_TRUE(error.description().contains(QStringLiteral("division"), Qt::CaseInsensitive)
+                    || error.description().contains(QStringLiteral("divisão"), Qt::CaseInsensitive))
+            << qPrintable(error.description());
         // The connection goes on.
+        EXPECT_EQ(connection.openRecordset(QStringLiteral("SELECT COUNT(*) FROM t")).value(0).toInt(), 5000);
+    }
+}
+
+// The server's end of the link goes while the rows are read (the statement ends its own session
+// at a row of the second block the driver fetches, which the fetch reads on its second thread):
+// both roads raise the lost link, and the connection knows it.
+TEST_F(OdbcBlockFetch, LinkLostWhileReadingIsRaised)
+{
+    const QString sql = QStringLiteral(
+        "SELECT cd, nm, CASE WHEN cd = 4500 THEN pg_terminate_backend(pg_backend_pid()) END AS gone FROM t");
+    for (bool blocks : {true, false}) {
+        SCOPED_TRACE(blocks);
+        const RunTimeError error = errorOpening(sql, blocks);
+        EXPECT_EQ(error.number(), DbErrorNumber::Fail) << qPrintable(error.description());
+        EXPECT_FALSE(connection.isOpen());
+        connection.close();
+        connection.open(dbtest::postgresTarget());
+        dbtest::useOwnSchema(connection);
         EXPECT_EQ(connection.openRecordset(QStringLiteral("SELECT COUNT(*) FROM t")).value(0).toInt(), 5000);
     }
 }
