@@ -11,6 +11,7 @@
 #include "platform/db/sql_dialect.h"
 #include "platform/ini/private_profile.h"
 #include "suite/demo_generator.h"
+#include "bench_psql_copy.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -213,34 +214,6 @@ inline qint64 driverWalk(const QSqlDatabase &db, const QString &rewritten)
         ++rows;
     }
     return rows;
-}
-
-// `psql \copy` of `rewritten` (a statement as the driver receives it) with `schema` first on the
-// search path, its rows written to nowhere: what the server and a plain client need for the
-// rows. Milliseconds, or -1 when psql could not run it.
-inline double psqlCopyMs(const QString &rewritten, const QString &schema)
-{
-    QString statement = rewritten;
-    statement.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-    QProcess psql;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PGPASSWORD"), qEnvironmentVariable("QUENDRAL_PG_PASSWORD"));
-    psql.setProcessEnvironment(environment);
-    psql.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer clock;
-    clock.start();
-    psql.start(QStringLiteral("psql"),
-               {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
-                QStringLiteral("-h"), qEnvironmentVariable("QUENDRAL_PG_HOST"), QStringLiteral("-p"),
-                qEnvironmentVariable("QUENDRAL_PG_PORT"), QStringLiteral("-U"), qEnvironmentVariable("QUENDRAL_PG_USER"),
-                QStringLiteral("-d"), qEnvironmentVariable("QUENDRAL_PG_DATABASE"), QStringLiteral("-c"),
-                QStringLiteral("SET search_path TO %1, public").arg(schema), QStringLiteral("-c"),
-                QStringLiteral("\\copy (%1) TO STDOUT").arg(statement)});
-    if (!psql.waitForFinished(-1) || psql.exitStatus() != QProcess::NormalExit || psql.exitCode() != 0) {
-        std::fprintf(stderr, "psql \\copy failed: %s\n", psql.readAllStandardError().constData());
-        return -1;
-    }
-    return double(clock.nsecsElapsed()) / 1e6;
 }
 
 // The window's search of one economic group (named as the demo names it) over a month: the
