@@ -11,6 +11,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -135,6 +137,48 @@ void reserveLargeText(QString &text, qsizetype length)
     text.reserve(length);
     flexgrid_detail::adviseLargePages(text.data(), std::size_t(text.capacity()) * sizeof(QChar));
 }
+
+// ---- drawn rows ----------------------------------------------------------------------------
+
+void FlexGridRowText::append(QStringView text)
+{
+    if (text.isEmpty())
+        return;
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    const std::size_t room = std::size_t(encoder.requiredSpace(text.size()));
+    char *start = extend(room);
+    char *end = encoder.appendToBuffer(start, text);
+    shrink(room - std::size_t(end - start));
+}
+
+namespace {
+std::atomic<quint64> gNextSourceSerial{1};
+
+// The drawn rows a thread formatted last: kFormattedRowsKept rows for cellBytes' views, taken in
+// turn, and one scratch row for the readers that copy what they read. A row is named by its
+// source's serial and its number there, so a row kept here never shows another source's text,
+// and what a view points into stays this thread's until the thread formats over it.
+struct FormattedRow {
+    quint64 serial = 0;
+    int row = -1;
+    FlexGridRowText text;
+    bool holds(quint64 s, int r) const { return serial == s && row == r; }
+};
+struct ThreadFormattedRows {
+    std::array<FormattedRow, FlexGridModel::kFormattedRowsKept> kept;
+    std::size_t next = 0;
+    FormattedRow scratch;
+};
+ThreadFormattedRows &threadFormattedRows()
+{
+    thread_local ThreadFormattedRows rows;
+    return rows;
+}
+} // namespace
+
+FlexGridRowSource::FlexGridRowSource() : mSerial(gNextSourceSerial.fetch_add(1, std::memory_order_relaxed)) {}
+
+FlexGridRowSource::~FlexGridRowSource() = default;
 
 // ---- cell arena ----------------------------------------------------------------------------
 
@@ -272,6 +316,8 @@ FlexGridModel::~FlexGridModel() = default;
 
 void FlexGridModel::releaseRow(Row &row)
 {
+    if (row.sourceRow >= 0)
+        --mSourceRows;
     if (row.cells)
         mArena->release(packedBytes(row.cells, row.cellCount));
     if (row.styles)
@@ -329,6 +375,95 @@ void FlexGridModel::compactIfWasteful()
             from += bytes;
         }
     }
+}
+
+const FlexGridRowText &FlexGridModel::formattedRow(int sourceRow, bool view) const
+{
+    ThreadFormattedRows &t = threadFormattedRows();
+    const quint64 serial = mSource->serial();
+    for (const FormattedRow &k : t.kept)
+        if (k.holds(serial, sourceRow))
+            return k.text;
+    FormattedRow *slot = &t.scratch;
+    if (view) {
+        slot = &t.kept[t.next];
+        t.next = (t.next + 1) % t.kept.size();
+        if (t.scratch.holds(serial, sourceRow)) {
+            *slot = t.scratch;
+            return slot->text;
+        }
+    } else if (slot->holds(serial, sourceRow)) {
+        return slot->text;
+    }
+    // Named only once formatted: a source that throws leaves no half row behind.
+    slot->serial = 0;
+    slot->row = -1;
+    slot->text.clear();
+    mSource->formatRow(sourceRow, slot->text);
+    slot->serial = serial;
+    slot->row = sourceRow;
+    return slot->text;
+}
+
+FlexGridModel::CellSpan FlexGridModel::cellSpan(const Row &row, int col, bool view) const
+{
+    if (row.sourceRow < 0) {
+        const CellBytes c = cellOf(row.cells, row.cellCount, col);
+        return {c.data, c.size};
+    }
+    const QByteArrayView c = formattedRow(row.sourceRow, view).cell(col);
+    return {c.data(), int(c.size())};
+}
+
+void FlexGridModel::storeSourceRow(Row &row, int cols)
+{
+    const FlexGridRowText &text = formattedRow(row.sourceRow, false);
+    const auto packed = packCells(
+        std::min(text.cellCount(), cols),
+        [&](int i) {
+            const QByteArrayView c = text.cell(i);
+            return CellBytes{c.data(), int(c.size())};
+        },
+        [&](std::size_t bytes) { return mArena->allocate(bytes); });
+    row.cells = packed.first;
+    row.cellCount = packed.second;
+    row.sourceRow = -1;
+    if (--mSourceRows == 0)
+        mSource.reset();
+}
+
+void FlexGridModel::storeSourceRows()
+{
+    for (Row &r : mRows) {
+        if (mSourceRows == 0)
+            break;
+        if (r.sourceRow >= 0)
+            storeSourceRow(r, mCols);
+    }
+}
+
+void FlexGridModel::setRowSource(std::shared_ptr<const FlexGridRowSource> source)
+{
+    if (source == mSource)
+        return;
+    storeSourceRows();
+    mSource = std::move(source);
+}
+
+void FlexGridModel::addSourceRow(int sourceRow, int index)
+{
+    if (!mSource || sourceRow < 0 || sourceRow >= mSource->rowCount())
+        raiseInvalidIndex();
+    Row row;
+    row.sourceRow = sourceRow;
+    ++mSourceRows;
+    insertRow(std::move(row), index);
+}
+
+bool FlexGridModel::isSourceRow(int row) const
+{
+    checkRow(row);
+    return mRows[size_t(row)].sourceRow >= 0;
 }
 
 void FlexGridModel::reserve(int count)
@@ -433,6 +568,8 @@ void FlexGridModel::setRows(int count)
             beginRemoveRows(QModelIndex(), count - 1, old - 2);
         releaseRows(std::size_t(count), mRows.size());
         mRows.erase(mRows.begin() + count, mRows.end());
+        if (mSourceRows == 0)
+            mSource.reset();
         compactIfWasteful();
         if (notify)
             endRemoveRows();
@@ -483,6 +620,8 @@ void FlexGridModel::setCols(int count)
     } else {
         if (notify)
             beginRemoveColumns(QModelIndex(), count, old - 1);
+        // Drawn rows lose their cells beyond the last column as the others do.
+        storeSourceRows();
         mCols = count;
         mWidths.resize(size_t(count));
         mAlignments.resize(size_t(count));
@@ -503,16 +642,14 @@ void FlexGridModel::setCols(int count)
 QString FlexGridModel::textMatrix(int row, int col) const
 {
     checkCell(row, col);
-    const Row &r = mRows[size_t(row)];
-    const CellBytes c = cellOf(r.cells, r.cellCount, col);
+    const CellSpan c = cellSpan(mRows[size_t(row)], col, false);
     return c.size ? QString::fromUtf8(c.data, c.size) : QString();
 }
 
 int FlexGridModel::cellByteLength(int row, int col) const
 {
     checkCell(row, col);
-    const Row &r = mRows[size_t(row)];
-    return cellOf(r.cells, r.cellCount, col).size;
+    return cellSpan(mRows[size_t(row)], col, false).size;
 }
 
 QByteArrayView FlexGridModel::cellBytes(int row, int col) const
@@ -520,16 +657,14 @@ QByteArrayView FlexGridModel::cellBytes(int row, int col) const
     // checkCell, written out: a writer reads every cell of a large grid through here.
     if (Q_UNLIKELY(row < 0 || row >= rows() || col < 0 || col >= mCols))
         raiseInvalidIndex();
-    const Row &r = mRows[size_t(row)];
-    const CellBytes c = cellOf(r.cells, r.cellCount, col);
+    const CellSpan c = cellSpan(mRows[size_t(row)], col, true);
     return QByteArrayView(c.data, c.size);
 }
 
 void FlexGridModel::appendCellText(QString &out, int row, int col) const
 {
     checkCell(row, col);
-    const Row &r = mRows[size_t(row)];
-    const CellBytes c = cellOf(r.cells, r.cellCount, col);
+    const CellSpan c = cellSpan(mRows[size_t(row)], col, false);
     if (!c.size)
         return;
     // Decode straight into the output: a cell never needs more UTF-16 units than UTF-8 bytes.
@@ -556,10 +691,13 @@ void FlexGridModel::setTextMatrix(int row, int col, const QString &text)
     checkCell(row, col);
     Row &r = mRows[size_t(row)];
     const QByteArray utf8 = text.toUtf8();
-    const CellBytes current = cellOf(r.cells, r.cellCount, col);
+    const CellSpan current = cellSpan(r, col, false);
     if (current.size == utf8.size()
         && (current.size == 0 || std::memcmp(current.data, utf8.constData(), size_t(utf8.size())) == 0))
         return;
+    // A drawn row takes its text first; the cell is then written as in any other row.
+    if (r.sourceRow >= 0)
+        storeSourceRow(r, mCols);
     // The new buffer is written while the old one is still readable; the old one becomes waste.
     const char *old = r.cells;
     const quint16 oldCount = r.cellCount;
@@ -649,6 +787,8 @@ void FlexGridModel::removeItem(int index)
         beginRemoveRows(QModelIndex(), index - 1, index - 1);
     releaseRow(mRows[size_t(index)]);
     mRows.erase(mRows.begin() + index);
+    if (mSourceRows == 0)
+        mSource.reset();
     compactIfWasteful();
     if (notify)
         endRemoveRows();
@@ -793,8 +933,9 @@ Qt::Alignment FlexGridModel::cellAlignment(int row, int col) const
     case ColumnAlignment::General:
         break;
     }
-    const QByteArrayView bytes = cellBytes(row, col);
-    const bool number = !bytes.isEmpty() && Vb::isNumeric(QString::fromUtf8(bytes));
+    // Not through cellBytes: painting must not cut short the views a reader keeps.
+    const CellSpan bytes = cellSpan(mRows[size_t(row)], col, false);
+    const bool number = bytes.size > 0 && Vb::isNumeric(QString::fromUtf8(bytes.data, bytes.size));
     return (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
 }
 
