@@ -608,6 +608,9 @@ void FlexGridModel::setCols(int count)
     const int old = mCols;
     if (count == old)
         return;
+    // Drawn rows take their text first, as many cells as they showed: they lose what lies
+    // beyond a last column as the other rows do, and show nothing new in added columns.
+    storeSourceRows();
     const bool notify = beginStructureChange();
     if (count > old) {
         if (notify)
@@ -620,8 +623,6 @@ void FlexGridModel::setCols(int count)
     } else {
         if (notify)
             beginRemoveColumns(QModelIndex(), count, old - 1);
-        // Drawn rows lose their cells beyond the last column as the others do.
-        storeSourceRows();
         mCols = count;
         mWidths.resize(size_t(count));
         mAlignments.resize(size_t(count));
