@@ -613,6 +613,14 @@ void FlexGridModel::setCols(int count)
     storeSourceRows();
     const bool notify = beginStructureChange();
     if (count > old) {
+        // A row painted whole shows its style in its own columns only, as a row painted cell by
+        // cell does.
+        for (Row &r : mRows) {
+            if (r.rowStyle != 0) {
+                ensureStyles(r);
+                r.rowStyle = 0;
+            }
+        }
         if (notify)
             beginInsertColumns(QModelIndex(), old, count - 1);
         mCols = count;
@@ -968,7 +976,7 @@ const FlexGridModel::Style &FlexGridModel::styleAt(int row, int col) const
     checkCell(row, col);
     const Row &r = mRows[size_t(row)];
     if (!r.styles || col >= r.styleCount)
-        return mStyles[0];
+        return mStyles[r.rowStyle];
     return mStyles[r.styles[size_t(col)]];
 }
 
@@ -991,7 +999,7 @@ quint16 *FlexGridModel::ensureStyles(Row &r)
     if (!r.styles || r.styleCount < mCols) {
         auto *styles = reinterpret_cast<quint16 *>(mArena->allocate(std::size_t(mCols) * sizeof(quint16)));
         for (int i = 0; i < mCols; ++i)
-            styles[size_t(i)] = (r.styles && i < r.styleCount) ? r.styles[size_t(i)] : 0;
+            styles[size_t(i)] = (r.styles && i < r.styleCount) ? r.styles[size_t(i)] : r.rowStyle;
         if (r.styles)
             mArena->release(std::size_t(r.styleCount) * sizeof(quint16));
         r.styles = styles;
@@ -1008,7 +1016,7 @@ void FlexGridModel::changeStyle(int row, int col, const std::function<void(Style
     style.fore |= 0xFF000000;
     const quint16 index = styleIndex(style);
     Row &r = mRows[size_t(row)];
-    if (index == 0 && (!r.styles || col >= r.styleCount))
+    if (index == r.rowStyle && (!r.styles || col >= r.styleCount))
         return;
     ensureStyles(r)[col] = index;
 }
@@ -1059,19 +1067,27 @@ void FlexGridModel::fillBackColor(int row1, int col1, int row2, int col2, const 
     const QRgb rgb = color.rgb() | 0xFF000000;
     // Each former style maps to one new style: look it up once per call, not once per cell.
     std::vector<int> remap(mStyles.size(), -1);
-    for (int r = row1; r <= row2; ++r) {
-        quint16 *styles = ensureStyles(mRows[size_t(r)]);
-        for (int c = col1; c <= col2; ++c) {
-            const quint16 old = styles[c];
-            if (old >= remap.size())
-                remap.resize(mStyles.size(), -1);
-            if (remap[old] < 0) {
-                Style style = mStyles[old];
-                style.back = rgb;
-                remap[old] = styleIndex(style);
-            }
-            styles[c] = quint16(remap[old]);
+    const auto restyled = [&](quint16 old) {
+        if (old >= remap.size())
+            remap.resize(mStyles.size(), -1);
+        if (remap[old] < 0) {
+            Style style = mStyles[old];
+            style.back = rgb;
+            remap[old] = styleIndex(style);
         }
+        return quint16(remap[old]);
+    };
+    const bool wholeRows = col1 == 0 && col2 == mCols - 1;
+    for (int r = row1; r <= row2; ++r) {
+        Row &row = mRows[size_t(r)];
+        // A whole row of one style (a credit row of a month-end grid) keeps it once.
+        if (wholeRows && !row.styles) {
+            row.rowStyle = restyled(row.rowStyle);
+            continue;
+        }
+        quint16 *styles = ensureStyles(row);
+        for (int c = col1; c <= col2; ++c)
+            styles[c] = restyled(styles[c]);
     }
     notifyRows(row1, row2);
 }

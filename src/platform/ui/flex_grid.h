@@ -5,7 +5,8 @@
 //
 // FlexGridModel holds everything and needs no display; the window's code and the shared grid
 // routines work on it. Rows are stored compactly (one UTF-8 buffer with cell offsets per row, a
-// small style index per cell only for rows that were painted), so a month-end review grid of
+// small style index per cell only for rows that were painted cell by cell, one for a row painted
+// whole), so a month-end review grid of
 // 300,000 rows by 31 columns stays small and opens at once. The row buffers are not separate heap
 // blocks: they are cut from large blocks the model owns (see CellArena in the .cpp), which are
 // reused when the grid is cleared and refilled and given back when the model goes. FlexGrid is
@@ -270,6 +271,7 @@ private:
         quint16 styleCount = 0;
         qint32 data = 0;
         qint32 sourceRow = -1;      // >= 0: drawn from the row source (cells stays null)
+        quint16 rowStyle = 0;       // the style of the cells that have none of their own
     };
     struct CellSpan {
         const char *data = nullptr;

@@ -494,7 +494,7 @@ TEST(FlexGridModel, DrawnRowsReadTheSameOnSeveralThreadsAtOnce)
     std::vector<std::thread> threads;
     for (int t = 0; t < 6; ++t) {
         threads.emplace_back([&, t] {
-            for (int r = 1 + t; r < grid.rows(); r += 1 + t % 3) {
+            for (int r = 2 + t; r < grid.rows(); r += 1 + t % 3) {
                 const bool stored = r == grid.rows() - 1;
                 for (int c = 0; c < 4; ++c) {
                     const QByteArrayView bytes = grid.cellBytes(r, c);
@@ -502,7 +502,7 @@ TEST(FlexGridModel, DrawnRowsReadTheSameOnSeveralThreadsAtOnce)
                                                               QStringLiteral("9,99"), QString()}
                                                       .at(c)
                                                 : source->row(r - 2).at(c);
-                    if (r >= 2 && QString::fromUtf8(bytes) != want)
+                    if (QString::fromUtf8(bytes) != want)
                         ++wrong;
                 }
             }
@@ -544,8 +544,9 @@ TEST(FlexGridModel, DrawnRowTakesItsTextWhenWrittenAndTheSourceGoesWithItsLastRo
 
     grid.removeItem(2);
     EXPECT_FALSE(watch.expired());
-    grid.setRows(3);
+    grid.setRows(4); // the header, the blank row, the written row and one drawn row
     EXPECT_FALSE(watch.expired());
+    EXPECT_TRUE(grid.isSourceRow(3));
     EXPECT_EQ(grid.textMatrix(2, 1), QStringLiteral("novo"));
     grid.setRows(1);
     EXPECT_TRUE(watch.expired());
