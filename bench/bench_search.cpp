@@ -390,6 +390,7 @@ int runWindowSearch(const QString &name)
     if (!AbreRecordset(rs, QString(), QString(), QString(), QString(), false, true, backend.statement, false))
         return 6;
     const double fetchMs = double(clock.nsecsElapsed()) / 1e6;
+    const double fetchPeak = peakMegabytesOfImage();
     FlexGridModel grid;
     setUpReviewGrid(grid);
     const ReviewTable totals = fillReviewGrid(grid, rs);
@@ -404,15 +405,17 @@ int runWindowSearch(const QString &name)
     }
     const double bareMs = double(clock.nsecsElapsed()) / 1e6;
     const double copyMs = name == QLatin1String("Postgres") ? psqlCopyMs(backend, schema) : -1;
-    std::printf("%d %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", rs.recordCount(), searchMs, peak, bareMs, copyMs,
-                fetchMs, startMb, double(rs.storageBytes()) / 1048576.0, double(grid.storageBytes()) / 1048576.0);
+    std::printf("%d %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", rs.recordCount(), searchMs, peak, bareMs, copyMs,
+                fetchMs, startMb, double(rs.storageBytes()) / 1048576.0, double(grid.storageBytes()) / 1048576.0,
+                fetchPeak);
     return 0;
 }
 
 // The window's search of the month in a process of its own (see runWindowSearch).
 void BM_WindowSearch(benchmark::State &state, Backend *backend)
 {
-    double rows = 0, searchMs = 0, peak = 0, bareMs = 0, copyMs = -1, fetchMs = 0, startMb = 0, recordsetMb = 0, gridMb = 0;
+    double rows = 0, searchMs = 0, peak = 0, bareMs = 0, copyMs = -1, fetchMs = 0, startMb = 0, recordsetMb = 0, gridMb = 0,
+           fetchPeak = 0;
     for (auto _ : state) {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -423,7 +426,7 @@ void BM_WindowSearch(benchmark::State &state, Backend *backend)
         child.start(QCoreApplication::applicationFilePath(), {});
         const bool finished = child.waitForFinished(-1);
         const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-        if (!finished || child.exitCode() != 0 || figures.size() != 9) {
+        if (!finished || child.exitCode() != 0 || figures.size() != 10) {
             std::fprintf(stderr, "bench_search: the window's search ended with %d\n", child.exitCode());
             state.SkipWithError("the window's search did not run");
             return;
@@ -437,11 +440,13 @@ void BM_WindowSearch(benchmark::State &state, Backend *backend)
         startMb = figures[6].toDouble();
         recordsetMb = figures[7].toDouble();
         gridMb = figures[8].toDouble();
+        fetchPeak = figures[9].toDouble();
         state.SetIterationTime(searchMs / 1000.0);
     }
     state.counters["rows"] = rows;
     state.counters["peak_MB"] = peak;          // from the start of the search
     state.counters["start_MB"] = startMb;      // resident when the search started
+    state.counters["fetch_peak_MB"] = fetchPeak; // the peak once the recordset is fetched
     state.counters["recordset_MB"] = recordsetMb;
     state.counters["grid_MB"] = gridMb;
     state.counters["fetch_ms"] = fetchMs;   // the recordset's part of the search

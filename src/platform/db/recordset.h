@@ -269,8 +269,8 @@ public:
         checkedIndex(column);
         return (*mData)[size_t(column)];
     }
-    // The values of every column, shared: a reader that keeps them (the review grid drawing its
-    // cells from the search) reads them safely after this recordset is closed, replaced by
+    // The values of every column, shared: a reader that keeps them (a grid that draws its
+    // cells from them) reads them safely after this recordset is closed, replaced by
     // another result or deleted, and they go when the last holder lets them go. Null when closed.
     std::shared_ptr<const std::vector<RecordsetColumn>> sharedColumns() const { return mData; }
 
