@@ -259,12 +259,9 @@ void BM_FlexGridRefill(benchmark::State &state)
     reportCommon(state, rows, faults);
 }
 
-void BM_FlexGridCopyText(benchmark::State &state)
+// The copy text of a filled grid, built once an iteration.
+void measureCopyText(benchmark::State &state, const FlexGridModel &grid, int rows)
 {
-    const int rows = int(state.range(0));
-    FlexGridModel grid;
-    setUpReviewGrid(grid);
-    fillReviewGrid(grid, rows);
     qsizetype length = 0;
     const long faults = pageFaults();
     for (auto _ : state) {
@@ -274,6 +271,15 @@ void BM_FlexGridCopyText(benchmark::State &state)
     }
     state.counters["text_MB"] = double(length) * 2 / (1024.0 * 1024.0);
     reportCommon(state, rows, faults);
+}
+
+void BM_FlexGridCopyText(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    FlexGridModel grid;
+    setUpReviewGrid(grid);
+    fillReviewGrid(grid, rows);
+    measureCopyText(state, grid, rows);
 }
 
 void BM_FlexGridSourceFill(benchmark::State &state)
@@ -299,15 +305,7 @@ void BM_FlexGridSourceCopyText(benchmark::State &state)
     FlexGridModel grid;
     setUpReviewGrid(grid);
     fillFromSource(grid, std::make_shared<const PoolSource>(rows));
-    qsizetype length = 0;
-    const long faults = pageFaults();
-    for (auto _ : state) {
-        const std::optional<QString> text = flexGridCopyText(grid, false);
-        length = text ? text->size() : 0;
-        benchmark::DoNotOptimize(length);
-    }
-    state.counters["text_MB"] = double(length) * 2 / (1024.0 * 1024.0);
-    reportCommon(state, rows, faults);
+    measureCopyText(state, grid, rows);
 }
 
 void BM_FlexGridSourceRead(benchmark::State &state)

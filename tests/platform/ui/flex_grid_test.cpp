@@ -442,6 +442,17 @@ std::shared_ptr<TableSource> numberedSource(int rows, int cols)
     }
     return std::make_shared<TableSource>(std::move(table));
 }
+
+// A grid of `cols` columns whose rows 2 on are drawn from a numbered source of `rows` rows.
+std::shared_ptr<TableSource> fillDrawn(FlexGridModel &grid, int rows, int cols)
+{
+    grid.setCols(cols);
+    const auto source = numberedSource(rows, cols);
+    grid.setRowSource(source);
+    for (int r = 0; r < rows; ++r)
+        grid.addSourceRow(r);
+    return source;
+}
 } // namespace
 
 // A reader may keep the views of a few drawn rows at once (a row and the next); what others read
@@ -450,11 +461,7 @@ std::shared_ptr<TableSource> numberedSource(int rows, int cols)
 TEST(FlexGridModel, ViewsOfDrawnRowsHoldForAFewRowsWhateverElseIsRead)
 {
     FlexGridModel grid;
-    grid.setCols(3);
-    const auto source = numberedSource(20, 3);
-    grid.setRowSource(source);
-    for (int r = 0; r < 20; ++r)
-        grid.addSourceRow(r);
+    const auto source = fillDrawn(grid, 20, 3);
     const QByteArrayView first = grid.cellBytes(2, 0);
     const QByteArrayView firstLast = grid.cellBytes(2, 2);
     for (int r = 3; r < 2 + FlexGridModel::kFormattedRowsKept; ++r)
@@ -484,11 +491,7 @@ TEST(FlexGridModel, ViewsOfDrawnRowsHoldForAFewRowsWhateverElseIsRead)
 TEST(FlexGridModel, DrawnRowsReadTheSameOnSeveralThreadsAtOnce)
 {
     FlexGridModel grid;
-    grid.setCols(4);
-    const auto source = numberedSource(3000, 4);
-    grid.setRowSource(source);
-    for (int r = 0; r < 3000; ++r)
-        grid.addSourceRow(r);
+    const auto source = fillDrawn(grid, 3000, 4);
     grid.addRow({QStringLiteral("subtotal"), QString(), QStringLiteral("9,99")});
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
