@@ -113,6 +113,35 @@ QDate isoDateOfBytes(QByteArrayView b)
     return QDate(y, m, d);
 }
 
+// A regional date text ("5/3/2026", "05/03/2026", maybe followed by a blank and more) without
+// blanks around it, its parts split by `separator`: its date, or an invalid date for any other
+// text (which the general road reads).
+QDate regionalDateOfBytes(QByteArrayView b, char separator)
+{
+    const auto printable = [](char c) { return c > ' ' && static_cast<unsigned char>(c) < 0x7F; };
+    if (b.isEmpty() || !printable(b.front()) || !printable(b.back()))
+        return QDate();
+    int values[3] = {0, 0, 0};
+    int digits[3] = {0, 0, 0};
+    int part = 0;
+    for (const char c : b) {
+        if (c == ' ')
+            break;
+        if (c == separator) {
+            if (++part > 2)
+                return QDate();
+            continue;
+        }
+        const unsigned digit = unsigned(c) - unsigned('0');
+        if (digit > 9 || ++digits[part] > 4)
+            return QDate();
+        values[part] = values[part] * 10 + int(digit);
+    }
+    if (part != 2 || digits[0] < 1 || digits[0] > 2 || digits[1] < 1 || digits[1] > 2 || digits[2] != 4)
+        return QDate();
+    return QDate(values[2], values[1], values[0]);
+}
+
 } // namespace
 
 ReviewRowSource::FieldPositions ReviewRowSource::byPosition(const Recordset &rs)
@@ -228,7 +257,9 @@ bool ReviewRowSource::formatTyped(const RecordsetColumn &data, size_t row, int c
         if (format == CellFormat::Text)
             return appendUtf8Text(out, bytes, column == ReviewCol::Historico);
         if (format == CellFormat::Date && mDateSeparator) {
-            const QDate date = isoDateOfBytes(bytes);
+            QDate date = isoDateOfBytes(bytes);
+            if (!date.isValid())
+                date = regionalDateOfBytes(bytes, mDateSeparator);
             if (!date.isValid())
                 return false;
             appendShortDate(out, date, mDateSeparator);

@@ -138,7 +138,9 @@ QList<SearchRow> variedRows()
     const char *values[] = {"1234.5", "0.005", "-0.005", "10", "123456789.9999", "0"};
     const QVariant generated[] = {QStringLiteral("2026-03-05"), QStringLiteral("2026-03-05 10:00:00"),
                                   QStringLiteral(" 2026-03-05"), QStringLiteral("05/03/2026"),
-                                  QStringLiteral("sem data"), QStringLiteral("2026-02-30"), QVariant()};
+                                  QStringLiteral("sem data"), QStringLiteral("2026-02-30"), QVariant(),
+                                  QStringLiteral("5/3/2026 10:00"), QStringLiteral("31/02/2026"),
+                                  QStringLiteral("05/03/26"), QStringLiteral("05/03/2026x")};
     const QVariant histories[] = {QStringLiteral("VENDA\tA VISTA\r\nLOJA"), QStringLiteral("Ação € já"), QString(),
                                   QVariant(), QStringLiteral("PAGTO 12")};
     QList<SearchRow> rows;
@@ -162,7 +164,7 @@ QList<SearchRow> variedRows()
             .set(S::NR_DOC, n % 2 ? QVariant(QStringLiteral("NF %1").arg(n)) : QVariant())
             .set(S::NR_DP, QStringLiteral("00%1").arg(n))
             .set(S::ANO, qlonglong(2026))
-            .set(S::DT_GERACAO, generated[n % 7])
+            .set(S::DT_GERACAO, generated[n % 11])
             .set(S::CD_CENTRO_CTB_REDU, n % 2 ? QVariant(qlonglong(n)) : QVariant())
             .set(S::CD_MOVIMENTO, qlonglong(n % 28 + 1))
             .set(S::COD_INTERNO, n % 3 ? QVariant(2.5 * n) : QVariant())
