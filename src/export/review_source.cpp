@@ -177,7 +177,7 @@ ReviewRowSource::ReviewRowSource(const Recordset &rs, const FieldPositions &fiel
 void ReviewRowSource::formatRow(int row, FlexGridRowText &out) const
 {
     for (int c = 0; c < ReviewCol::Count; ++c) {
-        formatCell(size_t(row), c, out);
+        formatCellOf(size_t(row), c, out);
         out.endCell();
     }
 }
@@ -185,12 +185,18 @@ void ReviewRowSource::formatRow(int row, FlexGridRowText &out) const
 QString ReviewRowSource::cellText(int row, int column) const
 {
     FlexGridRowText text;
-    formatCell(size_t(row), column, text);
+    formatCellOf(size_t(row), column, text);
     text.endCell();
     return QString::fromUtf8(text.cell(0));
 }
 
-void ReviewRowSource::formatCell(size_t row, int column, FlexGridRowText &out) const
+void ReviewRowSource::formatCell(int row, int col, FlexGridRowText &out) const
+{
+    if (col >= 0 && col < ReviewCol::Count)
+        formatCellOf(size_t(row), col, out);
+}
+
+void ReviewRowSource::formatCellOf(size_t row, int column, FlexGridRowText &out) const
 {
     const RecordsetColumn *data = mField[size_t(reviewColumns()[size_t(column)].sourceField)];
     if (data && formatTyped(*data, row, column, out))

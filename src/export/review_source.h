@@ -27,6 +27,7 @@ public:
 
     int rowCount() const override { return mRows; }
     void formatRow(int row, FlexGridRowText &out) const override;
+    void formatCell(int row, int col, FlexGridRowText &out) const override;
 
     // What the fill reads of a row besides its cells: the text of one column, the amount (0 when
     // it reads as no money), whether the side is exactly "C", and whether two rows hold the same
@@ -37,7 +38,7 @@ public:
     bool sameDate(int row, int other) const;
 
 private:
-    void formatCell(size_t row, int column, FlexGridRowText &out) const;
+    void formatCellOf(size_t row, int column, FlexGridRowText &out) const;
     bool formatTyped(const RecordsetColumn &data, size_t row, int column, FlexGridRowText &out) const;
 
     std::shared_ptr<const std::vector<RecordsetColumn>> mColumns;

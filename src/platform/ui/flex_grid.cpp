@@ -168,6 +168,9 @@ struct ThreadFormattedRows {
     std::array<FormattedRow, FlexGridModel::kFormattedRowsKept> kept;
     std::size_t next = 0;
     FormattedRow scratch;
+    // The last single cell formatted for a reader that copies it.
+    FormattedRow cell;
+    int cellColumn = -1;
 };
 ThreadFormattedRows &threadFormattedRows()
 {
@@ -179,6 +182,13 @@ ThreadFormattedRows &threadFormattedRows()
 FlexGridRowSource::FlexGridRowSource() : mSerial(gNextSourceSerial.fetch_add(1, std::memory_order_relaxed)) {}
 
 FlexGridRowSource::~FlexGridRowSource() = default;
+
+void FlexGridRowSource::formatCell(int row, int col, FlexGridRowText &out) const
+{
+    FlexGridRowText whole;
+    formatRow(row, whole);
+    out.append(whole.cell(col));
+}
 
 // ---- cell arena ----------------------------------------------------------------------------
 
@@ -410,6 +420,32 @@ FlexGridModel::CellSpan FlexGridModel::cellSpan(const Row &row, int col, bool vi
     if (row.sourceRow < 0) {
         const CellBytes c = cellOf(row.cells, row.cellCount, col);
         return {c.data, c.size};
+    }
+    if (!view) {
+        // A single cell for a reader that copies it: from a row this thread has formatted, else
+        // formatted alone.
+        ThreadFormattedRows &t = threadFormattedRows();
+        const quint64 serial = mSource->serial();
+        const FormattedRow *whole = t.scratch.holds(serial, row.sourceRow) ? &t.scratch : nullptr;
+        for (const FormattedRow &k : t.kept)
+            if (k.holds(serial, row.sourceRow))
+                whole = &k;
+        if (whole) {
+            const QByteArrayView c = whole->text.cell(col);
+            return {c.data(), int(c.size())};
+        }
+        if (!t.cell.holds(serial, row.sourceRow) || t.cellColumn != col) {
+            t.cell.serial = 0;
+            t.cell.text.clear();
+            if (col < mCols)
+                mSource->formatCell(row.sourceRow, col, t.cell.text);
+            t.cell.text.endCell();
+            t.cell.serial = serial;
+            t.cell.row = row.sourceRow;
+            t.cellColumn = col;
+        }
+        const QByteArrayView c = t.cell.text.cell(0);
+        return {c.data(), int(c.size())};
     }
     const QByteArrayView c = formattedRow(row.sourceRow, view).cell(col);
     return {c.data(), int(c.size())};

@@ -113,6 +113,10 @@ public:
     // Writes the cells of row `row` (0-based) into `out`, which is empty: one endCell() a cell,
     // from the first column on; columns it does not write read as empty.
     virtual void formatRow(int row, FlexGridRowText &out) const = 0;
+    // Writes the one cell `col` of row `row` into `out` (bytes only, no endCell()): the readers
+    // that take a single cell need not have the whole row formatted. By default through
+    // formatRow.
+    virtual void formatCell(int row, int col, FlexGridRowText &out) const;
 
     // A number no other source of this run carries, which names the source's formatted rows.
     quint64 serial() const { return mSerial; }

@@ -478,8 +478,8 @@ TEST(FlexGridModel, ViewsOfDrawnRowsHoldForAFewRowsWhateverElseIsRead)
     }
     EXPECT_EQ(QString::fromUtf8(first), source->row(0).at(0));
     EXPECT_EQ(QString::fromUtf8(firstLast), source->row(0).at(2));
-    // Each other row formatted once for its three cells and three roles.
-    EXPECT_LE(source->formatted() - formatted, 20);
+    // Each other cell formatted once for its copy, its text and its roles.
+    EXPECT_LE(source->formatted() - formatted, 3 * 20);
     // The rows kept for views are read again without formatting.
     const int before = source->formatted();
     EXPECT_EQ(QString::fromUtf8(grid.cellBytes(2, 1)), source->row(0).at(1));
