@@ -154,23 +154,68 @@ void FlexGridRowText::append(QStringView text)
 namespace {
 std::atomic<quint64> gNextSourceSerial{1};
 
-// The drawn rows a thread formatted last: kFormattedRowsKept rows for cellBytes' views, taken in
-// turn, and one scratch row for the readers that copy what they read. A row is named by its
-// source's serial and its number there, so a row kept here never shows another source's text,
-// and what a view points into stays this thread's until the thread formats over it.
-struct FormattedRow {
+// What a thread formatted of drawn rows last. kFormattedRowsKept rows for cellBytes' views,
+// taken in turn: a kept row formats only the cells asked for, each into storage that never moves
+// while the row is kept (so a view stays valid however many cells of the row are read after it).
+// And the last single cell formatted for a reader that copies it. A row is named by its source's
+// serial and its number there, so a kept row never shows another source's text.
+struct KeptRow {
+    static constexpr std::size_t kChunk = 4096;
+    struct Cell {
+        const char *data = nullptr;
+        int size = -1; // -1: not formatted yet
+    };
     quint64 serial = 0;
     int row = -1;
-    FlexGridRowText text;
+    std::vector<Cell> cells;
+    std::vector<std::unique_ptr<char[]>> chunks; // kChunk bytes each, the last one in use
+    std::vector<std::unique_ptr<char[]>> large;  // a cell longer than a chunk each
+    std::size_t used = 0;                        // of the last chunk
+
     bool holds(quint64 s, int r) const { return serial == s && row == r; }
+    void reset(quint64 s, int r)
+    {
+        serial = s;
+        row = r;
+        cells.clear();
+        if (chunks.size() > 1)
+            chunks.resize(1);
+        large.clear();
+        used = 0;
+    }
+    // Keeps `bytes` for the rest of the row's stay here.
+    const char *keep(QByteArrayView bytes)
+    {
+        const std::size_t size = std::size_t(bytes.size());
+        if (size == 0)
+            return nullptr;
+        char *at = nullptr;
+        if (size > kChunk) {
+            large.push_back(std::make_unique<char[]>(size));
+            at = large.back().get();
+        } else {
+            if (chunks.empty() || used + size > kChunk) {
+                chunks.push_back(std::make_unique<char[]>(kChunk));
+                used = 0;
+            }
+            at = chunks.back().get() + used;
+            used += size;
+        }
+        std::memcpy(at, bytes.data(), size);
+        return at;
+    }
+};
+struct SingleCell {
+    quint64 serial = 0;
+    int row = -1;
+    int col = -1;
+    FlexGridRowText text;
 };
 struct ThreadFormattedRows {
-    std::array<FormattedRow, FlexGridModel::kFormattedRowsKept> kept;
+    std::array<KeptRow, FlexGridModel::kFormattedRowsKept> kept;
     std::size_t next = 0;
-    FormattedRow scratch;
-    // The last single cell formatted for a reader that copies it.
-    FormattedRow cell;
-    int cellColumn = -1;
+    SingleCell cell;
+    FlexGridRowText scratch;
 };
 ThreadFormattedRows &threadFormattedRows()
 {
@@ -387,73 +432,56 @@ void FlexGridModel::compactIfWasteful()
     }
 }
 
-const FlexGridRowText &FlexGridModel::formattedRow(int sourceRow, bool view) const
-{
-    ThreadFormattedRows &t = threadFormattedRows();
-    const quint64 serial = mSource->serial();
-    for (const FormattedRow &k : t.kept)
-        if (k.holds(serial, sourceRow))
-            return k.text;
-    FormattedRow *slot = &t.scratch;
-    if (view) {
-        slot = &t.kept[t.next];
-        t.next = (t.next + 1) % t.kept.size();
-        if (t.scratch.holds(serial, sourceRow)) {
-            *slot = t.scratch;
-            return slot->text;
-        }
-    } else if (slot->holds(serial, sourceRow)) {
-        return slot->text;
-    }
-    // Named only once formatted: a source that throws leaves no half row behind.
-    slot->serial = 0;
-    slot->row = -1;
-    slot->text.clear();
-    mSource->formatRow(sourceRow, slot->text);
-    slot->serial = serial;
-    slot->row = sourceRow;
-    return slot->text;
-}
-
 FlexGridModel::CellSpan FlexGridModel::cellSpan(const Row &row, int col, bool view) const
 {
     if (row.sourceRow < 0) {
         const CellBytes c = cellOf(row.cells, row.cellCount, col);
         return {c.data, c.size};
     }
+    ThreadFormattedRows &t = threadFormattedRows();
+    const quint64 serial = mSource->serial();
+    KeptRow *kept = nullptr;
+    for (KeptRow &k : t.kept)
+        if (k.holds(serial, row.sourceRow))
+            kept = &k;
+    if (kept && col < int(kept->cells.size()) && kept->cells[size_t(col)].size >= 0)
+        return {kept->cells[size_t(col)].data, kept->cells[size_t(col)].size};
     if (!view) {
-        // A single cell for a reader that copies it: from a row this thread has formatted, else
-        // formatted alone.
-        ThreadFormattedRows &t = threadFormattedRows();
-        const quint64 serial = mSource->serial();
-        const FormattedRow *whole = t.scratch.holds(serial, row.sourceRow) ? &t.scratch : nullptr;
-        for (const FormattedRow &k : t.kept)
-            if (k.holds(serial, row.sourceRow))
-                whole = &k;
-        if (whole) {
-            const QByteArrayView c = whole->text.cell(col);
-            return {c.data(), int(c.size())};
+        // A single cell for a reader that copies it, formatted alone.
+        SingleCell &c = t.cell;
+        if (c.serial != serial || c.row != row.sourceRow || c.col != col) {
+            c.serial = 0;
+            c.text.clear();
+            mSource->formatCell(row.sourceRow, col, c.text);
+            c.text.endCell();
+            c.serial = serial;
+            c.row = row.sourceRow;
+            c.col = col;
         }
-        if (!t.cell.holds(serial, row.sourceRow) || t.cellColumn != col) {
-            t.cell.serial = 0;
-            t.cell.text.clear();
-            if (col < mCols)
-                mSource->formatCell(row.sourceRow, col, t.cell.text);
-            t.cell.text.endCell();
-            t.cell.serial = serial;
-            t.cell.row = row.sourceRow;
-            t.cellColumn = col;
-        }
-        const QByteArrayView c = t.cell.text.cell(0);
-        return {c.data(), int(c.size())};
+        const QByteArrayView bytes = c.text.cell(0);
+        return {bytes.data(), int(bytes.size())};
     }
-    const QByteArrayView c = formattedRow(row.sourceRow, view).cell(col);
-    return {c.data(), int(c.size())};
+    if (!kept) {
+        kept = &t.kept[t.next];
+        t.next = (t.next + 1) % t.kept.size();
+        kept->reset(serial, row.sourceRow);
+    }
+    if (int(kept->cells.size()) <= col)
+        kept->cells.resize(size_t(col) + 1);
+    t.scratch.clear();
+    mSource->formatCell(row.sourceRow, col, t.scratch);
+    t.scratch.endCell();
+    const QByteArrayView bytes = t.scratch.cell(0);
+    KeptRow::Cell &cell = kept->cells[size_t(col)];
+    cell.data = kept->keep(bytes);
+    cell.size = int(bytes.size());
+    return {cell.data, cell.size};
 }
 
 void FlexGridModel::storeSourceRow(Row &row, int cols)
 {
-    const FlexGridRowText &text = formattedRow(row.sourceRow, false);
+    FlexGridRowText text;
+    mSource->formatRow(row.sourceRow, text);
     const auto packed = packCells(
         std::min(text.cellCount(), cols),
         [&](int i) {

@@ -154,11 +154,11 @@ public:
     // Appends the cell's text to `out` without a temporary string.
     void appendCellText(QString &out, int row, int col) const;
     // The cell's text as the grid holds it, in UTF-8, without a copy: valid until the grid
-    // changes. Empty for an empty cell. For a drawn row (addSourceRow) the view is into the row
-    // as this thread formatted it, which holds until this thread has formatted
-    // kFormattedRowsKept other drawn rows through cellBytes: a reader may keep the views of a few
-    // rows at once (a row and the next), not of a whole walk. The other readers (textMatrix,
-    // cellByteLength, appendCellText, the views' data) never cut that short.
+    // changes. Empty for an empty cell. For a drawn row (addSourceRow) the view is into the cell
+    // as this thread formatted it (only the cells asked for are), which holds until this thread
+    // has read kFormattedRowsKept other drawn rows through cellBytes: a reader may keep the views
+    // of a few rows at once (a row and the next), not of a whole walk. The other readers
+    // (textMatrix, cellByteLength, appendCellText, the views' data) never cut that short.
     QByteArrayView cellBytes(int row, int col) const;
     static constexpr int kFormattedRowsKept = 4;
 
@@ -283,10 +283,10 @@ private:
     };
     class CellArena;
 
-    // The bytes of a cell of `row`, stored or formatted; `view` picks the formatted rows kept for
-    // cellBytes' views, else this thread's scratch row (see cellBytes).
+    // The bytes of a cell of `row`, stored or formatted; `view` keeps a formatted cell with its
+    // row among the rows kept for cellBytes' views, else it is formatted into this thread's
+    // single-cell buffer (see cellBytes).
     CellSpan cellSpan(const Row &row, int col, bool view) const;
-    const FlexGridRowText &formattedRow(int sourceRow, bool view) const;
     // Gives a drawn row its text as stored cells (the first `cols` of them).
     void storeSourceRow(Row &row, int cols);
     void storeSourceRows();

@@ -480,10 +480,14 @@ TEST(FlexGridModel, ViewsOfDrawnRowsHoldForAFewRowsWhateverElseIsRead)
     EXPECT_EQ(QString::fromUtf8(firstLast), source->row(0).at(2));
     // Each other cell formatted once for its copy, its text and its roles.
     EXPECT_LE(source->formatted() - formatted, 3 * 20);
-    // The rows kept for views are read again without formatting.
+    // A kept cell is read again without formatting; more cells of a kept row leave the views of
+    // its other cells as they are.
     const int before = source->formatted();
-    EXPECT_EQ(QString::fromUtf8(grid.cellBytes(2, 1)), source->row(0).at(1));
+    EXPECT_EQ(grid.cellBytes(2, 0).data(), first.data());
     EXPECT_EQ(source->formatted(), before);
+    EXPECT_EQ(QString::fromUtf8(grid.cellBytes(2, 1)), source->row(0).at(1));
+    EXPECT_EQ(QString::fromUtf8(first), source->row(0).at(0));
+    EXPECT_EQ(QString::fromUtf8(firstLast), source->row(0).at(2));
 }
 
 // The writers read the grid's cells on several threads at once: every thread reads every drawn
