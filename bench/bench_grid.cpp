@@ -148,6 +148,12 @@ public:
             out.endCell();
         }
     }
+    void formatCell(int row, int col, FlexGridRowText &out) const override
+    {
+        const std::vector<QByteArray> &cells = mCells[size_t(row % kDistinctRows)];
+        if (col < int(cells.size()))
+            out.append(QByteArrayView(cells[size_t(col)]));
+    }
     bool isCredit(int row) const { return mCells[size_t(row % kDistinctRows)][1] == "C"; }
 
 private:
