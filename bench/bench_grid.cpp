@@ -4,6 +4,11 @@
 // BM_PlainStrings copies the same texts into one vector of std::string (the cost of merely
 // keeping the cells); BM_FlexGridFill fills a new grid and paints its credit rows; BM_FlexGridRefill
 // clears one grid and fills it again; BM_FlexGridCopyText builds the copy text of a filled grid.
+// The same over rows drawn from a row source (as the search's review grid draws its entry rows
+// from the recordset): BM_FlexGridSourceFill appends the drawn rows and paints the credit rows,
+// BM_FlexGridSourceCopyText builds the copy text (every row formatted on the way), and
+// BM_FlexGridSourceRead reads every cell's bytes row by row as a writer does. The source here
+// only copies each row's ready UTF-8 cells, so these measure the grid's own work.
 // Counters: time per row, page faults per iteration, peak resident memory of the process so far,
 // the grid's own storage and the growth of resident memory during a fill.
 // QUENDRAL_BENCH_SCALE=small runs 300 and 3,000 rows.
@@ -14,6 +19,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -122,6 +128,55 @@ void setUpReviewGrid(FlexGridModel &grid)
         grid.setColWidth(c, 0);
 }
 
+// A source whose rows are the pool's rows, kept as UTF-8 cells ready to copy.
+class PoolSource final : public FlexGridRowSource {
+public:
+    explicit PoolSource(int rows) : mRows(rows)
+    {
+        for (const QString &line : rowPool()) {
+            std::vector<QByteArray> cells;
+            for (const QString &cell : line.split(QLatin1Char('\t')))
+                cells.push_back(cell.toUtf8());
+            mCells.push_back(std::move(cells));
+        }
+    }
+    int rowCount() const override { return mRows; }
+    void formatRow(int row, FlexGridRowText &out) const override
+    {
+        for (const QByteArray &cell : mCells[size_t(row % kDistinctRows)]) {
+            out.append(QByteArrayView(cell));
+            out.endCell();
+        }
+    }
+    void formatCell(int row, int col, FlexGridRowText &out) const override
+    {
+        const std::vector<QByteArray> &cells = mCells[size_t(row % kDistinctRows)];
+        if (col < int(cells.size()))
+            out.append(QByteArrayView(cells[size_t(col)]));
+    }
+    bool isCredit(int row) const { return mCells[size_t(row % kDistinctRows)][1] == "C"; }
+
+private:
+    int mRows;
+    std::vector<std::vector<QByteArray>> mCells;
+};
+
+// The search's fill over a source: every row drawn, the blank row 1 removed, credit rows painted.
+void fillFromSource(FlexGridModel &grid, const std::shared_ptr<const PoolSource> &source)
+{
+    grid.setRedraw(false);
+    grid.setRowSource(source);
+    grid.reserve(grid.rows() + source->rowCount());
+    for (int i = 0; i < source->rowCount(); ++i)
+        grid.addSourceRow(i);
+    grid.removeItem(1);
+    const QColor credit(255, 255, 192);
+    for (int i = 0; i < source->rowCount(); ++i)
+        if (source->isCredit(i))
+            grid.fillBackColor(i + 1, 0, i + 1, kColumns - 1, credit);
+    grid.setRedraw(true);
+}
+
 // The search's fill: redraw off, rows appended, the blank row 1 removed, credit rows painted.
 void fillReviewGrid(FlexGridModel &grid, int rows)
 {
@@ -210,12 +265,9 @@ void BM_FlexGridRefill(benchmark::State &state)
     reportCommon(state, rows, faults);
 }
 
-void BM_FlexGridCopyText(benchmark::State &state)
+// The copy text of a filled grid, built once an iteration.
+void measureCopyText(benchmark::State &state, const FlexGridModel &grid, int rows)
 {
-    const int rows = int(state.range(0));
-    FlexGridModel grid;
-    setUpReviewGrid(grid);
-    fillReviewGrid(grid, rows);
     qsizetype length = 0;
     const long faults = pageFaults();
     for (auto _ : state) {
@@ -224,6 +276,58 @@ void BM_FlexGridCopyText(benchmark::State &state)
         benchmark::DoNotOptimize(length);
     }
     state.counters["text_MB"] = double(length) * 2 / (1024.0 * 1024.0);
+    reportCommon(state, rows, faults);
+}
+
+void BM_FlexGridCopyText(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    FlexGridModel grid;
+    setUpReviewGrid(grid);
+    fillReviewGrid(grid, rows);
+    measureCopyText(state, grid, rows);
+}
+
+void BM_FlexGridSourceFill(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    const auto source = std::make_shared<const PoolSource>(rows);
+    double storage = 0;
+    const long faults = pageFaults();
+    for (auto _ : state) {
+        FlexGridModel grid;
+        setUpReviewGrid(grid);
+        fillFromSource(grid, source);
+        storage = double(grid.storageBytes()) / (1024.0 * 1024.0);
+        benchmark::DoNotOptimize(grid.rows());
+    }
+    state.counters["storage_MB"] = storage;
+    reportCommon(state, rows, faults);
+}
+
+void BM_FlexGridSourceCopyText(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    FlexGridModel grid;
+    setUpReviewGrid(grid);
+    fillFromSource(grid, std::make_shared<const PoolSource>(rows));
+    measureCopyText(state, grid, rows);
+}
+
+void BM_FlexGridSourceRead(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    FlexGridModel grid;
+    setUpReviewGrid(grid);
+    fillFromSource(grid, std::make_shared<const PoolSource>(rows));
+    const long faults = pageFaults();
+    for (auto _ : state) {
+        qsizetype bytes = 0;
+        for (int r = 1; r < grid.rows(); ++r)
+            for (int c = 0; c < kColumns; ++c)
+                bytes += grid.cellBytes(r, c).size();
+        benchmark::DoNotOptimize(bytes);
+    }
     reportCommon(state, rows, faults);
 }
 
@@ -245,6 +349,9 @@ void scales(benchmark::internal::Benchmark *b)
 BENCHMARK(BM_FlexGridFill)->Apply(scales);
 BENCHMARK(BM_FlexGridRefill)->Apply(scales);
 BENCHMARK(BM_FlexGridCopyText)->Apply(scales);
+BENCHMARK(BM_FlexGridSourceFill)->Apply(scales);
+BENCHMARK(BM_FlexGridSourceCopyText)->Apply(scales);
+BENCHMARK(BM_FlexGridSourceRead)->Apply(scales);
 BENCHMARK(BM_PlainStrings)->Apply(scales);
 
 int main(int argc, char **argv)

@@ -10,9 +10,10 @@
 // program started again on the same database): the month's generation, then the search of one
 // group (GRUPO SUL, its branches and every kind) through AbreRecordset on the program's own
 // connection (opened from VELMO2.INI, PostgreSQL through a data source set as the README says)
-// into the review grid, with the recordset kept beside it. Its peak memory is that
-// process's peak, with nothing else run before; its time is set against the bare fetch of the
-// same statement and, on PostgreSQL, against `psql \copy` of it, in the same process.
+// into the review grid, which draws its rows from the recordset. Its peak memory is that
+// process's peak from the start of the search (reset after the generation, whose freed heap is
+// given back first); its time is set against the bare fetch of the same statement and, on
+// PostgreSQL, against `psql \copy` of it, in the same process.
 // QUENDRAL_BENCH_SCALE=small builds a tiny month (3,000 work rows) instead of 300,000;
 // QUENDRAL_BENCH_MONTH_ROWS=n a month of n work rows.
 #include "bench_suite.h"
@@ -38,6 +39,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <memory>
 #include <sys/resource.h>
 #include <vector>
@@ -59,17 +61,35 @@ double peakMegabytes()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
+// A memory figure of /proc/self/status ("VmHWM:", "VmRSS:") in MB; -1 when there is none.
+double statusMegabytes(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
 // The peak resident memory of this process image (VmHWM): unlike getrusage's figure, it does not
 // carry the memory of the process that started this one over the exec.
 double peakMegabytesOfImage()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return peakMegabytes();
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return peakMegabytes();
+    const double peak = statusMegabytes("VmHWM:");
+    return peak >= 0 ? peak : peakMegabytes();
+}
+
+// Sets this process's peak resident memory (VmHWM) back to what it holds now, so the next
+// reading is the peak of what runs from here on; the heap that earlier work freed goes back to
+// the system first, so what stays resident is what the process still holds. False where the
+// system cannot.
+bool resetPeakMemory()
+{
+    malloc_trim(0);
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 DemoOptions options()
@@ -335,8 +355,8 @@ double psqlCopyMs(const Backend &backend, const QString &schema)
 }
 
 // The window's search in this process alone (started by BM_WindowSearch): the month's
-// generation, then the search into the review grid, the recordset kept beside the grid as the
-// window keeps it. Prints one line of figures for the parent.
+// generation, then the search into the review grid, the recordset kept as the window keeps it.
+// Prints one line of figures for the parent.
 int runWindowSearch(const QString &name)
 {
     Backend backend;
@@ -360,12 +380,17 @@ int runWindowSearch(const QString &name)
         return 5;
     if (name != QLatin1String("Sqlite"))
         gConexao->execute(QStringLiteral("SET search_path TO %1, public").arg(schema));
+    // The peak is the search's: the month's generation ran in this process before it.
+    if (!resetPeakMemory())
+        std::fprintf(stderr, "bench_search: the peak memory could not be reset; it includes the generation\n");
+    const double startMb = statusMegabytes("VmRSS:");
     QElapsedTimer clock;
     clock.start();
     Recordset rs;
     if (!AbreRecordset(rs, QString(), QString(), QString(), QString(), false, true, backend.statement, false))
         return 6;
     const double fetchMs = double(clock.nsecsElapsed()) / 1e6;
+    const double fetchPeak = peakMegabytesOfImage();
     FlexGridModel grid;
     setUpReviewGrid(grid);
     const ReviewTable totals = fillReviewGrid(grid, rs);
@@ -380,14 +405,17 @@ int runWindowSearch(const QString &name)
     }
     const double bareMs = double(clock.nsecsElapsed()) / 1e6;
     const double copyMs = name == QLatin1String("Postgres") ? psqlCopyMs(backend, schema) : -1;
-    std::printf("%d %.3f %.3f %.3f %.3f %.3f\n", rs.recordCount(), searchMs, peak, bareMs, copyMs, fetchMs);
+    std::printf("%d %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", rs.recordCount(), searchMs, peak, bareMs, copyMs,
+                fetchMs, startMb, double(rs.storageBytes()) / 1048576.0, double(grid.storageBytes()) / 1048576.0,
+                fetchPeak);
     return 0;
 }
 
 // The window's search of the month in a process of its own (see runWindowSearch).
 void BM_WindowSearch(benchmark::State &state, Backend *backend)
 {
-    double rows = 0, searchMs = 0, peak = 0, bareMs = 0, copyMs = -1, fetchMs = 0;
+    double rows = 0, searchMs = 0, peak = 0, bareMs = 0, copyMs = -1, fetchMs = 0, startMb = 0, recordsetMb = 0, gridMb = 0,
+           fetchPeak = 0;
     for (auto _ : state) {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -398,7 +426,7 @@ void BM_WindowSearch(benchmark::State &state, Backend *backend)
         child.start(QCoreApplication::applicationFilePath(), {});
         const bool finished = child.waitForFinished(-1);
         const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-        if (!finished || child.exitCode() != 0 || figures.size() != 6) {
+        if (!finished || child.exitCode() != 0 || figures.size() != 10) {
             std::fprintf(stderr, "bench_search: the window's search ended with %d\n", child.exitCode());
             state.SkipWithError("the window's search did not run");
             return;
@@ -409,10 +437,18 @@ void BM_WindowSearch(benchmark::State &state, Backend *backend)
         bareMs = figures[3].toDouble();
         copyMs = figures[4].toDouble();
         fetchMs = figures[5].toDouble();
+        startMb = figures[6].toDouble();
+        recordsetMb = figures[7].toDouble();
+        gridMb = figures[8].toDouble();
+        fetchPeak = figures[9].toDouble();
         state.SetIterationTime(searchMs / 1000.0);
     }
     state.counters["rows"] = rows;
-    state.counters["peak_MB"] = peak;
+    state.counters["peak_MB"] = peak;          // from the start of the search
+    state.counters["start_MB"] = startMb;      // resident when the search started
+    state.counters["fetch_peak_MB"] = fetchPeak; // the peak once the recordset is fetched
+    state.counters["recordset_MB"] = recordsetMb;
+    state.counters["grid_MB"] = gridMb;
     state.counters["fetch_ms"] = fetchMs;   // the recordset's part of the search
     state.counters["bare_ms"] = bareMs;
     state.counters["vs_bare"] = bareMs > 0 ? searchMs / bareMs : 0;

@@ -63,7 +63,9 @@ public:
 
     // ---- state (kept for the whole subsystem) -------------------------------------------------
     qint16 mModoAcao = 0;
-    std::unique_ptr<Recordset> mRsMovimento;   // the last search's result; null = none
+    // The last search's result; null = none. The review grid draws its entry rows from the same
+    // rows and shares them, so it stays whole when this is replaced or a writer releases it.
+    std::unique_ptr<Recordset> mRsMovimento;
     QString mCaminhoExportacao;
     qint32 mCdGrpEcon = 0;
     QStringList mDatasExportadas;

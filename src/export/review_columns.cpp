@@ -230,6 +230,13 @@ static QString formatCell(int column, const ReviewColumn &col, const QVariant &v
     return QString();
 }
 
+QString reviewCellText(int column, const QVariant &value, const RegionalSettings &rs)
+{
+    if (column < 0 || column >= ReviewCol::Count)
+        return QString();
+    return formatCell(column, reviewColumns()[size_t(column)], value, rs);
+}
+
 QStringList reviewCells(const SearchRow &row, const RegionalSettings &rs)
 {
     return reviewCells(row, nullptr, nullptr, rs);

@@ -102,6 +102,9 @@ QStringList reviewCells(const SearchRow &row, const RegionalSettings &rs = Regio
 QStringList reviewCells(const SearchRow &row, const SearchRow *previousRow, const QStringList *previousCells,
                         const RegionalSettings &rs = Regional::current());
 
+// The text of review-grid column `column` for the value of its field, as reviewCells gives it.
+QString reviewCellText(int column, const QVariant &value, const RegionalSettings &rs = Regional::current());
+
 // The subtotal row of a run of days: columns 0 to 5 empty, column 6 " Valor total do dia: " and
 // the date, column 7 the total, the rest empty.
 QStringList daySubtotalCells(const QString &dateText, Money total, const RegionalSettings &rs = Regional::current());

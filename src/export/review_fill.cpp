@@ -55,21 +55,36 @@ void ReviewTableBuilder::addRow(const SearchRow &row, const SearchRow *previousR
         mLastDateValue = dateValue;
         mLastDateText = RegionalFormat::dateCell(dateValue, mRs);
     }
-    const QString dateText = mLastDateText;
-
-    if (!mPreviousDate.isEmpty() && mPreviousDate != dateText) {
-        emitRow({ReviewRowKind::DaySubtotal, daySubtotalCells(mPreviousDate, mDayTotal, mRs), false});
-        mDayTotal = Money();
-    }
 
     ReviewRow entry;
     entry.kind = ReviewRowKind::Entry;
     entry.cells = reviewCells(row, previousRow, &mPreviousCells, mRs);
     mPreviousCells = entry.cells;
     entry.creditHighlight = isCreditRow(entry.cells);
-
     const Money value = Money::fromVariant(row.value(SearchField::VLR_LANC)).value_or(Money());
-    if (row.value(SearchField::TP_TRANSA).toString() == QLatin1String("C")) {
+    const bool credit = row.value(SearchField::TP_TRANSA).toString() == QLatin1String("C");
+    addEntry(std::move(entry), mLastDateText, value, credit);
+}
+
+void ReviewTableBuilder::addSourceRow(int row, const QString &dateText, Money value, bool credit)
+{
+    ReviewRow entry;
+    entry.kind = ReviewRowKind::Entry;
+    entry.creditHighlight = credit;
+    entry.sourceRow = row;
+    mPreviousRow.clear();
+    mPreviousCells.clear();
+    mPreviousRecordset = nullptr;
+    addEntry(std::move(entry), dateText, value, credit);
+}
+
+void ReviewTableBuilder::addEntry(ReviewRow &&entry, const QString &dateText, Money value, bool credit)
+{
+    if (!mPreviousDate.isEmpty() && mPreviousDate != dateText) {
+        emitRow({ReviewRowKind::DaySubtotal, daySubtotalCells(mPreviousDate, mDayTotal, mRs), false});
+        mDayTotal = Money();
+    }
+    if (credit) {
         mTable.totalCredito += value;
         mDayTotal += value;
     } else {

@@ -18,6 +18,9 @@ struct ReviewRow {
     ReviewRowKind kind = ReviewRowKind::Entry;
     QStringList cells;       // the 31 cells
     bool creditHighlight = false; // column 1 exactly "C": background RGB 255, 255, 192
+    // An entry the grid draws from the search's row of this number (ReviewRowSource): no cells
+    // of its own. -1 for a row given with its cells.
+    int sourceRow = -1;
 };
 
 struct ReviewTable {
@@ -44,12 +47,17 @@ public:
     // the search's order). Rows given in order reuse the values and cell texts of the row before
     // wherever the recordset holds the same value, so a month-end search builds no per-row copy.
     void addRow(const Recordset &rs, int row);
+    // An entry row drawn from the search's row `row` (ReviewRow::sourceRow, no cells): only its
+    // date text, amount and side count here.
+    void addSourceRow(int row, const QString &dateText, Money value, bool credit);
     // Closes the last run (its subtotal only when above 0) and fills the totals' texts.
     ReviewTable finish();
 
 private:
     void emitRow(ReviewRow &&row);
     void addRow(const SearchRow &row, const SearchRow *previousRow);
+    // The day subtotal before a new date, the totals, and the entry itself.
+    void addEntry(ReviewRow &&entry, const QString &dateText, Money value, bool credit);
 
     RegionalSettings mRs;
     RowSink mSink;

@@ -1,5 +1,6 @@
 #include "export/review_grid.h"
 
+#include "export/review_source.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/column_fit.h"
 
@@ -72,27 +73,40 @@ SearchRow searchRowAt(const Recordset &rs, int row)
 
 namespace {
 
-// The fill shared by both forms: `addRows` hands every result row to the builder.
-template <class AddRows>
-ReviewTable fillRows(FlexGridModel &grid, int rows, AddRows addRows, const RegionalSettings &regional)
+// The fill of both forms: every result row becomes a row the grid draws from `source` (no text
+// of its own), between them the day subtotals as rows holding their text.
+ReviewTable fillFromSource(FlexGridModel &grid, const std::shared_ptr<const ReviewRowSource> &source,
+                           const RegionalSettings &regional)
 {
     grid.setRedraw(false);
     // The header and one blank row, as the emptying leaves them.
-    if (grid.rows() != 2) {
+    if (grid.rows() != 2 || grid.isSourceRow(1)) {
         grid.setRows(1);
         grid.setRows(2);
     }
+    const int rows = source->rowCount();
+    if (rows > 0)
+        grid.setRowSource(source);
     QList<int> creditRows;
     ReviewTableBuilder builder(
         [&grid, &creditRows](ReviewRow &&row) {
-            grid.addRow(row.cells);
+            if (row.sourceRow >= 0)
+                grid.addSourceRow(row.sourceRow);
+            else
+                grid.addRow(row.cells);
             if (row.creditHighlight)
                 creditRows.append(grid.rows() - 2); // row 1 (the blank row) goes away below
         },
         regional);
     // An entry row per result row and at most as many day subtotals.
     grid.reserve(grid.rows() + 2 * rows);
-    addRows(builder);
+    // Consecutive rows mostly share their date: its text is made once a run.
+    QString dateText;
+    for (int r = 0; r < rows; ++r) {
+        if (r == 0 || !source->sameDate(r, r - 1))
+            dateText = source->cellText(r, ReviewCol::DataMov);
+        builder.addSourceRow(r, dateText, source->amount(r), source->isCredit(r));
+    }
     ReviewTable table = builder.finish();
     if (grid.rows() > 2)
         grid.removeItem(1);
@@ -113,33 +127,14 @@ ReviewTable fillRows(FlexGridModel &grid, int rows, AddRows addRows, const Regio
 
 ReviewTable fillReviewGrid(FlexGridModel &grid, const Recordset &rs, const RegionalSettings &regional)
 {
-    const int rows = rs.recordCount();
-    return fillRows(
-        grid, rows,
-        [&](ReviewTableBuilder &builder) {
-            for (int r = 0; r < rows; ++r)
-                builder.addRow(rs, r);
-        },
-        regional);
+    return fillFromSource(grid, std::make_shared<ReviewRowSource>(rs, ReviewRowSource::byPosition(rs), regional),
+                          regional);
 }
 
 ReviewTable fillReviewGridByName(FlexGridModel &grid, const Recordset &rs, const RegionalSettings &regional)
 {
-    std::array<int, SearchField::Count> index{};
-    for (int f = 0; f < SearchField::Count; ++f)
-        index[size_t(f)] = rs.fieldIndex(searchFieldName(f));
-    const int rows = rs.recordCount();
-    return fillRows(
-        grid, rows,
-        [&](ReviewTableBuilder &builder) {
-            SearchRow values(SearchField::Count);
-            for (int r = 0; r < rows; ++r) {
-                for (int f = 0; f < SearchField::Count; ++f)
-                    values[f] = index[size_t(f)] < 0 ? QVariant() : rs.valueAt(r, index[size_t(f)]);
-                builder.addRow(values);
-            }
-        },
-        regional);
+    return fillFromSource(grid, std::make_shared<ReviewRowSource>(rs, ReviewRowSource::byName(rs), regional),
+                          regional);
 }
 
 void DestacarLancamentosCredito(FlexGridModel &grid)

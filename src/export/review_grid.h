@@ -29,7 +29,8 @@ SearchRow searchRowAt(const Recordset &rs, int row);
 // Fills the grid from every row of the search result: the grid holds its header and the blank
 // row the emptying left; redraw stays off while rows are appended and credit rows painted, the
 // blank row 1 is removed at the end. Gives the totals and their label texts (no rows in
-// ReviewTable::rows).
+// ReviewTable::rows). The entry rows are drawn from the result (ReviewRowSource), which the grid
+// shares until they go: the caller may close, replace or delete `rs` meanwhile.
 ReviewTable fillReviewGrid(FlexGridModel &grid, const Recordset &rs, const RegionalSettings &regional = Regional::current());
 // The same from a result whose fields are found by name rather than by position (the temporary
 // table's 35 columns): a field the result lacks (COD_INTERNO, LOTE, TIT_PARCELADO) shows empty.

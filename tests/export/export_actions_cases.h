@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QSet>
+#include <QTest>
 #include <QTimer>
 
 namespace exportactions {
@@ -368,6 +369,47 @@ TEST_P(ExportActions, CopyAndPrintFollowTheLastSearch)
     w->cmdImprimir->click();
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Não existe informação para imprimir !")});
     EXPECT_FALSE(w->PFormImprimir->isVisibleTo(w));
+}
+
+// The review grid draws its entry rows from the search's recordset. A writer that releases the
+// recordset (as RADAR and EBS do) leaves the grid as it was: a clicked row shows its history, the
+// copy copies the same text.
+TEST_P(ExportActions, GridKeepsItsRowsWhenTheSearchIsReleased)
+{
+    CTB_EXP_LANCTO_CONT *w = openAndSearch({1});
+    ASSERT_NE(w, nullptr);
+    FlexGridModel &grid = w->reviewGrid();
+    ASSERT_GT(grid.sourceRowCount(), 0);
+    const auto clickRow = [&](int row) {
+        const QModelIndex index = grid.index(row - 1, ReviewCol::Historico);
+        w->Flex_Mov_Geral->scrollTo(index);
+        QTest::mouseClick(w->Flex_Mov_Geral->viewport(), Qt::LeftButton, {}, w->Flex_Mov_Geral->visualRect(index).center());
+        return w->LBL_STATUS->text();
+    };
+    const auto copy = [&] {
+        QGuiApplication::clipboard()->clear();
+        w->CmdCopiar->click();
+        return QGuiApplication::clipboard()->text();
+    };
+    int first = -1, second = -1;
+    for (int r = 1; r < grid.rows() && second < 0; ++r) {
+        if (!grid.isSourceRow(r) || grid.cellByteLength(r, ReviewCol::Historico) == 0)
+            continue;
+        (first < 0 ? first : second) = r;
+    }
+    ASSERT_GT(second, 0);
+    const QString history = grid.textMatrix(first, ReviewCol::Historico);
+    const QString otherHistory = grid.textMatrix(second, ReviewCol::Historico);
+    EXPECT_EQ(clickRow(first), history);
+    const QString copied = copy();
+    ASSERT_TRUE(copied.contains(history));
+
+    w->mRsMovimento.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clickRow(second), otherHistory);
+    EXPECT_EQ(clickRow(first), history);
+    EXPECT_EQ(copy(), copied);
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 } // namespace exportactions

@@ -471,21 +471,24 @@ Recordset::Recordset(QList<DbColumn> columns, RecordsetValues values)
 {
     const size_t count = size_t(mColumns.size());
     mRowCount = count == 0 ? 0 : int(values.size() / count);
-    mData.reserve(count);
+    std::vector<RecordsetColumn> data;
+    data.reserve(count);
     for (const DbColumn &column : std::as_const(mColumns))
-        mData.emplace_back(column.type);
+        data.emplace_back(column.type);
     for (size_t row = 0; row < size_t(mRowCount); ++row)
         for (size_t c = 0; c < count; ++c)
-            mData[c].appendVariant(values.at(row * count + c));
+            data[c].appendVariant(values.at(row * count + c));
+    mData = std::make_shared<std::vector<RecordsetColumn>>(std::move(data));
     mPosition = 0;
 }
 
 Recordset::Recordset(QList<DbColumn> columns, std::vector<RecordsetColumn> data)
-    : mOpen(true), mColumns(std::move(columns)), mData(std::move(data))
+    : mOpen(true), mColumns(std::move(columns))
 {
-    mData.resize(size_t(mColumns.size()));
-    mRowCount = mData.empty() ? 0 : int(mData.front().size());
-    for (const RecordsetColumn &column : mData)
+    data.resize(size_t(mColumns.size()));
+    mRowCount = data.empty() ? 0 : int(data.front().size());
+    mData = std::make_shared<std::vector<RecordsetColumn>>(std::move(data));
+    for (const RecordsetColumn &column : *mData)
         Q_ASSERT(int(column.size()) == mRowCount);
     mPosition = 0;
 }
@@ -494,7 +497,7 @@ void Recordset::close()
 {
     mOpen = false;
     mColumns.clear();
-    mData.clear();
+    mData.reset();
     mRowCount = 0;
     mPosition = 0;
 }
@@ -502,8 +505,9 @@ void Recordset::close()
 size_t Recordset::storageBytes() const
 {
     size_t bytes = 0;
-    for (const RecordsetColumn &column : mData)
-        bytes += column.storageBytes();
+    if (mData)
+        for (const RecordsetColumn &column : *mData)
+            bytes += column.storageBytes();
     return bytes;
 }
 
@@ -604,7 +608,7 @@ void Recordset::checkedRow(int row) const
 QVariant Recordset::value(int index) const
 {
     const int column = checkedIndex(index);
-    return mData[size_t(column)].value(size_t(currentRow()));
+    return (*mData)[size_t(column)].value(size_t(currentRow()));
 }
 
 QVariant Recordset::value(const QString &name) const
@@ -619,7 +623,7 @@ QVariant Recordset::value(const QString &name) const
 bool Recordset::isNull(int index) const
 {
     const int column = checkedIndex(index);
-    return mData[size_t(column)].isNull(size_t(currentRow()));
+    return (*mData)[size_t(column)].isNull(size_t(currentRow()));
 }
 
 Field Recordset::field(int index) const
@@ -641,7 +645,7 @@ QVariant Recordset::valueAt(int row, int column) const
 {
     checkedIndex(column);
     checkedRow(row);
-    return mData[size_t(column)].value(size_t(row));
+    return (*mData)[size_t(column)].value(size_t(row));
 }
 
 bool Recordset::sameValueAt(int row, int otherRow, int column) const
@@ -649,7 +653,7 @@ bool Recordset::sameValueAt(int row, int otherRow, int column) const
     checkedIndex(column);
     checkedRow(row);
     checkedRow(otherRow);
-    return mData[size_t(column)].sameValue(size_t(row), size_t(otherRow));
+    return (*mData)[size_t(column)].sameValue(size_t(row), size_t(otherRow));
 }
 
 bool sameDbValue(const QVariant &a, const QVariant &b)

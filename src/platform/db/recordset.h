@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringView>
 #include <QVariant>
+#include <memory>
 #include <vector>
 
 class Recordset;
@@ -146,6 +147,8 @@ public:
     // Whether numberAt gives ten-thousandths (the column keeps exact decimals), or plain numbers.
     bool keepsMoneyUnits() const { return mForm == Form::Money; }
     bool keepsWholeNumbers() const { return mForm == Form::Integer || mForm == Form::Boolean; }
+    // Whether numberAt gives integers read as such (not booleans): value() is a qlonglong.
+    bool keepsIntegers() const { return mForm == Form::Integer; }
     bool keepsDayNumbers() const { return mForm == Form::Date; }
 
 private:
@@ -264,8 +267,12 @@ public:
     const RecordsetColumn &columnData(int column) const
     {
         checkedIndex(column);
-        return mData[size_t(column)];
+        return (*mData)[size_t(column)];
     }
+    // The values of every column, shared: a reader that keeps them (a grid that draws its
+    // cells from them) reads them safely after this recordset is closed, replaced by
+    // another result or deleted, and they go when the last holder lets them go. Null when closed.
+    std::shared_ptr<const std::vector<RecordsetColumn>> sharedColumns() const { return mData; }
 
 private:
     void requireOpen() const;
@@ -275,7 +282,9 @@ private:
 
     bool mOpen = false;
     QList<DbColumn> mColumns;
-    std::vector<RecordsetColumn> mData; // one per column
+    // One per column; shared with the readers that keep them (sharedColumns). Never changed once
+    // the recordset is made.
+    std::shared_ptr<std::vector<RecordsetColumn>> mData;
     int mRowCount = 0;
     int mPosition = 0; // 0-based; -1 = BOF, mRowCount = EOF
 };

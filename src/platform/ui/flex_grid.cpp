@@ -11,6 +11,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -134,6 +136,103 @@ void reserveLargeText(QString &text, qsizetype length)
 {
     text.reserve(length);
     flexgrid_detail::adviseLargePages(text.data(), std::size_t(text.capacity()) * sizeof(QChar));
+}
+
+// ---- drawn rows ----------------------------------------------------------------------------
+
+void FlexGridRowText::append(QStringView text)
+{
+    if (text.isEmpty())
+        return;
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    const std::size_t room = std::size_t(encoder.requiredSpace(text.size()));
+    char *start = extend(room);
+    char *end = encoder.appendToBuffer(start, text);
+    shrink(room - std::size_t(end - start));
+}
+
+namespace {
+std::atomic<quint64> gNextSourceSerial{1};
+
+// What a thread formatted of drawn rows last. kFormattedRowsKept rows for cellBytes' views,
+// taken in turn: a kept row formats only the cells asked for, each into storage that never moves
+// while the row is kept (so a view stays valid however many cells of the row are read after it).
+// And the last single cell formatted for a reader that copies it. A row is named by its source's
+// serial and its number there, so a kept row never shows another source's text.
+struct KeptRow {
+    static constexpr std::size_t kChunk = 4096;
+    struct Cell {
+        const char *data = nullptr;
+        int size = -1; // -1: not formatted yet
+    };
+    quint64 serial = 0;
+    int row = -1;
+    std::vector<Cell> cells;
+    std::vector<std::unique_ptr<char[]>> chunks; // kChunk bytes each, the last one in use
+    std::vector<std::unique_ptr<char[]>> large;  // a cell longer than a chunk each
+    std::size_t used = 0;                        // of the last chunk
+
+    bool holds(quint64 s, int r) const { return serial == s && row == r; }
+    void reset(quint64 s, int r)
+    {
+        serial = s;
+        row = r;
+        cells.clear();
+        if (chunks.size() > 1)
+            chunks.resize(1);
+        large.clear();
+        used = 0;
+    }
+    // Keeps `bytes` for the rest of the row's stay here.
+    const char *keep(QByteArrayView bytes)
+    {
+        const std::size_t size = std::size_t(bytes.size());
+        if (size == 0)
+            return nullptr;
+        char *at = nullptr;
+        if (size > kChunk) {
+            large.push_back(std::make_unique<char[]>(size));
+            at = large.back().get();
+        } else {
+            if (chunks.empty() || used + size > kChunk) {
+                chunks.push_back(std::make_unique<char[]>(kChunk));
+                used = 0;
+            }
+            at = chunks.back().get() + used;
+            used += size;
+        }
+        std::memcpy(at, bytes.data(), size);
+        return at;
+    }
+};
+struct SingleCell {
+    quint64 serial = 0;
+    int row = -1;
+    int col = -1;
+    FlexGridRowText text;
+};
+struct ThreadFormattedRows {
+    std::array<KeptRow, FlexGridModel::kFormattedRowsKept> kept;
+    std::size_t next = 0;
+    SingleCell cell;
+    FlexGridRowText scratch;
+};
+ThreadFormattedRows &threadFormattedRows()
+{
+    thread_local ThreadFormattedRows rows;
+    return rows;
+}
+} // namespace
+
+FlexGridRowSource::FlexGridRowSource() : mSerial(gNextSourceSerial.fetch_add(1, std::memory_order_relaxed)) {}
+
+FlexGridRowSource::~FlexGridRowSource() = default;
+
+void FlexGridRowSource::formatCell(int row, int col, FlexGridRowText &out) const
+{
+    FlexGridRowText whole;
+    formatRow(row, whole);
+    out.append(whole.cell(col));
 }
 
 // ---- cell arena ----------------------------------------------------------------------------
@@ -272,6 +371,8 @@ FlexGridModel::~FlexGridModel() = default;
 
 void FlexGridModel::releaseRow(Row &row)
 {
+    if (row.sourceRow >= 0)
+        --mSourceRows;
     if (row.cells)
         mArena->release(packedBytes(row.cells, row.cellCount));
     if (row.styles)
@@ -329,6 +430,104 @@ void FlexGridModel::compactIfWasteful()
             from += bytes;
         }
     }
+}
+
+FlexGridModel::CellSpan FlexGridModel::cellSpan(const Row &row, int col, bool view) const
+{
+    if (row.sourceRow < 0) {
+        const CellBytes c = cellOf(row.cells, row.cellCount, col);
+        return {c.data, c.size};
+    }
+    ThreadFormattedRows &t = threadFormattedRows();
+    const quint64 serial = mSource->serial();
+    KeptRow *kept = nullptr;
+    for (KeptRow &k : t.kept)
+        if (k.holds(serial, row.sourceRow))
+            kept = &k;
+    if (kept && col < int(kept->cells.size()) && kept->cells[size_t(col)].size >= 0)
+        return {kept->cells[size_t(col)].data, kept->cells[size_t(col)].size};
+    if (!view) {
+        // A single cell for a reader that copies it, formatted alone.
+        SingleCell &c = t.cell;
+        if (c.serial != serial || c.row != row.sourceRow || c.col != col) {
+            c.serial = 0;
+            c.text.clear();
+            mSource->formatCell(row.sourceRow, col, c.text);
+            c.text.endCell();
+            c.serial = serial;
+            c.row = row.sourceRow;
+            c.col = col;
+        }
+        const QByteArrayView bytes = c.text.cell(0);
+        return {bytes.data(), int(bytes.size())};
+    }
+    if (!kept) {
+        kept = &t.kept[t.next];
+        t.next = (t.next + 1) % t.kept.size();
+        kept->reset(serial, row.sourceRow);
+    }
+    if (int(kept->cells.size()) <= col)
+        kept->cells.resize(size_t(col) + 1);
+    t.scratch.clear();
+    mSource->formatCell(row.sourceRow, col, t.scratch);
+    t.scratch.endCell();
+    const QByteArrayView bytes = t.scratch.cell(0);
+    KeptRow::Cell &cell = kept->cells[size_t(col)];
+    cell.data = kept->keep(bytes);
+    cell.size = int(bytes.size());
+    return {cell.data, cell.size};
+}
+
+void FlexGridModel::storeSourceRow(Row &row, int cols)
+{
+    FlexGridRowText text;
+    mSource->formatRow(row.sourceRow, text);
+    const auto packed = packCells(
+        std::min(text.cellCount(), cols),
+        [&](int i) {
+            const QByteArrayView c = text.cell(i);
+            return CellBytes{c.data(), int(c.size())};
+        },
+        [&](std::size_t bytes) { return mArena->allocate(bytes); });
+    row.cells = packed.first;
+    row.cellCount = packed.second;
+    row.sourceRow = -1;
+    if (--mSourceRows == 0)
+        mSource.reset();
+}
+
+void FlexGridModel::storeSourceRows()
+{
+    for (Row &r : mRows) {
+        if (mSourceRows == 0)
+            break;
+        if (r.sourceRow >= 0)
+            storeSourceRow(r, mCols);
+    }
+}
+
+void FlexGridModel::setRowSource(std::shared_ptr<const FlexGridRowSource> source)
+{
+    if (source == mSource)
+        return;
+    storeSourceRows();
+    mSource = std::move(source);
+}
+
+void FlexGridModel::addSourceRow(int sourceRow, int index)
+{
+    if (!mSource || sourceRow < 0 || sourceRow >= mSource->rowCount())
+        raiseInvalidIndex();
+    Row row;
+    row.sourceRow = sourceRow;
+    ++mSourceRows;
+    insertRow(std::move(row), index);
+}
+
+bool FlexGridModel::isSourceRow(int row) const
+{
+    checkRow(row);
+    return mRows[size_t(row)].sourceRow >= 0;
 }
 
 void FlexGridModel::reserve(int count)
@@ -433,6 +632,8 @@ void FlexGridModel::setRows(int count)
             beginRemoveRows(QModelIndex(), count - 1, old - 2);
         releaseRows(std::size_t(count), mRows.size());
         mRows.erase(mRows.begin() + count, mRows.end());
+        if (mSourceRows == 0)
+            mSource.reset();
         compactIfWasteful();
         if (notify)
             endRemoveRows();
@@ -471,8 +672,19 @@ void FlexGridModel::setCols(int count)
     const int old = mCols;
     if (count == old)
         return;
+    // Drawn rows take their text first, as many cells as they showed: they lose what lies
+    // beyond a last column as the other rows do, and show nothing new in added columns.
+    storeSourceRows();
     const bool notify = beginStructureChange();
     if (count > old) {
+        // A row painted whole shows its style in its own columns only, as a row painted cell by
+        // cell does.
+        for (Row &r : mRows) {
+            if (r.rowStyle != 0) {
+                ensureStyles(r);
+                r.rowStyle = 0;
+            }
+        }
         if (notify)
             beginInsertColumns(QModelIndex(), old, count - 1);
         mCols = count;
@@ -503,16 +715,14 @@ void FlexGridModel::setCols(int count)
 QString FlexGridModel::textMatrix(int row, int col) const
 {
     checkCell(row, col);
-    const Row &r = mRows[size_t(row)];
-    const CellBytes c = cellOf(r.cells, r.cellCount, col);
+    const CellSpan c = cellSpan(mRows[size_t(row)], col, false);
     return c.size ? QString::fromUtf8(c.data, c.size) : QString();
 }
 
 int FlexGridModel::cellByteLength(int row, int col) const
 {
     checkCell(row, col);
-    const Row &r = mRows[size_t(row)];
-    return cellOf(r.cells, r.cellCount, col).size;
+    return cellSpan(mRows[size_t(row)], col, false).size;
 }
 
 QByteArrayView FlexGridModel::cellBytes(int row, int col) const
@@ -520,16 +730,14 @@ QByteArrayView FlexGridModel::cellBytes(int row, int col) const
     // checkCell, written out: a writer reads every cell of a large grid through here.
     if (Q_UNLIKELY(row < 0 || row >= rows() || col < 0 || col >= mCols))
         raiseInvalidIndex();
-    const Row &r = mRows[size_t(row)];
-    const CellBytes c = cellOf(r.cells, r.cellCount, col);
+    const CellSpan c = cellSpan(mRows[size_t(row)], col, true);
     return QByteArrayView(c.data, c.size);
 }
 
 void FlexGridModel::appendCellText(QString &out, int row, int col) const
 {
     checkCell(row, col);
-    const Row &r = mRows[size_t(row)];
-    const CellBytes c = cellOf(r.cells, r.cellCount, col);
+    const CellSpan c = cellSpan(mRows[size_t(row)], col, false);
     if (!c.size)
         return;
     // Decode straight into the output: a cell never needs more UTF-16 units than UTF-8 bytes.
@@ -556,10 +764,13 @@ void FlexGridModel::setTextMatrix(int row, int col, const QString &text)
     checkCell(row, col);
     Row &r = mRows[size_t(row)];
     const QByteArray utf8 = text.toUtf8();
-    const CellBytes current = cellOf(r.cells, r.cellCount, col);
+    const CellSpan current = cellSpan(r, col, false);
     if (current.size == utf8.size()
         && (current.size == 0 || std::memcmp(current.data, utf8.constData(), size_t(utf8.size())) == 0))
         return;
+    // A drawn row takes its text first; the cell is then written as in any other row.
+    if (r.sourceRow >= 0)
+        storeSourceRow(r, mCols);
     // The new buffer is written while the old one is still readable; the old one becomes waste.
     const char *old = r.cells;
     const quint16 oldCount = r.cellCount;
@@ -649,6 +860,8 @@ void FlexGridModel::removeItem(int index)
         beginRemoveRows(QModelIndex(), index - 1, index - 1);
     releaseRow(mRows[size_t(index)]);
     mRows.erase(mRows.begin() + index);
+    if (mSourceRows == 0)
+        mSource.reset();
     compactIfWasteful();
     if (notify)
         endRemoveRows();
@@ -793,8 +1006,9 @@ Qt::Alignment FlexGridModel::cellAlignment(int row, int col) const
     case ColumnAlignment::General:
         break;
     }
-    const QByteArrayView bytes = cellBytes(row, col);
-    const bool number = !bytes.isEmpty() && Vb::isNumeric(QString::fromUtf8(bytes));
+    // Not through cellBytes: painting must not cut short the views a reader keeps.
+    const CellSpan bytes = cellSpan(mRows[size_t(row)], col, false);
+    const bool number = bytes.size > 0 && Vb::isNumeric(QString::fromUtf8(bytes.data, bytes.size));
     return (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
 }
 
@@ -826,7 +1040,7 @@ const FlexGridModel::Style &FlexGridModel::styleAt(int row, int col) const
     checkCell(row, col);
     const Row &r = mRows[size_t(row)];
     if (!r.styles || col >= r.styleCount)
-        return mStyles[0];
+        return mStyles[r.rowStyle];
     return mStyles[r.styles[size_t(col)]];
 }
 
@@ -849,7 +1063,7 @@ quint16 *FlexGridModel::ensureStyles(Row &r)
     if (!r.styles || r.styleCount < mCols) {
         auto *styles = reinterpret_cast<quint16 *>(mArena->allocate(std::size_t(mCols) * sizeof(quint16)));
         for (int i = 0; i < mCols; ++i)
-            styles[size_t(i)] = (r.styles && i < r.styleCount) ? r.styles[size_t(i)] : 0;
+            styles[size_t(i)] = (r.styles && i < r.styleCount) ? r.styles[size_t(i)] : r.rowStyle;
         if (r.styles)
             mArena->release(std::size_t(r.styleCount) * sizeof(quint16));
         r.styles = styles;
@@ -866,7 +1080,7 @@ void FlexGridModel::changeStyle(int row, int col, const std::function<void(Style
     style.fore |= 0xFF000000;
     const quint16 index = styleIndex(style);
     Row &r = mRows[size_t(row)];
-    if (index == 0 && (!r.styles || col >= r.styleCount))
+    if (index == r.rowStyle && (!r.styles || col >= r.styleCount))
         return;
     ensureStyles(r)[col] = index;
 }
@@ -917,19 +1131,27 @@ void FlexGridModel::fillBackColor(int row1, int col1, int row2, int col2, const 
     const QRgb rgb = color.rgb() | 0xFF000000;
     // Each former style maps to one new style: look it up once per call, not once per cell.
     std::vector<int> remap(mStyles.size(), -1);
-    for (int r = row1; r <= row2; ++r) {
-        quint16 *styles = ensureStyles(mRows[size_t(r)]);
-        for (int c = col1; c <= col2; ++c) {
-            const quint16 old = styles[c];
-            if (old >= remap.size())
-                remap.resize(mStyles.size(), -1);
-            if (remap[old] < 0) {
-                Style style = mStyles[old];
-                style.back = rgb;
-                remap[old] = styleIndex(style);
-            }
-            styles[c] = quint16(remap[old]);
+    const auto restyled = [&](quint16 old) {
+        if (old >= remap.size())
+            remap.resize(mStyles.size(), -1);
+        if (remap[old] < 0) {
+            Style style = mStyles[old];
+            style.back = rgb;
+            remap[old] = styleIndex(style);
         }
+        return quint16(remap[old]);
+    };
+    const bool wholeRows = col1 == 0 && col2 == mCols - 1;
+    for (int r = row1; r <= row2; ++r) {
+        Row &row = mRows[size_t(r)];
+        // A whole row of one style (a credit row of a month-end grid) keeps it once.
+        if (wholeRows && !row.styles) {
+            row.rowStyle = restyled(row.rowStyle);
+            continue;
+        }
+        quint16 *styles = ensureStyles(row);
+        for (int c = col1; c <= col2; ++c)
+            styles[c] = restyled(styles[c]);
     }
     notifyRows(row1, row2);
 }

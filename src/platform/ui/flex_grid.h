@@ -5,11 +5,15 @@
 //
 // FlexGridModel holds everything and needs no display; the window's code and the shared grid
 // routines work on it. Rows are stored compactly (one UTF-8 buffer with cell offsets per row, a
-// small style index per cell only for rows that were painted), so a month-end review grid of
+// small style index per cell only for rows that were painted cell by cell, one for a row painted
+// whole), so a month-end review grid of
 // 300,000 rows by 31 columns stays small and opens at once. The row buffers are not separate heap
 // blocks: they are cut from large blocks the model owns (see CellArena in the .cpp), which are
 // reused when the grid is cleared and refilled and given back when the model goes. FlexGrid is
 // the view over it.
+//
+// A row may also be drawn from a row source instead of holding its text (FlexGridRowSource: a
+// search's result the grid shows without a second copy of it); its cells are formatted when read.
 //
 // Grid row numbers are the flex grid's: 0 is the header. As a Qt model, grid row r is model row
 // r - 1 and the header row is the horizontal header.
@@ -54,6 +58,73 @@ struct LargeAllocator {
 // text), with large pages for a large one.
 void reserveLargeText(QString &text, qsizetype length);
 
+// One row's cells as UTF-8 bytes, written cell after cell by a row source.
+class FlexGridRowText {
+public:
+    void clear()
+    {
+        mBytes.clear();
+        mEnds.clear();
+    }
+    void append(QByteArrayView bytes) { mBytes.insert(mBytes.end(), bytes.begin(), bytes.end()); }
+    void append(char c) { mBytes.push_back(c); }
+    // The text encoded as the grid encodes what it is given (UTF-8).
+    void append(QStringView text);
+    // Room for `count` more bytes at the end of the cell being written, to be written in place.
+    char *extend(std::size_t count)
+    {
+        mBytes.resize(mBytes.size() + count);
+        return mBytes.data() + mBytes.size() - count;
+    }
+    // Gives back the last `count` bytes of what extend() made room for.
+    void shrink(std::size_t count) { mBytes.resize(mBytes.size() - count); }
+    // The bytes written so far (of every cell), for a writer that mends what it appended.
+    std::size_t byteCount() const { return mBytes.size(); }
+    char &byteAt(std::size_t index) { return mBytes[index]; }
+    // Closes the cell being written; the next bytes start the next cell.
+    void endCell() { mEnds.push_back(quint32(mBytes.size())); }
+
+    int cellCount() const { return int(mEnds.size()); }
+    // A closed cell's bytes; empty beyond the last cell.
+    QByteArrayView cell(int index) const
+    {
+        if (index < 0 || index >= cellCount())
+            return {};
+        const quint32 start = index == 0 ? 0 : mEnds[std::size_t(index - 1)];
+        return QByteArrayView(mBytes.data() + start, qsizetype(mEnds[std::size_t(index)] - start));
+    }
+
+private:
+    std::vector<char> mBytes;
+    std::vector<quint32> mEnds;
+};
+
+// Where the cells of the grid's drawn rows come from: row n of the source formats into the cells
+// of every grid row appended as "source row n". A source is read on several threads at once and
+// keeps no state of its reads; what it shows never changes while a grid holds it.
+class FlexGridRowSource {
+public:
+    FlexGridRowSource();
+    virtual ~FlexGridRowSource();
+    FlexGridRowSource(const FlexGridRowSource &) = delete;
+    FlexGridRowSource &operator=(const FlexGridRowSource &) = delete;
+
+    virtual int rowCount() const = 0;
+    // Writes the cells of row `row` (0-based) into `out`, which is empty: one endCell() a cell,
+    // from the first column on; columns it does not write read as empty.
+    virtual void formatRow(int row, FlexGridRowText &out) const = 0;
+    // Writes the one cell `col` of row `row` into `out` (bytes only, no endCell()): the readers
+    // that take a single cell need not have the whole row formatted. By default through
+    // formatRow.
+    virtual void formatCell(int row, int col, FlexGridRowText &out) const;
+
+    // A number no other source of this run carries, which names the source's formatted rows.
+    quint64 serial() const { return mSerial; }
+
+private:
+    const quint64 mSerial;
+};
+
 class FlexGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -83,8 +154,13 @@ public:
     // Appends the cell's text to `out` without a temporary string.
     void appendCellText(QString &out, int row, int col) const;
     // The cell's text as the grid holds it, in UTF-8, without a copy: valid until the grid
-    // changes. Empty for an empty cell.
+    // changes. Empty for an empty cell. For a drawn row (addSourceRow) the view is into the cell
+    // as this thread formatted it (only the cells asked for are), which holds until this thread
+    // has read kFormattedRowsKept other drawn rows through cellBytes: a reader may keep the views
+    // of a few rows at once (a row and the next), not of a whole walk. The other readers
+    // (textMatrix, cellByteLength, appendCellText, the views' data) never cut that short.
     QByteArrayView cellBytes(int row, int col) const;
+    static constexpr int kFormattedRowsKept = 4;
 
     // Appends a row (or inserts it before `index`) whose cells are the tab-separated parts of
     // `item`; parts beyond the last column are dropped.
@@ -92,6 +168,20 @@ public:
     // Same, with the cells given one by one.
     void addRow(const QStringList &cells, int index = -1);
     void removeItem(int index);
+
+    // ---- rows drawn from a row source -----------------------------------------------------
+    // The source the rows appended by addSourceRow draw their cells from. The model shares it
+    // until its last drawn row goes (removed, emptied, or written to); another source (or none)
+    // turns the drawn rows of the former into rows holding their text first.
+    void setRowSource(std::shared_ptr<const FlexGridRowSource> source);
+    const std::shared_ptr<const FlexGridRowSource> &rowSource() const { return mSource; }
+    // Appends (or inserts before `index`) a row showing the cells of the source's row
+    // `sourceRow`: it keeps only that number, besides its formatting and data. Writing one of its
+    // cells (setTextMatrix) makes it a row holding its text, as any other.
+    void addSourceRow(int sourceRow, int index = -1);
+    bool isSourceRow(int row) const;
+    // How many rows are drawn from the source.
+    int sourceRowCount() const { return mSourceRows; }
 
     // ---- columns --------------------------------------------------------------------------
     // Width in twips; below 1 the column is hidden. -1 sets the default width back.
@@ -184,6 +274,8 @@ private:
         quint16 cellCount = 0;
         quint16 styleCount = 0;
         qint32 data = 0;
+        qint32 sourceRow = -1;      // >= 0: drawn from the row source (cells stays null)
+        quint16 rowStyle = 0;       // the style of the cells that have none of their own
     };
     struct CellSpan {
         const char *data = nullptr;
@@ -191,6 +283,13 @@ private:
     };
     class CellArena;
 
+    // The bytes of a cell of `row`, stored or formatted; `view` keeps a formatted cell with its
+    // row among the rows kept for cellBytes' views, else it is formatted into this thread's
+    // single-cell buffer (see cellBytes).
+    CellSpan cellSpan(const Row &row, int col, bool view) const;
+    // Gives a drawn row its text as stored cells (the first `cols` of them).
+    void storeSourceRow(Row &row, int cols);
+    void storeSourceRows();
     void checkCell(int row, int col) const;
     void checkRow(int row) const;
     const Style &styleAt(int row, int col) const;
@@ -212,6 +311,8 @@ private:
     void notifyRows(int row1, int row2);
 
     std::unique_ptr<CellArena> mArena;
+    std::shared_ptr<const FlexGridRowSource> mSource;
+    int mSourceRows = 0;
     std::vector<Row, flexgrid_detail::LargeAllocator<Row>> mRows;
     std::vector<char> mScratch;          // reused by addItem and addRow
     std::vector<CellSpan> mCellScratch;

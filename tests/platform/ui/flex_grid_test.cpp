@@ -8,6 +8,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 namespace {
 qint32 errorNumberOf(const std::function<void()> &step)
 {
@@ -244,6 +248,32 @@ TEST(FlexGrid, ViewHidesZeroWidthColumnsAndFollowsTheCurrentCell)
 // The rows live in blocks shared by the whole grid: rewritten and removed rows leave waste that
 // is compacted away, rows move in the row table. Random edits are checked against a plain matrix
 // of texts and colours after every step that can move or compact the rows.
+namespace {
+// A row source over a table of texts, as a search's rows would be: row r's cells are
+// texts[r]; it counts the rows it formats.
+class TableSource final : public FlexGridRowSource {
+public:
+    explicit TableSource(std::vector<QStringList> texts) : mTexts(std::move(texts)) {}
+    int rowCount() const override { return int(mTexts.size()); }
+    void formatRow(int row, FlexGridRowText &out) const override
+    {
+        ++mFormatted;
+        for (const QString &cell : mTexts[size_t(row)]) {
+            out.append(QStringView(cell));
+            out.endCell();
+        }
+    }
+    const QStringList &row(int r) const { return mTexts[size_t(r)]; }
+    int formatted() const { return mFormatted; }
+
+private:
+    std::vector<QStringList> mTexts;
+    mutable std::atomic<int> mFormatted{0};
+};
+} // namespace
+
+// Every change the grid allows, at random, on stored rows and rows drawn from a source alike,
+// against a plain matrix of texts.
 TEST(FlexGridModel, RandomEditsKeepEveryCellAsAPlainMatrixWould)
 {
     struct Shadow {
@@ -283,6 +313,8 @@ TEST(FlexGridModel, RandomEditsKeepEveryCellAsAPlainMatrixWould)
                 QString appended = QStringLiteral("|");
                 grid.appendCellText(appended, r, c);
                 ASSERT_EQ(appended, QLatin1Char('|') + want);
+                ASSERT_EQ(QString::fromUtf8(grid.cellBytes(r, c)), want);
+                ASSERT_EQ(grid.cellByteLength(r, c), int(want.toUtf8().size()));
                 ASSERT_EQ(grid.backColor(r, c).rgb(), s.back[size_t(r)][size_t(c)]);
             }
         }
@@ -294,6 +326,22 @@ TEST(FlexGridModel, RandomEditsKeepEveryCellAsAPlainMatrixWould)
         row = QStringList(6, QString());
     for (auto &row : s.back)
         row.assign(6, 0xFFFFFFFF);
+
+    // Two sources of up to nine cells a row (some rows shorter than the grid, some longer).
+    std::shared_ptr<TableSource> sources[2];
+    for (auto &source : sources) {
+        std::vector<QStringList> table;
+        for (int r = 0; r < 50; ++r) {
+            QStringList cells;
+            const int count = next(10);
+            for (int c = 0; c < count; ++c)
+                cells << someText();
+            table.push_back(cells);
+        }
+        source = std::make_shared<TableSource>(std::move(table));
+    }
+    int currentSource = 0;
+    int drawnRows = 0;
 
     for (int step = 0; step < 6000; ++step) {
         const int op = next(100);
@@ -356,12 +404,167 @@ TEST(FlexGridModel, RandomEditsKeepEveryCellAsAPlainMatrixWould)
             s.text.resize(size_t(std::max(keep, 2)), QStringList(s.cols, QString()));
             s.back.resize(size_t(std::max(keep, 2)), std::vector<QRgb>(size_t(s.cols), 0xFFFFFFFF));
             s.data.resize(size_t(std::max(keep, 2)), 0);
+        } else if (op < 98) {   // another source: the drawn rows keep their texts
+            currentSource = 1 - currentSource;
+            grid.setRowSource(sources[currentSource]);
+        } else {   // append or insert a row drawn from the source
+            if (grid.rowSource() != sources[currentSource])
+                grid.setRowSource(sources[currentSource]);
+            const int sourceRow = next(50);
+            const int at = next(3) == 0 ? 1 + next(rows) : -1;
+            const int pos = at < 0 ? rows : at;
+            grid.addSourceRow(sourceRow, at);
+            ++drawnRows;
+            QStringList cells = sources[currentSource]->row(sourceRow).mid(0, s.cols);
+            while (cells.size() < s.cols)
+                cells << QString();
+            s.text.insert(s.text.begin() + pos, cells);
+            s.back.insert(s.back.begin() + pos, std::vector<QRgb>(size_t(s.cols), 0xFFFFFFFF));
+            s.data.insert(s.data.begin() + pos, 0);
         }
         if (op >= 65 || step % 500 == 0) {
             ASSERT_NO_FATAL_FAILURE(check(step));
         }
     }
     ASSERT_NO_FATAL_FAILURE(check(-1));
+    EXPECT_GT(drawnRows, 50);
+}
+
+namespace {
+std::shared_ptr<TableSource> numberedSource(int rows, int cols)
+{
+    std::vector<QStringList> table;
+    for (int r = 0; r < rows; ++r) {
+        QStringList cells;
+        for (int c = 0; c < cols; ++c)
+            cells << QStringLiteral("r%1 ação c%2").arg(r).arg(c);
+        table.push_back(cells);
+    }
+    return std::make_shared<TableSource>(std::move(table));
+}
+
+// A grid of `cols` columns whose rows 2 on are drawn from a numbered source of `rows` rows.
+std::shared_ptr<TableSource> fillDrawn(FlexGridModel &grid, int rows, int cols)
+{
+    grid.setCols(cols);
+    const auto source = numberedSource(rows, cols);
+    grid.setRowSource(source);
+    for (int r = 0; r < rows; ++r)
+        grid.addSourceRow(r);
+    return source;
+}
+} // namespace
+
+// A reader may keep the views of a few drawn rows at once (a row and the next); what others read
+// meanwhile (the view painting, a copy, textMatrix) does not cut them short, and a row read again
+// is not formatted again.
+TEST(FlexGridModel, ViewsOfDrawnRowsHoldForAFewRowsWhateverElseIsRead)
+{
+    FlexGridModel grid;
+    const auto source = fillDrawn(grid, 20, 3);
+    const QByteArrayView first = grid.cellBytes(2, 0);
+    const QByteArrayView firstLast = grid.cellBytes(2, 2);
+    for (int r = 3; r < 2 + FlexGridModel::kFormattedRowsKept; ++r)
+        EXPECT_EQ(QString::fromUtf8(grid.cellBytes(r, 1)), source->row(r - 2).at(1));
+    const int formatted = source->formatted();
+    for (int r = 1; r < grid.rows(); ++r) {
+        for (int c = 0; c < 3; ++c) {
+            QString copy;
+            grid.appendCellText(copy, r, c);
+            EXPECT_EQ(copy, grid.textMatrix(r, c));
+            EXPECT_EQ(grid.data(grid.index(r - 1, c), Qt::DisplayRole).toString(), copy);
+            grid.data(grid.index(r - 1, c), Qt::TextAlignmentRole);
+        }
+    }
+    EXPECT_EQ(QString::fromUtf8(first), source->row(0).at(0));
+    EXPECT_EQ(QString::fromUtf8(firstLast), source->row(0).at(2));
+    // Each other cell formatted once for its copy, its text and its roles.
+    EXPECT_LE(source->formatted() - formatted, 3 * 20);
+    // A kept cell is read again without formatting; more cells of a kept row leave the views of
+    // its other cells as they are.
+    const int before = source->formatted();
+    EXPECT_EQ(grid.cellBytes(2, 0).data(), first.data());
+    EXPECT_EQ(source->formatted(), before);
+    EXPECT_EQ(QString::fromUtf8(grid.cellBytes(2, 1)), source->row(0).at(1));
+    EXPECT_EQ(QString::fromUtf8(first), source->row(0).at(0));
+    EXPECT_EQ(QString::fromUtf8(firstLast), source->row(0).at(2));
+}
+
+// The writers read the grid's cells on several threads at once: every thread reads every drawn
+// row's bytes as they are.
+TEST(FlexGridModel, DrawnRowsReadTheSameOnSeveralThreadsAtOnce)
+{
+    FlexGridModel grid;
+    const auto source = fillDrawn(grid, 3000, 4);
+    grid.addRow({QStringLiteral("subtotal"), QString(), QStringLiteral("9,99")});
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&, t] {
+            for (int r = 2 + t; r < grid.rows(); r += 1 + t % 3) {
+                const bool stored = r == grid.rows() - 1;
+                for (int c = 0; c < 4; ++c) {
+                    const QByteArrayView bytes = grid.cellBytes(r, c);
+                    const QString want = stored ? QStringList{QStringLiteral("subtotal"), QString(),
+                                                              QStringLiteral("9,99"), QString()}
+                                                      .at(c)
+                                                : source->row(r - 2).at(c);
+                    if (QString::fromUtf8(bytes) != want)
+                        ++wrong;
+                }
+            }
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+// Writing a cell of a drawn row gives the row its text first; the model shares the source only
+// while a row is drawn from it, and a source's rows are named within it.
+TEST(FlexGridModel, DrawnRowTakesItsTextWhenWrittenAndTheSourceGoesWithItsLastRow)
+{
+    FlexGridModel grid;
+    grid.setCols(3);
+    auto source = numberedSource(5, 2);
+    const std::weak_ptr<TableSource> watch = source;
+    EXPECT_EQ(errorNumberOf([&] { grid.addSourceRow(0); }), 381); // no source yet
+    grid.setRowSource(source);
+    source.reset();
+    EXPECT_EQ(errorNumberOf([&] { grid.addSourceRow(5); }), 381);
+    for (int r = 0; r < 5; ++r)
+        grid.addSourceRow(r);
+    grid.fillBackColor(3, 0, 3, 2, Qt::yellow);
+    grid.setRowData(3, 7);
+
+    grid.setTextMatrix(3, 1, QStringLiteral("novo"));
+    EXPECT_FALSE(grid.isSourceRow(3));
+    EXPECT_EQ(grid.textMatrix(3, 0), QStringLiteral("r1 ação c0"));
+    EXPECT_EQ(grid.textMatrix(3, 1), QStringLiteral("novo"));
+    EXPECT_EQ(grid.textMatrix(3, 2), QString());
+    EXPECT_EQ(grid.backColor(3, 2), QColor(Qt::yellow));
+    EXPECT_EQ(grid.rowData(3), 7);
+    EXPECT_EQ(grid.sourceRowCount(), 4);
+    // The same text written again leaves a drawn row drawn.
+    grid.setTextMatrix(4, 0, QStringLiteral("r2 ação c0"));
+    EXPECT_TRUE(grid.isSourceRow(4));
+
+    grid.removeItem(2);
+    EXPECT_FALSE(watch.expired());
+    grid.setRows(4); // the header, the blank row, the written row and one drawn row
+    EXPECT_FALSE(watch.expired());
+    EXPECT_TRUE(grid.isSourceRow(3));
+    EXPECT_EQ(grid.textMatrix(2, 1), QStringLiteral("novo"));
+    grid.setRows(1);
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(grid.rowSource(), nullptr);
+
+    // Another source's row 0 is not the former's row 0, though a thread formatted that last.
+    const auto other = numberedSource(1, 1);
+    grid.setRowSource(other);
+    grid.addSourceRow(0);
+    EXPECT_EQ(QString::fromUtf8(grid.cellBytes(1, 0)), QStringLiteral("r0 ação c0"));
+    EXPECT_EQ(grid.textMatrix(1, 1), QString());
 }
 
 // Rewriting cells over and over leaves waste behind each time; the grid compacts it, so its

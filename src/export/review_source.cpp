@@ -1,0 +1,321 @@
+#include "export/review_source.h"
+
+#include <charconv>
+#include <limits>
+
+namespace {
+
+const QByteArrayView kNao("N\xC3\xA3o"); // "Não" in UTF-8
+
+char asciiOf(QChar c)
+{
+    return c.unicode() > 0 && c.unicode() < 0x80 ? char(c.unicode()) : char(0);
+}
+
+void appendDigits(FlexGridRowText &out, quint64 value, int minDigits = 1)
+{
+    char digits[24];
+    const auto done = std::to_chars(digits, digits + sizeof digits, value);
+    const int count = int(done.ptr - digits);
+    for (int i = count; i < minDigits; ++i)
+        out.append('0');
+    out.append(QByteArrayView(digits, count));
+}
+
+void appendTwoDigits(FlexGridRowText &out, int value)
+{
+    out.append(char('0' + value / 10));
+    out.append(char('0' + value % 10));
+}
+
+quint64 magnitude(qint64 n)
+{
+    return n < 0 ? quint64(0) - quint64(n) : quint64(n);
+}
+
+// "#,##0.00" as RegionalFormat::groupedTwoDecimals writes it, with ASCII separators.
+void appendGroupedTwoDecimals(FlexGridRowText &out, qint64 units, char decimal, char group)
+{
+    const quint64 a = magnitude(units);
+    const quint64 cents = (a + 50) / 100;
+    if (units < 0 && cents != 0)
+        out.append('-');
+    char digits[24];
+    const auto done = std::to_chars(digits, digits + sizeof digits, cents / 100);
+    const int count = int(done.ptr - digits);
+    const int lead = count % 3;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && (i - lead) % 3 == 0)
+            out.append(group);
+        out.append(digits[i]);
+    }
+    out.append(decimal);
+    appendTwoDigits(out, int(cents % 100));
+}
+
+void appendShortDate(FlexGridRowText &out, const QDate &date, char separator)
+{
+    appendTwoDigits(out, date.day());
+    out.append(separator);
+    appendTwoDigits(out, date.month());
+    out.append(separator);
+    appendDigits(out, quint64(date.year()), 4);
+}
+
+// A text's bytes as the grid would hold them after decoding and encoding them again: the same
+// bytes when they are valid UTF-8. False when they are not (the general road then decodes them).
+bool appendUtf8Text(FlexGridRowText &out, QByteArrayView bytes, bool history)
+{
+    bool ascii = true;
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (!ascii && !bytes.isValidUtf8())
+        return false;
+    if (!history) {
+        out.append(bytes);
+        return true;
+    }
+    // A history's tabs and line breaks show as blanks (they are single bytes in UTF-8).
+    char *p = out.extend(std::size_t(bytes.size()));
+    for (const char c : bytes)
+        *p++ = (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
+    return true;
+}
+
+// An ISO date text ("yyyy-mm-dd", maybe followed by a blank or "T" and a time) without blanks
+// around it: its date, or an invalid date for any other text (which the general road reads).
+QDate isoDateOfBytes(QByteArrayView b)
+{
+    if (b.size() < 10)
+        return QDate();
+    const auto printable = [](char c) { return c > ' ' && static_cast<unsigned char>(c) < 0x7F; };
+    if (!printable(b.front()) || !printable(b.back()))
+        return QDate();
+    if (b[4] != '-' || b[7] != '-' || (b.size() > 10 && b[10] != ' ' && b[10] != 'T'))
+        return QDate();
+    const auto number = [&](int from, int count, int &value) {
+        value = 0;
+        for (int i = from; i < from + count; ++i) {
+            const unsigned digit = unsigned(b[i]) - unsigned('0');
+            if (digit > 9)
+                return false;
+            value = value * 10 + int(digit);
+        }
+        return true;
+    };
+    int y = 0, m = 0, d = 0;
+    if (!number(0, 4, y) || !number(5, 2, m) || !number(8, 2, d))
+        return QDate();
+    return QDate(y, m, d);
+}
+
+// A regional date text ("5/3/2026", "05/03/2026", maybe followed by a blank and more) without
+// blanks around it, its parts split by `separator`: its date, or an invalid date for any other
+// text (which the general road reads).
+QDate regionalDateOfBytes(QByteArrayView b, char separator)
+{
+    const auto printable = [](char c) { return c > ' ' && static_cast<unsigned char>(c) < 0x7F; };
+    if (b.isEmpty() || !printable(b.front()) || !printable(b.back()))
+        return QDate();
+    int values[3] = {0, 0, 0};
+    int digits[3] = {0, 0, 0};
+    int part = 0;
+    for (const char c : b) {
+        if (c == ' ')
+            break;
+        if (c == separator) {
+            if (++part > 2)
+                return QDate();
+            continue;
+        }
+        const unsigned digit = unsigned(c) - unsigned('0');
+        if (digit > 9 || ++digits[part] > 4)
+            return QDate();
+        values[part] = values[part] * 10 + int(digit);
+    }
+    if (part != 2 || digits[0] < 1 || digits[0] > 2 || digits[1] < 1 || digits[1] > 2 || digits[2] != 4)
+        return QDate();
+    return QDate(values[2], values[1], values[0]);
+}
+
+} // namespace
+
+ReviewRowSource::FieldPositions ReviewRowSource::byPosition(const Recordset &rs)
+{
+    FieldPositions fields;
+    const int count = rs.fieldCount();
+    for (int f = 0; f < SearchField::Count; ++f)
+        fields[size_t(f)] = f < count ? f : -1;
+    return fields;
+}
+
+ReviewRowSource::FieldPositions ReviewRowSource::byName(const Recordset &rs)
+{
+    FieldPositions fields;
+    for (int f = 0; f < SearchField::Count; ++f)
+        fields[size_t(f)] = rs.fieldIndex(searchFieldName(f));
+    return fields;
+}
+
+ReviewRowSource::ReviewRowSource(const Recordset &rs, const FieldPositions &fields, const RegionalSettings &regional)
+    : mColumns(rs.sharedColumns()), mRs(regional), mRows(rs.recordCount())
+{
+    const int count = rs.fieldCount();
+    for (int f = 0; f < SearchField::Count; ++f) {
+        const int position = fields[size_t(f)];
+        mField[size_t(f)] = mColumns && position >= 0 && position < count ? &(*mColumns)[size_t(position)] : nullptr;
+    }
+    mDecimal = asciiOf(mRs.decimalSeparator);
+    mGroup = asciiOf(mRs.groupSeparator);
+    mDateSeparator = asciiOf(mRs.dateSeparator);
+}
+
+void ReviewRowSource::formatRow(int row, FlexGridRowText &out) const
+{
+    for (int c = 0; c < ReviewCol::Count; ++c) {
+        formatCellOf(size_t(row), c, out);
+        out.endCell();
+    }
+}
+
+QString ReviewRowSource::cellText(int row, int column) const
+{
+    FlexGridRowText text;
+    formatCellOf(size_t(row), column, text);
+    text.endCell();
+    return QString::fromUtf8(text.cell(0));
+}
+
+void ReviewRowSource::formatCell(int row, int col, FlexGridRowText &out) const
+{
+    if (col >= 0 && col < ReviewCol::Count)
+        formatCellOf(size_t(row), col, out);
+}
+
+void ReviewRowSource::formatCellOf(size_t row, int column, FlexGridRowText &out) const
+{
+    const RecordsetColumn *data = mField[size_t(reviewColumns()[size_t(column)].sourceField)];
+    if (data && formatTyped(*data, row, column, out))
+        return;
+    // The general road: the value as the recordset gives it, formatted as reviewCells does.
+    out.append(QStringView(reviewCellText(column, data ? data->value(row) : QVariant(), mRs)));
+}
+
+// The forms the search's columns come in, written straight from the recordset's own storage;
+// false for any other (the caller takes the general road).
+bool ReviewRowSource::formatTyped(const RecordsetColumn &data, size_t row, int column, FlexGridRowText &out) const
+{
+    const CellFormat format = reviewColumns()[size_t(column)].format;
+    if (data.isNull(row)) {
+        if (format == CellFormat::YesNo)
+            out.append(kNao);
+        return true;
+    }
+    qint64 number = 0;
+    if (data.keepsIntegers() && data.numberAt(row, number)) {
+        switch (format) {
+        case CellFormat::Branch:
+            if (number == std::numeric_limits<qint64>::min())
+                return false;
+            if (number < 0)
+                out.append('-');
+            appendDigits(out, magnitude(number), 3);
+            return true;
+        case CellFormat::Text:
+        case CellFormat::PlainNumber:
+            if (number < 0)
+                out.append('-');
+            appendDigits(out, magnitude(number));
+            return true;
+        case CellFormat::YesNo:
+            out.append(number == 1 ? QByteArrayView("Sim") : kNao);
+            return true;
+        default:
+            return false;
+        }
+    }
+    if (data.keepsMoneyUnits() && data.numberAt(row, number)) {
+        if (format == CellFormat::MoneyGrouped && mDecimal && mGroup) {
+            appendGroupedTwoDecimals(out, number, mDecimal, mGroup);
+            return true;
+        }
+        if (format == CellFormat::PlainNumber) {
+            out.append(QStringView(RegionalFormat::plainNumber(Money::fromUnits(number), mRs)));
+            return true;
+        }
+        return false;
+    }
+    if (data.keepsDayNumbers() && data.numberAt(row, number)) {
+        if (format != CellFormat::Date || !mDateSeparator)
+            return false;
+        const QDate date = QDate::fromJulianDay(number);
+        if (!date.isValid() || date.year() < 1 || date.year() > 9999)
+            return false;
+        appendShortDate(out, date, mDateSeparator);
+        return true;
+    }
+    QByteArrayView bytes;
+    if (data.utf8At(row, bytes)) {
+        if (format == CellFormat::Text)
+            return appendUtf8Text(out, bytes, column == ReviewCol::Historico);
+        if (format == CellFormat::Date && mDateSeparator) {
+            QDate date = isoDateOfBytes(bytes);
+            if (!date.isValid())
+                date = regionalDateOfBytes(bytes, mDateSeparator);
+            if (!date.isValid())
+                return false;
+            appendShortDate(out, date, mDateSeparator);
+            return true;
+        }
+        return false;
+    }
+    QStringView text;
+    if (format == CellFormat::Text && data.pooledTextAt(row, text)) {
+        const std::size_t start = out.byteCount();
+        out.append(text);
+        if (column == ReviewCol::Historico) {
+            for (std::size_t i = start; i < out.byteCount(); ++i) {
+                char &c = out.byteAt(i);
+                if (c == '\t' || c == '\n' || c == '\r')
+                    c = ' ';
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+Money ReviewRowSource::amount(int row) const
+{
+    const RecordsetColumn *data = mField[SearchField::VLR_LANC];
+    if (!data)
+        return Money();
+    qint64 units = 0;
+    if (data->keepsMoneyUnits() && data->numberAt(size_t(row), units))
+        return Money::fromUnits(units);
+    return Money::fromVariant(data->value(size_t(row))).value_or(Money());
+}
+
+bool ReviewRowSource::isCredit(int row) const
+{
+    const RecordsetColumn *data = mField[SearchField::TP_TRANSA];
+    if (!data)
+        return false;
+    QByteArrayView bytes;
+    if (data->utf8At(size_t(row), bytes))
+        return bytes == "C";
+    QStringView text;
+    if (data->pooledTextAt(size_t(row), text))
+        return text == QLatin1String("C");
+    return data->value(size_t(row)).toString() == QLatin1String("C");
+}
+
+bool ReviewRowSource::sameDate(int row, int other) const
+{
+    const RecordsetColumn *data = mField[SearchField::DT_MOV];
+    return !data || data->sameValue(size_t(row), size_t(other));
+}
