@@ -327,33 +327,6 @@ void BM_SearchIntoGrid(benchmark::State &state, Backend *backend)
     state.counters["peak_rss_MB"] = peakMegabytes();
 }
 
-// `psql \copy` of the statement as the driver receives it, its rows written to nowhere: the
-// time the server and a plain client need for the search's rows. -1 when psql cannot run it.
-double psqlCopyMs(const Backend &backend, const QString &schema)
-{
-    QString statement = backend.rewritten;
-    statement.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-    QProcess psql;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PGPASSWORD"), qEnvironmentVariable("QUENDRAL_PG_PASSWORD"));
-    psql.setProcessEnvironment(environment);
-    psql.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer clock;
-    clock.start();
-    psql.start(QStringLiteral("psql"),
-               {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
-                QStringLiteral("-h"), qEnvironmentVariable("QUENDRAL_PG_HOST"), QStringLiteral("-p"),
-                qEnvironmentVariable("QUENDRAL_PG_PORT"), QStringLiteral("-U"), qEnvironmentVariable("QUENDRAL_PG_USER"),
-                QStringLiteral("-d"), qEnvironmentVariable("QUENDRAL_PG_DATABASE"), QStringLiteral("-c"),
-                QStringLiteral("SET search_path TO %1, public").arg(schema), QStringLiteral("-c"),
-                QStringLiteral("\\copy (%1) TO STDOUT").arg(statement)});
-    if (!psql.waitForFinished(-1) || psql.exitStatus() != QProcess::NormalExit || psql.exitCode() != 0) {
-        std::fprintf(stderr, "bench_search: psql \\copy failed: %s\n", psql.readAllStandardError().constData());
-        return -1;
-    }
-    return double(clock.nsecsElapsed()) / 1e6;
-}
-
 // The window's search in this process alone (started by BM_WindowSearch): the month's
 // generation, then the search into the review grid, the recordset kept as the window keeps it.
 // Prints one line of figures for the parent.
@@ -404,7 +377,7 @@ int runWindowSearch(const QString &name)
         return 4;
     }
     const double bareMs = double(clock.nsecsElapsed()) / 1e6;
-    const double copyMs = name == QLatin1String("Postgres") ? psqlCopyMs(backend, schema) : -1;
+    const double copyMs = name == QLatin1String("Postgres") ? benchsuite::psqlCopyMs(backend.rewritten, schema) : -1;
     std::printf("%d %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", rs.recordCount(), searchMs, peak, bareMs, copyMs,
                 fetchMs, startMb, double(rs.storageBytes()) / 1048576.0, double(grid.storageBytes()) / 1048576.0,
                 fetchPeak);
