@@ -29,8 +29,7 @@ bool writeSearchRows(LayoutRun &run, std::initializer_list<const char *> names, 
     QStringList datas;
 
     return writeWhole(file, run, [&] {
-        // Rows are settled a window at a time, so settling never runs more than a window ahead of
-        // the file.
+        // Rows are settled a window at a time, so settling never runs far ahead of the file.
         constexpr int kWindowRows = 16384;
         const int threads = BlockLines::poolThreads();
         BranchAccountingCode codigos;
@@ -45,16 +44,12 @@ bool writeSearchRows(LayoutRun &run, std::initializer_list<const char *> names, 
         // ProgressBar1 moves when the share of rows gone through reaches its next whole percent.
         int percentual = 0;
         qint64 proximoPercentual = rows / 100 + (rows % 100 != 0);
-        // The rows of one window are settled while those of the window before are formatted on
-        // the pool: two lists, each kept until its lines are in the file.
-        std::vector<SearchLine> janelas[2];
-        for (std::vector<SearchLine> &linhas : janelas)
-            linhas.reserve(size_t(std::min(rows, kWindowRows)));
+        std::vector<SearchLine> linhas;
+        linhas.reserve(size_t(std::min(rows, kWindowRows)));
         BlockLines blocks;
-        int janela = 0;
-        for (int first = 0; first < rows; first += kWindowRows, janela ^= 1) {
+        SearchBuffers buffers;
+        for (int first = 0; first < rows; first += kWindowRows) {
             const int last = std::min(rows, first + kWindowRows);
-            std::vector<SearchLine> &linhas = janelas[janela];
             linhas.clear();
             for (int r = first; r < last; ++r) {
                 if (r >= proximoPercentual) {
@@ -91,15 +86,13 @@ bool writeSearchRows(LayoutRun &run, std::initializer_list<const char *> names, 
                 if (layout.settle(c, linha))
                     linhas.push_back(linha);
             }
-            // The window before goes into the file, and this one's lines are begun.
-            blocks.finish(file);
-            blocks.start(0, int(linhas.size()), threads, [&layout, &c, &linhas](ExportBytes &out, int from, int to, bool) {
-                SearchBuffers buffers;
+            blocks.write(file, 0, int(linhas.size()), threads, [&](ExportBytes &out, int from, int to, bool ownThread) {
+                SearchBuffers blockBuffers;
+                SearchBuffers &b = ownThread ? buffers : blockBuffers;
                 for (int i = from; i < to; ++i)
-                    layout.write(out, c, linhas[size_t(i)], buffers);
+                    layout.write(out, c, linhas[size_t(i)], b);
             });
         }
-        blocks.finish(file);
     });
 }
 

@@ -3,9 +3,9 @@
 // their own run (Mult, RADAR): "Não há dados para geração de arquivo, neste movimento." without
 // rows, the open error without a file, ProgressBar1 from 0 to 100, each row's branch accounting
 // code and date, the run's own collections of dates and branches, the file kept whole or not at
-// all. The rows are settled in order on this thread (the look-ups, the warnings) a window at a
-// time, and each window's lines are formatted in blocks on the thread pool while the next window
-// is settled, handed to the file in row order: the bytes are those of one pass.
+// all. The rows are settled in order on this thread (the look-ups, the warnings) and their lines
+// formatted in blocks on the thread pool, handed to the file in row order: the bytes are those of
+// one pass.
 #include "layouts/layout_common.h"
 
 #include <functional>
@@ -48,7 +48,7 @@ struct SearchRowsLayout {
     // write nothing for it).
     std::function<bool(const SearchColumns &c, const SearchLine &line)> settle;
     // The lines of a row that writes, from its own row alone: on any thread, with its block's
-    // own buffers, while later rows are being settled (so it reads nothing `settle` changes).
+    // own buffers.
     std::function<void(ExportBytes &out, const SearchColumns &c, const SearchLine &line, SearchBuffers &buffers)> write;
 };
 

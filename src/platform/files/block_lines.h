@@ -21,7 +21,7 @@ public:
     static int poolThreads();
 
     // Rows of a block formatted apart: at least `minBlockRows`, else one block on this thread.
-    explicit BlockLines(int minBlockRows = 1024);
+    explicit BlockLines(int minBlockRows = 1024) : mMinBlockRows(minBlockRows) {}
 
     // Formats rows [first, last) over at most `threads` blocks, the first straight into `file`
     // while the others are formatted apart (on the pool, and on this thread once the first is
@@ -29,22 +29,6 @@ public:
     // any block passes on, after every block has ended, and nothing of the later blocks is added.
     void write(ExportFile &file, int first, int last, int threads, const Format &format,
                const Written &written = {});
-
-    // The same rows formatted wholly apart, begun on the pool now and handed to a file by
-    // finish(), so that the caller goes on meanwhile (settling the rows of the next call). The
-    // rows, and whatever `format` reads, stay as they are until finish() returns. A start() before
-    // the last one was finished finishes nothing: it waits for that one's blocks and drops them.
-    void start(int first, int last, int threads, Format format);
-    // Formats on this thread the blocks of the last start() that no pool thread has begun, waits
-    // for the others and appends them all to `file` in row order; an exception of any block
-    // passes on, after every block has ended, and nothing of it or of the later blocks is added.
-    // Without a start() still to finish, nothing happens.
-    void finish(ExportFile &file, const Written &written = {});
-
-    // Waits for the blocks of a start() not finished.
-    ~BlockLines();
-    BlockLines(const BlockLines &) = delete;
-    BlockLines &operator=(const BlockLines &) = delete;
 
 private:
     // A block's bytes, emptied and filled again call after call, so its memory is taken once.
@@ -56,17 +40,6 @@ private:
             mLines = 0;
         }
     };
-    // Blocks being formatted: claimed one at a time, in order, by a few runners on the pool and
-    // by the caller's thread.
-    struct Run;
-    // Rows [first, last) in at most `threads` blocks; `firstApart`: block 0 too into a part.
-    std::unique_ptr<Run> launch(int first, int last, int threads, Format format, bool firstApart);
-    // Claims blocks on this thread until none is left, then waits for the runners.
-    static void complete(Run &run);
-    // After complete(): the first error, else the parts from `fromBlock` on appended to `file`.
-    void hand(Run &run, ExportFile &file, int fromBlock, const Written &written);
-
     int mMinBlockRows;
     std::vector<std::unique_ptr<Part>> mParts;
-    std::unique_ptr<Run> mStarted;
 };

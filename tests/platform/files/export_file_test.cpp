@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSemaphore>
-#include <QThread>
 #include <QThreadPool>
 #include <gtest/gtest.h>
 #include <atomic>
@@ -291,68 +290,6 @@ TEST(BlockLinesTest, RowOrderErrorsAndWrittenRows)
                                       throw std::runtime_error("block");
                               }),
                  std::runtime_error);
-}
-
-// Blocks begun with start() reach the file at finish(), in row order, while the caller goes on
-// between the two; a block's error passes on at finish() and leaves out that block and the later
-// ones; blocks begun and never finished are waited for before their rows go.
-TEST(BlockLinesTest, StartedBlocksFollowAtFinish)
-{
-    TestEnvironment env;
-    QDir().mkpath(localFile(kFolder));
-    const QString name = kFolder + QStringLiteral("started.txt");
-    const auto format = [](ExportBytes &out, int from, int to, bool) {
-        for (int r = from; r < to; ++r) {
-            out.appendInteger(r, 5);
-            out.endLine();
-        }
-    };
-    QByteArray expected;
-    for (int r = 0; r < 100; ++r)
-        expected += QByteArray::number(r).rightJustified(5, '0') + "\r\n";
-    for (const int threads : {1, 3, 8}) {
-        ExportFile f(name);
-        ASSERT_TRUE(f.open());
-        BlockLines blocks(10);
-        std::vector<std::pair<int, int>> written;
-        const auto note = [&](int from, int to) { written.emplace_back(from, to); };
-        blocks.finish(f, note); // nothing begun yet
-        blocks.start(0, 60, threads, format);
-        blocks.finish(f, note);
-        blocks.start(60, 100, threads, format);
-        blocks.finish(f, note);
-        ASSERT_TRUE(f.commit());
-        EXPECT_EQ(readBytes(localFile(name)), expected) << threads;
-        ASSERT_FALSE(written.empty());
-        EXPECT_EQ(written.front().first, 0);
-        EXPECT_EQ(written.back().second, 100);
-        for (size_t i = 1; i < written.size(); ++i)
-            EXPECT_EQ(written[i].first, written[i - 1].second) << threads;
-    }
-
-    ExportFile f(name);
-    ASSERT_TRUE(f.open());
-    BlockLines blocks(10);
-    blocks.start(0, 50, 4, format);
-    blocks.finish(f);
-    blocks.start(50, 100, 4, [&](ExportBytes &out, int from, int to, bool) {
-        if (from >= 75)
-            throw std::runtime_error("block");
-        format(out, from, to, false);
-    });
-    EXPECT_THROW(blocks.finish(f), std::runtime_error);
-    ASSERT_TRUE(f.commit());
-    EXPECT_EQ(readBytes(localFile(name)), expected.left(50 * 7));
-
-    std::atomic<int> formatted{0};
-    {
-        BlockLines unfinished(10);
-        unfinished.start(0, 80, 8, [&](ExportBytes &, int from, int to, bool) {
-            QThread::msleep(20);
-            formatted += to - from;
-        });
-    }
-    EXPECT_EQ(formatted.load(), 80);
 }
 
 // With every thread of the pool busy, the blocks are formatted on the caller's thread: the write
