@@ -8,7 +8,8 @@
 // branch, the same database work for any layout). Counters: lines per second of real time (the
 // writers format on the thread pool). The lock rows a run leaves are cleared and its file read
 // back (for the line count) outside the timing.
-// QUENDRAL_BENCH_SCALE=small runs 3,000 rows.
+// QUENDRAL_BENCH_SCALE=small runs 3,000 rows; QUENDRAL_BENCH_OUTPUT=<folder> keeps each layout's file
+// of its last run there (<name>.txt), to compare two versions of the writers byte for byte.
 #include "common/connection.h"
 #include "common/globals.h"
 #include "export/export_dispatch.h"
@@ -270,6 +271,13 @@ void BM_Layout(benchmark::State &state, const Layout *layout)
     }
     state.counters["lines"] = double(lines);
     state.counters["lines_per_s"] = benchmark::Counter(double(lines), benchmark::Counter::kIsIterationInvariantRate);
+    const QString output = qEnvironmentVariable("QUENDRAL_BENCH_OUTPUT");
+    if (!output.isEmpty()) {
+        QDir().mkpath(output);
+        const QString kept = output + u'/' + QString::fromLatin1(layout->name) + QStringLiteral(".txt");
+        QFile::remove(kept);
+        QFile::copy(Paths::localPath(kFile), kept);
+    }
 }
 
 // The same bytes in one buffered write to a committed QSaveFile, after the branch reads the
