@@ -113,27 +113,46 @@ std::unique_ptr<Recordset> searchMonth(int rows)
         {"CD_LANC", DbType::Integer},     {"CD_FILIAL", DbType::Integer},   {"CD_FILIAL_CONTAB", DbType::Integer},
         {"NM_PROCEDURE", DbType::Text},   {"CD_GRP_ECON", DbType::Integer}, {"FILIAL_MTZ_GRP_ECON", DbType::Integer},
         {"CNT_CENTRO_CUSTO", DbType::Text}};
-    RecordsetValues values;
+    // Built as the program's fetch builds a search (SQLite's direct read, the PostgreSQL block
+    // fetch): each column in its own form, texts kept as their UTF-8 bytes, no value a heap block
+    // of its own. A search of one QVariant a value left the heap in pieces each time it was freed,
+    // which the program's own searches do not.
+    std::vector<RecordsetColumn> data;
+    for (const DbColumn &c : columns)
+        data.emplace_back(c.type);
+    enum Col { Transa, Cnt, Red, CdCnt, CdCntDeb, CdCntRed, CdCntRedDeb, Vlr, Hist, Tipo, Mov, Dt, Lanc, Filial,
+               FilialContab, Proc, Grp, Mtz, Cc };
+    const auto text = [&](int col, const QByteArray &bytes) { data[size_t(col)].appendUtf8(bytes.constData(), bytes.size()); };
     for (int i = 0; i < rows; ++i) {
         const int entry = i / 2;
         const bool debit = i % 2 == 0;
         const qint64 filial = entry / 8 % 40 + 1;
-        const QString red = QString::number(1000 + entry % 900);
-        const QString redC = QString::number(2000 + entry % 700);
-        for (QVariant v :
-             {QVariant(debit ? QStringLiteral("D") : QStringLiteral("C")),
-              QVariant(debit ? QStringLiteral("3.1.1.01") : QStringLiteral("1.1.1.02")), QVariant(debit ? red : redC),
-              QVariant(QStringLiteral("1.1.1.02")), QVariant(QStringLiteral("3.1.1.01")), QVariant(redC), QVariant(red),
-              QVariant(Money::fromCents(123450 + entry * 325).toInvariantText()),
-              QVariant(QStringLiteral("VLR REF VENDA CARTAO LOJA %1 NF %2/2026").arg(filial).arg(100000 + entry)),
-              QVariant(entry % 5 == 0 ? QStringLiteral("X") : QString()), QVariant(qint64(entry % 5 == 0 ? 3 : 1)),
-              QVariant(QDate(2026, 3, entry * 28 / std::max(rows / 2, 1) + 1)), QVariant(qint64(entry + 1)),
-              QVariant(filial), QVariant(filial + 100), QVariant(QStringLiteral("P_EXP_CTB_VENDA_CARTAO")),
-              QVariant(qint64(1)), QVariant(qint64(filial == 1)),
-              entry % 3 == 0 ? QVariant(QStringLiteral("0101")) : QVariant()})
-            values.push(std::move(v));
+        const QByteArray red = QByteArray::number(1000 + entry % 900);
+        const QByteArray redC = QByteArray::number(2000 + entry % 700);
+        text(Transa, debit ? "D" : "C");
+        text(Cnt, debit ? "3.1.1.01" : "1.1.1.02");
+        text(Red, debit ? red : redC);
+        text(CdCnt, "1.1.1.02");
+        text(CdCntDeb, "3.1.1.01");
+        text(CdCntRed, redC);
+        text(CdCntRedDeb, red);
+        data[Vlr].appendMoneyUnits(Money::fromCents(123450 + entry * 325).units());
+        text(Hist, QStringLiteral("VLR REF VENDA CARTAO LOJA %1 NF %2/2026").arg(filial).arg(100000 + entry).toUtf8());
+        text(Tipo, entry % 5 == 0 ? "X" : "");
+        data[Mov].appendInteger(entry % 5 == 0 ? 3 : 1);
+        data[Dt].appendVariant(QDate(2026, 3, entry * 28 / std::max(rows / 2, 1) + 1));
+        data[Lanc].appendInteger(entry + 1);
+        data[Filial].appendInteger(filial);
+        data[FilialContab].appendInteger(filial + 100);
+        text(Proc, "P_EXP_CTB_VENDA_CARTAO");
+        data[Grp].appendInteger(1);
+        data[Mtz].appendInteger(filial == 1);
+        if (entry % 3 == 0)
+            text(Cc, "0101");
+        else
+            data[Cc].appendNull();
     }
-    return std::make_unique<Recordset>(columns, std::move(values));
+    return std::make_unique<Recordset>(columns, std::move(data));
 }
 
 QList<ReviewRow> gridMonth(int rows)
