@@ -1,6 +1,6 @@
 // Fetch of the month-end work-table size (300,000 rows) through AbreRecordset against a bare
 // QSqlQuery walk of the same statement, on SQLite and (when the environment names a server) on
-// PostgreSQL through ODBC. Counters: rows, and the heap the open recordset holds (MB).
+// PostgreSQL through ODBC, where `psql \copy` of the statement is the bare side too. Counters: rows, and the heap the open recordset holds (MB).
 // QUENDRAL_BENCH_SCALE=small runs 2,000 rows for the CI smoke run.
 #include "bench_suite.h"
 #include "common/connection.h"
@@ -158,10 +158,30 @@ void BM_BareQuery_Postgres(benchmark::State &state)
     fetchThroughBareQuery(state, true);
 }
 
+// The bare side that counts on PostgreSQL: `psql \copy` of the same statement, its rows written to
+// nowhere (psql's start and link timed apart, counter psql_start_ms).
+void BM_PsqlCopy_Postgres(benchmark::State &state)
+{
+    if (!postgresNamed()) {
+        state.SkipWithError("no PostgreSQL server in the environment");
+        return;
+    }
+    BenchDatabase db;
+    db.open(true);
+    if (!db.ready) {
+        state.SkipWithError("database not available");
+        return;
+    }
+    benchsuite::timePsqlCopy(state, QStringLiteral("SELECT CD, DS, VLR, DT, N FROM W_BENCH ORDER BY CD"),
+                             QStringLiteral("bench_%1").arg(QCoreApplication::applicationPid()));
+    db.close();
+}
+
 BENCHMARK(BM_BareQuery_Sqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AbreRecordset_Sqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareQuery_Postgres)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AbreRecordset_Postgres)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PsqlCopy_Postgres)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv)
