@@ -1,6 +1,7 @@
 // Fetch of the month-end work-table size (300,000 rows) through AbreRecordset against a bare
 // QSqlQuery walk of the same statement, on SQLite and (when the environment names a server) on
-// PostgreSQL through ODBC, where `psql \copy` of the statement is the bare side too. Counters: rows, and the heap the open recordset holds (MB).
+// PostgreSQL through ODBC, where `psql \copy` of the statement is the bare side too. Counters:
+// rows, and the heap the open recordset holds (MB).
 // QUENDRAL_BENCH_SCALE=small runs 2,000 rows for the CI smoke run.
 #include "bench_suite.h"
 #include "common/connection.h"
