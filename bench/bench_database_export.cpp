@@ -6,7 +6,7 @@
 // (ratio_to_direct), the recordset's own storage, and how far the process's peak resident memory
 // rose during the export above what it held before (peak_growth_MB: the workbook must not grow
 // with the rows). QUENDRAL_BENCH_SCALE=small runs 3,000 rows.
-#include "lookup/database_export.h"
+#include "components/database_export.h"
 
 #include "platform/db/recordset.h"
 

@@ -2,7 +2,7 @@
 // The export-parameters window CTB_CONF: twelve tab pages that map branches, financial parties,
 // clients, suppliers, movement natures and cash accounts to accounting accounts, and close or
 // reopen export dates. The frame (opening, reset, grid arrays, keys, page change, copy buttons,
-// closing) lives in ctb_conf.cpp; each page's handlers in a file of its own (page_*.cpp); the
+// closing) lives in ctb_conf.cpp; each page's handlers in a file of its own (*_page.cpp); the
 // routines of the pages that are built in classes of their own (clients, suppliers, locks, cash
 // accounts, movement natures) are the small hooks of ctb_conf_hooks.cpp. Saves run through the
 // save road GravaParametrosAba, for which the window is the host.
@@ -257,7 +257,7 @@ public:
     void processEvents() override;
     bool pageNotLoaded(int page) const override;
 
-    // ---- page 1 (page_branches.cpp) ------------------------------------------------------------
+    // ---- page 1 (branches_page.cpp) ------------------------------------------------------------
     void CarregaTiposContaFilial();
     void LST_GRP_ECON_Click();
     void LST_FILIAIS_Click();
@@ -273,7 +273,7 @@ public:
     void CMD_GravaReplicacao_Click();
     void CMD_Fecha_Click();
 
-    // ---- pages 0 and 2 to 5 (page_*.cpp) ------------------------------------------------------
+    // ---- pages 0 and 2 to 5 (*_page.cpp) ------------------------------------------------------
     void CmdListarDoacao_Click();
     void CMD_LISTAR_BANCOS_Click();
     void LST_GRP_ECON_CNTS_BANC_Click();

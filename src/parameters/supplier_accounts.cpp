@@ -5,7 +5,7 @@
 #include "common/sql_log.h"
 #include "common/sql_routines.h"
 #include "platform/ui/array_grid.h"
-#include "lookup/database_export.h"
+#include "components/database_export.h"
 #include "platform/db/db_connection.h"
 #include "platform/system/paths.h"
 #include "platform/text/vb_format.h"

@@ -3,11 +3,24 @@
 // set of folders standing for the Windows directory, drive C: and the program's folder.
 #include "platform/core/message_box.h"
 #include "platform/core/program_end.h"
+#include "platform/core/run_time_error.h"
 
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
+
+// The number of the RunTimeError that `step` raises, or 0 when it runs through.
+inline qint32 errorNumberOf(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const RunTimeError &error) {
+        return error.number();
+    }
+    return 0;
+}
 
 // Records every box shown while alive and answers from a queue; when the queue is empty the
 // box is answered with its default button.

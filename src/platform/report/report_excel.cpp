@@ -1,15 +1,9 @@
 #include "platform/report/report_excel.h"
 
+#include "platform/files/excel_workbook.h"
 #include "platform/text/regional.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <map>
 #include <vector>
 #include <xlsxwriter.h>
@@ -24,46 +18,6 @@ bool isRule(const QString &text)
 } // namespace
 
 namespace ReportExcel {
-
-bool writeWorkbookFile(const QString &fileName, const std::function<QString(lxw_workbook *)> &fill, QString *error)
-{
-    auto failed = [error](const QString &reason) {
-        if (error)
-            *error = reason;
-        return false;
-    };
-    // libxlsxwriter writes only to a named file: the workbook goes to a temporary file beside the
-    // target, which then replaces the target in one rename(2), so an earlier file of that name
-    // stays whole until the new one is complete.
-    const QFileInfo target(fileName);
-    QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".report-XXXXXX.xlsx")));
-    if (!temp.open())
-        return failed(temp.errorString());
-    const QString tempName = temp.fileName();
-    temp.close();
-
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    const QByteArray nativeName = QFile::encodeName(tempName);
-    lxw_workbook *workbook = workbook_new_opt(nativeName.constData(), &options);
-    if (!workbook)
-        return failed(QStringLiteral("a pasta de trabalho não pôde ser criada"));
-    const QString reason = fill(workbook);
-    const lxw_error closed = workbook_close(workbook);
-    if (!reason.isEmpty())
-        return failed(reason);
-    if (closed != LXW_NO_ERROR)
-        return failed(QString::fromUtf8(lxw_strerror(closed)));
-    // A temporary file is private to its owner; the workbook gets the permissions of the file it
-    // replaces, or those of a new file.
-    QFile::setPermissions(tempName, target.exists() ? QFile::permissions(target.absoluteFilePath())
-                                                    : QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                          | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    if (::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        return failed(QString::fromLocal8Bit(std::strerror(errno)));
-    temp.setAutoRemove(false);
-    return true;
-}
 
 bool writeWorkbook(const ReportDocument &document, const QString &fileName, QString *error,
                    const std::function<void()> &betweenPages)
@@ -84,7 +38,7 @@ bool writeWorkbook(const ReportDocument &document, const QString &fileName, QStr
     for (auto &entry : columnOf)
         entry.second = next++;
 
-    return writeWorkbookFile(fileName, [&](lxw_workbook *workbook) {
+    return ExcelWorkbook::writeFile(fileName, [&](lxw_workbook *workbook) {
         lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
         lxw_format *money = workbook_add_format(workbook);
         format_set_num_format(money, "#,##0.00");

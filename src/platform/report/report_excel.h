@@ -6,15 +6,7 @@
 #include <QString>
 #include <functional>
 
-struct lxw_workbook;
-
 namespace ReportExcel {
-
-// Creates a constant-memory workbook in a temporary file beside `fileName`, lets `fill` write
-// it, closes it and puts it in the place of `fileName` in one rename, so the file appears whole
-// or not at all. `fill` returns an empty text, or the reason it failed (then nothing is kept).
-bool writeWorkbookFile(const QString &fileName, const std::function<QString(lxw_workbook *)> &fill,
-                       QString *error = nullptr);
 
 // False when the workbook cannot be written, with the reason in *error; the file appears whole,
 // replacing an earlier one in one step, or not at all. betweenPages (when given) runs after each

@@ -31,15 +31,6 @@ protected:
         Recordset rs = other.openRecordset(QStringLiteral("SELECT A, B FROM T ORDER BY A"));
         return dbtest::rows(rs);
     }
-    static qint32 errorOf(const std::function<void()> &step)
-    {
-        try {
-            step();
-        } catch (const RunTimeError &error) {
-            return error.number();
-        }
-        return 0;
-    }
 };
 
 struct Road {
@@ -91,12 +82,12 @@ TEST_P(LostLinkRoads, TheFirstStatementFailsAndTheNextRunsOnAReopenedConnection)
         SCOPED_TRACE(road.name);
         const QString before = backend();
         dropLink();
-        EXPECT_EQ(errorOf([&] { road.write(++key); }), RunTimeErrorNumber::Fail);
+        EXPECT_EQ(errorNumberOf([&] { road.write(++key); }), RunTimeErrorNumber::Fail);
         EXPECT_FALSE(gConexao->isOpen());
         if (gConexao->inTransaction())
             gConexao->rollbackTrans();  // as the caller's error road does
 
-        EXPECT_EQ(errorOf([&] { road.write(++key); }), 0);
+        EXPECT_EQ(errorNumberOf([&] { road.write(++key); }), 0);
         EXPECT_TRUE(gConexao->isOpen());
         EXPECT_NE(backend(), before);
         written << QStringLiteral("%1|x").arg(key);
@@ -116,7 +107,7 @@ TEST_P(LostLinkInTransaction, ReachesTheOwnerAndLeavesNothingOfTheTransaction)
                    true, false, QString());
     dropLink();
     auto insert = [](int a) {
-        return errorOf([a] {
+        return errorNumberOf([a] {
             IncluiRegistro(QStringLiteral("T"), {QStringLiteral("A"), QStringLiteral("B")},
                            {QString::number(a), QStringLiteral("'x'")}, true, false, QString());
         });
@@ -137,11 +128,11 @@ TEST_P(LostLinkInTransaction, ACommitAfterTheLossReportsItAndTheNextTransactionS
     gConexao->beginTrans();
     gConexao->execute(QStringLiteral("INSERT INTO T VALUES (1, 'x')"));
     dropLink();
-    EXPECT_EQ(errorOf([] { gConexao->execute(QStringLiteral("INSERT INTO T VALUES (2, 'x')")); }),
+    EXPECT_EQ(errorNumberOf([] { gConexao->execute(QStringLiteral("INSERT INTO T VALUES (2, 'x')")); }),
               RunTimeErrorNumber::Fail);
-    EXPECT_EQ(errorOf([] { gConexao->commitTrans(); }), RunTimeErrorNumber::Fail);
+    EXPECT_EQ(errorNumberOf([] { gConexao->commitTrans(); }), RunTimeErrorNumber::Fail);
     EXPECT_FALSE(gConexao->inTransaction());
-    EXPECT_EQ(errorOf([] {
+    EXPECT_EQ(errorNumberOf([] {
                   gConexao->beginTrans();
                   gConexao->execute(QStringLiteral("INSERT INTO T VALUES (3, 'x')"));
                   gConexao->commitTrans();

@@ -2,6 +2,7 @@
 
 #include "platform/core/run_time_error.h"
 #include "platform/text/vb_format.h"
+#include "test_support.h"
 
 #include <cmath>
 
@@ -286,22 +287,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(BrazilianSettings, ConversionErrorsAreRunTimeErrors)
 {
-    auto numberOf = [](auto call) -> qint32 {
-        try {
-            call();
-        } catch (const RunTimeError &e) {
-            return e.number();
-        }
-        return 0;
-    };
-    EXPECT_EQ(numberOf([] { Vb::cInt(32767.5); }), 6);  // rounds to 32768
-    EXPECT_EQ(numberOf([] { Vb::cInt(-32768.6); }), 6);
-    EXPECT_EQ(numberOf([] { Vb::cInt(std::nan("")); }), 6);
-    EXPECT_EQ(numberOf([] { Vb::cLng(2147483647.5); }), 6);
-    EXPECT_EQ(numberOf([] { Vb::cInt(QStringLiteral("abc")); }), 13);
-    EXPECT_EQ(numberOf([] { Vb::cLng(QString()); }), 13);
-    EXPECT_EQ(numberOf([] { Vb::cDbl(QStringLiteral("1,2,3")); }), 13);
-    EXPECT_EQ(numberOf([] { Vb::cDate(QStringLiteral("31/02/2023")); }), 13);
+    EXPECT_EQ(errorNumberOf([] { Vb::cInt(32767.5); }), 6);  // rounds to 32768
+    EXPECT_EQ(errorNumberOf([] { Vb::cInt(-32768.6); }), 6);
+    EXPECT_EQ(errorNumberOf([] { Vb::cInt(std::nan("")); }), 6);
+    EXPECT_EQ(errorNumberOf([] { Vb::cLng(2147483647.5); }), 6);
+    EXPECT_EQ(errorNumberOf([] { Vb::cInt(QStringLiteral("abc")); }), 13);
+    EXPECT_EQ(errorNumberOf([] { Vb::cLng(QString()); }), 13);
+    EXPECT_EQ(errorNumberOf([] { Vb::cDbl(QStringLiteral("1,2,3")); }), 13);
+    EXPECT_EQ(errorNumberOf([] { Vb::cDate(QStringLiteral("31/02/2023")); }), 13);
     EXPECT_EQ(Vb::cLng(-2147483648.4), -2147483647 - 1);
     EXPECT_EQ(Vb::cInt(QStringLiteral("2,5")), 2);
     EXPECT_EQ(Vb::cLng(QStringLiteral("1.234,5")), 1234);

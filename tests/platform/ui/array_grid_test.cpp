@@ -1,5 +1,6 @@
 #include "platform/core/run_time_error.h"
 #include "platform/ui/array_grid.h"
+#include "test_support.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -8,18 +9,6 @@
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
-
-namespace {
-qint32 errorNumberOf(const std::function<void()> &step)
-{
-    try {
-        step();
-    } catch (const RunTimeError &e) {
-        return e.number();
-    }
-    return 0;
-}
-} // namespace
 
 TEST(GridArray, OneBasedBoundsAndSubscriptErrors)
 {

@@ -1,5 +1,6 @@
 #include "platform/core/run_time_error.h"
 #include "platform/ui/flex_grid.h"
+#include "test_support.h"
 
 #include <QAbstractItemModelTester>
 #include <QBrush>
@@ -12,17 +13,6 @@
 #include <memory>
 #include <thread>
 
-namespace {
-qint32 errorNumberOf(const std::function<void()> &step)
-{
-    try {
-        step();
-    } catch (const RunTimeError &e) {
-        return e.number();
-    }
-    return 0;
-}
-} // namespace
 
 TEST(FlexGridModel, TextMatrixKeepsEachCellApartWhateverItsLength)
 {

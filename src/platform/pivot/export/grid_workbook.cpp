@@ -1,6 +1,6 @@
 #include "platform/pivot/export/grid_export.h"
 #include "platform/pivot/export/grid_export_support.h"
-#include "platform/report/report_excel.h"
+#include "platform/files/excel_workbook.h"
 
 #include <QHash>
 #include <xlsxwriter.h>
@@ -12,7 +12,7 @@ void writeGridWorkbook(const LaidOutGrid &grid, const QString &fileName)
     if (qint64(grid.rowCount()) > qint64(LXW_ROW_MAX) || qint64(grid.columnCount()) > qint64(LXW_COL_MAX))
         throw RunTimeError(kGridTooLargeError, cubeErrorSource(), QStringLiteral("Arquivo muito extenso para exportação"));
     QString error;
-    const bool written = ReportExcel::writeWorkbookFile(fileName, [&](lxw_workbook *workbook) {
+    const bool written = ExcelWorkbook::writeFile(fileName, [&](lxw_workbook *workbook) {
         lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
         if (!sheet)
             return QStringLiteral("a planilha não pôde ser criada");

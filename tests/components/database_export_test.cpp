@@ -1,6 +1,6 @@
 // The recordset export's CSV and HTML files against golden files, its error road, its progress
 // bar and its save dialog.
-#include "lookup/database_export.h"
+#include "components/database_export.h"
 
 #include "database_export_test_support.h"
 #include "common/message_boxes.h"

@@ -1,6 +1,6 @@
 // The printer control codes: every sequence of both printer languages byte for byte, and the
 // refusal of any other printer kind.
-#include "lookup/char_imp.h"
+#include "components/char_imp.h"
 
 #include "platform/core/run_time_error.h"
 

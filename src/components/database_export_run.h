@@ -1,6 +1,6 @@
 #pragma once
 // The error road shared by the exports of DatabaseExport (private to its sources).
-#include "lookup/database_export.h"
+#include "components/database_export.h"
 
 #include "platform/core/run_time_error.h"
 

@@ -1,4 +1,4 @@
-#include "lookup/glb_comum.h"
+#include "components/glb_comum.h"
 
 #include "common/connection.h"
 #include "common/error_road.h"

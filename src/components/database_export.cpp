@@ -1,4 +1,4 @@
-#include "lookup/database_export.h"
+#include "components/database_export.h"
 
 #include "common/hourglass.h"
 #include "common/message_boxes.h"
@@ -7,8 +7,8 @@
 #include "platform/system/paths.h"
 #include "platform/text/vb_format.h"
 #include "shell/glb_relaprev.h"
-#include "lookup/database_export_file.h"
-#include "lookup/database_export_run.h"
+#include "components/database_export_file.h"
+#include "components/database_export_run.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // The internal-message viewer GLB_EMAIL on a demo suite: marking a message as received and the
 // roads that change nothing. Instantiated for SQLite here and for PostgreSQL in postgres/.
 #include "glb_comum_fixture.h"
-#include "lookup/glb_email.h"
+#include "components/glb_email.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

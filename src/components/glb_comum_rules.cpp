@@ -1,4 +1,4 @@
-#include "lookup/glb_comum_rules.h"
+#include "components/glb_comum_rules.h"
 
 #include "platform/core/run_time_error.h"
 #include "platform/db/sql_literal.h"

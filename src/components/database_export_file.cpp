@@ -1,4 +1,4 @@
-#include "lookup/database_export_file.h"
+#include "components/database_export_file.h"
 
 #include "platform/core/run_time_error.h"
 #include "platform/system/paths.h"

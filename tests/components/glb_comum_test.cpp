@@ -2,7 +2,7 @@
 // operations on the SQLite demo suite.
 #include "glb_comum_cases.h"
 
-#include "lookup/glb_comum_rules.h"
+#include "components/glb_comum_rules.h"
 #include "platform/ui/flex_grid.h"
 
 namespace glbcomum {

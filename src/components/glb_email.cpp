@@ -1,4 +1,4 @@
-#include "lookup/glb_email.h"
+#include "components/glb_email.h"
 
 #include "common/globals.h"
 #include "common/message_boxes.h"

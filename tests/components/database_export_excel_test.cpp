@@ -1,8 +1,8 @@
 // The recordset export's workbooks, read back from the .xlsx package: header row, typed cells,
 // column widths, the read-only advice, the fixed headers, refused passwords, the viewer, and the
 // call the supplier list makes.
-#include "lookup/database_export.h"
-#include "lookup/excel_workbook.h"
+#include "components/database_export.h"
+#include "platform/files/excel_workbook.h"
 #include "platform/core/run_time_error.h"
 
 #include "database_export_test_support.h"

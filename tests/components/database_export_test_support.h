@@ -1,6 +1,6 @@
 #pragma once
 // A small recordset for the export tests and the scaffolding that records the export's events.
-#include "lookup/database_export.h"
+#include "components/database_export.h"
 
 #include "platform/db/recordset.h"
 

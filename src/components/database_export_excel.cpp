@@ -1,10 +1,10 @@
 // The Excel operations of DatabaseExport: the workbook of the recordset's fields and rows, and
 // the workbook of the 27 fixed stock-count headers.
-#include "lookup/database_export.h"
+#include "components/database_export.h"
 
 #include "common/hourglass.h"
-#include "lookup/database_export_run.h"
-#include "lookup/excel_workbook.h"
+#include "components/database_export_run.h"
+#include "platform/files/excel_workbook.h"
 #include "platform/core/run_time_error.h"
 #include "platform/system/paths.h"
 #include "shell/glb_relaprev.h"

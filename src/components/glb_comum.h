@@ -3,7 +3,7 @@
 // suite, described by the parameter text its caller assigns (InicializaVariaveis) before the
 // window loads. A child window of the main frame, driven through its public operations by the
 // frame's toolbar; no window of this program opens it.
-#include "lookup/glb_comum_rules.h"
+#include "components/glb_comum_rules.h"
 #include "platform/core/run_time_error.h"
 #include "platform/db/recordset.h"
 

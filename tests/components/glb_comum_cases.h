@@ -2,7 +2,7 @@
 // The registration window GLB_COMUM on a demo suite: listing, record load, save, delete and
 // their failure roads. Instantiated for SQLite here and for PostgreSQL in postgres/.
 #include "glb_comum_fixture.h"
-#include "lookup/glb_comum.h"
+#include "components/glb_comum.h"
 
 #include "common/message_boxes.h"
 #include "platform/ui/flex_grid.h"

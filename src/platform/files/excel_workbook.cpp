@@ -1,4 +1,4 @@
-#include "lookup/excel_workbook.h"
+#include "platform/files/excel_workbook.h"
 
 #include "platform/core/run_time_error.h"
 
@@ -6,11 +6,14 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryFile>
 #include <QTime>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <xlsxwriter.h>
 
@@ -51,6 +54,33 @@ lxw_datetime toLxw(const QDate &date, const QTime &time)
     return dt;
 }
 
+// A constant-memory workbook in a temporary file of `folder`, named by `pattern`; null when the
+// temporary file or the workbook cannot be created (the temporary file is then removed).
+lxw_workbook *newWorkbookIn(const QString &folder, const QString &pattern, QTemporaryFile &temp, QString &tempName)
+{
+    temp.setFileTemplate(QDir(folder).filePath(pattern));
+    if (!temp.open())
+        return nullptr;
+    tempName = temp.fileName();
+    temp.close();
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    const QByteArray name = QFile::encodeName(tempName);
+    return workbook_new_opt(name.constData(), &options);
+}
+
+// Puts the closed workbook in the place of `target` in one step: there is never a moment
+// without a whole file. Empty when done, else the system's reason.
+QString replaceTarget(QTemporaryFile &temp, const QString &tempName, const QString &target)
+{
+    const QByteArray from = QFile::encodeName(tempName);
+    const QByteArray to = QFile::encodeName(target);
+    if (std::rename(from.constData(), to.constData()) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    temp.setAutoRemove(false);
+    return QString();
+}
+
 } // namespace
 
 struct ExcelWorkbook::Private {
@@ -84,15 +114,9 @@ ExcelWorkbook::ExcelWorkbook(const QString &folder) : d(std::make_unique<Private
 {
     if (!QDir(folder).exists())
         throw RunTimeError(RunTimeErrorNumber::PathNotFound, programErrorSource(), QStringLiteral("Path not found"));
-    d->temp.setFileTemplate(QDir(folder).filePath(QStringLiteral(".export-XXXXXX.xlsx")));
-    if (!d->temp.open())
+    d->workbook = newWorkbookIn(folder, QStringLiteral(".export-XXXXXX.xlsx"), d->temp, d->tempName);
+    if (d->tempName.isEmpty())
         throw RunTimeError(75, programErrorSource(), QStringLiteral("Path/File access error"));
-    d->tempName = d->temp.fileName();
-    d->temp.close();
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    const QByteArray name = QFile::encodeName(d->tempName);
-    d->workbook = workbook_new_opt(name.constData(), &options);
     if (!d->workbook)
         fail(QStringLiteral("The workbook cannot be created"));
     d->sheet = workbook_add_worksheet(d->workbook, nullptr);
@@ -213,12 +237,8 @@ void ExcelWorkbook::setReadOnlyRecommended()
 void ExcelWorkbook::saveAs(const QString &localTarget)
 {
     d->close();
-    // rename() replaces the target in one step: there is never a moment without a whole file.
-    const QByteArray from = QFile::encodeName(d->tempName);
-    const QByteArray to = QFile::encodeName(localTarget);
-    if (std::rename(from.constData(), to.constData()) != 0)
+    if (!replaceTarget(d->temp, d->tempName, localTarget).isEmpty())
         throw RunTimeError(75, programErrorSource(), QStringLiteral("Path/File access error"));
-    d->temp.setAutoRemove(false);
 }
 
 QString ExcelWorkbook::saveTemporary()
@@ -226,4 +246,37 @@ QString ExcelWorkbook::saveTemporary()
     d->close();
     d->temp.setAutoRemove(false);
     return d->tempName;
+}
+
+bool ExcelWorkbook::writeFile(const QString &fileName, const std::function<QString(lxw_workbook *)> &fill,
+                              QString *error)
+{
+    auto failed = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    const QFileInfo target(fileName);
+    QTemporaryFile temp;
+    QString tempName;
+    lxw_workbook *workbook = newWorkbookIn(target.absolutePath(), QStringLiteral(".report-XXXXXX.xlsx"), temp, tempName);
+    if (tempName.isEmpty())
+        return failed(temp.errorString());
+    if (!workbook)
+        return failed(QStringLiteral("a pasta de trabalho não pôde ser criada"));
+    const QString reason = fill(workbook);
+    const lxw_error closed = workbook_close(workbook);
+    if (!reason.isEmpty())
+        return failed(reason);
+    if (closed != LXW_NO_ERROR)
+        return failed(QString::fromUtf8(lxw_strerror(closed)));
+    // A temporary file is private to its owner; the workbook gets the permissions of the file it
+    // replaces, or those of a new file.
+    QFile::setPermissions(tempName, target.exists() ? QFile::permissions(target.absoluteFilePath())
+                                                    : QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                          | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    const QString renamed = replaceTarget(temp, tempName, target.absoluteFilePath());
+    if (!renamed.isEmpty())
+        return failed(renamed);
+    return true;
 }

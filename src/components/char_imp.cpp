@@ -1,4 +1,4 @@
-#include "lookup/char_imp.h"
+#include "components/char_imp.h"
 
 #include "platform/core/run_time_error.h"
 

@@ -1,6 +1,6 @@
 // The validation, save and delete of GLB_COMUM: each save and each delete is one transaction on
 // the main connection.
-#include "lookup/glb_comum.h"
+#include "components/glb_comum.h"
 
 #include "common/date_literals.h"
 #include "common/error_road.h"
