@@ -2,7 +2,7 @@
 // The client and supplier pages' logic: the lists by type, the look-ups, the individual saves and
 // the grid saves through the save road, hostile text in every cell and box that reaches a
 // statement, a save refused in its middle, and the supplier workbook.
-#include "../lookup/database_export_test_support.h"
+#include "../components/database_export_test_support.h"
 #include "client_supplier_fixture.h"
 #include "common/sql_log.h"
 #include "platform/system/paths.h"

@@ -289,7 +289,7 @@ TEST(GLB_RELAPREV, TakesNoInputWhileItWritesButRepaints)
     Seams seams;
     QTemporaryDir dir;
     // Enough pages that the layout and the file take a good fraction of a second.
-    CountingReport report(1500);
+    CountingReport report(6000);
     GLB_RELAPREV w;
     w.show();
     w.Arv->setReportSource(&report);
