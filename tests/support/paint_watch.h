@@ -1,7 +1,8 @@
 #pragma once
 // Watches a window paint while a handler runs: asks it to repaint every `askMs` (as a window
-// moved over it would) and records when any of its widgets painted. `onPaint` runs at each paint
-// seen, on the window's thread, from whatever event loop delivered the paint.
+// moved over it would) and records each repaint of its top-level window (one pass of the event
+// queue that painted the asked widgets; a widget's immediate repaint, as a pressed button's, is
+// none). `onPaint` runs after each, on the window's thread, from whatever event loop delivered it.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -52,15 +53,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint) {
-            auto *widget = qobject_cast<QWidget *>(watched);
-            if (widget && (widget == mWindow || mWindow->isAncestorOf(widget))) {
-                const qint64 t = mClock.elapsed();
-                if (mPaints.empty() || mPaints.back() != t)
-                    mPaints.push_back(t);
-                if (onPaint)
-                    onPaint();
-            }
+        if (event->type() == QEvent::UpdateRequest && watched == mWindow->window()) {
+            mPaints.push_back(mClock.elapsed());
+            if (onPaint)
+                onPaint();
         }
         return false;
     }
