@@ -25,43 +25,51 @@ QString advisoryWaitQuery(qint64 backend)
 GenerationWaitWatch::GenerationWaitWatch(const ConnectionTarget &target, qint64 backend, int delayMs, int intervalMs)
 {
     if (backend > 0)
-        mThread = std::thread([this, target, backend, delayMs, intervalMs] { watch(target, backend, delayMs, intervalMs); });
+        mThread = std::thread(&GenerationWaitWatch::watch, mState, target, backend, delayMs, intervalMs);
 }
 
 GenerationWaitWatch::~GenerationWaitWatch()
 {
-    {
-        std::lock_guard lock(mMutex);
-        mStop = true;
-    }
-    mWake.notify_all();
-    if (mThread.joinable())
-        mThread.join();
-}
-
-bool GenerationWaitWatch::pause(int ms)
-{
-    std::unique_lock lock(mMutex);
-    return !mWake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return mStop; });
-}
-
-void GenerationWaitWatch::watch(ConnectionTarget target, qint64 backend, int delayMs, int intervalMs)
-{
-    if (!pause(delayMs))
+    if (!mThread.joinable())
         return;
-    // The session is the thread's own: opened, used and closed here.
-    DbConnection session;
-    try {
-        session.open(target);
-        session.setCommandTimeout(5);
-        const QString query = advisoryWaitQuery(backend);
-        do {
-            Recordset rs = session.openRecordset(query);
-            mWaiting = !rs.eof() && rs.value(0).toLongLong() > 0;
-        } while (pause(intervalMs));
-    } catch (const RunTimeError &) {
-        // Nothing seen: the generation goes on whatever this session could not tell.
+    std::unique_lock lock(mState->mutex);
+    mState->stop = true;
+    mState->wake.notify_all();
+    const bool done = mState->wake.wait_for(lock, std::chrono::seconds(2), [this] { return mState->done; });
+    lock.unlock();
+    if (done)
+        mThread.join();
+    else
+        mThread.detach();
+}
+
+bool GenerationWaitWatch::State::pause(int ms)
+{
+    std::unique_lock lock(mutex);
+    return !wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stop; });
+}
+
+void GenerationWaitWatch::watch(const std::shared_ptr<State> &state, const ConnectionTarget &target, qint64 backend,
+                                int delayMs, int intervalMs)
+{
+    if (state->pause(delayMs)) {
+        // The session is the thread's own: opened, used and closed here.
+        DbConnection session;
+        try {
+            session.open(target);
+            session.setCommandTimeout(5);
+            const QString query = advisoryWaitQuery(backend);
+            do {
+                Recordset rs = session.openRecordset(query);
+                state->waiting = !rs.eof() && rs.value(0).toLongLong() > 0;
+            } while (state->pause(intervalMs));
+        } catch (const RunTimeError &) {
+            // Nothing seen: the generation goes on whatever this session could not tell.
+        }
+        session.close();
     }
-    mWaiting = false;
-    session.close();
+    state->waiting = false;
+    std::lock_guard lock(state->mutex);
+    state->done = true;
+    state->wake.notify_all();
 }

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -40,16 +41,24 @@ public:
     GenerationWaitWatch &operator=(const GenerationWaitWatch &) = delete;
 
     // What the last look saw.
-    bool waiting() const { return mWaiting.load(); }
+    bool waiting() const { return mState->waiting.load(); }
 
 private:
-    void watch(ConnectionTarget target, qint64 backend, int delayMs, int intervalMs);
-    // Sleeps up to `ms`; false when the watch is being stopped.
-    bool pause(int ms);
+    // Shared with the looking thread, which may outlive the watch: a session that hangs while it
+    // opens (a server that no longer answers) is left to end by itself rather than holding the
+    // window.
+    struct State {
+        std::atomic<bool> waiting{false};
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool stop = false;
+        bool done = false;
+        // Sleeps up to `ms`; false when the watch is being stopped.
+        bool pause(int ms);
+    };
+    static void watch(const std::shared_ptr<State> &state, const ConnectionTarget &target, qint64 backend,
+                      int delayMs, int intervalMs);
 
-    std::atomic<bool> mWaiting{false};
-    std::mutex mMutex;
-    std::condition_variable mWake;
-    bool mStop = false;
+    std::shared_ptr<State> mState = std::make_shared<State>();
     std::thread mThread;
 };
