@@ -16,6 +16,7 @@
 #include "export/export_dispatch.h"
 #include "export/grid_cells.h"
 #include "export/generation_statements.h"
+#include "export/generation_wait.h"
 #include "export/movement_kinds.h"
 #include "export/regional_format.h"
 #include "export/review_grid.h"
@@ -24,6 +25,7 @@
 #include "export/simplified_writer.h"
 #include "export/zembravel_writer.h"
 #include "platform/core/run_time_error.h"
+#include "platform/db/db_connection.h"
 #include "platform/system/paths.h"
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/key_preview.h"
@@ -36,6 +38,7 @@
 #include "shell/toolbar_modes.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -56,6 +59,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 
@@ -84,6 +88,38 @@ void guarded(F &&f)
         MsgInconsistencia(error.description());
     }
 }
+
+// The database work of "Gerar" and of the search, while the window is disabled: each statement
+// runs on a thread of its own while the window goes on painting, and the progress bar runs its
+// busy animation. At the end, clicks and keys that arrived meanwhile reach the window while it is
+// still disabled and are dropped, rather than acting afterwards; the bar's range and value come
+// back.
+class LiveWork {
+public:
+    LiveWork(QWidget *window, QProgressBar *bar)
+        : mWindow(window), mBar(bar), mMinimum(bar->minimum()), mMaximum(bar->maximum()), mValue(bar->value()),
+          mAside(gConexao.get())
+    {
+        mBar->setRange(0, 0);
+    }
+    ~LiveWork()
+    {
+        if (!mWindow->isEnabled())
+            QCoreApplication::processEvents();
+        mBar->setRange(mMinimum, mMaximum);
+        mBar->setValue(mValue);
+    }
+    LiveWork(const LiveWork &) = delete;
+    LiveWork &operator=(const LiveWork &) = delete;
+
+private:
+    QWidget *mWindow;
+    QProgressBar *mBar;
+    int mMinimum;
+    int mMaximum;
+    int mValue;
+    StatementsAside mAside;
+};
 
 QList<QStringList> kindRows(const QList<MovementKind> &kinds)
 {
@@ -871,6 +907,7 @@ void CTB_EXP_LANCTO_CONT::GerarRegistros()
     MostraAmpulheta();
     setWorking(true);
     QString failure;
+    std::optional<LiveWork> live(std::in_place, this, ProgressBar1);
     // The server's time at the start, for the elapsed-time label.
     const QTime start = generationClock();
     try {
@@ -886,7 +923,21 @@ void CTB_EXP_LANCTO_CONT::GerarRegistros()
     LBL_STATUS->setText(generationStatusText());
     // The procedure, prepared, with its four arguments, without a time-out.
     const GenerationCall call = buildGenerationCall(gCdEmp, tickedCodes(*LST_FILIAL), MskDtInicial->text(), MskFim->text());
-    const GenerationRun run = runGenerationCall(gConexao.get(), call);
+    // While the call waits for another clerk's run of the same branches, the status says so.
+    GenerationRun run;
+    {
+        const GenerationWaitWatch watch(gConexao ? gConexao->target() : ConnectionTarget(),
+                                        call.ok() ? postgresBackend(gConexao.get()) : 0);
+        QTimer notice;
+        notice.setInterval(100);
+        connect(&notice, &QTimer::timeout, this, [&] {
+            const QString status = watch.waiting() ? generationWaitingText() : generationStatusText();
+            if (LBL_STATUS->text() != status)
+                LBL_STATUS->setText(status);
+        });
+        notice.start();
+        run = runGenerationCall(gConexao.get(), call);
+    }
     if (!run.ran)
         failure = run.failure;
     // The kinds the period now holds; after a failed call the list is emptied rather than
@@ -908,6 +959,7 @@ void CTB_EXP_LANCTO_CONT::GerarRegistros()
     LBL_STATUS->clear();
     // From now on the main frame's toolbar shows the generated state.
     mModoAcao = 6;
+    live.reset();
     setWorking(false);
     RetiraAmpulheta();
     SetaFoco(LST_FILIAL);
@@ -947,10 +999,13 @@ void CTB_EXP_LANCTO_CONT::CmdRealizarPesquisa_Click()
     MostraAmpulheta();
     setWorking(true);
     QString failure;
-    try {
-        PesquisarLancamentos();
-    } catch (const RunTimeError &error) {
-        failure = error.description();
+    {
+        const LiveWork live(this, ProgressBar1);
+        try {
+            PesquisarLancamentos();
+        } catch (const RunTimeError &error) {
+            failure = error.description();
+        }
     }
     setWorking(false);
     RetiraAmpulheta();

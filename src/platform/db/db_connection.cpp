@@ -10,6 +10,9 @@
 #include "platform/db/sqlite_functions.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
 #include <QRegularExpression>
 #include <QDate>
 #include <QDateTime>
@@ -22,6 +25,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <sql.h>
 #include <sqlext.h>
@@ -704,6 +708,7 @@ void DbConnection::applyTimeout()
 
 DbConnection::Outcome DbConnection::run(const QString &sql, const QVariantList &parameters, bool fetch, int maxRows)
 {
+    refuseWhileRunningAside();
     mErrors.clear();
     requireOpen();
     return runStatements(rewritten(sql), parameters, fetch, maxRows);
@@ -721,6 +726,62 @@ QList<SqlStatement> DbConnection::rewritten(const QString &sql)
 
 DbConnection::Outcome DbConnection::runStatements(const QList<SqlStatement> &statements, const QVariantList &parameters,
                                                   bool fetch, int maxRows)
+{
+    if (!mAside)
+        return runStatementsHere(statements, parameters, fetch, maxRows);
+    Outcome outcome;
+    runAside([&] { outcome = runStatementsHere(statements, parameters, fetch, maxRows); });
+    return outcome;
+}
+
+void DbConnection::refuseWhileRunningAside()
+{
+    // mErrors belongs to the running statement's thread until it has ended: the refusal is only
+    // raised.
+    if (mRunningAside)
+        throw RunTimeError(DbErrorNumber::ErrorsInCommand, dbProviderSource(),
+                           QStringLiteral("O banco de dados está ocupado com outra operação. Aguarde o seu término."));
+}
+
+void DbConnection::runAside(const std::function<void()> &work)
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    QSqlDriver *driver = database().driver();
+    // Qt binds a connection to the thread its driver lives in: the driver goes to the statement's
+    // thread and comes back before that thread ends. Without an application, off its main thread,
+    // or with a driver that cannot move, the statement runs here.
+    if (!application || QThread::currentThread() != application->thread() || !driver || driver->parent()
+        || driver->thread() != QThread::currentThread()) {
+        work();
+        return;
+    }
+    QThread *home = QThread::currentThread();
+    std::exception_ptr failure;
+    QThread *thread = QThread::create([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        driver->moveToThread(home);
+    });
+    mRunningAside = true;
+    driver->moveToThread(thread);
+    {
+        QEventLoop loop;
+        QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        thread->start();
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    thread->wait();
+    delete thread;
+    mRunningAside = false;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+DbConnection::Outcome DbConnection::runStatementsHere(const QList<SqlStatement> &statements,
+                                                      const QVariantList &parameters, bool fetch, int maxRows)
 {
     applyTimeout();
     Outcome outcome;
@@ -936,6 +997,7 @@ Recordset DbConnection::openPreparedRecordset(const QString &sql, const QVariant
 {
     if (mDialect != SqlDialect::PostgreSql)
         return openRecordset(sql, parameters);
+    refuseWhileRunningAside();
     mErrors.clear();
     requireOpen();
     const QList<SqlStatement> statements = rewritten(sql);
@@ -971,6 +1033,7 @@ Recordset DbConnection::openPreparedRecordset(const QString &sql, const QVariant
 
 void DbConnection::beginTrans()
 {
+    refuseWhileRunningAside();
     mErrors.clear();
     requireOpen();
     if (mInTransaction)

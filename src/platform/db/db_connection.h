@@ -52,6 +52,19 @@ public:
     // still open: its owner must learn of the loss first.
     static void setLinkReopener(std::function<void(DbConnection &)> reopener);
 
+    // Statements on a thread of their own. While on, each statement and the fetch of its rows run
+    // on a thread started for it, to which the connection's driver is handed for the statement and
+    // from which it comes back, while the calling thread (the program's main thread) waits in an
+    // event loop of its own that runs its pending events except user input: paints and timers, so
+    // a window stays painted through a long statement. What may open the connection (the reopen of
+    // a lost link) stays on the calling thread; errors come back to the caller as before. The
+    // connection is used by one thread at a time: a statement asked for while one runs aside is
+    // refused, for nothing the waiting thread runs may reach it.
+    void setStatementsAside(bool aside) { mAside = aside; }
+    bool statementsAside() const { return mAside; }
+    // Whether a statement runs on its own thread now.
+    bool runningAside() const { return mRunningAside; }
+
     int commandTimeout() const { return mCommandTimeout; }
     void setCommandTimeout(int seconds) { mCommandTimeout = seconds; }
     CursorLocation cursorLocation() const { return mCursorLocation; }
@@ -95,6 +108,11 @@ private:
     Outcome run(const QString &sql, const QVariantList &parameters, bool fetch, int maxRows);
     QList<SqlStatement> rewritten(const QString &sql);
     Outcome runStatements(const QList<SqlStatement> &statements, const QVariantList &parameters, bool fetch, int maxRows);
+    Outcome runStatementsHere(const QList<SqlStatement> &statements, const QVariantList &parameters, bool fetch,
+                              int maxRows);
+    // Runs `work` on a thread of its own with the driver handed to it (see setStatementsAside).
+    void runAside(const std::function<void()> &work);
+    void refuseWhileRunningAside();
     void runOne(QSqlQuery &query, const SqlStatement &statement, const QVariantList &parameters, bool fetch,
                 int maxRows, Outcome &outcome);
     void runProcedure(const SqlStatement &statement, const QVariantList &parameters, bool fetch, Outcome &outcome);
@@ -130,4 +148,29 @@ private:
     QHash<QString, QString> mPreparedNames; // PostgreSQL: prepared statement by its text
     QElapsedTimer mStatementClock;  // SQLite: time of the running statement
     qint64 mStatementLimitMs = 0;   // SQLite: 0 = no limit
+    bool mAside = false;
+    bool mRunningAside = false;
+};
+
+// Statements of `connection` aside (DbConnection::setStatementsAside) while the scope lives; the
+// connection's earlier choice comes back at its end. A null connection is left alone.
+class StatementsAside {
+public:
+    explicit StatementsAside(DbConnection *connection)
+        : mConnection(connection), mWas(connection && connection->statementsAside())
+    {
+        if (mConnection)
+            mConnection->setStatementsAside(true);
+    }
+    ~StatementsAside()
+    {
+        if (mConnection)
+            mConnection->setStatementsAside(mWas);
+    }
+    StatementsAside(const StatementsAside &) = delete;
+    StatementsAside &operator=(const StatementsAside &) = delete;
+
+private:
+    DbConnection *mConnection;
+    bool mWas;
 };

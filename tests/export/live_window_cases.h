@@ -1,0 +1,212 @@
+#pragma once
+// The export window stays alive while "Gerar" and the search wait for the database: another
+// program holds the tables they read and write until the window has been seen painting during the
+// wait (an SQLite file held by another connection, a PostgreSQL table held by another session).
+// The window repaints, shows that it works, and takes no click or key meanwhile; the work then goes
+// on by itself. Instantiated for SQLite here and for PostgreSQL in postgres/.
+#include "export_window_fixture.h"
+#include "db_test_support.h"
+#include "export/generation_statements.h"
+#include "export/generation_wait.h"
+#include "other_session.h"
+#include "paint_watch.h"
+
+#include <QProgressBar>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+
+// Another program holding the work table (SQLite: the whole file) in a transaction of its own,
+// until released or `giveUpMs` passed.
+class TableHold {
+public:
+    TableHold(bool postgres, const QString &sqliteFile, int giveUpMs)
+    {
+        if (postgres) {
+            OtherSession::Plan plan;
+            plan.target = dbtest::postgresTarget();
+            plan.searchPath = exporttest::postgresSchema();
+            plan.statements = {QStringLiteral("LOCK TABLE CTB_EXP_MOV IN ACCESS EXCLUSIVE MODE")};
+            plan.commit = false;
+            plan.giveUpMs = giveUpMs;
+            mSession = std::make_unique<OtherSession>(plan);
+            mHeld = mSession->waitUntilHeld();
+            return;
+        }
+        mThread = std::thread([this, sqliteFile, giveUpMs] {
+            const QString name = QStringLiteral("table-hold");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                db.setDatabaseName(sqliteFile);
+                QSqlQuery query(db);
+                const bool held = db.open() && query.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+                announce(held);
+                QElapsedTimer clock;
+                clock.start();
+                while (held && !mRelease && clock.elapsed() < giveUpMs)
+                    QThread::msleep(10);
+                if (held)
+                    query.exec(QStringLiteral("ROLLBACK"));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+        std::unique_lock lock(mMutex);
+        mChanged.wait(lock, [this] { return mAnswered; });
+    }
+    ~TableHold()
+    {
+        if (mThread.joinable())
+            mThread.join();
+    }
+
+    bool held() const { return mHeld; }
+    void release()
+    {
+        mRelease = true;
+        if (mSession)
+            mSession->release();
+    }
+
+private:
+    void announce(bool held)
+    {
+        std::lock_guard lock(mMutex);
+        mHeld = held;
+        mAnswered = true;
+        mChanged.notify_all();
+    }
+
+    std::unique_ptr<OtherSession> mSession;
+    std::thread mThread;
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    bool mAnswered = false;
+    bool mHeld = false;
+    std::atomic<bool> mRelease{false};
+};
+
+class LiveWindow : public ExportWindowOnDatabase {
+protected:
+    static constexpr int kGiveUpMs = 4000; // under SQLite's own wait for a held file
+
+    CTB_EXP_LANCTO_CONT *openForMarch()
+    {
+        CTB_EXP_LANCTO_CONT *w = open();
+        if (!w)
+            return nullptr;
+        showActive(w);
+        chooseGroup(w, QStringLiteral("GRUPO SUL"));
+        setPeriod(w, QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"));
+        return w;
+    }
+
+    std::unique_ptr<TableHold> holdWorkTable()
+    {
+        return std::make_unique<TableHold>(postgres(), postgres() ? QString() : gConexao->target().database, kGiveUpMs);
+    }
+
+    // Presses `button` while the work table is held. Once the window has painted a few times
+    // during the wait, clicks and keys are tried on it (a branch's box, another group, the start
+    // date, "Gerar") and the hold is released. What the window showed is kept.
+    struct Pressed {
+        bool releasedWhilePainting = false;
+        int paintsWhileHeld = 0;
+        bool busyBarWhileHeld = false;
+        bool disabledWhileHeld = false;
+        QStringList statusTexts;
+    };
+    Pressed pressWhileHeld(CTB_EXP_LANCTO_CONT *w, QPushButton *button)
+    {
+        Pressed pressed;
+        std::unique_ptr<TableHold> hold = holdWorkTable();
+        EXPECT_TRUE(hold->held());
+        PaintWatch watch(w);
+        qint64 busySince = -1;
+        watch.onPaint = [&] {
+            // Paints of the press itself come before the work starts.
+            if (!w->busy() || pressed.releasedWhilePainting)
+                return;
+            if (busySince < 0)
+                busySince = watch.now();
+            const QString status = w->LBL_STATUS->text();
+            if (pressed.statusTexts.isEmpty() || pressed.statusTexts.last() != status)
+                pressed.statusTexts << status;
+            if (watch.paintsBetween(busySince, watch.now()) < 5)
+                return;
+            pressed.paintsWhileHeld = watch.paintsBetween(busySince, watch.now());
+            pressed.busyBarWhileHeld = w->ProgressBar1->maximum() == 0;
+            pressed.disabledWhileHeld = !w->isEnabled();
+            pressed.releasedWhilePainting = true;
+            QTest::mouseClick(w->LST_FILIAL->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              listItemCheckRect(w->LST_FILIAL, 0).center());
+            QTest::mouseClick(w->LST_GRP_ECO->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              w->LST_GRP_ECO->visualItemRect(w->LST_GRP_ECO->item(w->LST_GRP_ECO->count() - 1)).center());
+            QTest::keyClicks(w->MskDtInicial, QStringLiteral("02"));
+            QTest::mouseClick(w->CMD_GERAR, Qt::LeftButton);
+            hold->release();
+        };
+        QTest::mouseClick(button, Qt::LeftButton);
+        watch.onPaint = nullptr;
+        hold.reset();
+        return pressed;
+    }
+
+    void expectUntouched(CTB_EXP_LANCTO_CONT *w, const QList<qint32> &branches)
+    {
+        EXPECT_EQ(ticked(w->LST_FILIAL), branches);
+        EXPECT_EQ(w->MskDtInicial->text(), QStringLiteral("01/03/2026"));
+        EXPECT_EQ(w->LST_GRP_ECO->entryText(w->LST_GRP_ECO->listIndex()), QStringLiteral("GRUPO SUL"));
+        EXPECT_TRUE(w->isEnabled());
+        EXPECT_FALSE(w->busy());
+        EXPECT_EQ(w->ProgressBar1->maximum(), 100);
+        EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+        EXPECT_TRUE(errors.isEmpty());
+    }
+};
+
+TEST_P(LiveWindow, GerarPaintsWhileItWaitsTakesNoInputAndGoesOnByItself)
+{
+    CTB_EXP_LANCTO_CONT *w = openForMarch();
+    ASSERT_NE(w, nullptr);
+    const QList<qint32> branches = ticked(w->LST_FILIAL);
+    ASSERT_FALSE(branches.isEmpty());
+    boxes.clear();
+    const Pressed pressed = pressWhileHeld(w, w->CMD_GERAR);
+    EXPECT_TRUE(pressed.releasedWhilePainting);
+    EXPECT_GE(pressed.paintsWhileHeld, 5);
+    EXPECT_TRUE(pressed.busyBarWhileHeld);
+    EXPECT_TRUE(pressed.disabledWhileHeld);
+    // A table held by another program is no other clerk's generation.
+    EXPECT_FALSE(pressed.statusTexts.contains(generationWaitingText())) << qPrintable(pressed.statusTexts.join('|'));
+    // The generation ran once, with what was chosen before the press.
+    EXPECT_GT(w->LstMovimento->listCount(), 0);
+    EXPECT_TRUE(w->LBL_STATUS->text().isEmpty());
+    EXPECT_TRUE(w->LBL_TEMP->text().startsWith(QStringLiteral("Tempo do processo de geração: ")));
+    expectUntouched(w, branches);
+}
+
+TEST_P(LiveWindow, TheSearchPaintsWhileItWaitsTakesNoInputAndFillsTheGrid)
+{
+    CTB_EXP_LANCTO_CONT *w = openForMarch();
+    ASSERT_NE(w, nullptr);
+    const QList<qint32> branches = ticked(w->LST_FILIAL);
+    w->CMD_GERAR->click();
+    ASSERT_GT(w->LstMovimento->listCount(), 0);
+    QTest::mouseClick(w->ChkTodosMovimentos, Qt::LeftButton);
+    ASSERT_TRUE(w->CmdRealizarPesquisa->isEnabled());
+    boxes.clear();
+    const Pressed pressed = pressWhileHeld(w, w->CmdRealizarPesquisa);
+    EXPECT_TRUE(pressed.releasedWhilePainting);
+    EXPECT_GE(pressed.paintsWhileHeld, 5);
+    EXPECT_TRUE(pressed.busyBarWhileHeld);
+    EXPECT_TRUE(pressed.disabledWhileHeld);
+    // The search's rows are in the grid and its totals shown; no generation followed it.
+    EXPECT_GT(w->Flex_Mov_Geral->grid()->rows(), 2);
+    EXPECT_FALSE(w->LBL_TOTAL_CRED->text().isEmpty());
+    EXPECT_TRUE(w->CMDEXPORTAR->isEnabled());
+    expectUntouched(w, branches);
+}

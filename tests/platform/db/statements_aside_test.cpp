@@ -1,0 +1,85 @@
+// Statements aside: a long statement runs on a thread of its own while the calling thread goes on
+// running its timers; the connection is refused to that thread meanwhile, the statement's rows and
+// errors come back to the caller, and the connection is the calling thread's again afterwards.
+#include "db_test_support.h"
+#include "platform/core/run_time_error.h"
+#include "platform/db/db_connection.h"
+
+#include <QSqlDriver>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// About half a second of work for SQLite, without a table.
+const QString kLongCount = QStringLiteral(
+    "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 3000000) SELECT COUNT(*) FROM N");
+
+class StatementsAsideOnSqlite : public ::testing::Test {
+protected:
+    void SetUp() override { connection.open(dbtest::sqliteTarget(dir.path() + QStringLiteral("/a.db"))); }
+    QTemporaryDir dir;
+    DbConnection connection;
+};
+
+TEST_F(StatementsAsideOnSqlite, TheCallerRunsItsTimersAndIsRefusedTheConnectionMeanwhile)
+{
+    int ticks = 0;
+    bool sawRunning = false;
+    QString refusal;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        if (!connection.runningAside() || !refusal.isEmpty())
+            return;
+        sawRunning = true;
+        try {
+            connection.execute(QStringLiteral("SELECT 1"));
+        } catch (const RunTimeError &error) {
+            refusal = error.description();
+        }
+    });
+    timer.start(10);
+    {
+        const StatementsAside aside(&connection);
+        Recordset rs = connection.openRecordset(kLongCount);
+        EXPECT_EQ(rs.value(0).toLongLong(), 3000000);
+    }
+    timer.stop();
+    EXPECT_TRUE(sawRunning);
+    EXPECT_GT(ticks, 2);
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("O banco de dados está ocupado"))) << qPrintable(refusal);
+    EXPECT_FALSE(connection.statementsAside());
+    // The connection is this thread's again.
+    ASSERT_TRUE(connection.database().isValid());
+    EXPECT_EQ(connection.database().driver()->thread(), QThread::currentThread());
+    EXPECT_EQ(connection.openRecordset(QStringLiteral("SELECT 2")).value(0).toLongLong(), 2);
+}
+
+TEST_F(StatementsAsideOnSqlite, ErrorsAndTransactionsComeBackAsOnTheCallersThread)
+{
+    const StatementsAside aside(&connection);
+    connection.execute(QStringLiteral("CREATE TABLE T (CD INT PRIMARY KEY)"));
+    connection.beginTrans();
+    connection.execute(QStringLiteral("INSERT INTO T VALUES (1)"));
+    try {
+        connection.execute(QStringLiteral("INSERT INTO T VALUES (1)"));
+        ADD_FAILURE() << "a repeated key was written";
+    } catch (const RunTimeError &error) {
+        EXPECT_EQ(error.number(), DbErrorNumber::IntegrityViolation);
+        ASSERT_FALSE(connection.errors().isEmpty());
+        EXPECT_EQ(connection.errors().first().number, DbErrorNumber::IntegrityViolation);
+    }
+    try {
+        connection.execute(QStringLiteral("SELECT * FROM NO_TABLE"));
+        ADD_FAILURE() << "a missing table was read";
+    } catch (const RunTimeError &error) {
+        EXPECT_EQ(error.number(), DbErrorNumber::ErrorsInCommand);
+    }
+    connection.rollbackTrans();
+    EXPECT_EQ(connection.openRecordset(QStringLiteral("SELECT COUNT(*) FROM T")).value(0).toLongLong(), 0);
+    EXPECT_TRUE(connection.isOpen());
+}
+
+} // namespace
