@@ -34,6 +34,7 @@
 #include "shell/glb_relaprev.h"
 #include "shell/mdi_menu.h"
 #include "shell/toolbar_modes.h"
+#include "platform/ui/text_input.h"
 
 #include <algorithm>
 
@@ -444,8 +445,10 @@ void CTB_EXP_LANCTO_CONT::connectHandlers()
     connect(CMD_FecharConfigPont, &QPushButton::clicked, this,
             [this] { guarded([&] { CMD_FecharConfigPont_Click(); }); });
 
-    for (QLineEdit *edit : {MskDtInicial, MskFim, TxtCtrDupl, TxtDocto, TxtVlrIni, TxtVlrFim})
+    for (QLineEdit *edit : {MskDtInicial, MskFim, TxtCtrDupl, TxtDocto, TxtVlrIni, TxtVlrFim}) {
         edit->installEventFilter(this);
+        selectTextOnEntry(edit);
+    }
 
     // Key preview: typed letters become upper case and Enter moves on (Form_KeyPress); the
     // value and title boxes then take only digits, comma, point and backspace.
@@ -730,7 +733,7 @@ void CTB_EXP_LANCTO_CONT::CHK_CARREGA_MOV_Click()
         CHK_MOV_FINAN->setChecked(false);
         return;
     }
-    if (RegionalFormat::parseShortDate(MskDtInicial->text()).isValid())
+    if (RegionalFormat::parseShortDate(maskedText(MskDtInicial)).isValid())
         CarregarMovimentosGerados();
 }
 
@@ -779,7 +782,7 @@ void CTB_EXP_LANCTO_CONT::CarregarListaMovimentos()
 
 void CTB_EXP_LANCTO_CONT::MskDtInicial_LostFocus()
 {
-    const QDate date = RegionalFormat::parseShortDate(MskDtInicial->text());
+    const QDate date = RegionalFormat::parseShortDate(maskedText(MskDtInicial));
     if (date.isValid())
         MskDtInicial->setText(RegionalFormat::shortDate(date));
 }
@@ -787,7 +790,7 @@ void CTB_EXP_LANCTO_CONT::MskDtInicial_LostFocus()
 void CTB_EXP_LANCTO_CONT::MskFim_GotFocus()
 {
     SelecionaTexto(MskFim);
-    if (RegionalFormat::parseShortDate(MskDtInicial->text()).isValid())
+    if (RegionalFormat::parseShortDate(maskedText(MskDtInicial)).isValid())
         MskFim->setText(MskDtInicial->text());
 }
 
@@ -839,11 +842,17 @@ void CTB_EXP_LANCTO_CONT::CMD_GERAR_Click()
 
 bool CTB_EXP_LANCTO_CONT::ValidarFiltrosGeracao()
 {
-    const GenerationCheck check = ::ValidarFiltrosGeracao(tickedCount(*LST_FILIAL), MskDtInicial->text());
+    const GenerationCheck check = ::ValidarFiltrosGeracao(tickedCount(*LST_FILIAL), maskedText(MskDtInicial));
     if (check == GenerationCheck::NoBranch) {
         MsgInformacao(msgInformeUmaFilial());
         MarcaTodosLista(*LST_FILIAL, false);
         SetaFoco(LST_FILIAL);
+        return false;
+    }
+    // A start date that is no date (or typed in part) is told, not passed over in silence.
+    if (check == GenerationCheck::InvalidStartDate) {
+        MsgInformacao(QStringLiteral("Data inicial inválida!"));
+        SetaFoco(MskDtInicial);
         return false;
     }
     return check == GenerationCheck::Ok;

@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <tuple>
 #include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -238,6 +239,32 @@ TEST_P(ExportWindow, KeyFiltersAndDateBoxes)
     w->MskFim->setText(QStringLiteral("15/03/2026"));
     QTest::mouseClick(w->MskFim, Qt::LeftButton);
     EXPECT_EQ(w->MskFim->text(), QStringLiteral("15/03/2026"));
+}
+
+// A click anywhere in a date box, then eight digits, gives that date (the click selects the
+// whole text); Tab and Shift+Tab leave the review grid as they leave any other control.
+TEST_P(ExportWindow, ClickedDateBoxTakesTheTypedDateAndTabLeavesTheReviewGrid)
+{
+    CTB_EXP_LANCTO_CONT *w = open();
+    ASSERT_NE(w, nullptr);
+    showActive(w);
+    for (const auto &[box, digits, date] : {std::tuple{w->MskDtInicial, "01092026", "01/09/2026"},
+                                            std::tuple{w->MskFim, "30092026", "30/09/2026"}}) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
+        ASSERT_EQ(focusedWidget(), box);
+        typeText(QString::fromLatin1(digits));
+        EXPECT_EQ(box->text(), QString::fromLatin1(date)) << qPrintable(box->objectName());
+    }
+
+    FlexGrid *grid = w->Flex_Mov_Geral;
+    ASSERT_TRUE(grid->isVisible());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_EQ(focusedWidget(), grid);
+    pressKey(Qt::Key_Tab);
+    EXPECT_NE(focusedWidget(), grid);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_NE(focusedWidget(), grid);
 }
 
 TEST_P(ExportWindow, StartWindowOpensTheRealWindowAndShowsItsModeOnActivation)

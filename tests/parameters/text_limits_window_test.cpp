@@ -28,7 +28,8 @@ TEST_P(ParametersTextLimits, AccountColumnsHoldTheirLengthAndBoxesRefuseControlC
             const int expected = caption == QLatin1String("Reduzida") ? ctbconf::kReducedAccountLength
                                  : caption.startsWith(QLatin1String("Conta ")) && caption != QStringLiteral("Conta Bancária")
                                      ? ctbconf::kAnalyticAccountLength
-                                     : 0;
+                                 : grid == w->TDBGCnt && caption == QStringLiteral("Código") ? 6  // the cost centre's code
+                                                                                             : 0;
             EXPECT_EQ(model.maxLength(col), expected) << grid->objectName().toStdString() << " " << caption.toStdString();
             accountColumns += expected > 0 ? 1 : 0;
         }
