@@ -894,7 +894,8 @@ void CTB_EXP_LANCTO_CONT::GerarRegistros()
     QCoreApplication::processEvents();
     LBL_STATUS->setText(generationStatusText());
     // The procedure, prepared, with its four arguments, without a time-out.
-    const GenerationCall call = buildGenerationCall(gCdEmp, tickedCodes(*LST_FILIAL), MskDtInicial->text(), MskFim->text());
+    const GenerationCall call =
+        buildGenerationCall(gCdEmp, tickedCodes(*LST_FILIAL), maskedText(MskDtInicial), maskedText(MskFim));
     const GenerationRun run = runGenerationCall(gConexao.get(), call);
     if (!run.ran)
         failure = run.failure;

@@ -255,6 +255,14 @@ TEST_P(ExportWindow, ClickedDateBoxTakesTheTypedDateAndTabLeavesTheReviewGrid)
         typeText(QString::fromLatin1(digits));
         EXPECT_EQ(box->text(), QString::fromLatin1(date)) << qPrintable(box->objectName());
     }
+    // A date typed in part is no date (not one of the year 202): the generation says so.
+    chooseGroup(w, QStringLiteral("GRUPO SUL"));
+    QTest::mouseClick(w->MskFim, Qt::LeftButton);
+    typeText(QStringLiteral("3009202"));
+    boxes.clear();
+    QTest::mouseClick(w->CMD_GERAR, Qt::LeftButton);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts().value(0).contains(QStringLiteral("Data final inválida."))) << qPrintable(boxes.texts().value(0));
 
     FlexGrid *grid = w->Flex_Mov_Geral;
     ASSERT_TRUE(grid->isVisible());
