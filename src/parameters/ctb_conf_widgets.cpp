@@ -54,8 +54,8 @@ ListBox *listBox(QWidget *parent, const QString &name, ListBox::Style style)
     return l;
 }
 
-EditableArrayGrid *arrayGrid(QWidget *parent, const QString &name, const QStringList &captions, const QList<int> &hidden,
-                             const QStringList &chosenColumns)
+EditableArrayGrid *arrayGrid(QWidget *parent, const QString &name, const QStringList &captions,
+                             const QList<int> &hidden, const QStringList &chosenColumns)
 {
     auto *g = new EditableArrayGrid(parent);
     g->setObjectName(name);

@@ -90,14 +90,23 @@ void CTB_CONF::connectPartyPages()
     connect(CMD_LISTAR_CONV, &QPushButton::clicked, this, [this] { CMD_LISTAR_CONV_Click(); });
     connect(CMD_LISTA_CONV_PBM, &QPushButton::clicked, this, [this] { CMD_LISTA_CONV_PBM_Click(); });
     connect(CmdReplicaCatao, &QPushButton::clicked, this,
-            [this] { applyToAll(TDBGCartao, mArrAdmCartao, TxtNrCntRedCart, TxtNrCntCart, QStringLiteral("Reduzida (Conta da administradora)")); });
+            [this] {
+                applyToAll(TDBGCartao, mArrAdmCartao, TxtNrCntRedCart, TxtNrCntCart,
+                           QStringLiteral("Reduzida (Conta da administradora)"));
+            });
     connect(CmdReplicaCartAdm, &QPushButton::clicked, this,
-            [this] { applyToAll(TDBGCartaoComissao, mArrAdmComissao, TxtNrCntRedCartAdm, TxtNrCntCartAdm,
-                       QStringLiteral("Reduzida (Conta de comissão da administradora)")); });
+            [this] {
+                applyToAll(TDBGCartaoComissao, mArrAdmComissao, TxtNrCntRedCartAdm, TxtNrCntCartAdm,
+                           QStringLiteral("Reduzida (Conta de comissão da administradora)"));
+            });
     connect(CmdReplicaConta, &QPushButton::clicked, this,
-            [this] { applyToAll(TDBGConvenio, mArrConvenios, TxtNrCntRedConv, TxtNrCntConv, QStringLiteral("Reduzida")); });
+            [this] {
+                applyToAll(TDBGConvenio, mArrConvenios, TxtNrCntRedConv, TxtNrCntConv, QStringLiteral("Reduzida"));
+            });
     connect(CmdReplicPbm, &QPushButton::clicked, this,
-            [this] { applyToAll(TDBGConvenioPBM, mArrConveniosPbm, TxtNrCntRedPbm, TxtNrCntPbm, QStringLiteral("Reduzida")); });
+            [this] {
+                applyToAll(TDBGConvenioPBM, mArrConveniosPbm, TxtNrCntRedPbm, TxtNrCntPbm, QStringLiteral("Reduzida"));
+            });
     // A bank account listed once per group keeps one pair of accounts on all its lines.
     connect(TDBGBancos->grid(), &ArrayGridModel::afterColUpdate, this, [this](int row, int col) {
         copyToSameAccountLines(mArrContasBancarias, row, col + 1);

@@ -262,7 +262,8 @@ TEST_P(ExportWindow, ClickedDateBoxTakesTheTypedDateAndTabLeavesTheReviewGrid)
     boxes.clear();
     QTest::mouseClick(w->CMD_GERAR, Qt::LeftButton);
     ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_TRUE(boxes.texts().value(0).contains(QStringLiteral("Data final inválida."))) << qPrintable(boxes.texts().value(0));
+    EXPECT_TRUE(boxes.texts().value(0).contains(QStringLiteral("Data final inválida.")))
+        << qPrintable(boxes.texts().value(0));
 
     FlexGrid *grid = w->Flex_Mov_Geral;
     ASSERT_TRUE(grid->isVisible());

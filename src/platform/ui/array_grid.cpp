@@ -446,8 +446,9 @@ Qt::ItemFlags ArrayGridModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
+    const Qt::ItemFlags shown = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const bool readOnly = index.column() < int(mColumns.size()) && mColumns[size_t(index.column())].readOnly;
-    return readOnly ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+    return readOnly ? shown : shown | Qt::ItemIsEditable;
 }
 
 // ---- view ----------------------------------------------------------------------------------

@@ -179,7 +179,8 @@ TEST(MaskBoxEntry, DigitsTypedAfterEnteringByMouseOrTabMakeTheWholeDate)
                 QTest::keyClick(other, Qt::Key_Tab);
             ASSERT_EQ(QApplication::focusWidget(), date);
             QTest::keyClicks(date, QStringLiteral("01092026"));
-            EXPECT_EQ(date->text(), QStringLiteral("01/09/2026")) << (byMouse ? "mouse " : "Tab ") << qPrintable(before);
+            EXPECT_EQ(date->text(), QStringLiteral("01/09/2026"))
+                << (byMouse ? "mouse " : "Tab ") << qPrintable(before);
             QCoreApplication::processEvents();
             EXPECT_EQ(date->text(), QStringLiteral("01/09/2026"));
 
