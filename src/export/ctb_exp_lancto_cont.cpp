@@ -830,9 +830,15 @@ bool CTB_EXP_LANCTO_CONT::MontarFiltroValores(qint16 aspasNrDp)
 
 void CTB_EXP_LANCTO_CONT::setWorking(bool working)
 {
+    // Disabling the window takes the focus from the control that had it; it gets it back after.
+    const bool ending = mBusy && !working;
+    if (working && !mBusy)
+        mFocusKeeper.remember(this);
     mBusy = working;
     Frame1->setEnabled(!working);
     setEnabled(!working);
+    if (ending)
+        mFocusKeeper.restore();
 }
 
 void CTB_EXP_LANCTO_CONT::CMD_GERAR_Click()

@@ -276,6 +276,32 @@ TEST_P(ExportWindow, ClickedDateBoxTakesTheTypedDateAndTabLeavesTheReviewGrid)
     EXPECT_NE(focusedWidget(), grid);
 }
 
+// The search disables the window while it runs: the focus is back on the button afterwards. Tab
+// leaves the review grid filled with the month's rows, both ways.
+TEST_P(ExportRoad, SearchKeepsTheFocusAndTabLeavesTheFilledReviewGrid)
+{
+    CTB_EXP_LANCTO_CONT *w = openAndGenerate();
+    ASSERT_NE(w, nullptr);
+    showActive(w);
+    for (int i = 0; i < w->LstMovimento->count(); ++i)
+        clickListItem(w->LstMovimento, i, ListSpot::CheckBox);
+    boxes.clear();
+    QTest::mouseClick(w->CmdRealizarPesquisa, Qt::LeftButton);
+    ASSERT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join(QLatin1Char('|')));
+    FlexGrid *grid = w->Flex_Mov_Geral;
+    ASSERT_GT(grid->grid()->rows(), 3);
+    EXPECT_EQ(focusedWidget(), w->CmdRealizarPesquisa);
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->grid()->index(1, 1)).center());
+    ASSERT_EQ(focusedWidget(), grid);
+    pressKey(Qt::Key_Tab);
+    EXPECT_NE(focusedWidget(), grid);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->grid()->index(2, 1)).center());
+    ASSERT_EQ(focusedWidget(), grid);
+    pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_NE(focusedWidget(), grid);
+}
+
 TEST_P(ExportWindow, StartWindowOpensTheRealWindowAndShowsItsModeOnActivation)
 {
     const ExportWindowOpener previous = setExportWindowOpener({});
