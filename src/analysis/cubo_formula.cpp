@@ -5,6 +5,7 @@
 #include "platform/pivot/cube.h"
 #include "platform/text/vb_format.h"
 #include "platform/core/message_box.h"
+#include "platform/ui/window_keys.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -31,6 +32,7 @@ const char *const kSymbols[] = {"*", "/", "+", "-", "( )", "^"};
 CUBOFORMULA::CUBOFORMULA(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CUBOFORMULA"));
+    keepEscapeFromClosing(this);
     setWindowTitle(QStringLiteral("Editor de fórmulas"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);

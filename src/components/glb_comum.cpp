@@ -16,6 +16,7 @@
 #include "platform/ui/key_preview.h"
 #include "shell/mdi_menu.h"
 #include "shell/toolbar_modes.h"
+#include "platform/ui/text_input.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -146,6 +147,8 @@ GLB_COMUM::GLB_COMUM(QWidget *parent) : QWidget(parent)
     });
     MSK_CD->installEventFilter(this);
     TXT_DS->installEventFilter(this);
+    selectTextOnEntry(MSK_CD);
+    selectTextOnEntry(TXT_DS);
     MSHFlexGridRegistros->installEventFilter(this);
     connect(MSHFlexGridRegistros, &QAbstractItemView::doubleClicked, this, [this] { MSHFlexGridRegistros_DblClick(); });
     connect(CMD_COPIAR, &QPushButton::clicked, this, [this] { CMD_COPIAR_Click(); });

@@ -36,6 +36,7 @@
 #include "shell/glb_relaprev.h"
 #include "shell/mdi_menu.h"
 #include "shell/toolbar_modes.h"
+#include "platform/ui/text_input.h"
 
 #include <algorithm>
 #include <optional>
@@ -480,8 +481,10 @@ void CTB_EXP_LANCTO_CONT::connectHandlers()
     connect(CMD_FecharConfigPont, &QPushButton::clicked, this,
             [this] { guarded([&] { CMD_FecharConfigPont_Click(); }); });
 
-    for (QLineEdit *edit : {MskDtInicial, MskFim, TxtCtrDupl, TxtDocto, TxtVlrIni, TxtVlrFim})
+    for (QLineEdit *edit : {MskDtInicial, MskFim, TxtCtrDupl, TxtDocto, TxtVlrIni, TxtVlrFim}) {
         edit->installEventFilter(this);
+        selectTextOnEntry(edit);
+    }
 
     // Key preview: typed letters become upper case and Enter moves on (Form_KeyPress); the
     // value and title boxes then take only digits, comma, point and backspace.
@@ -766,7 +769,7 @@ void CTB_EXP_LANCTO_CONT::CHK_CARREGA_MOV_Click()
         CHK_MOV_FINAN->setChecked(false);
         return;
     }
-    if (RegionalFormat::parseShortDate(MskDtInicial->text()).isValid())
+    if (RegionalFormat::parseShortDate(maskedText(MskDtInicial)).isValid())
         CarregarMovimentosGerados();
 }
 
@@ -815,7 +818,7 @@ void CTB_EXP_LANCTO_CONT::CarregarListaMovimentos()
 
 void CTB_EXP_LANCTO_CONT::MskDtInicial_LostFocus()
 {
-    const QDate date = RegionalFormat::parseShortDate(MskDtInicial->text());
+    const QDate date = RegionalFormat::parseShortDate(maskedText(MskDtInicial));
     if (date.isValid())
         MskDtInicial->setText(RegionalFormat::shortDate(date));
 }
@@ -823,7 +826,7 @@ void CTB_EXP_LANCTO_CONT::MskDtInicial_LostFocus()
 void CTB_EXP_LANCTO_CONT::MskFim_GotFocus()
 {
     SelecionaTexto(MskFim);
-    if (RegionalFormat::parseShortDate(MskDtInicial->text()).isValid())
+    if (RegionalFormat::parseShortDate(maskedText(MskDtInicial)).isValid())
         MskFim->setText(MskDtInicial->text());
 }
 
@@ -863,9 +866,15 @@ bool CTB_EXP_LANCTO_CONT::MontarFiltroValores(qint16 aspasNrDp)
 
 void CTB_EXP_LANCTO_CONT::setWorking(bool working)
 {
+    // Disabling the window takes the focus from the control that had it; it gets it back after.
+    const bool ending = mBusy && !working;
+    if (working && !mBusy)
+        mFocusKeeper.remember(this);
     mBusy = working;
     Frame1->setEnabled(!working);
     setEnabled(!working);
+    if (ending)
+        mFocusKeeper.restore();
 }
 
 void CTB_EXP_LANCTO_CONT::CMD_GERAR_Click()
@@ -875,11 +884,17 @@ void CTB_EXP_LANCTO_CONT::CMD_GERAR_Click()
 
 bool CTB_EXP_LANCTO_CONT::ValidarFiltrosGeracao()
 {
-    const GenerationCheck check = ::ValidarFiltrosGeracao(tickedCount(*LST_FILIAL), MskDtInicial->text());
+    const GenerationCheck check = ::ValidarFiltrosGeracao(tickedCount(*LST_FILIAL), maskedText(MskDtInicial));
     if (check == GenerationCheck::NoBranch) {
         MsgInformacao(msgInformeUmaFilial());
         MarcaTodosLista(*LST_FILIAL, false);
         SetaFoco(LST_FILIAL);
+        return false;
+    }
+    // A start date that is no date (or typed in part) is told, not passed over in silence.
+    if (check == GenerationCheck::InvalidStartDate) {
+        MsgInformacao(QStringLiteral("Data inicial inválida!"));
+        SetaFoco(MskDtInicial);
         return false;
     }
     return check == GenerationCheck::Ok;
@@ -922,7 +937,8 @@ void CTB_EXP_LANCTO_CONT::GerarRegistros()
     QCoreApplication::processEvents();
     LBL_STATUS->setText(generationStatusText());
     // The procedure, prepared, with its four arguments, without a time-out.
-    const GenerationCall call = buildGenerationCall(gCdEmp, tickedCodes(*LST_FILIAL), MskDtInicial->text(), MskFim->text());
+    const GenerationCall call =
+        buildGenerationCall(gCdEmp, tickedCodes(*LST_FILIAL), maskedText(MskDtInicial), maskedText(MskFim));
     // While the call waits for another clerk's run of the same branches, the status says so.
     GenerationRun run;
     {

@@ -10,6 +10,7 @@
 #include "export/search_statement.h"
 #include "export/value_filter.h"
 #include "platform/db/recordset.h"
+#include "platform/ui/window_keys.h"
 
 #include <QList>
 #include <QString>
@@ -230,6 +231,7 @@ private:
     ReviewTable mLastTotals;
     KeyPreview *mKeyPreview = nullptr;
     bool mBusy = false;
+    FocusKeeper mFocusKeeper;
 };
 
 // Makes the start window's "Movimento contábil" open this window.

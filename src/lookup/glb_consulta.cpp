@@ -17,6 +17,7 @@
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/key_preview.h"
 #include "shell/toolbar_modes.h"
+#include "platform/ui/text_input.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -338,6 +339,8 @@ void GLB_CONSULTA::buildControls()
     for (QWidget *w : {static_cast<QWidget *>(CBO_CAMPOS), static_cast<QWidget *>(txt_Procura),
                        static_cast<QWidget *>(MSK_DT1), static_cast<QWidget *>(MSK_DT2)})
         w->installEventFilter(this);
+    for (QLineEdit *box : {txt_Procura, MSK_DT1, MSK_DT2})
+        selectTextOnEntry(box);
 }
 
 void GLB_CONSULTA::setGridHeight(int value)
@@ -735,8 +738,8 @@ void GLB_CONSULTA::CMD_PESQ_Click()
     entry.textPanelVisible = Frame5->isVisibleTo(this);
     entry.text = txt_Procura->text();
     entry.startsWith = CHE_INICIADO->isChecked();
-    entry.date1 = MSK_DT1->text();
-    entry.date2 = MSK_DT2->text();
+    entry.date1 = maskedText(MSK_DT1);
+    entry.date2 = maskedText(MSK_DT2);
     entry.value1 = txtProcura2->text();
     entry.value2 = txtProcura3->text();
     entry.combine = chkCombinar->isVisibleTo(this) && chkCombinar->isChecked();

@@ -14,6 +14,7 @@
 #include "parameters/ctb_conf.h"
 #include "parameters/ctb_conf_widgets.h"
 #include "parameters/party_lists.h"
+#include "platform/ui/text_input.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -32,6 +33,7 @@ namespace {
 // Grid columns of TDBGCnt (array column k is grid column k - 1).
 constexpr int kColReduzida = 1;
 constexpr int kColCodigo = 3;
+constexpr int kCostCentreCodeLength = 6;
 
 QString informeCentroCusto()
 {
@@ -59,7 +61,7 @@ QWidget *CTB_CONF::buildBranchPage()
 
     layout->addWidget(label(page, QString(), QStringLiteral("Código             Descrição do centro de custo")), 0, 1);
     auto *centre = new QHBoxLayout;
-    TXT_CdCentroCusto = textBox(page, QStringLiteral("TXT_CdCentroCusto"), 6);
+    TXT_CdCentroCusto = textBox(page, QStringLiteral("TXT_CdCentroCusto"), kCostCentreCodeLength);
     CmdPesqCentroCusto1 = button(page, QStringLiteral("CmdPesqCentroCusto1"), QStringLiteral("..."));
     TXT_DsCentroCusto = textBox(page, QStringLiteral("TXT_DsCentroCusto"));
     TXT_DsCentroCusto->setReadOnly(true);
@@ -76,7 +78,9 @@ QWidget *CTB_CONF::buildBranchPage()
                         {QStringLiteral("Tipo"), QStringLiteral("Reduzida"), QStringLiteral("Conta Analitica"),
                          QStringLiteral("Código"), QStringLiteral("Centro de custo"), QStringLiteral("Cd_Filial"),
                          QStringLiteral("CdCentroCusto")},
-                        {5, 6});
+                        {5, 6}, {QStringLiteral("Tipo"), QStringLiteral("Código")});
+    // The cost centre's reduced code, as its box takes it.
+    TDBGCnt->grid()->setMaxLength(kColCodigo, kCostCentreCodeLength);
     grid->addWidget(TDBGCnt, 1);
     layout->addLayout(grid, 2, 1);
 
@@ -146,8 +150,10 @@ void CTB_CONF::connectBranchPage()
     connect(CmdPesqCentroCusto, &QPushButton::clicked, this, [this] { CmdPesqCentroCusto_Click(); });
     connect(CMD_GravaReplicacao, &QPushButton::clicked, this, [this] { CMD_GravaReplicacao_Click(); });
     connect(CMD_Fecha, &QPushButton::clicked, this, [this] { CMD_Fecha_Click(); });
-    for (QLineEdit *box : {TXT_CdCentroCusto, TXT_CdCentroCustoFiliais})
+    for (QLineEdit *box : {TXT_CdCentroCusto, TXT_CdCentroCustoFiliais}) {
         box->installEventFilter(this);
+        selectTextOnEntry(box);
+    }
 
     TDBGCnt->grid()->setBeforeColUpdate([this](int row, int col, const QVariant &, QVariant &newValue, bool &cancel) {
         if (col == kColReduzida && !reducedCellAccepted(row, TDBGCnt->grid()->caption(col), newValue)) {
@@ -192,6 +198,14 @@ void CTB_CONF::LST_GRP_ECON_Click()
     FiltrosListaFiliais filters;
     filters.listaGrpEcon = MontaListaSelecionados(*LST_GRP_ECON, true);
     CarregaListaFiliais(*LST_FILIAIS, filters);
+    highlightLoadedBranch();
+}
+
+void CTB_CONF::highlightLoadedBranch()
+{
+    const int index = LST_FILIAIS->listIndex();
+    if (index >= 0 && !LST_FILIAIS->selected(index))
+        LST_FILIAIS->setSelected(index, true);
 }
 
 void CTB_CONF::LST_FILIAIS_Click()

@@ -90,13 +90,23 @@ void CTB_CONF::connectPartyPages()
     connect(CMD_LISTAR_CONV, &QPushButton::clicked, this, [this] { CMD_LISTAR_CONV_Click(); });
     connect(CMD_LISTA_CONV_PBM, &QPushButton::clicked, this, [this] { CMD_LISTA_CONV_PBM_Click(); });
     connect(CmdReplicaCatao, &QPushButton::clicked, this,
-            [this] { applyToAll(TDBGCartao, mArrAdmCartao, TxtNrCntRedCart, TxtNrCntCart); });
+            [this] {
+                applyToAll(TDBGCartao, mArrAdmCartao, TxtNrCntRedCart, TxtNrCntCart,
+                           QStringLiteral("Reduzida (Conta da administradora)"));
+            });
     connect(CmdReplicaCartAdm, &QPushButton::clicked, this,
-            [this] { applyToAll(TDBGCartaoComissao, mArrAdmComissao, TxtNrCntRedCartAdm, TxtNrCntCartAdm); });
+            [this] {
+                applyToAll(TDBGCartaoComissao, mArrAdmComissao, TxtNrCntRedCartAdm, TxtNrCntCartAdm,
+                           QStringLiteral("Reduzida (Conta de comissão da administradora)"));
+            });
     connect(CmdReplicaConta, &QPushButton::clicked, this,
-            [this] { applyToAll(TDBGConvenio, mArrConvenios, TxtNrCntRedConv, TxtNrCntConv); });
+            [this] {
+                applyToAll(TDBGConvenio, mArrConvenios, TxtNrCntRedConv, TxtNrCntConv, QStringLiteral("Reduzida"));
+            });
     connect(CmdReplicPbm, &QPushButton::clicked, this,
-            [this] { applyToAll(TDBGConvenioPBM, mArrConveniosPbm, TxtNrCntRedPbm, TxtNrCntPbm); });
+            [this] {
+                applyToAll(TDBGConvenioPBM, mArrConveniosPbm, TxtNrCntRedPbm, TxtNrCntPbm, QStringLiteral("Reduzida"));
+            });
     // A bank account listed once per group keeps one pair of accounts on all its lines.
     connect(TDBGBancos->grid(), &ArrayGridModel::afterColUpdate, this, [this](int row, int col) {
         copyToSameAccountLines(mArrContasBancarias, row, col + 1);
@@ -127,8 +137,13 @@ void CTB_CONF::CMD_LISTAR_CARTAO_Click()
         box->clear();
 }
 
-void CTB_CONF::applyToAll(EditableArrayGrid *grid, GridArray &array, QLineEdit *reduced, QLineEdit *analytic)
+void CTB_CONF::applyToAll(EditableArrayGrid *grid, GridArray &array, QLineEdit *reduced, QLineEdit *analytic,
+                          const QString &reducedCaption)
 {
+    // The rows take the box's text as it stands: a reduced account that is no number is refused
+    // here, as a grid cell refuses it, before it can reach the save.
+    if (!reducedBoxAccepted(reduced, reducedCaption))
+        return;
     MostraAmpulheta();
     whileBusy([&] {
         ConfirmaEdicaoGrid(*grid);

@@ -18,6 +18,7 @@
 #include "platform/ui/data_combo.h"
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/list_box.h"
+#include "platform/ui/text_input.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -90,6 +91,8 @@ CashAccountsPage::CashAccountsPage(QWidget *parent) : QWidget(parent)
 
     TXT_FILIAL->installEventFilter(this);
     TXT_CD_CNT->installEventFilter(this);
+    selectTextOnEntry(TXT_FILIAL);
+    selectTextOnEntry(TXT_CD_CNT);
     itemSearch = [] { PesquisaDespesaReceita(0, 1); };
     connect(MSHCNTPARAM, &QAbstractItemView::doubleClicked, this, [this] { MSHCNTPARAM_DblClick(); });
     connect(Cmd_Pesq_cnt_contab, &QPushButton::clicked, this, [this] { Cmd_Pesq_cnt_contab_Click(); });
@@ -220,7 +223,7 @@ CashClosingPage::CashClosingPage(QWidget *parent, GridArray *array) : QWidget(pa
     TdbgCntCx->grid()->setColumns({QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Reduzida"),
                                    QStringLiteral("Conta contabil"), QStringLiteral("Centro de Custo"),
                                    QStringLiteral("Cd_Filial")});
-    ctbconf::limitAccountColumns(*TdbgCntCx->grid());
+    ctbconf::limitAccountColumns(*TdbgCntCx->grid(), {QStringLiteral("Centro de Custo")});
     // "Cd_Filial" is read by nothing; Tab (which Enter becomes) leaves the grid for the next control.
     TdbgCntCx->grid()->setColumnVisible(5, false);
     TdbgCntCx->setTabKeyNavigation(false);

@@ -8,6 +8,7 @@
 #include "common/widgets/text_routines.h"
 #include "lookup/lookup_setups.h"
 #include "parameters/party_page_parts.h"
+#include "platform/ui/text_input.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -108,8 +109,10 @@ ClientAccountsPage::ClientAccountsPage(QWidget *parent, bool ownKeyPreview, Grid
     InicializaArrayGrid(*TDBGClientes, mArrClientes, kPartyGridRowsAtOpening, columns, -1);
 
     for (QLineEdit *box : {TXT_CD_CLIENTE, TXT_CONTA_CONTABIL_CLIENTE, TXT_CONTA_REDUZIDA_CLIENTE,
-                           TXT_NR_CNT_CLIENTE, TXT_NR_CNT_RED_CLIENTE})
+                           TXT_NR_CNT_CLIENTE, TXT_NR_CNT_RED_CLIENTE}) {
         box->installEventFilter(this);
+        selectTextOnEntry(box);
+    }
     connect(cmd_gravar_clientes_cnt, &QPushButton::clicked, this, &ClientAccountsPage::saveRequested);
     connect(CmdGravarClientes, &QPushButton::clicked, this, &ClientAccountsPage::saveRequested);
     connect(CmdListarClientes, &QPushButton::clicked, this, [this] { CmdListarClientes_Click(); });

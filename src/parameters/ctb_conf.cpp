@@ -28,6 +28,7 @@
 #include "platform/ui/list_box.h"
 #include "shell/ctb_conf_opener.h"
 #include "shell/mdi_menu.h"
+#include "platform/ui/window_keys.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -78,6 +79,7 @@ void installParametersWindow()
 CTB_CONF::CTB_CONF(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CTB_CONF"));
+    keepEscapeFromClosing(this);
     setWindowTitle(QStringLiteral("Contabilidade - Parâmetros para exportação"));
     // Fixed single border, no minimise or maximise button.
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -225,6 +227,7 @@ bool CTB_CONF::Form_Load()
         }
         Limpar();
         CarregaListaFiliais(*LST_FILIAIS);
+        highlightLoadedBranch();
         QList<QStringList> branches;
         for (int i = 0; i < LST_FILIAIS->listCount(); ++i)
             branches << QStringList{LST_FILIAIS->entryText(i), QString::number(LST_FILIAIS->itemData(i))};
@@ -389,11 +392,17 @@ void CTB_CONF::SSTab1_Click()
 
 void CTB_CONF::setBusy(bool busy)
 {
+    // Disabling the pages takes the focus from the control that had it; it gets it back after.
+    const bool ending = mBusy && !busy;
+    if (busy && !mBusy)
+        mFocusKeeper.remember(this);
     mBusy = busy;
     // The tab pages stay disabled while the lock panel is shown.
     SSTab1->setEnabled(!busy && !PFDataControle->keepsOnTop());
     pformReplica->setEnabled(!busy);
     PFDataControle->setEnabled(!busy);
+    if (ending)
+        mFocusKeeper.restore();
 }
 
 void CTB_CONF::processEvents()

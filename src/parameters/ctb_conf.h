@@ -10,6 +10,7 @@
 // Controls carry the system's own names as object names and member names.
 #include "parameters/save_dispatcher.h"
 #include "platform/ui/array_grid.h"
+#include "platform/ui/window_keys.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -261,6 +262,9 @@ public:
     void CarregaTiposContaFilial();
     void LST_GRP_ECON_Click();
     void LST_FILIAIS_Click();
+    // The branch list was filled again: the branch whose accounts its first entry loaded is the
+    // highlighted one, which a save stores for.
+    void highlightLoadedBranch();
     void CarregaContasFilial(int branch);
     void ValidaCentroCusto(QLineEdit *code, QLineEdit *description, qint32 &internalCode);
     void CmdPesqCentroCusto1_Click();
@@ -280,7 +284,8 @@ public:
     void CMD_LISTAR_CARTAO_Click();
     void CMD_LISTAR_CONV_Click();
     void CMD_LISTA_CONV_PBM_Click();
-    void applyToAll(EditableArrayGrid *grid, GridArray &array, QLineEdit *reduced, QLineEdit *analytic);
+    void applyToAll(EditableArrayGrid *grid, GridArray &array, QLineEdit *reduced, QLineEdit *analytic,
+                    const QString &reducedCaption);
     // The save routines of pages 0 to 5, each after committing its grids' pending edits.
     bool saveDonationPage();
     bool deleteBranchAccounts();
@@ -381,4 +386,5 @@ private:
     bool mContasFilialNaoCarregadas = false;
     qint64 mCentroCustoEncontrado = -1;
     KeyPreview *mKeyPreview = nullptr;
+    FocusKeeper mFocusKeeper;
 };

@@ -1,6 +1,8 @@
 #include "parameters/ctb_conf_widgets.h"
 
 #include "common/message_boxes.h"
+#include "common/widgets/text_routines.h"
+#include "parameters/parameter_statements.h"
 #include "platform/ui/array_grid.h"
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/text_input.h"
@@ -52,12 +54,13 @@ ListBox *listBox(QWidget *parent, const QString &name, ListBox::Style style)
     return l;
 }
 
-EditableArrayGrid *arrayGrid(QWidget *parent, const QString &name, const QStringList &captions, const QList<int> &hidden)
+EditableArrayGrid *arrayGrid(QWidget *parent, const QString &name, const QStringList &captions,
+                             const QList<int> &hidden, const QStringList &chosenColumns)
 {
     auto *g = new EditableArrayGrid(parent);
     g->setObjectName(name);
     g->grid()->setColumns(captions);
-    limitAccountColumns(*g->grid());
+    limitAccountColumns(*g->grid(), chosenColumns);
     // Tab (which Enter becomes) leaves the grid for the next control.
     g->setTabKeyNavigation(false);
     for (int col : hidden)
@@ -67,16 +70,20 @@ EditableArrayGrid *arrayGrid(QWidget *parent, const QString &name, const QString
 
 bool reducedCellAccepted(int row, const QString &caption, const QVariant &typed)
 {
-    const QString text = typed.toString().trimmed();
-    bool digits = text.size() <= kReducedAccountLength;
-    for (const QChar c : text)
-        digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    if (digits)
+    const QString text = typed.toString();
+    if (isReducedAccountText(text))
         return true;
-    MsgInconsistencia(QStringLiteral("Linha %1, coluna \"%2\": \"%3\" não é uma conta reduzida válida."
-                                     " Digite somente números (até 9 dígitos).")
-                          .arg(row)
-                          .arg(caption, text));
+    MsgInconsistencia(msgContaReduzidaInvalida(QStringLiteral("Linha %1, coluna \"%2\"").arg(row).arg(caption), text));
+    return false;
+}
+
+bool reducedBoxAccepted(QLineEdit *box, const QString &caption)
+{
+    if (isReducedAccountText(box->text()))
+        return true;
+    MsgInconsistencia(msgContaReduzidaInvalida(QStringLiteral("Campo \"%1\"").arg(caption), box->text()));
+    SetaFoco(box);
+    SelecionaTexto(box);
     return false;
 }
 
@@ -95,7 +102,7 @@ void checkReducedColumns(EditableArrayGrid &grid)
     });
 }
 
-void limitAccountColumns(ArrayGridModel &grid)
+void limitAccountColumns(ArrayGridModel &grid, const QStringList &chosenColumns)
 {
     for (int col = 0; col < grid.columnCount(); ++col) {
         const QString caption = grid.caption(col);
@@ -104,6 +111,8 @@ void limitAccountColumns(ArrayGridModel &grid)
         else if (caption == QStringLiteral("Conta Analítica") || caption == QLatin1String("Conta Analitica")
                  || caption == QLatin1String("Conta contabil"))
             grid.setMaxLength(col, kAnalyticAccountLength);
+        else if (!chosenColumns.contains(caption))
+            grid.setColumnReadOnly(col, true);
     }
 }
 

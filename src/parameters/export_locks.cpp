@@ -401,8 +401,12 @@ LockRunOutcome EfetuaBloqueioDatas(const LockRunRequest &request, LockRunHost &h
     QString message;
     const QDate start = readDate(request.start);
     const QDate end = readDate(request.end);
-    if (!ValidaData(qint16(gCdFilial), request.start, request.end, message, FlagsValidaData()) || !start.isValid()
-        || !end.isValid() || end < start)
+    // A range that is no range is told, not passed over in silence.
+    if (!ValidaData(qint16(gCdFilial), request.start, request.end, message, FlagsValidaData())) {
+        MsgInconsistencia(message);
+        return LockRunOutcome::NotRun;
+    }
+    if (!start.isValid() || !end.isValid() || end < start)
         return LockRunOutcome::NotRun;
 
     RunGuard guard(host);

@@ -6,12 +6,14 @@
 #include "common/hourglass.h"
 #include "common/lists.h"
 #include "common/widgets/lists.h"
+#include "common/message_boxes.h"
 #include "common/text_routines.h"
 #include "common/widgets/text_routines.h"
 #include "parameters/export_locks.h"
 #include "platform/text/regional.h"
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/list_box.h"
+#include "platform/ui/text_input.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -48,7 +50,7 @@ protected:
             SelecionaTexto(mBox);
         if (watched == mBox && event->type() == QEvent::FocusOut && mReformat) {
             bool ok = false;
-            const QDateTime value = Regional::parseDateTime(mBox->text(), &ok);
+            const QDateTime value = Regional::parseDateTime(maskedText(mBox), &ok);
             if (ok)
                 mBox->setText(value.date().toString(QStringLiteral("dd/MM/yyyy")));
         }
@@ -95,6 +97,7 @@ QLineEdit *makeLockDateBox(QWidget *parent, const QString &name, bool reformatOn
     box->setInputMask(QStringLiteral("99/99/9999;_"));
     box->setMaximumWidth(110);
     box->installEventFilter(new DateBoxFilter(box, reformatOnLeave));
+    selectTextOnEntry(box);
     return box;
 }
 
@@ -206,8 +209,8 @@ void LockPanel::CMD_EFETUAR_BLOQUEIO_Click()
     LockRunRequest request;
     request.block = CMD_EFETUAR_BLOQUEIO->text() == kBlockCaption;
     request.kindIndex = CboTipoBloqueio->currentIndex();
-    request.start = MSK_DATA_BLOQ_INI->text();
-    request.end = MSK_DATA_BLOQ_FIM->text();
+    request.start = maskedText(MSK_DATA_BLOQ_INI);
+    request.end = maskedText(MSK_DATA_BLOQ_FIM);
     for (int i = 0; i < LST_FILIAIS_BLOQ->listCount(); ++i)
         if (LST_FILIAIS_BLOQ->selected(i))
             request.branches << LST_FILIAIS_BLOQ->itemData(i);
@@ -317,12 +320,17 @@ void ExportLocksPage::CboTipoBlqConta_Click()
 
 void ExportLocksPage::LST_GRP_ECO_Click()
 {
-    QString message;
-    if (!ValidaData(qint16(gCdFilial), MSK_DT_INI->text(), MSK_DT_FIM->text(), message, FlagsValidaData()))
-        return;
     const int current = LST_GRP_ECO->listIndex();
     if (current < 0 || !LST_GRP_ECO->selected(current))
         return;
+    // A period that is no period is told, not passed over: the tree would go on showing another
+    // group's dates under the group just clicked.
+    QString message;
+    if (!ValidaData(qint16(gCdFilial), maskedText(MSK_DT_INI), maskedText(MSK_DT_FIM), message, FlagsValidaData())) {
+        MsgInconsistencia(message);
+        SetaFoco(MSK_DT_INI);
+        return;
+    }
     MostraAmpulheta();
     QApplication::processEvents();
     LimpaGrid(*flxDatasBloqueio, 0);

@@ -33,6 +33,23 @@ QString checkedWholeNumber(const QString &text)
     return QString::number(trimmed.toLongLong());
 }
 
+bool isReducedAccountText(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.size() > 9)
+        return false;
+    for (const QChar c : trimmed)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+QString msgContaReduzidaInvalida(const QString &where, const QString &typed)
+{
+    return QStringLiteral("%1: \"%2\" não é uma conta reduzida válida. Digite somente números (até 9 dígitos).")
+        .arg(where, typed.trimmed());
+}
+
 QString branchAccountsDeleteCondition(int company, const QStringList &branches, const std::optional<QStringList> &kinds)
 {
     if (kinds && kinds->isEmpty())

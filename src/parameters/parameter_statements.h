@@ -10,6 +10,12 @@
 // the integer columns); anything else, an empty text included, raises error 13 (type mismatch).
 QString checkedWholeNumber(const QString &text);
 
+// A reduced account as typed: blank, or digits only, at most nine of them (surrounding blanks
+// aside).
+bool isReducedAccountText(const QString &text);
+// The refusal of a typed reduced account that is not one; `where` names the cell or the box.
+QString msgContaReduzidaInvalida(const QString &where, const QString &typed);
+
 // The delete condition of the branch-account rows of `company` for `branches` (branch codes as
 // the list gives them). With `kinds` the delete names only those kinds, so that rows of kinds the
 // grid did not show survive; an empty set of kinds deletes nothing and gives an empty text. Raises

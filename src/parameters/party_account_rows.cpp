@@ -126,6 +126,9 @@ bool saveIndividualAccount(const IndividualAccount &entry, const IndividualAccou
         throw RunTimeError(ERRO_DADOS_USUARIO, individualSaveSource(), texts.analytic);
     if (entry.reduced.trimmed().isEmpty())
         throw RunTimeError(ERRO_DADOS_USUARIO, individualSaveSource(), texts.reduced);
+    if (!isReducedAccountText(entry.reduced))
+        throw RunTimeError(ERRO_DADOS_USUARIO, individualSaveSource(),
+                           msgContaReduzidaInvalida(QStringLiteral("Campo \"Reduzida\""), entry.reduced));
     const QString number = checkedWholeNumber(code);
     const QString reduced = checkedWholeNumber(entry.reduced);
     const QString analytic = sqlTextLiteral(entry.analytic);

@@ -105,6 +105,8 @@ PageBusy::PageBusy(QWidget *page, const std::function<void(bool)> &windowBusy)
     : mWindow(page->window()), mWindowBusy(windowBusy)
 {
     MostraAmpulheta();
+    // Disabling the window takes the focus from the control that had it; it gets it back after.
+    mFocus.remember(mWindow);
     if (mWindowBusy)
         mWindowBusy(true);
     mWindow->setEnabled(false);
@@ -116,6 +118,7 @@ PageBusy::~PageBusy()
     mWindow->setEnabled(true);
     if (mWindowBusy)
         mWindowBusy(false);
+    mFocus.restore();
     RetiraAmpulheta();
 }
 

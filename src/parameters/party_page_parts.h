@@ -3,6 +3,7 @@
 // the busy state of a list or an apply, and the error road of their handlers.
 #include "parameters/party_account_rows.h"
 #include "platform/ui/array_grid.h"
+#include "platform/ui/window_keys.h"
 
 #include <QList>
 #include <QString>
@@ -109,6 +110,7 @@ public:
 private:
     QWidget *mWindow;
     std::function<void(bool)> mWindowBusy;
+    FocusKeeper mFocus;
 };
 
 // Runs a handler of a page; an error that reaches it goes to the error dialog with only the

@@ -11,6 +11,7 @@
 #include "lookup/lookup_setups.h"
 #include "parameters/party_page_parts.h"
 #include "platform/ui/list_box.h"
+#include "platform/ui/text_input.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -118,9 +119,15 @@ SupplierAccountsPage::SupplierAccountsPage(QWidget *parent, bool ownKeyPreview, 
     qint16 columns = 0;
     InicializaArrayGrid(*TDBGForn, mArrFornecedores, kPartyGridRowsAtOpening, columns, -1);
 
-    for (QLineEdit *box : {TXT_CD_FORN, TXT_CONTA_CONTABIL_FORN, TXT_CONTA_REDUZIDA_FORN})
+    for (QLineEdit *box : {TXT_CD_FORN, TXT_CONTA_CONTABIL_FORN, TXT_CONTA_REDUZIDA_FORN}) {
         box->installEventFilter(this);
-    connect(cmd_gravar_forn_cnt, &QPushButton::clicked, this, &SupplierAccountsPage::saveRequested);
+        selectTextOnEntry(box);
+    }
+    // The supplier's reduced account box takes any key: letters are refused before the save.
+    connect(cmd_gravar_forn_cnt, &QPushButton::clicked, this, [this] {
+        if (ctbconf::reducedBoxAccepted(TXT_CONTA_REDUZIDA_FORN, QStringLiteral("Reduzida")))
+            Q_EMIT saveRequested();
+    });
     connect(CMD_GravaForn, &QPushButton::clicked, this, &SupplierAccountsPage::saveRequested);
     connect(CMD_ListaForn, &QPushButton::clicked, this, [this] { CMD_ListaForn_Click(); });
     connect(CMD_FornAplicar, &QPushButton::clicked, this, [this] { CMD_FornAplicar_Click(); });
@@ -299,6 +306,8 @@ void SupplierAccountsPage::CMD_ListaForn_Click()
 
 void SupplierAccountsPage::CMD_FornAplicar_Click()
 {
+    if (!ctbconf::reducedBoxAccepted(TXT_NR_CNT_RED_FORN, QStringLiteral("Reduzida")))
+        return;
     runPageHandler([&] {
         PageBusy busy(this, windowBusy);
         ConfirmaEdicaoGrid(*TDBGForn);

@@ -6,6 +6,7 @@
 #include "platform/text/vb_format.h"
 #include "platform/core/message_box.h"
 #include "shell/toolbar_modes.h"
+#include "platform/ui/window_keys.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -43,6 +44,7 @@ GLB_EMAIL_ENVIAR::GLB_EMAIL_ENVIAR(QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("GLB_EMAIL_ENVIAR"));
+    keepEscapeFromClosing(this);
     setWindowTitle(QStringLiteral("Envio de email"));
     setFixedSize(kWidthTwips / kTwipsPerPixel, kHeightTwips / kTwipsPerPixel);
 

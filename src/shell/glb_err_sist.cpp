@@ -5,6 +5,7 @@
 #include "common/hourglass.h"
 #include "platform/core/program_end.h"
 #include "shell/glb_email_enviar.h"
+#include "platform/ui/window_keys.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -74,6 +75,7 @@ GLB_ERR_SIST::GLB_ERR_SIST(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("GLB_ERR_SIST"));
+    keepEscapeFromClosing(this);
     setModal(true);
 
     const QIcon errorIcon = style()->standardIcon(QStyle::SP_MessageBoxCritical);

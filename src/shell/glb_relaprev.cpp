@@ -5,6 +5,7 @@
 #include "platform/core/event_pump.h"
 #include "platform/report/report_excel.h"
 #include "platform/report/report_painter.h"
+#include "platform/ui/window_keys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -102,6 +103,7 @@ FileViewerOpener setFileViewerOpener(FileViewerOpener opener)
 GLB_RELAPREV::GLB_RELAPREV(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("GLB_RELAPREV"));
+    keepEscapeFromClosing(this);
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <tuple>
 #include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -238,6 +239,67 @@ TEST_P(ExportWindow, KeyFiltersAndDateBoxes)
     w->MskFim->setText(QStringLiteral("15/03/2026"));
     QTest::mouseClick(w->MskFim, Qt::LeftButton);
     EXPECT_EQ(w->MskFim->text(), QStringLiteral("15/03/2026"));
+}
+
+// A click anywhere in a date box, then eight digits, gives that date (the click selects the
+// whole text); Tab and Shift+Tab leave the review grid as they leave any other control.
+TEST_P(ExportWindow, ClickedDateBoxTakesTheTypedDateAndTabLeavesTheReviewGrid)
+{
+    CTB_EXP_LANCTO_CONT *w = open();
+    ASSERT_NE(w, nullptr);
+    showActive(w);
+    for (const auto &[box, digits, date] : {std::tuple{w->MskDtInicial, "01092026", "01/09/2026"},
+                                            std::tuple{w->MskFim, "30092026", "30/09/2026"}}) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
+        ASSERT_EQ(focusedWidget(), box);
+        typeText(QString::fromLatin1(digits));
+        EXPECT_EQ(box->text(), QString::fromLatin1(date)) << qPrintable(box->objectName());
+    }
+    // A date typed in part is no date (not one of the year 202): the generation says so.
+    chooseGroup(w, QStringLiteral("GRUPO SUL"));
+    QTest::mouseClick(w->MskFim, Qt::LeftButton);
+    typeText(QStringLiteral("3009202"));
+    boxes.clear();
+    QTest::mouseClick(w->CMD_GERAR, Qt::LeftButton);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts().value(0).contains(QStringLiteral("Data final inválida.")))
+        << qPrintable(boxes.texts().value(0));
+
+    FlexGrid *grid = w->Flex_Mov_Geral;
+    ASSERT_TRUE(grid->isVisible());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_EQ(focusedWidget(), grid);
+    pressKey(Qt::Key_Tab);
+    EXPECT_NE(focusedWidget(), grid);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_NE(focusedWidget(), grid);
+}
+
+// The search disables the window while it runs: the focus is back on the button afterwards. Tab
+// leaves the review grid filled with the month's rows, both ways.
+TEST_P(ExportRoad, SearchKeepsTheFocusAndTabLeavesTheFilledReviewGrid)
+{
+    CTB_EXP_LANCTO_CONT *w = openAndGenerate();
+    ASSERT_NE(w, nullptr);
+    showActive(w);
+    for (int i = 0; i < w->LstMovimento->count(); ++i)
+        clickListItem(w->LstMovimento, i, ListSpot::CheckBox);
+    boxes.clear();
+    QTest::mouseClick(w->CmdRealizarPesquisa, Qt::LeftButton);
+    ASSERT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join(QLatin1Char('|')));
+    FlexGrid *grid = w->Flex_Mov_Geral;
+    ASSERT_GT(grid->grid()->rows(), 3);
+    EXPECT_EQ(focusedWidget(), w->CmdRealizarPesquisa);
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->grid()->index(1, 1)).center());
+    ASSERT_EQ(focusedWidget(), grid);
+    pressKey(Qt::Key_Tab);
+    EXPECT_NE(focusedWidget(), grid);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->grid()->index(2, 1)).center());
+    ASSERT_EQ(focusedWidget(), grid);
+    pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_NE(focusedWidget(), grid);
 }
 
 TEST_P(ExportWindow, StartWindowOpensTheRealWindowAndShowsItsModeOnActivation)

@@ -276,11 +276,11 @@ TEST_P(ExportRoad, FailedGenerationIsReportedAndLeavesNoStaleKinds)
     EXPECT_TRUE(boxes.texts().value(0).contains(QStringLiteral("Data final inválida.")));
     EXPECT_TRUE(w->isEnabled());
 
-    // An invalid start date ends the generation at once, without a message.
+    // An invalid start date ends the generation at once, and says so.
     setPeriod(w, QStringLiteral("31/02/2026"), QStringLiteral("31/03/2026"));
     boxes.clear();
     w->CMD_GERAR->click();
-    EXPECT_TRUE(boxes.texts().isEmpty());
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Data inicial inválida!")});
 
     // No branch ticked: the information box, nothing generated.
     setPeriod(w, QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"));

@@ -195,9 +195,12 @@ TEST_P(ClientSupplierOnDatabase, IndividualSavesCheckTheirBoxesBeforeWriting)
         {"supplier code empty", true, {"", "2.1", "21", true}, 9999, "Informe o código do fornecedor."},
         {"supplier analytic empty", true, {"1", "", "21", true}, 9999, "Informe a conta contabil do fornecedor."},
         {"supplier reduced empty", true, {"1", "2.1", " ", true}, 9999, "Informe a conta reduzida do fornecedor."},
-        {"supplier reduced with point", true, {"1", "2.1", "1.000", true}, 13, "Type mismatch"},
-        {"supplier reduced with a letter", true, {"1", "2.1", "12a", true}, 13, "Type mismatch"},
-        {"supplier reduced as a statement", true, {"1", "2.1", "5 OR 1=1", true}, 13, "Type mismatch"},
+        {"supplier reduced with point", true, {"1", "2.1", "1.000", true}, 9999,
+         "Campo \"Reduzida\": \"1.000\" não é uma conta reduzida válida."},
+        {"supplier reduced with a letter", true, {"1", "2.1", "12a", true}, 9999,
+         "Campo \"Reduzida\": \"12a\" não é uma conta reduzida válida."},
+        {"supplier reduced as a statement", true, {"1", "2.1", "5 OR 1=1", true}, 9999,
+         "Campo \"Reduzida\": \"5 OR 1=1\" não é uma conta reduzida válida."},
         {"code too long", true, {"1234567890", "2.1", "21", true}, 13, "Type mismatch"},
     };
     const QString clients = clientAccounts();

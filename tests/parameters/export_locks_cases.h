@@ -190,12 +190,15 @@ inline QList<LockRunCase> lockRunCases()
          msgEscolhaFilialBloqueio(), none, none},
         {"NoBranchInReleaseMode", {}, false, 1, "01/03/2024", "02/03/2024", {}, LockRunOutcome::NotRun, -1,
          msgEscolhaFilialBloqueio(), none, none},
-        {"EndBeforeStartSilent", {}, true, 0, "03/03/2024", "01/03/2024", {1}, LockRunOutcome::NotRun, -1, none, none,
-         none},
-        {"EmptyEndBoxSilent", {}, true, 0, "01/03/2024", "  /  /    ", {1}, LockRunOutcome::NotRun, -1, none, none,
-         none},
-        {"ImpossibleDateSilent", {}, false, 0, "31/02/2024", "03/03/2024", {1}, LockRunOutcome::NotRun, -1, none,
-         none, none},
+        // A range that is no range is told, and nothing is written.
+        {"EndBeforeStartTold", {}, true, 0, "03/03/2024", "01/03/2024", {1}, LockRunOutcome::NotRun, -1,
+         QStringLiteral("Data inicial maior que a data final."), none, none},
+        {"EmptyEndBoxTold", {}, true, 0, "01/03/2024", "  /  /    ", {1}, LockRunOutcome::NotRun, -1,
+         QStringLiteral("Data final inválida."), none, none},
+        {"EndTypedInPartTold", {}, true, 0, "01/03/2024", "03/03/202_", {1}, LockRunOutcome::NotRun, -1,
+         QStringLiteral("Data final inválida."), none, none},
+        {"ImpossibleDateTold", {}, false, 0, "31/02/2024", "03/03/2024", {1}, LockRunOutcome::NotRun, -1,
+         QStringLiteral("Data inicial inválida!"), none, none},
     };
 }
 

@@ -28,7 +28,9 @@ TEST_P(ParametersTextLimits, AccountColumnsHoldTheirLengthAndBoxesRefuseControlC
             const int expected = caption == QLatin1String("Reduzida") ? ctbconf::kReducedAccountLength
                                  : caption.startsWith(QLatin1String("Conta ")) && caption != QStringLiteral("Conta Bancária")
                                      ? ctbconf::kAnalyticAccountLength
-                                     : 0;
+                                 // the cost centre's reduced code of page 1
+                                 : grid == w->TDBGCnt && caption == QStringLiteral("Código") ? 6
+                                                                                             : 0;
             EXPECT_EQ(model.maxLength(col), expected) << grid->objectName().toStdString() << " " << caption.toStdString();
             accountColumns += expected > 0 ? 1 : 0;
         }

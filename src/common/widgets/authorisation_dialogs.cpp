@@ -1,6 +1,7 @@
 #include "common/widgets/authorisation_dialogs.h"
 
 #include "common/message_boxes.h"
+#include "platform/ui/window_keys.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -16,6 +17,7 @@ AuthorisationDialog::AuthorisationDialog(const QString &titulo, const QString &p
 {
     setWindowTitle(titulo);
     setModal(true);
+    keepEscapeFromClosing(this);
     LBL_PEDIDO = new QLabel(pedido, this);
     LBL_PEDIDO->setObjectName(QStringLiteral("LBL_PEDIDO"));
     LBL_PEDIDO->setWordWrap(true);

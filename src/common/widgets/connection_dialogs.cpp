@@ -2,6 +2,7 @@
 
 #include "common/message_boxes.h"
 #include "platform/ui/column_fit.h"
+#include "platform/ui/window_keys.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -24,10 +25,12 @@ const QStringList kColunas = {QStringLiteral("Servidor"), QStringLiteral("Arquiv
 DatabaseChooserDialog::DatabaseChooserDialog(const QList<DatabaseChooserRow> &rows, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FRM_BANCOS"));
+    keepEscapeFromClosing(this);
     setWindowTitle(QStringLiteral("Selecione o banco de dados"));
     setModal(true);
     auto *layout = new QVBoxLayout(this);
     Grid_Bancos = new QTableWidget(int(rows.size()), 5, this);
+    Grid_Bancos->setTabKeyNavigation(false);
     Grid_Bancos->setObjectName(QStringLiteral("Grid_Bancos"));
     Grid_Bancos->setHorizontalHeaderLabels({QStringLiteral("Servidor"), QStringLiteral("Banco de dados"),
                                             QStringLiteral("Usuário"), QStringLiteral("Conexão"),
@@ -74,6 +77,7 @@ ConnectionParametersDialog::ConnectionParametersDialog(const QString &filePath, 
     : QDialog(parent), mFilePath(filePath)
 {
     setObjectName(QStringLiteral("FRM_PARAMETROS_CONEXAO"));
+    keepEscapeFromClosing(this);
     setWindowTitle(QStringLiteral("Parâmetros de conexão"));
     setModal(true);
     const ConnectionEntries dados = ConnectionEntries::load(filePath);
@@ -91,6 +95,7 @@ ConnectionParametersDialog::ConnectionParametersDialog(const QString &filePath, 
     layout->addLayout(form);
 
     GRD_ENTRADAS = new QTableWidget(0, int(kColunas.size()), this);
+    GRD_ENTRADAS->setTabKeyNavigation(false);
     GRD_ENTRADAS->setObjectName(QStringLiteral("GRD_ENTRADAS"));
     GRD_ENTRADAS->setHorizontalHeaderLabels(kColunas);
     GRD_ENTRADAS->setSelectionBehavior(QAbstractItemView::SelectRows);

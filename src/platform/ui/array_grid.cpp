@@ -311,6 +311,18 @@ void ArrayGridModel::setMaxLength(int col, int length)
     mColumns[size_t(col)].maxLength = std::max(length, 0);
 }
 
+bool ArrayGridModel::isColumnReadOnly(int col) const
+{
+    checkColumn(col);
+    return mColumns[size_t(col)].readOnly;
+}
+
+void ArrayGridModel::setColumnReadOnly(int col, bool readOnly)
+{
+    checkColumn(col);
+    mColumns[size_t(col)].readOnly = readOnly;
+}
+
 void ArrayGridModel::bindArray(GridArray *array)
 {
     mArray = array;
@@ -434,7 +446,9 @@ Qt::ItemFlags ArrayGridModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+    const Qt::ItemFlags shown = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const bool readOnly = index.column() < int(mColumns.size()) && mColumns[size_t(index.column())].readOnly;
+    return readOnly ? shown : shown | Qt::ItemIsEditable;
 }
 
 // ---- view ----------------------------------------------------------------------------------
@@ -508,6 +522,7 @@ EditableArrayGrid::EditableArrayGrid(QWidget *parent) : QTableView(parent), mMod
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                     | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    setTabKeyNavigation(false);
     connect(mModel, &ArrayGridModel::columnLayoutChanged, this, &EditableArrayGrid::applyColumns);
     connect(mModel, &QAbstractItemModel::modelReset, this, &EditableArrayGrid::applyColumns);
 }
@@ -518,6 +533,16 @@ void EditableArrayGrid::applyColumns()
         setColumnHidden(c, !mModel->isColumnVisible(c));
         setColumnWidth(c, std::max(1, mModel->columnWidth(c) / 15));
     }
+}
+
+void EditableArrayGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (hint != QAbstractItemDelegate::EditNextItem && hint != QAbstractItemDelegate::EditPreviousItem) {
+        QTableView::closeEditor(editor, hint);
+        return;
+    }
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
 }
 
 bool EditableArrayGrid::editActive() const

@@ -114,6 +114,9 @@ public:
     // The most characters a typed text of the column holds (0: no limit), as its database column.
     int maxLength(int col) const;
     void setMaxLength(int col, int length);
+    // A read-only column shows its cells but opens no editor (code still writes its cells).
+    bool isColumnReadOnly(int col) const;
+    void setColumnReadOnly(int col, bool readOnly);
 
     // ---- the array -------------------------------------------------------------------------
     // Binds the array (not owned) and re-reads it; nullptr unbinds.
@@ -157,6 +160,7 @@ private:
         bool visible = true;
         int width = 1500;
         int maxLength = 0;
+        bool readOnly = false;
         GridValueList list;
     };
     void checkColumn(int col) const;
@@ -170,7 +174,8 @@ private:
 
 // The view of an array grid. Cells open an editor on typing or double click; a column whose
 // value list shows as a combo (presentation 2) edits through a drop-down of its display texts.
-// A cell's editor takes no control character and no more than its column's length.
+// A cell's editor takes no control character and no more than its column's length. Tab and
+// Shift+Tab move to the next and previous control, not from cell to cell.
 class EditableArrayGrid : public QTableView {
     Q_OBJECT
 public:
@@ -186,6 +191,12 @@ public:
     // Current cell: array row (1-based) and grid column (0-based); 0 / -1 when there is none.
     int currentRow() const;
     int currentColumn() const;
+
+protected:
+    // Tab in a cell editor (and Enter, which the windows turn into a Tab) ends the edit and moves
+    // on to the next control of the window, as Tab does from the grid itself: it never opens the
+    // next cell's editor.
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     void applyColumns();

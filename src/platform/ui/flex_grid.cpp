@@ -1247,6 +1247,8 @@ FlexGrid::FlexGrid(QWidget *parent) : QTableView(parent), mModel(new FlexGridMod
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
+    // Tab moves to the next control of the window, not from cell to cell.
+    setTabKeyNavigation(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 
     connect(mModel, &FlexGridModel::columnWidthChanged, this, &FlexGrid::applyColumnWidth);

@@ -3,7 +3,10 @@
 #include "platform/text/win1252.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace {
@@ -25,6 +28,23 @@ int keyAsciiOf(const QKeyEvent *event)
     if (code == '?' && c != QLatin1Char('?'))
         return -1;
     return code;
+}
+
+// The clipboard and select-all keys act on the control as they always do: they type no character.
+bool isClipboardKey(const QKeyEvent *event)
+{
+    return event->matches(QKeySequence::SelectAll) || event->matches(QKeySequence::Copy)
+        || event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Paste);
+}
+
+// The text box a paste into `target` lands in; null when it takes no typed text.
+QLineEdit *pasteBoxOf(QWidget *target)
+{
+    auto *box = qobject_cast<QLineEdit *>(target);
+    if (!box)
+        if (auto *combo = qobject_cast<QComboBox *>(target); combo && combo->isEditable())
+            box = combo->lineEdit();
+    return box && !box->isReadOnly() ? box : nullptr;
 }
 
 } // namespace
@@ -59,6 +79,16 @@ bool KeyPreview::eventFilter(QObject *watched, QEvent *event)
         return false;
 
     auto *keyEvent = static_cast<QKeyEvent *>(event);
+    if (isClipboardKey(keyEvent)) {
+        if (!keyEvent->matches(QKeySequence::Paste))
+            return false;
+        QLineEdit *box = pasteBoxOf(target);
+        if (!box)
+            return false;
+        box->insert(filteredPaste(target, QGuiApplication::clipboard()->text()));
+        keyEvent->accept();
+        return true;
+    }
     const int original = keyAsciiOf(keyEvent);
     if (original < 0)
         return false;
@@ -86,6 +116,24 @@ bool KeyPreview::eventFilter(QObject *watched, QEvent *event)
     mResending = false;
     keyEvent->setAccepted(replacement.isAccepted());
     return true;
+}
+
+QString KeyPreview::filteredPaste(QWidget *target, const QString &text) const
+{
+    QString kept;
+    for (const QChar c : text) {
+        // Line breaks and other control characters of the pasted text are no keys of the box.
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            continue;
+        const int code = Win1252::codeOf(c);
+        if (code == '?' && c != QLatin1Char('?'))
+            continue;
+        qint16 keyAscii = qint16(code);
+        mHandler(target, keyAscii);
+        if (keyAscii > 0)
+            kept += Win1252::charOf(keyAscii & 0xFF);
+    }
+    return kept;
 }
 
 int qtKeyOfVirtualKey(int virtualKey)

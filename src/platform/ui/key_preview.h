@@ -5,6 +5,10 @@
 // change the code (the control then receives the new character) or set it to 0 (the key is
 // dropped). Keys that type no character (arrows, function keys) are not previewed, nor are Tab
 // and Shift+Tab, which move the focus, nor characters that have no Windows-1252 code.
+// The select-all, copy and cut keys (Ctrl+A, Ctrl+C, Ctrl+X) are no typed characters either and
+// reach the control as they are. A paste key (Ctrl+V) into a text box inserts the clipboard's
+// text as if it were typed: each character passes the handler, and only what the handler lets
+// through, as it changed it, reaches the box (line breaks and other control characters never do).
 //
 // Also here: posting a key to the focused control by its virtual-key code, without any
 // synthetic input at the system level.
@@ -30,6 +34,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The characters of a pasted `text` that the handler lets through into `target`.
+    QString filteredPaste(QWidget *target, const QString &text) const;
+
     QPointer<QWidget> mWindow;
     Handler mHandler;
     bool mResending = false;

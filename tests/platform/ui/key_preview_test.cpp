@@ -1,6 +1,7 @@
 #include "platform/ui/key_preview.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -119,6 +120,52 @@ TEST_F(KeyPreviewWindow, TabMovesTheFocusPastAHandlerThatDropsEveryOtherKey)
     EXPECT_EQ(QApplication::focusWidget(), first);
     EXPECT_EQ(first->text(), QStringLiteral("12"));
     ASSERT_EQ(seen.size(), 3u);  // the three typed characters, never Tab
+}
+
+// A box that takes digits only: the select-all and clipboard keys still work in it, and a paste
+// brings in only the characters the handler lets through (a line break never).
+TEST_F(KeyPreviewWindow, ClipboardKeysWorkInADigitBoxAndAPasteKeepsWhatTheFilterLetsThrough)
+{
+    new KeyPreview(window.get(), [this](QWidget *target, qint16 &key) {
+        seen.push_back({target, key});
+        if ((key < '0' || key > '9') && key != 8)
+            key = 0;
+    });
+    first->setFocus();
+    QTest::keyClicks(first, QStringLiteral("4001"));
+    QTest::keyClick(first, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(first, QStringLiteral("4444"));
+    EXPECT_EQ(first->text(), QStringLiteral("4444"));
+
+    QTest::keyClick(first, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(first, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("4444"));
+    QTest::keyClick(first, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(first->text(), QString());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("4444"));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("12a3\r\n4-5"));
+    QTest::keyClicks(first, QStringLiteral("9"));
+    QTest::keyClick(first, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(first->text(), QStringLiteral("912345"));
+    // Shift+Insert is a paste as well.
+    second->setFocus();
+    QTest::keyClick(second, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(second->text(), QStringLiteral("12345"));
+}
+
+// A paste into a window that upper-cases what is typed arrives upper-cased, as typed text does.
+TEST_F(KeyPreviewWindow, PastedTextPassesTheHandlerAsTypedTextDoes)
+{
+    install();
+    first->setFocus();
+    QGuiApplication::clipboard()->setText(QStringLiteral("a#ca"));
+    QTest::keyClick(first, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(first->text(), QStringLiteral("bcb"));
+    // The button takes no text: the paste key goes on untouched.
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(first->text(), QStringLiteral("bcb"));
 }
 
 TEST_F(KeyPreviewWindow, KeyTravellingToParentsIsPreviewedOnce)

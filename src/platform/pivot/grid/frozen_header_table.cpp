@@ -30,6 +30,8 @@ FrozenHeaderTable::FrozenHeaderTable(QWidget *parent) : QTableView(parent)
 {
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Tab moves to the next control of the window, not from cell to cell.
+    setTabKeyNavigation(false);
     horizontalHeader()->hide();
     verticalHeader()->hide();
     mCorner = makePart();
