@@ -136,12 +136,15 @@ int fitColumns(QTableView *view, int stretchColumn, int maxContentWidth)
     for (int c = 0; c < columns; ++c) {
         if (view->isColumnHidden(c) || header->sectionSize(c) == 0)
             continue;
-        const int caption = headerSectionWidth(header->font(), model->headerData(c, Qt::Horizontal).toString());
+        // Blanks after a caption widen its column as the design sizes it; when the grid has no
+        // room for that, the caption's own text is the least the column keeps.
+        const QString text = model->headerData(c, Qt::Horizontal).toString();
+        const int caption = headerSectionWidth(header->font(), text);
         int content = 0;
         for (int r = 0; r < rows; ++r)
             content = std::max(content, cells.horizontalAdvance(model->index(r, c).data().toString()));
         widths[size_t(c)] = std::max(caption, std::min(content + 12, maxContentWidth));
-        least[size_t(c)] = caption;
+        least[size_t(c)] = std::min(widths[size_t(c)], headerSectionWidth(header->font(), text.trimmed()));
         total += widths[size_t(c)];
     }
     widths = fittedWidths(widths, least, view->viewport()->width(), stretchColumn);
