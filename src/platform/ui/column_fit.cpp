@@ -139,7 +139,8 @@ int fitColumns(QTableView *view, int stretchColumn, int maxContentWidth)
         // Blanks after a caption widen its column as the design sizes it; when the grid has no
         // room for that, the caption's own text is the least the column keeps.
         const QString text = model->headerData(c, Qt::Horizontal).toString();
-        const int caption = headerSectionWidth(header->font(), text);
+        const QVariant design = model->headerData(c, Qt::Horizontal, kDesignCaptionRole);
+        const int caption = headerSectionWidth(header->font(), design.isValid() ? design.toString() : text);
         int content = 0;
         for (int r = 0; r < rows; ++r)
             content = std::max(content, cells.horizontalAdvance(model->index(r, c).data().toString()));

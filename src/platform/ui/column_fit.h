@@ -1,11 +1,16 @@
 #pragma once
 // Column widths measured in a view's own font, not in a fixed number of pixels a character.
 #include <QString>
+#include <Qt>
 #include <vector>
 
 class QFont;
 class QHeaderView;
 class QTableView;
+
+// The header role under which a model gives a column's caption as laid out, blanks after it
+// included: the blanks widen the column to its design width, which the shown caption leaves out.
+constexpr int kDesignCaptionRole = Qt::UserRole + 0x4c0;
 
 // Pixels a header section needs to show `text` whole in `font`: the text's width (in bold, as a
 // header shows the sections of the selected cells) plus the header's margins on both sides and
@@ -24,7 +29,8 @@ std::vector<int> fittedWidths(const std::vector<int> &needed, const std::vector<
 int fitColumns(QTableView *view, int stretchColumn = -1, int maxContentWidth = 420);
 
 // Keeps the shown columns of `view` fitted to its visible width (fittedWidths): each as wide as
-// its header text or the widest of its first cells, whichever is wider (hidden columns stay
+// its header text (its design caption, when the model gives one) or the widest of its first
+// cells, whichever is wider (hidden columns stay
 // hidden); the room the viewport has left goes to `stretchColumn` (-1: to none), and when the
 // viewport is narrower than the columns they narrow to it, none below its header. Refits after
 // the model is reset, its data change or the view or its viewport is resized; a width the user
