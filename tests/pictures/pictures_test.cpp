@@ -262,6 +262,18 @@ TEST_P(WindowPictures, ParametersWindowEveryPage)
         EXPECT_TRUE(w->SSTab1->tabBar()->rect().contains(tab)) << page;
     }
 
+    // Page 1 after a group click: the first branch's accounts, their descriptions and cost
+    // centres in view.
+    w->SSTab1->setCurrentIndex(ParameterPage::Filiais);
+    for (int i = 0; i < w->LST_GRP_ECON->listCount(); ++i) {
+        if (w->LST_GRP_ECON->entryText(i) == QStringLiteral("GRUPO SUL"))
+            clickListItem(w->LST_GRP_ECON, i, ListSpot::Text);
+    }
+    QApplication::processEvents();
+    ASSERT_GT(w->TDBGCnt->model()->rowCount(), 1);
+    EXPECT_FALSE(w->TDBGCnt->model()->index(0, 0).data().toString().isEmpty());
+    check(w, QStringLiteral("parameters_page_01_group"));
+
     // Page 7 after a click on a branch node: its lock rows listed, the date column in view.
     for (const char *sql : {"INSERT INTO CTB_CONTROLE_EXPORTACAO VALUES (1, 1, '2026-03-10', 'N', 1, '2026-03-11', NULL, NULL)",
                             "INSERT INTO CTB_CONTROLE_EXPORTACAO VALUES (1, 1, '2026-03-12', 'S', 1, '2026-03-13', 1, '2026-03-14')"})
