@@ -28,6 +28,7 @@
 #include "platform/ui/list_box.h"
 #include "platform/ui/message_box_dialog.h"
 #include "platform/ui/popup_menu.h"
+#include "platform/ui/qt_translations.h"
 #include "export/apportionment.h"
 #include "export/review_columns.h"
 #include "shell/glb_email_enviar.h"
@@ -57,6 +58,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <memory>
@@ -75,6 +77,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         useIconTheme(QStringLiteral("breeze"));
+        // Qt's own texts as the program shows them.
+        static QTranslator *const qtTexts = installQtTranslations(*QCoreApplication::instance());
+        Q_UNUSED(qtTexts);
         gCdEmp = 1;
         gCdFilial = 1;
         gCdUsuario = 1;
@@ -558,8 +563,12 @@ TEST_P(WindowPictures, AuthorisationDatabaseChooserAndFileDialogs)
         for (int i = 0; i < 20; ++i)
             QTest::qWait(25);
         savePicture(dialog, QStringLiteral("save_file_dialog"));
-        for (const QString &fault : textsCut(dialog))
+        for (const QString &fault : textsCut(dialog) + columnsCut(dialog))
             ADD_FAILURE() << "save file dialog: " << qPrintable(fault);
+        // The dates whole in their column.
+        auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_GE(list->columnWidth(3), list->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00")));
         const QStringList english{QStringLiteral("Folder"), QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Apr"),
                                   QStringLiteral("May"), QStringLiteral("Aug"), QStringLiteral("Sep"), QStringLiteral("Oct"),
                                   QStringLiteral("Dec")};

@@ -104,7 +104,8 @@ inline QStringList textsCut(QWidget *root)
                 faults << QStringLiteral("%1: \"%2\" needs %3 px, has %4").arg(nameOf(w), text).arg(need).arg(room);
         };
         if (auto *label = qobject_cast<QLabel *>(w)) {
-            const QString text = label->text();
+            // A label with a buddy shows its "&" as the mnemonic's underline.
+            const QString text = label->buddy() ? shownText(label->text()) : label->text();
             if (text.isEmpty() || label->wordWrap() || Qt::mightBeRichText(text) || label->textFormat() == Qt::RichText)
                 continue;
             cut(text, widest(metrics, text), label->contentsRect().width() - 2 * label->margin());

@@ -3,7 +3,9 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
+#include <QHeaderView>
 #include <QLocale>
+#include <QTreeView>
 
 namespace {
 
@@ -39,4 +41,10 @@ void showRegionalFileColumns(QFileDialog &dialog)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setProxyModel(new RegionalFileColumns(&dialog));
+    // The date and time whole in their column.
+    if (auto *list = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        const int width = list->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00")) + 24;
+        if (list->header()->sectionSize(kDateColumn) < width)
+            list->header()->resizeSection(kDateColumn, width);
+    }
 }

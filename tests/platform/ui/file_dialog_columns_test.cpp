@@ -53,6 +53,7 @@ TEST(FileDialogColumns, FolderKindAndDatesReadInPortuguese)
     EXPECT_EQ(model->index(folder, 2, view->rootIndex()).data().toString(), QStringLiteral("Pasta"));
     const QString fileDate = model->index(row(QStringLiteral("lancamentos.txt")), 3, view->rootIndex()).data().toString();
     EXPECT_EQ(fileDate, QStringLiteral("09/03/2026 14:05")) << fileDate.toStdString();
+    EXPECT_GE(view->columnWidth(3), view->fontMetrics().horizontalAdvance(fileDate));
     EXPECT_NE(model->index(row(QStringLiteral("lancamentos.txt")), 2, view->rootIndex()).data().toString(),
               QStringLiteral("Pasta"));
     QLocale::setDefault(previous);
