@@ -554,6 +554,12 @@ TEST_P(WindowPictures, AuthorisationDatabaseChooserAndFileDialogs)
     DatabaseChooserDialog chooser(rows);
     chooser.show();
     check(&chooser, QStringLiteral("database_chooser"));
+    // Servers and databases whole.
+    const QFontMetrics metrics(chooser.Grid_Bancos->font());
+    for (int r = 0; r < chooser.Grid_Bancos->rowCount(); ++r)
+        for (int c : {0, 1, 2})
+            EXPECT_LE(metrics.horizontalAdvance(chooser.Grid_Bancos->item(r, c)->text()), chooser.Grid_Bancos->columnWidth(c))
+                << r << "," << c;
 
     // The program's save dialog (Qt's own): folders and dates in Portuguese.
     QTimer::singleShot(0, [] {
