@@ -90,7 +90,13 @@ std::vector<int> fittedWidths(const std::vector<int> &needed, const std::vector<
     }
     // Too wide for the room: the column of names gives way first, then the widest columns, each
     // down to a common width (the long descriptions narrow; short codes stay whole); none
-    // narrower than its header.
+    // narrower than its header. When not even the headers fit, the columns keep what they need
+    // and the grid scrolls: narrowing them all would cut every one.
+    int headers = 0;
+    for (int c = 0; c < columns; ++c)
+        headers += std::min(least[size_t(c)], widths[size_t(c)]);
+    if (headers > room)
+        return widths;
     int excess = total - room;
     if (stretch) {
         const int give = std::clamp(widths[size_t(stretchColumn)] - least[size_t(stretchColumn)], 0, excess);

@@ -21,7 +21,8 @@ int headerSectionWidth(const QFont &font, const QString &text);
 // hidden column) and the least each may have (its header's): when they fit, the room left goes
 // to `stretchColumn` (-1: to none); when they do not, `stretchColumn` gives way first, then the
 // widest columns narrow to a common width (short codes stay whole), so that the columns fill the
-// visible width and none is scrolled out of view while the grid has room for the headers.
+// visible width and none is scrolled out of view while the grid has room for the headers; when
+// it has not, the columns keep the widths they need and the grid scrolls.
 std::vector<int> fittedWidths(const std::vector<int> &needed, const std::vector<int> &least, int room, int stretchColumn);
 
 // Fits the shown columns of `view` once, as keepColumnsFitted does, and returns the width they

@@ -40,9 +40,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Names at their header, then the widest narrow to a common width; codes stay whole.
         FitCase{"WidestNarrow", {60, 200, 300, 80}, {40, 60, 70, 50}, 400, 1, {60, 60, 200, 80}},
         FitCase{"TwoWideShareTheCut", {60, 250, 250, 50}, {40, 60, 60, 40}, 410, -1, {60, 150, 150, 50}},
-        // Hidden columns (0) stay hidden; no column below its header, even when that is too wide.
+        // Hidden columns (0) stay hidden; no column below its header.
         FitCase{"HiddenStayHidden", {0, 300, 0, 100}, {0, 90, 0, 60}, 200, -1, {0, 100, 0, 100}},
-        FitCase{"NeverBelowTheHeader", {100, 100}, {90, 95}, 100, 0, {90, 95}}),
+        FitCase{"NeverBelowTheHeader", {100, 300}, {90, 95}, 200, -1, {100, 100}},
+        // Not even the headers fit: the columns keep what they need and the grid scrolls.
+        FitCase{"HeadersBeyondTheRoomScroll", {100, 100}, {90, 95}, 100, 0, {100, 100}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(KeepColumnsFitted, ColumnsFillTheVisibleWidthOfANarrowGrid)
