@@ -249,11 +249,13 @@ void CUBOAPRESENTACAO::renderChart()
     const bool twoAxes = anyCount && anyAmount;
     auto onCountAxis = [&](int row) { return twoAxes && counts(row); };
 
-    // The legend names every series while the names fit; beyond that it hides and each series
-    // names itself under the mouse.
-    constexpr int kLegendSeries = 12;
-    chart->legend()->setVisible(s.legend && chartGrid.rows <= kLegendSeries);
-    chart->legend()->setAlignment(Qt::AlignBottom);
+    // The legend shows whenever it is asked for: under the plot while its names fit a line or two,
+    // beside it as a column that scrolls (dragged) when there are more; a name cut short shows
+    // whole under the mouse, as each series does.
+    constexpr int kLegendSeriesUnder = 12;
+    chart->legend()->setVisible(s.legend);
+    chart->legend()->setAlignment(chartGrid.rows <= kLegendSeriesUnder ? Qt::AlignBottom : Qt::AlignRight);
+    chart->legend()->setShowToolTips(true);
 
     QStringList categories;
     for (const QStringList &labels : chartGrid.columnLabels)
@@ -261,7 +263,9 @@ void CUBOAPRESENTACAO::renderChart()
     auto *x = new QBarCategoryAxis(chart);
     x->setObjectName(QStringLiteral("axis0"));
     x->append(categories);
-    x->setVisible(!s.axes[0].hidden);
+    // A hidden scale is the axis line alone: the categories, the values and the grid lines stay
+    // with the bars, or they could not be read.
+    x->setLineVisible(!s.axes[0].hidden);
     chart->addAxis(x, Qt::AlignBottom);
 
     // Value axes with their labels in the regional number form.
@@ -287,7 +291,7 @@ void CUBOAPRESENTACAO::renderChart()
         // A division count n is n + 1 ticks.
         axis->setTickCount(s.axes[1].major + 1);
         axis->setMinorTickCount(s.axes[1].minor);
-        axis->setVisible(!s.axes[1].hidden);
+        axis->setLineVisible(!s.axes[1].hidden);
         chart->addAxis(axis, side);
         return axis;
     };

@@ -22,12 +22,14 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -201,23 +203,30 @@ void CashAccountsPage::resetAfterSave()
 
 CashClosingPage::CashClosingPage(QWidget *parent, GridArray *array) : QWidget(parent), items(array ? *array : mOwnItems)
 {
+    // Two columns: the group and branch lists on the left; on the right the cost centre, then
+    // the grid of items, which takes every pixel the other controls leave, then the note.
     auto *layout = new QGridLayout(this);
+    auto *lists = new QVBoxLayout;
+    auto *right = new QVBoxLayout;
     LST_GRP_ECON_FECHA = named(new ListBox(this, ListBox::Style::CheckBox), QStringLiteral("LST_GRP_ECON_FECHA"));
     LST_GRP_ECON_FECHA->setToolTip(QStringLiteral("Grupos econômicos cadastrados"));
     LST_FILIAIS_FECH_CAIXA = named(new ListBox(this, ListBox::Style::Standard), QStringLiteral("LST_FILIAIS_FECH_CAIXA"));
-    layout->addWidget(new QLabel(QStringLiteral("Grupo econômico"), this), 0, 0);
-    layout->addWidget(LST_GRP_ECON_FECHA, 1, 0);
-    layout->addWidget(new QLabel(QStringLiteral("Filiais"), this), 2, 0);
-    layout->addWidget(LST_FILIAIS_FECH_CAIXA, 3, 0, 2, 1);
+    lists->addWidget(new QLabel(QStringLiteral("Grupo econômico"), this));
+    lists->addWidget(LST_GRP_ECON_FECHA);
+    lists->addWidget(new QLabel(QStringLiteral("Filiais"), this));
+    lists->addWidget(LST_FILIAIS_FECH_CAIXA, 1);
     CBO_CENTRO_CUSTO = named(new DataCombo(this), QStringLiteral("CBO_CENTRO_CUSTO"));
     CBO_CENTRO_CUSTO->setListField(QStringLiteral("DS_CENTRO_CTB"));
     CBO_CENTRO_CUSTO->setBoundColumn(QStringLiteral("CD_CENTRO_CTB"));
     CmdDescAplicar = named(new QToolButton(this), QStringLiteral("CmdDescAplicar"));
     CmdDescAplicar->setText(QStringLiteral("»"));
     CmdDescAplicar->setToolTip(QStringLiteral("Replicar centro de custo em todas as contas"));
-    layout->addWidget(new QLabel(QStringLiteral("Centro de custo"), this), 0, 1);
-    layout->addWidget(CBO_CENTRO_CUSTO, 1, 1, Qt::AlignTop);
-    layout->addWidget(CmdDescAplicar, 1, 2, Qt::AlignTop);
+    right->addWidget(new QLabel(QStringLiteral("Centro de custo"), this));
+    auto *centre = new QHBoxLayout;
+    centre->addWidget(CBO_CENTRO_CUSTO);
+    centre->addWidget(CmdDescAplicar);
+    centre->addStretch(1);
+    right->addLayout(centre);
     TdbgCntCx = named(new EditableArrayGrid(this), QStringLiteral("TdbgCntCx"));
     TdbgCntCx->setToolTip(QStringLiteral("Centro de Custo Vinculados a Filial Selecionada"));
     TdbgCntCx->grid()->setColumns({QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Reduzida"),
@@ -227,24 +236,28 @@ CashClosingPage::CashClosingPage(QWidget *parent, GridArray *array) : QWidget(pa
     // "Cd_Filial" is read by nothing; Tab (which Enter becomes) leaves the grid for the next control.
     TdbgCntCx->grid()->setColumnVisible(5, false);
     TdbgCntCx->setTabKeyNavigation(false);
-    layout->addWidget(new QLabel(QStringLiteral("Contas"), this), 2, 1);
-    layout->addWidget(TdbgCntCx, 3, 1, 1, 2);
+    right->addWidget(new QLabel(QStringLiteral("Contas"), this));
+    right->addWidget(TdbgCntCx, 1);
     auto *note = new QLabel(QStringLiteral("Após a configuração do centro de custo com a despesa liberada em movimentos de caixa"
                                            " anteriores o usuário devera refazer o movimento de caixa para que a informação"
                                            " possa ser direcionada para a exportação contábil."),
                             this);
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
-    layout->addWidget(note, 4, 1, 1, 2);
+    right->addWidget(note);
     CMD_GRAVAR_CENTRO_CUSTO = named(new QPushButton(QStringLiteral("&Gravar"), this), QStringLiteral("CMD_GRAVAR_CENTRO_CUSTO"));
     CMD_GRAVAR_CENTRO_CUSTO->setToolTip(QStringLiteral("Salva os Dados Atuais"));
     CmdCopiarFechamento = named(new QPushButton(QStringLiteral("Cop&iar"), this), QStringLiteral("CmdCopiarFechamento"));
-    layout->addWidget(CMD_GRAVAR_CENTRO_CUSTO, 5, 1);
-    layout->addWidget(CmdCopiarFechamento, 5, 2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(CMD_GRAVAR_CENTRO_CUSTO);
+    buttons->addWidget(CmdCopiarFechamento);
+    buttons->addStretch(1);
+    right->addLayout(buttons);
+    layout->addLayout(lists, 0, 0);
+    layout->addLayout(right, 0, 1);
     // The grid of items takes most of the page; the lists keep a column of their own width.
     layout->setColumnStretch(0, 1);
     layout->setColumnStretch(1, 3);
-    layout->setRowStretch(3, 1);
     CBO_CENTRO_CUSTO->setMinimumWidth(320);
     qint16 columns = 0;
     InicializaArrayGrid(*TdbgCntCx, items, 25, columns, -1);

@@ -11,6 +11,7 @@
 #include "common/widgets/text_routines.h"
 #include "parameters/export_locks.h"
 #include "platform/text/regional.h"
+#include "platform/ui/column_fit.h"
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/list_box.h"
 #include "platform/ui/text_input.h"
@@ -244,6 +245,10 @@ ExportLocksPage::ExportLocksPage(QWidget *parent) : QWidget(parent)
     flxDatasBloqueio = named(new FlexGrid(this), QStringLiteral("flxDatasBloqueio"));
     flxDatasBloqueio->setFormatString(lockGridLayout());
     LimpaGrid(*flxDatasBloqueio, 0);
+    // The padded captions' widths, measured in this font, run past the page: the columns fit
+    // their dates and names and the page's width instead, the names of the closing user taking
+    // what is left, so that no column is cut and a listed branch keeps its dates in view.
+    keepColumnsFitted(flxDatasBloqueio, 3);
     layout->addWidget(flxDatasBloqueio, 4, 0, 1, 2);
     auto *buttons = new QHBoxLayout;
     Cmd_Eft_Bloq = named(new QPushButton(QStringLiteral("Efetuar blo&queio"), this), QStringLiteral("Cmd_Eft_Bloq"));

@@ -5,6 +5,7 @@
 #include "platform/core/event_pump.h"
 #include "platform/report/report_excel.h"
 #include "platform/report/report_painter.h"
+#include "platform/ui/file_dialog_columns.h"
 #include "platform/ui/window_keys.h"
 
 #include <QAction>
@@ -37,6 +38,7 @@ QString chooseSaveFile(QWidget *parent, const SaveFileRequest &request)
     if (saveChooser())
         return saveChooser()(parent, request);
     QFileDialog dialog(parent);
+    showRegionalFileColumns(dialog);
     dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     if (request.open)
         dialog.setFileMode(QFileDialog::ExistingFile);

@@ -11,6 +11,8 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QMenu>
 #include <QTest>
@@ -156,8 +158,9 @@ TEST_F(ChartWindow, ShownChartCarriesTheGridsFigures)
     EXPECT_TRUE(w->Chart1->isVisibleTo(w));
     ASSERT_TRUE(w->mView.has_value());
     EXPECT_GE(w->mColumnsOnPage, 2);
-    // The legend names the series while they fit, and hides beyond that.
-    EXPECT_EQ(w->Chart1->chart()->legend()->isVisible(), w->chartGrid.rows <= 12);
+    // The legend shows when asked for, under the plot while the names fit there.
+    EXPECT_TRUE(w->Chart1->chart()->legend()->isVisible());
+    EXPECT_EQ(w->Chart1->chart()->legend()->alignment(), w->chartGrid.rows <= 12 ? Qt::AlignBottom : Qt::AlignRight);
 
     // Totals are left out: the branches and the sides only. Amounts and counts each on an axis
     // of their own: two bar series, the counts' on the right.
@@ -198,6 +201,25 @@ TEST_F(ChartWindow, ShownChartCarriesTheGridsFigures)
     QTest::keyClick(w->Chart1, Qt::Key_Escape);
     EXPECT_FALSE(w->Chart1->isVisibleTo(w));
     EXPECT_FALSE(w->mView.has_value());
+}
+
+TEST_F(ChartWindow, LegendOfManySeriesShowsBesideThePlot)
+{
+    // The percent twins beside the amounts and counts: more series than a line under the plot holds.
+    w->button("tbPercentRows")->trigger();
+    w->button("tbLegend")->trigger(); // down
+    ASSERT_GT(w->chartGrid.rows, 12);
+    QLegend *legend = w->Chart1->chart()->legend();
+    EXPECT_TRUE(legend->isVisible());
+    EXPECT_EQ(legend->alignment(), Qt::AlignRight);
+    EXPECT_TRUE(legend->showToolTips());
+    // A name for every series (the empty places of the other axis' bars left out).
+    int named = 0;
+    for (QLegendMarker *marker : legend->markers())
+        named += marker->brush().color().alpha() != 0 ? 1 : 0;
+    EXPECT_EQ(named, w->chartGrid.rows);
+    w->button("tbLegend")->trigger(); // up
+    EXPECT_FALSE(legend->isVisible());
 }
 
 TEST_F(ChartWindow, ColumnsPerPageWithoutAViewRebuildNothing)
@@ -253,7 +275,7 @@ TEST_F(ChartWindow, AxisDivisionsComeBackAfterDownThenUp)
     EXPECT_FALSE(w->chartState.axes[0].hidden);
     ASSERT_NE(valueAxis(), nullptr);
     EXPECT_EQ(valueAxis()->tickCount(), 2);
-    EXPECT_TRUE(valueAxis()->isVisible());
+    EXPECT_TRUE(valueAxis()->isLineVisible());
     w->button("tbAxis")->trigger(); // up
     for (int id : {0, 1, 3})
         EXPECT_TRUE(w->chartState.axes[id].hidden) << id;
@@ -263,7 +285,13 @@ TEST_F(ChartWindow, AxisDivisionsComeBackAfterDownThenUp)
     EXPECT_EQ(w->chartState.axes[3].furtherCode, 1);
     EXPECT_EQ(valueAxis()->tickCount(), 5);
     EXPECT_EQ(valueAxis()->minorTickCount(), 2);
-    EXPECT_FALSE(valueAxis()->isVisible());
+    // The scale's line goes; the values, the categories and the grid lines stay with the bars.
+    EXPECT_FALSE(valueAxis()->isLineVisible());
+    for (QAbstractAxis *axis : w->Chart1->chart()->axes()) {
+        EXPECT_TRUE(axis->isVisible()) << axis->objectName().toStdString();
+        EXPECT_TRUE(axis->labelsVisible()) << axis->objectName().toStdString();
+        EXPECT_TRUE(axis->isGridLineVisible()) << axis->objectName().toStdString();
+    }
 }
 
 TEST_F(ChartWindow, MarksOnAndOff)

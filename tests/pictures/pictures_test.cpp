@@ -1,11 +1,18 @@
 // Every window and page of the program offscreen, the main frame at 1366 x 768: a picture of each
 // into the build tree (pictures/), and what can be checked by measure: no caption, label,
-// button, tab or header text wider than its control, no control outside a window of fixed size
-// (the export window: outside the frame's work area), every grid column as wide as its header.
+// button, tab, header, combo box or text box text wider than its control, no control lower than
+// its text, no toolbar button behind a "»", nothing out of reach of a scroll bar, no grid column
+// cut or scrolled away while its grid has room, no control outside a window of fixed size (the
+// export window: outside the frame's work area), every window at the size it is meant to have.
 #include "window_measures.h"
 
 #include "common/globals.h"
 #include "common/message_boxes.h"
+#include "analysis/cubo_apresentacao.h"
+#include "analysis/cubo_formula.h"
+#include "platform/pivot/grid/frozen_header_table.h"
+#include "common/authorisation_dialogs.h"
+#include "common/widgets/authorisation_dialogs.h"
 #include "common/widgets/connection_dialogs.h"
 #include "export/ctb_exp_lancto_cont.h"
 #include "components/glb_comum.h"
@@ -20,6 +27,10 @@
 #include "platform/ui/icon_theme.h"
 #include "platform/ui/list_box.h"
 #include "platform/ui/message_box_dialog.h"
+#include "platform/ui/popup_menu.h"
+#include "platform/ui/qt_translations.h"
+#include "export/apportionment.h"
+#include "export/review_columns.h"
 #include "shell/glb_email_enviar.h"
 #include "shell/glb_err_sist.h"
 #include "shell/glb_imp_ctb.h"
@@ -27,9 +38,17 @@
 #include "shell/mdi_menu.h"
 #include "suite/demo_generator.h"
 #include "database_fixture.h"
+#include "demo_pivot_definitions.h"
 #include "demo_suites.h"
+#include "user_input.h"
 
+#include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QIcon>
+#include <QRegularExpression>
+#include <QLegend>
+#include <QChartView>
+#include <QStandardItemModel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -39,6 +58,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <memory>
@@ -57,6 +77,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         useIconTheme(QStringLiteral("breeze"));
+        // Qt's own texts as the program shows them.
+        static QTranslator *const qtTexts = installQtTranslations(*QCoreApplication::instance());
+        Q_UNUSED(qtTexts);
         gCdEmp = 1;
         gCdFilial = 1;
         gCdUsuario = 1;
@@ -72,25 +95,58 @@ protected:
         SuiteDatabaseFixture::TearDown();
     }
 
-    // The main frame as the screen shows it maximised.
+    // The main frame as the screen shows it maximised, at the screen's size.
     static MDI_MENU &frame()
     {
         MDI_MENU &f = MDI_MENU::instance();
         f.setGeometry(QRect(QPoint(0, 0), kScreen));
         f.show();
         QApplication::processEvents();
+        EXPECT_EQ(f.size(), kScreen);
         return f;
     }
 
-    // The window's picture, then its texts and, for a window of fixed size, its controls.
-    static void check(QWidget *window, const QString &picture, bool fixedSize = true)
+    // Every fault the measures find in `window` but the controls outside it.
+    static QStringList faultsIn(QWidget *window)
+    {
+        return textsCut(window) + controlsTooLow(window) + toolbarsHidingButtons(window) + contentsOutOfReach(window)
+               + columnsCut(window);
+    }
+
+    // The window's picture, then its measures and, for a window of fixed size, its controls; the
+    // size it is pictured at is the one given (when given).
+    static void check(QWidget *window, const QString &picture, bool fixedSize = true, QSize size = QSize())
     {
         savePicture(window, picture);
-        for (const QString &fault : textsCut(window))
+        if (size.isValid()) {
+            EXPECT_EQ(window->size(), size) << qPrintable(picture);
+        }
+        for (const QString &fault : faultsIn(window))
             ADD_FAILURE() << qPrintable(picture) << ": " << qPrintable(fault);
         if (fixedSize)
             for (const QString &fault : controlsOutside(window, window->rect()))
                 ADD_FAILURE() << qPrintable(picture) << ": " << qPrintable(fault);
+    }
+
+    // The export window opened in the frame, its review grid filled with the demo month of the
+    // southern branches.
+    static CTB_EXP_LANCTO_CONT *exportWindowWithAMonth()
+    {
+        CTB_EXP_LANCTO_CONT *w = CTB_EXP_LANCTO_CONT::showWindow();
+        if (!w)
+            return nullptr;
+        for (int i = 0; i < w->LST_GRP_ECO->listCount(); ++i) {
+            if (w->LST_GRP_ECO->entryText(i) == QStringLiteral("GRUPO SUL"))
+                clickListItem(w->LST_GRP_ECO, i, ListSpot::Text);
+        }
+        w->MskDtInicial->setText(QStringLiteral("01/03/2026"));
+        w->MskFim->setText(QStringLiteral("31/03/2026"));
+        QTest::mouseClick(w->CMD_GERAR, Qt::LeftButton);
+        if (!w->ChkTodosMovimentos->isChecked())
+            QTest::mouseClick(w->ChkTodosMovimentos, Qt::LeftButton);
+        QTest::mouseClick(w->CmdRealizarPesquisa, Qt::LeftButton);
+        QApplication::processEvents();
+        return w;
     }
 };
 
@@ -145,8 +201,8 @@ TEST_P(WindowPictures, ExportWindowFitsTheFrameAndTabKeepsTheFocusInView)
     ASSERT_NE(window, nullptr);
     auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget());
     ASSERT_NE(sub, nullptr);
-    check(&f, QStringLiteral("export_window"), false);
-    for (const QString &fault : textsCut(window))
+    check(&f, QStringLiteral("export_window"), false, kScreen);
+    for (const QString &fault : faultsIn(window))
         ADD_FAILURE() << "export window: " << qPrintable(fault);
     // Every control, the totals and the progress bar in the work area, nothing to scroll.
     QWidget *viewport = f.mdiArea->viewport();
@@ -210,6 +266,41 @@ TEST_P(WindowPictures, ParametersWindowEveryPage)
         const QRect tab = w->SSTab1->tabBar()->tabRect(page);
         EXPECT_TRUE(w->SSTab1->tabBar()->rect().contains(tab)) << page;
     }
+
+    // Page 1 after a group click: the first branch's accounts, their descriptions and cost
+    // centres in view.
+    w->SSTab1->setCurrentIndex(ParameterPage::Filiais);
+    for (int i = 0; i < w->LST_GRP_ECON->listCount(); ++i) {
+        if (w->LST_GRP_ECON->entryText(i) == QStringLiteral("GRUPO SUL"))
+            clickListItem(w->LST_GRP_ECON, i, ListSpot::Text);
+    }
+    QApplication::processEvents();
+    ASSERT_GT(w->TDBGCnt->model()->rowCount(), 1);
+    EXPECT_FALSE(w->TDBGCnt->model()->index(0, 0).data().toString().isEmpty());
+    check(w, QStringLiteral("parameters_page_01_group"));
+
+    // Page 7 after a click on a branch node: its lock rows listed, the date column in view.
+    for (const char *sql : {"INSERT INTO CTB_CONTROLE_EXPORTACAO VALUES (1, 1, '2026-03-10', 'N', 1, '2026-03-11', NULL, NULL)",
+                            "INSERT INTO CTB_CONTROLE_EXPORTACAO VALUES (1, 1, '2026-03-12', 'S', 1, '2026-03-13', 1, '2026-03-14')"})
+        gConexao->execute(QString::fromLatin1(sql));
+    w->SSTab1->setCurrentIndex(ParameterPage::Bloqueios);
+    ExportLocksPage *locks = w->pageBloqueios;
+    locks->MSK_DT_INI->setText(QStringLiteral("01/03/2026"));
+    locks->MSK_DT_FIM->setText(QStringLiteral("31/03/2026"));
+    for (int i = 0; i < locks->LST_GRP_ECO->listCount(); ++i) {
+        if (locks->LST_GRP_ECO->entryText(i) == QStringLiteral("GRUPO SUL"))
+            clickListItem(locks->LST_GRP_ECO, i, ListSpot::Text);
+    }
+    ASSERT_EQ(locks->trvParametroCont->topLevelItemCount(), 1);
+    locks->trvParametroCont->expandAll();
+    QTreeWidgetItem *branch = locks->trvParametroCont->topLevelItem(0)->child(0)->child(0);
+    ASSERT_NE(branch, nullptr);
+    QApplication::processEvents();
+    QTest::mouseClick(locks->trvParametroCont->viewport(), Qt::LeftButton, {},
+                      locks->trvParametroCont->visualItemRect(branch).center());
+    ASSERT_GT(locks->flxDatasBloqueio->grid()->rows(), 1);
+    EXPECT_FALSE(locks->flxDatasBloqueio->grid()->textMatrix(1, 0).isEmpty());
+    check(w, QStringLiteral("parameters_page_07_branch"));
 
     // The floating panels over their pages: the copy of a branch's accounts, the lock panel.
     w->SSTab1->setCurrentIndex(ParameterPage::Filiais);
@@ -299,10 +390,12 @@ TEST_P(WindowPictures, ErrorDialogPreviewAndMailWindows)
     error.btnDetalhes->click();
     check(&error, QStringLiteral("error_dialog_details"));
 
+    // The preview opens maximised: on the 1366 x 768 screen, not the test screen's 800 x 800.
     GLB_RELAPREV preview;
-    preview.resize(kScreen);
     preview.show();
-    check(&preview, QStringLiteral("report_preview"), false);
+    preview.setWindowState(Qt::WindowNoState);
+    preview.resize(kScreen);
+    check(&preview, QStringLiteral("report_preview"), false, kScreen);
 
     GLB_EMAIL_ENVIAR mail;
     mail.show();
@@ -338,6 +431,223 @@ TEST_P(WindowPictures, MessageBoxTitlesShowWhole)
         });
         showMessageBoxDialog(request);
     }
+}
+
+TEST_P(WindowPictures, ReviewGridWithAMonthAndTheExportWindowsPanels)
+{
+    MDI_MENU &f = frame();
+    CTB_EXP_LANCTO_CONT *w = exportWindowWithAMonth();
+    ASSERT_NE(w, nullptr);
+    const FlexGridModel &grid = w->reviewGrid();
+    ASSERT_GT(grid.rows(), 20) << qPrintable(boxes.texts().join(QLatin1Char('|')));
+    check(&f, QStringLiteral("export_window_month"), false, kScreen);
+    for (const QString &fault : faultsIn(w))
+        ADD_FAILURE() << "export window with a month: " << qPrintable(fault);
+    // Branch codes, accounts, dates and amounts whole in their columns.
+    const QFontMetrics metrics(w->Flex_Mov_Geral->font());
+    const QRegularExpression figure(QStringLiteral("^[0-9./,-]+$"));
+    for (int c = 0; c < grid.cols(); ++c) {
+        if (w->Flex_Mov_Geral->isColumnHidden(c) || w->Flex_Mov_Geral->columnWidth(c) == 0)
+            continue;
+        for (int r = 1; r < std::min(grid.rows(), 60); ++r) {
+            const QString text = grid.textMatrix(r, c).trimmed();
+            if (figure.match(text).hasMatch()) {
+                EXPECT_LE(metrics.horizontalAdvance(text), w->Flex_Mov_Geral->columnWidth(c))
+                    << qPrintable(grid.textMatrix(0, c)) << " row " << r;
+            }
+        }
+    }
+
+    // The apportionment of an apportioned entry, from the grid's context menu.
+    int apportioned = -1;
+    for (int r = 1; r < grid.rows() && apportioned < 0; ++r)
+        if (grid.cellByteLength(r, ReviewCol::Filial) > 0 && grid.textMatrix(r, ReviewCol::CentroCusto) == QStringLiteral("Sim"))
+            apportioned = r;
+    ASSERT_GT(apportioned, 0) << "the demo month has no apportioned entry";
+    const PopupMenuHandler previous = setPopupMenuHandler(
+        [](QWidget *, const QPoint &, const QList<PopupMenuItem> &) { return kMenuVisualisarCentroCusto; });
+    // The view's rows are the grid's below its fixed header row.
+    const QModelIndex entry = w->Flex_Mov_Geral->model()->index(apportioned - 1, ReviewCol::Filial);
+    w->Flex_Mov_Geral->scrollTo(entry);
+    const QRect cell = w->Flex_Mov_Geral->visualRect(entry);
+    QTest::mouseClick(w->Flex_Mov_Geral->viewport(), Qt::LeftButton, {}, cell.center());
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, cell.center(), w->Flex_Mov_Geral->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(w->Flex_Mov_Geral->viewport(), &menu);
+    setPopupMenuHandler(previous);
+    ASSERT_TRUE(w->PF_RateioCentroCusto->isVisible());
+    check(w->PF_RateioCentroCusto, QStringLiteral("export_window_apportionment"));
+    QTest::mouseClick(w->CMD_FecharConfigPont, Qt::LeftButton);
+
+    // The print panel.
+    QTest::mouseClick(w->CMD_IMPRIMIR, Qt::LeftButton);
+    ASSERT_TRUE(w->PFormImprimir->isVisible());
+    check(w->PFormImprimir, QStringLiteral("export_window_print_panel"));
+    check(&f, QStringLiteral("export_window_print_panel_in_frame"), false, kScreen);
+    QTest::mouseClick(w->cmdFecharImprimir, Qt::LeftButton);
+}
+
+TEST_P(WindowPictures, DynamicReportWindowAndFormulaEditor)
+{
+    MDI_MENU &f = frame();
+    // The work table of the demo month, as the export window's "Gerar" leaves it.
+    gConexao->execute(QStringLiteral("EXEC P_EXP_CTB_EXP_MOV_PROC_ALL ?,?,?,?"),
+                      {qint32(1), QStringLiteral("1,2,3,4,5"), QDate(2026, 3, 1), QDate(2026, 3, 31)});
+    Recordset rows;
+    ASSERT_TRUE(DemoPivot::openRows(rows, DemoPivot::criterion({1, 2, 3, 4, 5}, QStringLiteral("'2026-03-01'"),
+                                                                QStringLiteral("'2026-03-31'"))));
+    gCamposCubo = DemoPivot::definitions();
+    CUBOAPRESENTACAO *w = CUBOAPRESENTACAO::showWindow();
+    ASSERT_NE(w, nullptr);
+    w->CarregaApresentacao(DemoPivot::callingWindow(), &rows, QStringLiteral("Movimento de março"),
+                           QStringLiteral("LOJAS QUENDRAL DO SUL\r\nMarço de 2026"));
+    QApplication::processEvents();
+    check(&f, QStringLiteral("dynamic_report"), false, kScreen);
+    for (const QString &fault : faultsIn(w))
+        ADD_FAILURE() << "dynamic report: " << qPrintable(fault);
+
+    // The member list of a filter caption, then closed by its button: the cells get the room back.
+    Pivot::PivotGrid &grid = *w->ContourCubeX1;
+    QListWidget *filters = grid.area(Pivot::Placement::Filter);
+    ASSERT_GT(filters->count(), 0);
+    const int cells = grid.frozenTable()->height();
+    QTest::mouseClick(filters->viewport(), Qt::LeftButton, {}, filters->visualItemRect(filters->item(0)).center());
+    QApplication::processEvents();
+    ASSERT_TRUE(grid.memberListFrame()->isVisible());
+    check(&f, QStringLiteral("dynamic_report_member_list"), false, kScreen);
+    QTest::mouseClick(grid.memberListCloseButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(grid.memberListFrame()->isVisible());
+    EXPECT_EQ(grid.frozenTable()->height(), cells);
+
+    // The chart with its legend down.
+    for (QAction *button : w->ChartToolBar->actions())
+        if (button->objectName() == QStringLiteral("tbLegend"))
+            QTest::mouseClick(w->ChartToolBar->widgetForAction(button), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(w->Chart1->isVisible());
+    EXPECT_TRUE(w->Chart1->chart()->legend()->isVisible());
+    check(&f, QStringLiteral("dynamic_report_chart"), false, kScreen);
+
+    // The formula editor over the report's facts.
+    CUBOFORMULA editor;
+    editor.CarregaFatos(&w->cube());
+    editor.show();
+    check(&editor, QStringLiteral("formula_editor"));
+    gCamposCubo.clear();
+}
+
+TEST_P(WindowPictures, AuthorisationDatabaseChooserAndFileDialogs)
+{
+    ProcedureAuthorisationRequest request;
+    request.cdProcOutro = 12;
+    request.dsProcedimento = QStringLiteral("Exportação contábil com datas bloqueadas");
+    request.nomeForm = QStringLiteral("CTB_EXP_LANCTO_CONT");
+    AuthorisationDialog authorisation(QStringLiteral("Autorização de procedimento"), textoPedidoProcedimento(request), 12);
+    authorisation.show();
+    check(&authorisation, QStringLiteral("authorisation_dialog"));
+
+    const QList<DatabaseChooserRow> rows{
+        {QStringLiteral("SRV-MATRIZ"), QStringLiteral("QUENDRAL_PRODUCAO"), QStringLiteral("contabil"),
+         QStringLiteral("Provider=SQLOLEDB.1;Data Source=SRV-MATRIZ;Initial Catalog=QUENDRAL_PRODUCAO"), QStringLiteral("0")},
+        {QStringLiteral("SRV-FILIAL-SUL"), QStringLiteral("QUENDRAL_HOMOLOGACAO"), QStringLiteral("contabil"),
+         QStringLiteral("Provider=SQLOLEDB.1;Data Source=SRV-FILIAL-SUL;Initial Catalog=QUENDRAL_HOMOLOGACAO"), QStringLiteral("0")}};
+    DatabaseChooserDialog chooser(rows);
+    chooser.show();
+    check(&chooser, QStringLiteral("database_chooser"));
+    // Servers and databases whole.
+    const QFontMetrics metrics(chooser.Grid_Bancos->font());
+    for (int r = 0; r < chooser.Grid_Bancos->rowCount(); ++r)
+        for (int c : {0, 1, 2})
+            EXPECT_LE(metrics.horizontalAdvance(chooser.Grid_Bancos->item(r, c)->text()), chooser.Grid_Bancos->columnWidth(c))
+                << r << "," << c;
+
+    // The program's save dialog (Qt's own): folders and dates in Portuguese.
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->setDirectory(QDir::homePath());
+        for (int i = 0; i < 20; ++i)
+            QTest::qWait(25);
+        savePicture(dialog, QStringLiteral("save_file_dialog"));
+        for (const QString &fault : textsCut(dialog) + columnsCut(dialog))
+            ADD_FAILURE() << "save file dialog: " << qPrintable(fault);
+        // The dates whole in their column.
+        auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_GE(list->columnWidth(3), list->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00")));
+        const QStringList english{QStringLiteral("Folder"), QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Apr"),
+                                  QStringLiteral("May"), QStringLiteral("Aug"), QStringLiteral("Sep"), QStringLiteral("Oct"),
+                                  QStringLiteral("Dec")};
+        for (QAbstractItemView *view : dialog->findChildren<QAbstractItemView *>())
+            for (int r = 0; r < std::min(view->model()->rowCount(view->rootIndex()), 50); ++r)
+                for (int c = 0; c < view->model()->columnCount(view->rootIndex()); ++c) {
+                    const QString text = view->model()->index(r, c, view->rootIndex()).data().toString();
+                    for (const QString &word : english)
+                        EXPECT_FALSE(text.contains(word)) << qPrintable(text);
+                }
+        dialog->reject();
+    });
+    SaveFileRequest save;
+    save.title = QStringLiteral("Salvar relatório");
+    save.filter = QStringLiteral("Arquivos PDF|*.pdf");
+    save.defaultSuffix = QStringLiteral("pdf");
+    EXPECT_TRUE(chooseSaveFileName(nullptr, save).isEmpty());
+}
+
+// The measures themselves: each sees its fault on a control narrowed on purpose, and none on
+// the same controls at their natural size.
+TEST(WindowMeasures, SeeNarrowedControls)
+{
+    QWidget window;
+    window.resize(600, 400);
+    auto *combo = new QComboBox(&window);
+    combo->setObjectName(QStringLiteral("campos"));
+    combo->addItem(QStringLiteral("Razão social"));
+    auto *edit = new QLineEdit(QStringLiteral("Lojas Quendral do Sul"), &window);
+    edit->setObjectName(QStringLiteral("nome"));
+    auto *code = new QLineEdit(&window);
+    code->setObjectName(QStringLiteral("codigo"));
+    code->setMaxLength(9);
+    auto *button = new QPushButton(QStringLiteral("Gravar"), &window);
+    button->setObjectName(QStringLiteral("gravar"));
+    auto *bar = new QToolBar(&window);
+    bar->setObjectName(QStringLiteral("barra"));
+    for (int i = 0; i < 6; ++i)
+        bar->addAction(QStringLiteral("Ação %1").arg(i));
+    auto *list = new QListWidget(&window);
+    list->setObjectName(QStringLiteral("lista"));
+    list->setFlow(QListView::LeftToRight);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (const char *caption : {"CD_FILIAL", "CD_MOVIMENTO", "TP_TRANSA", "DT_MOV"})
+        list->addItem(QString::fromLatin1(caption));
+    auto *table = new QTableView(&window);
+    table->setObjectName(QStringLiteral("grade"));
+    QStandardItemModel model(3, 3);
+    model.setHorizontalHeaderLabels({QStringLiteral("Tipo"), QStringLiteral("Conta"), QStringLiteral("Data")});
+    table->setModel(&model);
+    auto place = [&](bool narrow) {
+        combo->setGeometry(0, 0, narrow ? 30 : 200, combo->sizeHint().height());
+        edit->setGeometry(0, 40, narrow ? 60 : 300, edit->sizeHint().height());
+        code->setGeometry(0, 80, narrow ? 30 : 150, code->sizeHint().height());
+        button->setGeometry(0, 120, 120, narrow ? 10 : button->sizeHint().height());
+        bar->setGeometry(0, 160, narrow ? 120 : 590, bar->sizeHint().height());
+        list->setGeometry(0, 220, narrow ? 120 : 590, 40);
+        table->setGeometry(0, 270, narrow ? 200 : 590, 120);
+        for (int c = 0; c < 3; ++c)
+            table->setColumnWidth(c, 150);
+        table->horizontalScrollBar()->setValue(narrow ? table->horizontalScrollBar()->maximum() : 0);
+        window.show();
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        return textsCut(&window) + controlsTooLow(&window) + toolbarsHidingButtons(&window) + contentsOutOfReach(&window)
+               + columnsCut(&window);
+    };
+    const QString faults = place(true).join(QLatin1Char('\n'));
+    for (const char *seen : {"QComboBox campos: \"Razão social\"", "QLineEdit nome: \"Lojas Quendral do Sul\"",
+                             "QLineEdit codigo: \"000000000\"", "QPushButton gravar is 10 px high", "QToolBar barra",
+                             "QListWidget lista:", "QTableView grade: scrolled", "QTableView grade: columns cut"})
+        EXPECT_TRUE(faults.contains(QString::fromUtf8(seen))) << seen << "\nfaults:\n" << qPrintable(faults);
+    EXPECT_EQ(place(false), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, WindowPictures, ::testing::Values(TestBackend::Sqlite), testBackendName);

@@ -1,6 +1,11 @@
 #pragma once
 // What can be checked of a window by measure, and its picture: texts wider than the control that
-// shows them, controls outside the visible area, grid columns narrower than their header text.
+// shows them (captions, labels, buttons, tabs, headers, combo boxes, text boxes), controls lower
+// than their text, toolbars that push buttons behind their "»", contents that cannot be scrolled
+// into view, grid columns cut or scrolled away while the grid has room for them, controls outside
+// the visible area.
+#include "platform/ui/column_fit.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -17,6 +22,11 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+#include <QTableView>
+#include <QToolBar>
+#include <QTreeView>
 #include <QTabBar>
 #include <QTextDocument>
 #include <QToolButton>
@@ -94,7 +104,8 @@ inline QStringList textsCut(QWidget *root)
                 faults << QStringLiteral("%1: \"%2\" needs %3 px, has %4").arg(nameOf(w), text).arg(need).arg(room);
         };
         if (auto *label = qobject_cast<QLabel *>(w)) {
-            const QString text = label->text();
+            // A label with a buddy shows its "&" as the mnemonic's underline.
+            const QString text = label->buddy() ? shownText(label->text()) : label->text();
             if (text.isEmpty() || label->wordWrap() || Qt::mightBeRichText(text) || label->textFormat() == Qt::RichText)
                 continue;
             cut(text, widest(metrics, text), label->contentsRect().width() - 2 * label->margin());
@@ -130,6 +141,34 @@ inline QStringList textsCut(QWidget *root)
                 const QString text = shownText(tabs->tabText(i));
                 cut(text, metrics.horizontalAdvance(text), tabs->tabRect(i).width());
             }
+        } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+            // The text of the chosen item in the field beside the arrow.
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.editable = combo->isEditable();
+            option.frame = combo->hasFrame();
+            const QRect field = style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+            const QString text = combo->currentText();
+            if (!text.isEmpty())
+                cut(text, metrics.horizontalAdvance(text), field.width() - 4);
+        } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+            // A combo box's own field is measured with the combo.
+            if (qobject_cast<QComboBox *>(edit->parentWidget()))
+                continue;
+            QStyleOptionFrame option;
+            option.initFrom(edit);
+            option.rect = edit->contentsRect();
+            option.lineWidth = edit->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+            const QRect contents = style->subElementRect(QStyle::SE_LineEditContents, &option, edit)
+                                       .marginsRemoved(edit->textMargins());
+            const int room = contents.width() - 4; // the box's own margin on both sides
+            const QString text = edit->displayText();
+            if (!text.isEmpty())
+                cut(text, metrics.horizontalAdvance(text), room);
+            // A box for a short code holds its longest code in digits.
+            if (edit->inputMask().isEmpty() && edit->maxLength() <= 14 && edit->echoMode() == QLineEdit::Normal)
+                cut(QString(edit->maxLength(), QLatin1Char('0')), metrics.horizontalAdvance(QLatin1Char('0')) * edit->maxLength(),
+                    room);
         } else if (auto *header = qobject_cast<QHeaderView *>(w)) {
             if (header->orientation() != Qt::Horizontal || !header->model())
                 continue;
@@ -145,6 +184,116 @@ inline QStringList textsCut(QWidget *root)
                     cut(text, headerMetrics.horizontalAdvance(text), header->sectionSize(c));
             }
         }
+    }
+    return faults;
+}
+
+// Every shown button, combo box, text box or label of `root` lower than its text: a line of its
+// font (and a box's frame), or the lines a word-wrapped label needs at its width.
+inline QStringList controlsTooLow(QWidget *root)
+{
+    QStringList faults;
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *w : widgets) {
+        if (!w->isVisible() || insideViewport(w, root))
+            continue;
+        const int line = QFontMetrics(w->font()).height();
+        int need = 0;
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            if (label->text().isEmpty() || !label->pixmap().isNull())
+                continue;
+            need = label->wordWrap() ? label->heightForWidth(label->width()) : line;
+        } else if (qobject_cast<QPushButton *>(w) || qobject_cast<QComboBox *>(w)
+                   || (qobject_cast<QLineEdit *>(w) && !qobject_cast<QComboBox *>(w->parentWidget()))) {
+            need = line + 4;
+        } else {
+            continue;
+        }
+        if (w->height() < need)
+            faults << QStringLiteral("%1 is %2 px high, its text needs %3").arg(nameOf(w)).arg(w->height()).arg(need);
+    }
+    return faults;
+}
+
+// Every shown toolbar of `root` that has pushed buttons behind its extension button ("»").
+inline QStringList toolbarsHidingButtons(QWidget *root)
+{
+    QStringList faults;
+    for (QToolBar *bar : root->findChildren<QToolBar *>()) {
+        if (!bar->isVisible())
+            continue;
+        for (QToolButton *button : bar->findChildren<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"), Qt::FindDirectChildrenOnly))
+            if (button->isVisible())
+                faults << QStringLiteral("%1 (%2 px wide) hides buttons behind \"»\"").arg(nameOf(bar)).arg(bar->width());
+    }
+    return faults;
+}
+
+// Every shown list, grid or text of `root` whose contents reach beyond it with no scroll bar to
+// bring them into view.
+inline QStringList contentsOutOfReach(QWidget *root)
+{
+    QStringList faults;
+    for (QAbstractScrollArea *area : root->findChildren<QAbstractScrollArea *>()) {
+        // The frozen parts laid over a grid scroll with it.
+        if (!area->isVisible() || insideViewport(area, root) || qobject_cast<QAbstractScrollArea *>(area->parentWidget()))
+            continue;
+        const QScrollBar *across = area->horizontalScrollBar();
+        const QScrollBar *down = area->verticalScrollBar();
+        if (area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && across->maximum() > across->minimum())
+            faults << QStringLiteral("%1: %2 px beyond its width, no scroll bar").arg(nameOf(area)).arg(across->maximum());
+        if (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && down->maximum() > down->minimum()
+            && !qobject_cast<QTableView *>(area)) // a frozen part scrolls with its grid
+            faults << QStringLiteral("%1: %2 beyond its height, no scroll bar").arg(nameOf(area)).arg(down->maximum());
+    }
+    return faults;
+}
+
+// Every shown grid of `root` scrolled sideways (its first columns out of view), and every column
+// that runs past the grid's visible width with less of it in view than its header and its first
+// cells need, while the grid would have room for all its headers.
+inline QStringList columnsCut(QWidget *root)
+{
+    QStringList faults;
+    for (QAbstractItemView *view : root->findChildren<QAbstractItemView *>()) {
+        if (!view->isVisible() || insideViewport(view, root) || qobject_cast<QAbstractScrollArea *>(view->parentWidget()))
+            continue;
+        QHeaderView *header = nullptr;
+        if (auto *table = qobject_cast<QTableView *>(view))
+            header = table->horizontalHeader();
+        else if (auto *tree = qobject_cast<QTreeView *>(view))
+            header = tree->header();
+        QAbstractItemModel *model = view->model();
+        if (!header || !model || model->columnCount() == 0)
+            continue;
+        if (view->horizontalScrollBar()->value() > view->horizontalScrollBar()->minimum())
+            faults << QStringLiteral("%1: scrolled %2 px sideways, its first columns out of view")
+                          .arg(nameOf(view))
+                          .arg(view->horizontalScrollBar()->value());
+        const int room = view->viewport()->width();
+        const QFontMetrics cells(view->font());
+        // The least the columns can have: their headers, or without a header row their cells.
+        int least = 0;
+        QStringList cut;
+        for (int c = 0; c < header->count(); ++c) {
+            if (header->isSectionHidden(c) || header->sectionSize(c) == 0)
+                continue;
+            const QString caption = model->headerData(c, Qt::Horizontal).toString().trimmed();
+            const int captionWidth = header->isHidden() ? 0 : headerSectionWidth(header->font(), caption);
+            int need = captionWidth;
+            for (int r = 0; r < std::min(model->rowCount(), 50); ++r)
+                need = std::max(need, cells.horizontalAdvance(model->index(r, c).data().toString().trimmed()) + 8);
+            need = std::min(need, header->sectionSize(c));
+            least += header->isHidden() ? need : captionWidth;
+            const int left = header->sectionPosition(c);
+            if (left + header->sectionSize(c) <= room)
+                continue;
+            if (room - left < need)
+                cut << QStringLiteral("\"%1\" %2 px in view of %3").arg(caption).arg(std::max(room - left, 0)).arg(need);
+        }
+        if (!cut.isEmpty() && least <= room)
+            faults << QStringLiteral("%1: columns cut in %2 px: %3").arg(nameOf(view)).arg(room).arg(cut.join(QStringLiteral(", ")));
     }
     return faults;
 }

@@ -60,8 +60,12 @@ DatabaseChooserDialog::DatabaseChooserDialog(const QList<DatabaseChooserRow> &ro
     connect(ok, &QPushButton::clicked, this, &DatabaseChooserDialog::choose);
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(Grid_Bancos, &QTableWidget::cellDoubleClicked, this, &DatabaseChooserDialog::choose);
-    resize(640, 300);
-    keepColumnsFitted(Grid_Bancos, 1);
+    // Wide enough for the servers' and databases' names whole, within the screen; the connection
+    // text, which the clerk does not need whole, gives way first.
+    const int columns = fitColumns(Grid_Bancos, 3) + Grid_Bancos->verticalHeader()->sizeHint().width() + 40;
+    const int screen = Grid_Bancos->screen() ? Grid_Bancos->screen()->availableGeometry().width() - 40 : 1300;
+    resize(qBound(640, columns, qMax(640, screen)), 300);
+    keepColumnsFitted(Grid_Bancos, 3);
 }
 
 void DatabaseChooserDialog::choose()

@@ -1214,10 +1214,20 @@ QVariant FlexGridModel::data(const QModelIndex &index, int role) const
 
 QVariant FlexGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && role == kDesignCaptionRole)
+        return section >= 0 && section < mCols ? QVariant(textMatrix(0, section)) : QVariant();
     if (role != Qt::DisplayRole)
         return {};
-    if (orientation == Qt::Horizontal)
-        return section >= 0 && section < mCols ? QVariant(textMatrix(0, section)) : QVariant();
+    // The blanks after a caption size its column; shown, they would push the caption aside
+    // (out of a narrower column), so the header shows the caption alone.
+    if (orientation == Qt::Horizontal) {
+        if (section < 0 || section >= mCols)
+            return {};
+        QString caption = textMatrix(0, section);
+        while (caption.endsWith(QLatin1Char(' ')))
+            caption.chop(1);
+        return caption;
+    }
     return section + 1;
 }
 

@@ -17,6 +17,8 @@
 //
 // Grid row numbers are the flex grid's: 0 is the header. As a Qt model, grid row r is model row
 // r - 1 and the header row is the horizontal header.
+#include "platform/ui/column_fit.h"
+
 #include <QAbstractTableModel>
 #include <QByteArray>
 #include <QByteArrayView>
@@ -249,6 +251,8 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // A column's caption as shown (without the blanks after it), and under kDesignCaptionRole as
+    // laid out, blanks included (they give the column its design width).
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 

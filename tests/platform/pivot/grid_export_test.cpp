@@ -13,8 +13,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cmath>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -248,6 +250,38 @@ TEST_F(GridExportTest, WorkbookHoldsNumbersWithTheirFormatsAndCaptionsAtSpanStar
     EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"#,##0.00\""))) << styles.toStdString();
     EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"#,##0\"")));
     EXPECT_FALSE(styles.contains(QStringLiteral("FFFF0000")));
+}
+
+TEST_F(GridExportTest, WorkbookColumnsAreWideEnoughForTheirAmounts)
+{
+    // A branch's amount in the hundreds of billions and its total: every column of the sheet is
+    // given a width, and the value column's holds the grouped amount whole (else Excel shows "####").
+    Cube large;
+    large.addDimension("Filial", "CD_FILIAL", 0);
+    large.addSourceField("VL_MOV", "");
+    large.addFact("Valor", "VL_MOV");
+    large.open(Pivot::TableSource({{"CD_FILIAL", Pivot::SourceKind::Integer}, {"VL_MOV", Pivot::SourceKind::Money}},
+                                  {{qlonglong(1), 123456789012.34}, {qlonglong(2), 1.0}}));
+    const LaidOutGrid grid(large);
+    int longest = 0;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        longest = std::max<int>(longest, int(grid.cell(r, grid.columnCount() - 1).text.size()));
+    ASSERT_GE(longest, int(QStringLiteral("123.456.789.013,34").size()));
+    Pivot::writeGridWorkbook(grid, path("large.xlsx"));
+    const QString sheet = run(QStringLiteral("unzip"), {QStringLiteral("-p"), path("large.xlsx"),
+                                                        QStringLiteral("xl/worksheets/sheet1.xml")});
+    ASSERT_FALSE(sheet.isEmpty());
+    const QRegularExpression column(QStringLiteral("<col min=\"(\\d+)\" max=\"(\\d+)\" width=\"([0-9.]+)\""));
+    std::map<int, double> widths;
+    for (auto it = column.globalMatch(sheet); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        for (int c = m.captured(1).toInt(); c <= m.captured(2).toInt(); ++c)
+            widths[c] = m.captured(3).toDouble();
+    }
+    ASSERT_EQ(int(widths.size()), grid.columnCount()) << sheet.left(600).toStdString();
+    EXPECT_GE(widths[grid.columnCount()], longest + 1.0);
+    // The caption column as wide as its longest caption ("Total" or a branch), not wider than it needs.
+    EXPECT_LT(widths[1], double(longest));
 }
 
 TEST_F(GridExportTest, HtmlAndWorkbookKeepTheFactsColour)

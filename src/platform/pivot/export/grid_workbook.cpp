@@ -3,9 +3,39 @@
 #include "platform/files/excel_workbook.h"
 
 #include <QHash>
+#include <algorithm>
+#include <vector>
 #include <xlsxwriter.h>
 
 namespace Pivot {
+
+namespace {
+
+// Excel's column width is counted in widths of the digit "0" of the sheet's font; a bold text is
+// about a tenth wider, and two more give the cell's margins.
+constexpr double kCellMargin = 2.0;
+constexpr double kBoldWidening = 1.1;
+constexpr double kWidestColumn = 255.0;
+
+// The width each column needs to show every text and amount of its cells whole (a member caption
+// that spans several columns runs over the empty cells beside it and counts for none), so that no
+// amount shows as "####".
+std::vector<double> sheetColumnWidths(const LaidOutGrid &grid)
+{
+    std::vector<double> widths(size_t(grid.columnCount()), 0.0);
+    for (int r = 0; r < grid.rowCount(); ++r)
+        for (int c = 0; c < grid.columnCount(); ++c) {
+            const LaidOutGrid::Cell cell = grid.cell(r, c);
+            if (cell.covered || cell.text.isEmpty() || cell.columnSpan > 1)
+                continue;
+            const bool bold = cell.kind != LaidOutGrid::Kind::Value || cell.total || grid.cube().fact(cell.fact).bold;
+            const double need = double(cell.text.size()) * (bold ? kBoldWidening : 1.0) + kCellMargin;
+            widths[size_t(c)] = std::max(widths[size_t(c)], std::min(need, kWidestColumn));
+        }
+    return widths;
+}
+
+} // namespace
 
 void writeGridWorkbook(const LaidOutGrid &grid, const QString &fileName)
 {
@@ -16,6 +46,13 @@ void writeGridWorkbook(const LaidOutGrid &grid, const QString &fileName)
         lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
         if (!sheet)
             return QStringLiteral("a planilha não pôde ser criada");
+        // The widths go in before the first row: the sheet is written row by row.
+        const std::vector<double> widths = sheetColumnWidths(grid);
+        for (size_t c = 0; c < widths.size(); ++c)
+            if (widths[c] > 0)
+                if (const lxw_error result = worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr);
+                    result != LXW_NO_ERROR)
+                    return QString::fromUtf8(lxw_strerror(result));
         lxw_format *header = workbook_add_format(workbook);
         format_set_bold(header);
         // One number format a fact, and its bold twin for totals and subtotals.

@@ -14,7 +14,10 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPalette>
+#include <QScrollBar>
 #include <QTableView>
+#include <QToolButton>
+#include <QWheelEvent>
 #include <QVBoxLayout>
 
 namespace Pivot {
@@ -143,10 +146,39 @@ DimensionArea::DimensionArea(Placement placement, QWidget *parent) : QListWidget
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::MoveAction);
     setSpacing(1);
-    // One line of captions, whatever the area holds.
-    setFixedHeight(QFontMetrics(font()).height() + 6);
+    // One line of captions, whatever the area holds; captions beyond the area's width are reached
+    // by its scroll bar, which takes its own height under the line only while it is needed.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    fitHeight();
+}
+
+void DimensionArea::fitHeight()
+{
+    const QScrollBar *bar = horizontalScrollBar();
+    const int line = QFontMetrics(font()).height() + 6;
+    const int height = line + (bar->maximum() > bar->minimum() ? bar->sizeHint().height() : 0);
+    if (height != this->height() || minimumHeight() != height)
+        setFixedHeight(height);
+}
+
+void DimensionArea::updateGeometries()
+{
+    QListWidget::updateGeometries();
+    fitHeight();
+}
+
+void DimensionArea::wheelEvent(QWheelEvent *event)
+{
+    // The line scrolls sideways under the ordinary wheel too.
+    QScrollBar *bar = horizontalScrollBar();
+    if (bar->maximum() > bar->minimum() && event->angleDelta().x() == 0 && event->angleDelta().y() != 0) {
+        bar->setValue(bar->value() - event->angleDelta().y() / 4);
+        event->accept();
+        return;
+    }
+    QListWidget::wheelEvent(event);
 }
 
 void DimensionArea::startDrag(Qt::DropActions)
@@ -218,16 +250,21 @@ PivotGrid::PivotGrid(QWidget *parent) : QWidget(parent), mCube(std::make_unique<
     mRowArea = new DimensionArea(Placement::Rows, this);
     mRowArea->setObjectName(QStringLiteral("rowArea"));
     // The three areas side by side on one line, leaving the height to the cells.
-    auto *areas = new QHBoxLayout;
-    areas->setSpacing(2);
-    areas->addWidget(mFilterArea, 1);
-    areas->addWidget(mColumnArea, 1);
-    areas->addWidget(mRowArea, 1);
-    layout->addLayout(areas);
+    mAreas = new QHBoxLayout;
+    mAreas->setSpacing(2);
+    mAreas->addWidget(mFilterArea, 1);
+    mAreas->addWidget(mColumnArea, 1);
+    mAreas->addWidget(mRowArea, 1);
+    layout->addLayout(mAreas);
     for (DimensionArea *area : {mFilterArea, mColumnArea, mRowArea})
         connect(area, &DimensionArea::dimensionDropped, this, &PivotGrid::dropDimension);
-    connect(mFilterArea, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *item) { showMemberList(item->text()); });
+    // A click on a filter caption lists its members; a second click on it closes the list.
+    connect(mFilterArea, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        if (!mMemberFrame->isHidden() && item->text() == mMemberListDimension)
+            closeMemberList();
+        else
+            showMemberList(item->text());
+    });
 
     mMemberFrame = new QFrame(this);
     mMemberFrame->setObjectName(QStringLiteral("memberFrame"));
@@ -238,6 +275,13 @@ PivotGrid::PivotGrid(QWidget *parent) : QWidget(parent), mCube(std::make_unique<
     mMemberList->setObjectName(QStringLiteral("memberList"));
     mMemberList->setMaximumHeight(140);
     memberLayout->addWidget(mMemberList);
+    // The list gives its room back to the cells when closed.
+    mMemberClose = new QToolButton(mMemberFrame);
+    mMemberClose->setObjectName(QStringLiteral("memberListClose"));
+    mMemberClose->setText(QStringLiteral("X"));
+    mMemberClose->setToolTip(QStringLiteral("Fechar a lista"));
+    memberLayout->addWidget(mMemberClose, 0, Qt::AlignTop);
+    connect(mMemberClose, &QToolButton::clicked, this, &PivotGrid::closeMemberList);
     mMemberFrame->hide();
     layout->addWidget(mMemberFrame);
     connect(mMemberList, &QListWidget::itemChanged, this, [this] {
@@ -342,8 +386,10 @@ void PivotGrid::rebuildAreas()
 {
     for (DimensionArea *area : {mFilterArea, mColumnArea, mRowArea}) {
         area->clear();
-        // Wide enough for its captions on the one line.
+        // Each area's share of the line follows the width its captions need; an area narrower
+        // than that scrolls. It keeps room for its widest caption while the grid has it.
         int width = 2 * area->frameWidth() + 8;
+        int widest = 0;
         for (int d : mCube->dimensionsIn(area->placement())) {
             auto *item = new QListWidgetItem(mCube->dimension(d).name, area);
             if (mCube->dimension(d).filtered) {
@@ -351,9 +397,12 @@ void PivotGrid::rebuildAreas()
                 f.setItalic(true);
                 item->setFont(f);
             }
-            width += QFontMetrics(item->font()).horizontalAdvance(item->text()) + 12;
+            const int caption = QFontMetrics(item->font()).horizontalAdvance(item->text()) + 12;
+            width += caption;
+            widest = std::max(widest, caption);
         }
-        area->setMinimumWidth(std::min(width, 600));
+        area->setMinimumWidth(std::min(2 * area->frameWidth() + 8 + widest, 200));
+        mAreas->setStretchFactor(area, std::max(width, 60));
     }
 }
 
@@ -508,6 +557,13 @@ void PivotGrid::showMemberList(const QString &dimension)
     }
     mMemberFrame->show();
     mFilling = false;
+}
+
+void PivotGrid::closeMemberList()
+{
+    mMemberFrame->hide();
+    mMemberListDimension.clear();
+    mMemberList->clear();
 }
 
 void PivotGrid::applyMemberTicks()

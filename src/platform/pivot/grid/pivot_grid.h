@@ -15,8 +15,10 @@
 #include <QWidget>
 #include <memory>
 
+class QHBoxLayout;
 class QLabel;
 class QTableView;
+class QToolButton;
 
 namespace Pivot {
 
@@ -61,8 +63,12 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void updateGeometries() override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
+    // One line high, and the scroll bar's height more while the captions overflow the line.
+    void fitHeight();
     Placement mPlacement;
 };
 
@@ -101,6 +107,10 @@ public:
     // Lists the members of a dimension of the filter area to tick; ticking sets its member filter.
     void showMemberList(const QString &dimension);
     QString memberListDimension() const { return mMemberListDimension; }
+    QWidget *memberListFrame() const { return mMemberFrame; }
+    QToolButton *memberListCloseButton() const { return mMemberClose; }
+    // Hides the member list; the cells take its room back.
+    void closeMemberList();
 
     // The view cell of a cube cell, and back (-1 for a header cell).
     QModelIndex viewIndex(int row, int column) const;
@@ -128,8 +138,10 @@ private:
     DimensionArea *mFilterArea = nullptr;
     DimensionArea *mColumnArea = nullptr;
     DimensionArea *mRowArea = nullptr;
+    QHBoxLayout *mAreas = nullptr;
     QFrame *mMemberFrame = nullptr;
     QListWidget *mMemberList = nullptr;
+    QToolButton *mMemberClose = nullptr;
     QString mMemberListDimension;
     FrozenHeaderTable *mTable = nullptr;
     PivotTableModel *mModel = nullptr;
