@@ -3,6 +3,7 @@
 // statements sent through the driver alone on the same link in one transaction. SQLite and
 // (when the environment names a server) PostgreSQL through ODBC. QUENDRAL_BENCH_SCALE=small runs
 // ten days for two branches for the CI smoke run.
+#include "bench_run.h"
 #include "bench_suite.h"
 #include "common/connection.h"
 #include "common/date_literals.h"
@@ -134,7 +135,7 @@ void blockRun(benchmark::State &state, bool pg)
     LockBench bench;
     bench.open(pg);
     if (!bench.ready) {
-        state.SkipWithError("database not available");
+        benchsuite::skipUnavailable(state, pg, "database not available");
         return;
     }
     LockRunRequest request;
@@ -163,7 +164,7 @@ void bareStatements(benchmark::State &state, bool pg)
     LockBench bench;
     bench.open(pg);
     if (!bench.ready) {
-        state.SkipWithError("database not available");
+        benchsuite::skipUnavailable(state, pg, "database not available");
         return;
     }
     const QString today = FormataDataSQL();
@@ -225,7 +226,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     registerSuiteProcedures();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int exitCode = benchsuite::runBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return exitCode;
 }

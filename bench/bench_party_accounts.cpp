@@ -3,12 +3,13 @@
 // - BM_ListaClientes: the list of type "7 - TODOS" (filter unticked) into its grid with its
 //   progress bar, against BM_BareClientFetch, the same statement walked through the driver of the
 //   same connection, every value read, and on PostgreSQL BM_PsqlClientCopy, `psql \copy` of the
-//   same statement (psql's start and link timed apart, psql_start_ms) (target: at most 2x);
+//   same statement (as psql times it inside its session) (target: at most 2x);
 // - BM_SupplierGridSave: every supplier's row saved through the save road (question, transaction,
 //   the grid save with its progress bar, commit), against BM_BareSupplierSave, the same statements
 //   sent through the driver of the same connection in one transaction (target: at most 1.5x).
 //
 // QUENDRAL_BENCH_SCALE=small builds 2,000 clients and 1,000 suppliers.
+#include "bench_run.h"
 #include "bench_psql_copy.h"
 #include "bench_suite.h"
 #include "common/connection.h"
@@ -107,7 +108,7 @@ ArrayGridModel &gridModel()
 void BM_ListaClientes(benchmark::State &state, Backend *backend)
 {
     if (!use(*backend)) {
-        state.SkipWithError("no such back end");
+        benchsuite::skipUnavailable(state, backend->kind == QLatin1String("POSTGRESQL"), "no such back end");
         return;
     }
     GridArray array;
@@ -121,7 +122,7 @@ void BM_ListaClientes(benchmark::State &state, Backend *backend)
 void BM_BareClientFetch(benchmark::State &state, Backend *backend)
 {
     if (!use(*backend)) {
-        state.SkipWithError("no such back end");
+        benchsuite::skipUnavailable(state, backend->kind == QLatin1String("POSTGRESQL"), "no such back end");
         return;
     }
     const QString sql = benchsuite::driverText(*gConexao, clientListStatement(1, ClientType::Todos, false));
@@ -135,7 +136,7 @@ void BM_BareClientFetch(benchmark::State &state, Backend *backend)
 void BM_PsqlClientCopy(benchmark::State &state, Backend *backend)
 {
     if (!use(*backend)) {
-        state.SkipWithError("no such back end");
+        benchsuite::skipUnavailable(state, backend->kind == QLatin1String("POSTGRESQL"), "no such back end");
         return;
     }
     const QString sql = benchsuite::driverText(*gConexao, clientListStatement(1, ClientType::Todos, false));
@@ -165,7 +166,7 @@ public:
 void BM_SupplierGridSave(benchmark::State &state, Backend *backend)
 {
     if (!use(*backend)) {
-        state.SkipWithError("no such back end");
+        benchsuite::skipUnavailable(state, backend->kind == QLatin1String("POSTGRESQL"), "no such back end");
         return;
     }
     GridArray array;
@@ -183,7 +184,7 @@ void BM_SupplierGridSave(benchmark::State &state, Backend *backend)
 void BM_BareSupplierSave(benchmark::State &state, Backend *backend)
 {
     if (!use(*backend)) {
-        state.SkipWithError("no such back end");
+        benchsuite::skipUnavailable(state, backend->kind == QLatin1String("POSTGRESQL"), "no such back end");
         return;
     }
     GridArray array;
@@ -257,13 +258,13 @@ int main(int argc, char **argv)
         if (backend.kind == QLatin1String("POSTGRESQL"))
             benchmark::RegisterBenchmark(("BM_PsqlClientCopy" + suffix).c_str(), BM_PsqlClientCopy, &backend)
                 ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
+                ->UseManualTime();
         benchmark::RegisterBenchmark(("BM_SupplierGridSave" + suffix).c_str(), BM_SupplierGridSave, &backend)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_BareSupplierSave" + suffix).c_str(), BM_BareSupplierSave, &backend)
             ->Unit(benchmark::kMillisecond);
     }
-    benchmark::RunSpecifiedBenchmarks();
+    const int exitCode = benchsuite::runBenchmarks();
     benchmark::Shutdown();
     gConexao.reset();
     // The connections go before the application object does.
@@ -273,5 +274,5 @@ int main(int argc, char **argv)
         backend.connection.reset();
     }
     benchsuite::dropPostgresSchema(pgSchema());
-    return 0;
+    return exitCode;
 }
