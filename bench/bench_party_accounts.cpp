@@ -181,7 +181,10 @@ void BM_SupplierGridSave(benchmark::State &state, Backend *backend)
     state.counters["rows"] = array.rowCount() - 10;
 }
 
-void BM_BareSupplierSave(benchmark::State &state, Backend *backend)
+// The save's statements through the driver alone. With `savepoints` each statement is also
+// wrapped in a savepoint, set before it and released after it, as the program's connection wraps
+// every statement inside a transaction on PostgreSQL: what that wrapping alone costs.
+void bareSupplierSave(benchmark::State &state, Backend *backend, bool savepoints)
 {
     if (!use(*backend)) {
         benchsuite::skipUnavailable(state, backend->kind == QLatin1String("POSTGRESQL"), "no such back end");
@@ -215,15 +218,31 @@ void BM_BareSupplierSave(benchmark::State &state, Backend *backend)
     QSqlDatabase db = gConexao->database();
     for (auto _ : state) {
         db.transaction();
+        QSqlQuery mark(db);
+        const auto begin = [&] { return !savepoints || mark.exec(QStringLiteral("SAVEPOINT bench_stmt")); };
+        const auto end = [&] { return !savepoints || mark.exec(QStringLiteral("RELEASE SAVEPOINT bench_stmt")); };
         for (qsizetype i = 0; i < reads.size(); ++i) {
+            if (!begin())
+                state.SkipWithError("savepoint failed");
             benchmark::DoNotOptimize(benchsuite::driverWalk(db, reads.at(i)));
             QSqlQuery change(db);
-            if (!change.exec(deletes.at(i)) || !change.exec(inserts.at(i)))
+            if (!end() || !begin() || !change.exec(deletes.at(i)) || !end() || !begin() || !change.exec(inserts.at(i))
+                || !end())
                 state.SkipWithError(qPrintable(change.lastError().text()));
         }
         db.commit();
     }
     state.counters["rows"] = double(reads.size());
+}
+
+void BM_BareSupplierSave(benchmark::State &state, Backend *backend)
+{
+    bareSupplierSave(state, backend, false);
+}
+
+void BM_BareSupplierSaveInSavepoints(benchmark::State &state, Backend *backend)
+{
+    bareSupplierSave(state, backend, true);
 }
 
 } // namespace
@@ -263,6 +282,10 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_BareSupplierSave" + suffix).c_str(), BM_BareSupplierSave, &backend)
             ->Unit(benchmark::kMillisecond);
+        if (backend.kind == QLatin1String("POSTGRESQL"))
+            benchmark::RegisterBenchmark(("BM_BareSupplierSaveInSavepoints" + suffix).c_str(), BM_BareSupplierSaveInSavepoints,
+                                         &backend)
+                ->Unit(benchmark::kMillisecond);
     }
     const int exitCode = benchsuite::runBenchmarks();
     benchmark::Shutdown();
