@@ -6,7 +6,7 @@
 // fetches. BM_BareFetchWithoutLimit fetches every matching row of the same statement without the
 // row limit: the gap shows that the limit reaches the database. On PostgreSQL BM_PsqlCopy is the
 // floor of the server and a plain client: `psql \copy` of the same limited statement, timed by psql
-// inside its session (psql's start and link left out; the point-of-sale road's link is in the
+// once connected (psql's start and link left out; the point-of-sale road's link is in the
 // search's time and in BM_BareFetch's).
 //
 // QUENDRAL_BENCH_SCALE=small builds 3,000 clients instead of 200,000. PostgreSQL runs when
@@ -297,7 +297,7 @@ void BM_BareFetchWithoutLimit(benchmark::State &state, Backend *backend)
     bareFetch(state, backend, false);
 }
 
-// PostgreSQL: `psql \copy` of the same statement, as psql times it in its session.
+// PostgreSQL: `psql \copy` of the same statement, as psql times it once connected.
 void BM_PsqlCopy(benchmark::State &state, Backend *backend)
 {
     backend->connect();

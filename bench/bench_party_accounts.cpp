@@ -3,7 +3,7 @@
 // - BM_ListaClientes: the list of type "7 - TODOS" (filter unticked) into its grid with its
 //   progress bar, against BM_BareClientFetch, the same statement walked through the driver of the
 //   same connection, every value read, and on PostgreSQL BM_PsqlClientCopy, `psql \copy` of the
-//   same statement (as psql times it inside its session) (target: at most 2x);
+//   same statement (as psql times it once connected) (target: at most 2x);
 // - BM_SupplierGridSave: every supplier's row saved through the save road (question, transaction,
 //   the grid save with its progress bar, commit), against BM_BareSupplierSave, the same statements
 //   sent through the driver of the same connection in one transaction (target: at most 1.5x).

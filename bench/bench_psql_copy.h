@@ -1,9 +1,9 @@
 #pragma once
 // The bare side of a read on PostgreSQL: `psql \copy` of the statement as the driver receives it,
 // its rows written to nowhere, on the server of the environment (QUENDRAL_PG_*), with `schema`
-// first on the search path. The time is the one psql reports for the copy (`\timing`), inside
-// its session: the statement and the rows' transfer to a plain client, without psql's start and
-// its link to the server, which the program's own timings do not include either.
+// first on the search path. The time is the one psql reports for the copy (`\timing`) once it is
+// connected: the statement and the rows' transfer to a plain client, without psql's start and its
+// link to the server, which the program's own timings do not include either.
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -35,13 +35,14 @@ inline double psqlCopyMs(const QString &statement, const QString &schema)
         std::fprintf(stderr, "psql \\copy failed: %s\n", psql.readAllStandardError().constData());
         return -1;
     }
-    static const QRegularExpression timing(QStringLiteral("^Time: ([0-9.]+) ms"), QRegularExpression::MultilineOption);
+    // "Time: 123.456 ms", the decimal mark as psql's locale writes it.
+    static const QRegularExpression timing(QStringLiteral("^Time: ([0-9]+[.,]?[0-9]*) ms"), QRegularExpression::MultilineOption);
     const QRegularExpressionMatch match = timing.match(QString::fromLocal8Bit(psql.readAllStandardOutput()));
     if (!match.hasMatch()) {
         std::fprintf(stderr, "psql \\copy gave no timing\n");
         return -1;
     }
-    return match.captured(1).toDouble();
+    return match.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
 }
 
 // A benchmark's loop over psqlCopyMs of `statement`, each iteration's time the copy's as psql

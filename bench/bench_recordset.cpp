@@ -152,7 +152,7 @@ void BM_BareQuery_Postgres(benchmark::State &state)
 }
 
 // The bare side that counts on PostgreSQL: `psql \copy` of the same statement, its rows written to
-// nowhere, as psql times it inside its session.
+// nowhere, as psql times it once connected.
 void BM_PsqlCopy_Postgres(benchmark::State &state)
 {
     if (benchsuite::skipWithoutServer(state))
