@@ -6,6 +6,7 @@
 // (ratio_to_direct), the recordset's own storage, and how far the process's peak resident memory
 // rose during the export above what it held before (peak_growth_MB: the workbook must not grow
 // with the rows). QUENDRAL_BENCH_SCALE=small runs 3,000 rows.
+#include "bench_run.h"
 #include "components/database_export.h"
 
 #include "platform/db/recordset.h"
@@ -183,7 +184,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int exitCode = benchsuite::runBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return exitCode;
 }

@@ -3,6 +3,7 @@
 // statements sent through the driver alone on the same link in one transaction. SQLite and
 // (when the environment names a server) PostgreSQL through ODBC. QUENDRAL_BENCH_SCALE=small runs
 // ten days for two branches for the CI smoke run.
+#include "bench_run.h"
 #include "bench_suite.h"
 #include "common/connection.h"
 #include "common/date_literals.h"
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -134,7 +136,7 @@ void blockRun(benchmark::State &state, bool pg)
     LockBench bench;
     bench.open(pg);
     if (!bench.ready) {
-        state.SkipWithError("database not available");
+        benchsuite::skipUnavailable(state, pg, "database not available");
         return;
     }
     LockRunRequest request;
@@ -158,12 +160,15 @@ void blockRun(benchmark::State &state, bool pg)
 // The run's statements, written by the same text builders before the clock and rewritten as the
 // driver receives them, sent through the driver alone on the same link in one transaction of the
 // driver's own: the day's read walked (every value read), the insert where the day had no row.
-void bareStatements(benchmark::State &state, bool pg)
+// With `savepoints` each statement is also wrapped in a savepoint, set before it and released
+// after it, as the program's connection wraps every statement inside a transaction on PostgreSQL:
+// what that wrapping alone costs.
+void bareStatements(benchmark::State &state, bool pg, bool savepoints = false)
 {
     LockBench bench;
     bench.open(pg);
     if (!bench.ready) {
-        state.SkipWithError("database not available");
+        benchsuite::skipUnavailable(state, pg, "database not available");
         return;
     }
     const QString today = FormataDataSQL();
@@ -190,14 +195,21 @@ void bareStatements(benchmark::State &state, bool pg)
         emptyLocks();
         state.ResumeTiming();
         db.transaction();
+        QSqlQuery mark(db);
+        const auto wrapped = [&](const std::function<bool()> &statement) {
+            if (!savepoints)
+                return statement();
+            return mark.exec(QStringLiteral("SAVEPOINT bench_stmt")) && statement()
+                   && mark.exec(QStringLiteral("RELEASE SAVEPOINT bench_stmt"));
+        };
         for (qsizetype i = 0; i < reads.size(); ++i) {
-            const qint64 rows = benchsuite::driverWalk(db, reads.at(i));
-            if (rows < 0) {
+            qint64 rows = -1;
+            if (!wrapped([&] { return (rows = benchsuite::driverWalk(db, reads.at(i))) >= 0; })) {
                 state.SkipWithError("the day's read failed");
                 break;
             }
             QSqlQuery insert(db);
-            if (rows == 0 && !insert.exec(inserts.at(i))) {
+            if (rows == 0 && !wrapped([&] { return insert.exec(inserts.at(i)); })) {
                 state.SkipWithError(qPrintable(insert.lastError().text()));
                 break;
             }
@@ -212,6 +224,7 @@ void BM_BlockRun_Sqlite(benchmark::State &state) { blockRun(state, false); }
 void BM_BareStatements_Sqlite(benchmark::State &state) { bareStatements(state, false); }
 void BM_BlockRun_Postgres(benchmark::State &state) { blockRun(state, true); }
 void BM_BareStatements_Postgres(benchmark::State &state) { bareStatements(state, true); }
+void BM_BareStatementsInSavepoints_Postgres(benchmark::State &state) { bareStatements(state, true, true); }
 
 } // namespace
 
@@ -219,13 +232,14 @@ BENCHMARK(BM_BareStatements_Sqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlockRun_Sqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareStatements_Postgres)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlockRun_Postgres)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareStatementsInSavepoints_Postgres)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     registerSuiteProcedures();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int exitCode = benchsuite::runBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return exitCode;
 }

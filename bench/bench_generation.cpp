@@ -7,6 +7,7 @@
 // rows the month produces: 30,000 to 300,000, or 1,000 and 3,000 with QUENDRAL_BENCH_SCALE=small,
 // and QUENDRAL_BENCH_MONTH_ROWS when set.
 // PostgreSQL runs when QUENDRAL_PG_* name a server (scripts/test), in a schema of its own.
+#include "bench_run.h"
 #include "suite/demo_generator.h"
 #include "suite/suite_procedures.h"
 #include "suite/suite_schema.h"
@@ -203,7 +204,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     registerSuiteProcedures();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int exitCode = benchsuite::runBenchmarks();
     benchmark::Shutdown();
     // Leave the test database as it was.
     for (const QString &name : QSqlDatabase::connectionNames()) {
@@ -215,5 +216,5 @@ int main(int argc, char **argv)
             query.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
         break;
     }
-    return 0;
+    return exitCode;
 }

@@ -12,6 +12,7 @@
 // Counters: time per row, page faults per iteration, peak resident memory of the process so far,
 // the grid's own storage and the growth of resident memory during a fill.
 // QUENDRAL_BENCH_SCALE=small runs 300 and 3,000 rows.
+#include "bench_run.h"
 #include "common/widgets/grid_routines.h"
 
 #include <QApplication>
@@ -360,7 +361,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int exitCode = benchsuite::runBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return exitCode;
 }

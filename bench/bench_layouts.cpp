@@ -3,15 +3,18 @@
 // pipe-delimited, MM and FORTES writers; Cordilheira and EBS on 45,000 rows, the largest month whose records their five-digit
 // record number still counts). Each is set against writing the same bytes with one buffered write
 // into a committed QSaveFile (BM_*OneWrite); for Mult and RADAR that baseline also runs the same
-// branch accounting-code reads the writer runs (one a branch, through the same look-up over the
-// same rows), and for the writers that lock it writes the same lock rows (one statement per
-// branch, the same database work for any layout). Counters: lines per second of real time (the
+// branch accounting-code reads the writer runs (one a branch, the same statement through the
+// driver), and for the writers that lock it writes the same lock rows with plain driver
+// statements (each branch's read and insert, one transaction). Counters: lines per second of real time (the
 // writers format on the thread pool). The lock rows a run leaves are cleared and its file read
 // back (for the line count) outside the timing.
 // QUENDRAL_BENCH_SCALE=small runs 3,000 rows; QUENDRAL_BENCH_OUTPUT=<folder> keeps each layout's file
 // of its last run there (<name>.txt), to compare two versions of the writers byte for byte.
+#include "bench_run.h"
 #include "common/connection.h"
+#include "common/date_literals.h"
 #include "common/globals.h"
+#include "common/sql_routines.h"
 #include "export/export_dispatch.h"
 #include "export/export_lock.h"
 #include "export/review_columns.h"
@@ -300,8 +303,8 @@ void BM_Layout(benchmark::State &state, const Layout *layout)
 }
 
 // The same bytes in one buffered write to a committed QSaveFile, after the branch reads the
-// writer makes (each branch's code once, as the writer reads it) and the locks it writes (where it
-// makes and writes them).
+// writer makes (each branch's code once, as the writer reads it) and the lock rows it writes (where
+// it makes and writes them), each through the driver alone.
 void BM_LayoutOneWrite(benchmark::State &state, const Layout *layout)
 {
     setUp();
@@ -334,13 +337,45 @@ void BM_LayoutOneWrite(benchmark::State &state, const Layout *layout)
             }
         }
     }
+    // The lock rows the writers that lock write, as plain driver statements written before the
+    // clock as the driver receives them: each branch's read of its row, walked, and the insert
+    // where it had none, in one transaction of the driver's own.
+    QStringList lockReads, lockInserts;
+    if (layout->locks) {
+        const QString dataExport = FormataDataSQL(QStringLiteral("31/03/2026"));
+        const QString hoje = FormataDataSQL();
+        const QStringList columns{QStringLiteral("CD_EMP"),   QStringLiteral("CD_FILIAL"),         QStringLiteral("DT_EXPORT"),
+                                  QStringLiteral("LIBERADO"), QStringLiteral("CD_USU_FECHAMENTO"), QStringLiteral("DT_FECHAMENTO")};
+        for (const QString &branch : std::as_const(branches)) {
+            const QString condition = exportLockCondition(gCdEmp, branch.toLongLong(), dataExport);
+            lockReads << benchsuite::driverText(*gConexao, SqlText::abreRecordset(QStringLiteral("CTB_CONTROLE_EXPORTACAO"),
+                                                                                  QStringLiteral("LIBERADO"), condition,
+                                                                                  QString(), false));
+            lockInserts << benchsuite::driverText(*gConexao,
+                                                  SqlText::inclui(QStringLiteral("CTB_CONTROLE_EXPORTACAO"), columns,
+                                                                  {QString::number(gCdEmp), branch, dataExport,
+                                                                   QStringLiteral("'N'"), QString::number(gCdUsuario), hoje})
+                                                      .toUpper());
+        }
+    }
     double writeMs = 0;
     for (auto _ : state) {
         if (layout->locks) {
             state.PauseTiming();
             clearLocks();
             state.ResumeTiming();
-            GravarBloqueioMovimento(branches, QStringLiteral("31/03/2026"));
+            QSqlDatabase db = gConexao->database();
+            db.transaction();
+            for (qsizetype i = 0; i < lockReads.size(); ++i) {
+                const qint64 rows = benchsuite::driverWalk(db, lockReads.at(i));
+                QSqlQuery insert(db);
+                if (rows < 0 || (rows == 0 && !insert.exec(lockInserts.at(i)))) {
+                    state.SkipWithError("lock statement failed");
+                    break;
+                }
+            }
+            if (!db.commit())
+                state.SkipWithError("lock commit failed");
         }
         for (const QString &sql : std::as_const(codeStatements)) {
             QSqlQuery query(gConexao->database());
@@ -380,10 +415,10 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
-    benchmark::RunSpecifiedBenchmarks();
+    const int exitCode = benchsuite::runBenchmarks();
     benchmark::Shutdown();
     if (gConexao)
         gConexao->close();
     gConexao.reset();
-    return 0;
+    return exitCode;
 }

@@ -5,11 +5,13 @@
 // which opens its link at every search: the bare equivalent opens the same data source and then
 // fetches. BM_BareFetchWithoutLimit fetches every matching row of the same statement without the
 // row limit: the gap shows that the limit reaches the database. On PostgreSQL BM_PsqlCopy is the
-// fair bare side: `psql \copy` of the same limited statement, psql opening its own link each time
-// as the point-of-sale road does (its start and link also timed apart, psql_start_ms).
+// floor of the server and a plain client: `psql \copy` of the same limited statement, timed by psql
+// once connected (psql's start and link left out; the point-of-sale road's link is in the
+// search's time and in BM_BareFetch's).
 //
 // QUENDRAL_BENCH_SCALE=small builds 3,000 clients instead of 200,000. PostgreSQL runs when
 // QUENDRAL_PG_HOST names a server.
+#include "bench_run.h"
 #include "bench_psql_copy.h"
 #include "bench_suite.h"
 #include "common/connection.h"
@@ -295,7 +297,7 @@ void BM_BareFetchWithoutLimit(benchmark::State &state, Backend *backend)
     bareFetch(state, backend, false);
 }
 
-// PostgreSQL: `psql \copy` of the same statement, a new psql (and link) each search.
+// PostgreSQL: `psql \copy` of the same statement, as psql times it once connected.
 void BM_PsqlCopy(benchmark::State &state, Backend *backend)
 {
     backend->connect();
@@ -332,9 +334,9 @@ int main(int argc, char **argv)
         if (!b->pointOfSale.isEmpty())
             benchmark::RegisterBenchmark(name("BM_PsqlCopy").c_str(), BM_PsqlCopy, b)
                 ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
+                ->UseManualTime();
     }
-    benchmark::RunSpecifiedBenchmarks();
+    const int exitCode = benchsuite::runBenchmarks();
     benchmark::Shutdown();
 
     // The connections go before the application does.
@@ -346,5 +348,5 @@ int main(int argc, char **argv)
             query.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(pgSchema()));
         });
     backends().clear();
-    return 0;
+    return exitCode;
 }

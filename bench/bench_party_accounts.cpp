@@ -3,12 +3,13 @@
 // - BM_ListaClientes: the list of type "7 - TODOS" (filter unticked) into its grid with its
 //   progress bar, against BM_BareClientFetch, the same statement walked through the driver of the
 //   same connection, every value read, and on PostgreSQL BM_PsqlClientCopy, `psql \copy` of the
-//   same statement (psql's start and link timed apart, psql_start_ms) (target: at most 2x);
+//   same statement (as psql times it once connected) (target: at most 2x);
 // - BM_SupplierGridSave: every supplier's row saved through the save road (question, transaction,
 //   the grid save with its progress bar, commit), against BM_BareSupplierSave, the same statements
 //   sent through the driver of the same connection in one transaction (target: at most 1.5x).
 //
 // QUENDRAL_BENCH_SCALE=small builds 2,000 clients and 1,000 suppliers.
+#include "bench_run.h"
 #include "bench_psql_copy.h"
 #include "bench_suite.h"
 #include "common/connection.h"
@@ -107,7 +108,7 @@ ArrayGridModel &gridModel()
 void BM_ListaClientes(benchmark::State &state, Backend *backend)
 {
     if (!use(*backend)) {
-        state.SkipWithError("no such back end");
+        benchsuite::skipUnavailable(state, backend->kind == QLatin1String("POSTGRESQL"), "no such back end");
         return;
     }
     GridArray array;
@@ -121,7 +122,7 @@ void BM_ListaClientes(benchmark::State &state, Backend *backend)
 void BM_BareClientFetch(benchmark::State &state, Backend *backend)
 {
     if (!use(*backend)) {
-        state.SkipWithError("no such back end");
+        benchsuite::skipUnavailable(state, backend->kind == QLatin1String("POSTGRESQL"), "no such back end");
         return;
     }
     const QString sql = benchsuite::driverText(*gConexao, clientListStatement(1, ClientType::Todos, false));
@@ -135,7 +136,7 @@ void BM_BareClientFetch(benchmark::State &state, Backend *backend)
 void BM_PsqlClientCopy(benchmark::State &state, Backend *backend)
 {
     if (!use(*backend)) {
-        state.SkipWithError("no such back end");
+        benchsuite::skipUnavailable(state, backend->kind == QLatin1String("POSTGRESQL"), "no such back end");
         return;
     }
     const QString sql = benchsuite::driverText(*gConexao, clientListStatement(1, ClientType::Todos, false));
@@ -165,7 +166,7 @@ public:
 void BM_SupplierGridSave(benchmark::State &state, Backend *backend)
 {
     if (!use(*backend)) {
-        state.SkipWithError("no such back end");
+        benchsuite::skipUnavailable(state, backend->kind == QLatin1String("POSTGRESQL"), "no such back end");
         return;
     }
     GridArray array;
@@ -180,10 +181,13 @@ void BM_SupplierGridSave(benchmark::State &state, Backend *backend)
     state.counters["rows"] = array.rowCount() - 10;
 }
 
-void BM_BareSupplierSave(benchmark::State &state, Backend *backend)
+// The save's statements through the driver alone. With `savepoints` each statement is also
+// wrapped in a savepoint, set before it and released after it, as the program's connection wraps
+// every statement inside a transaction on PostgreSQL: what that wrapping alone costs.
+void bareSupplierSave(benchmark::State &state, Backend *backend, bool savepoints)
 {
     if (!use(*backend)) {
-        state.SkipWithError("no such back end");
+        benchsuite::skipUnavailable(state, backend->kind == QLatin1String("POSTGRESQL"), "no such back end");
         return;
     }
     GridArray array;
@@ -214,15 +218,31 @@ void BM_BareSupplierSave(benchmark::State &state, Backend *backend)
     QSqlDatabase db = gConexao->database();
     for (auto _ : state) {
         db.transaction();
+        QSqlQuery mark(db);
+        const auto begin = [&] { return !savepoints || mark.exec(QStringLiteral("SAVEPOINT bench_stmt")); };
+        const auto end = [&] { return !savepoints || mark.exec(QStringLiteral("RELEASE SAVEPOINT bench_stmt")); };
         for (qsizetype i = 0; i < reads.size(); ++i) {
+            if (!begin())
+                state.SkipWithError("savepoint failed");
             benchmark::DoNotOptimize(benchsuite::driverWalk(db, reads.at(i)));
             QSqlQuery change(db);
-            if (!change.exec(deletes.at(i)) || !change.exec(inserts.at(i)))
+            if (!end() || !begin() || !change.exec(deletes.at(i)) || !end() || !begin() || !change.exec(inserts.at(i))
+                || !end())
                 state.SkipWithError(qPrintable(change.lastError().text()));
         }
         db.commit();
     }
     state.counters["rows"] = double(reads.size());
+}
+
+void BM_BareSupplierSave(benchmark::State &state, Backend *backend)
+{
+    bareSupplierSave(state, backend, false);
+}
+
+void BM_BareSupplierSaveInSavepoints(benchmark::State &state, Backend *backend)
+{
+    bareSupplierSave(state, backend, true);
 }
 
 } // namespace
@@ -257,13 +277,17 @@ int main(int argc, char **argv)
         if (backend.kind == QLatin1String("POSTGRESQL"))
             benchmark::RegisterBenchmark(("BM_PsqlClientCopy" + suffix).c_str(), BM_PsqlClientCopy, &backend)
                 ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
+                ->UseManualTime();
         benchmark::RegisterBenchmark(("BM_SupplierGridSave" + suffix).c_str(), BM_SupplierGridSave, &backend)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_BareSupplierSave" + suffix).c_str(), BM_BareSupplierSave, &backend)
             ->Unit(benchmark::kMillisecond);
+        if (backend.kind == QLatin1String("POSTGRESQL"))
+            benchmark::RegisterBenchmark(("BM_BareSupplierSaveInSavepoints" + suffix).c_str(), BM_BareSupplierSaveInSavepoints,
+                                         &backend)
+                ->Unit(benchmark::kMillisecond);
     }
-    benchmark::RunSpecifiedBenchmarks();
+    const int exitCode = benchsuite::runBenchmarks();
     benchmark::Shutdown();
     gConexao.reset();
     // The connections go before the application object does.
@@ -273,5 +297,5 @@ int main(int argc, char **argv)
         backend.connection.reset();
     }
     benchsuite::dropPostgresSchema(pgSchema());
-    return 0;
+    return exitCode;
 }

@@ -1,8 +1,9 @@
 // The dynamic report at month-end scale: the demo definitions over the generated month (300,000
 // work-table rows; QUENDRAL_BENCH_SCALE=small builds 3,000).
 //
-// BM_BareFetch: the definitions' statement through the same driver, forward-only, every value
-//   read and dropped. BM_PsqlCopy (PostgreSQL): `psql \copy` of the same statement, its rows
+// BM_BareFetch: the definitions' statement read to its end on the same connection, every value
+//   taken and dropped: on SQLite a plain sqlite3_step loop, on PostgreSQL the driver's forward-only
+//   walk. BM_PsqlCopy (PostgreSQL): `psql \copy` of the same statement, its rows
 //   written to nowhere. BM_Load: AbreRecordset of the statement, the cube declared and built, and
 //   its first view (the grid's model and one screen of cells). Both on SQLite and, when
 //   QUENDRAL_PG_HOST names a server, on PostgreSQL; BM_Load reports its ratio to the bare fetch
@@ -12,6 +13,7 @@
 //   formatted. BM_BareGroupBy: one plain group-by of the same rows on the same three keys, summing
 //   the same stored facts, without totals, sort or formatting. Memory: the cube's storage against
 //   the recordset's, and the peak resident size of recordset, cube and grid.
+#include "bench_run.h"
 #include "analysis/cube_loading.h"
 #include "analysis/layout_completion.h"
 #include "bench_suite.h"
@@ -40,6 +42,7 @@
 #include <QPdfWriter>
 #include <QPen>
 #include <QSaveFile>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
@@ -57,6 +60,7 @@
 #include <memory>
 #include <sys/resource.h>
 #include <vector>
+#include <sqlite3.h>
 #include <xlsxwriter.h>
 
 namespace {
@@ -167,6 +171,55 @@ void useConnection(Backend *b)
     gConexao = b->connection;
 }
 
+// SQLite's own API on the connection's handle: the statement prepared, stepped to its end with
+// every column's value taken in its stored type (texts as their bytes), and finalized. The rows,
+// or -1 with `error` set.
+qint64 sqliteStepAll(const QSqlDatabase &db, const QString &statement, QString *error)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
+        *error = QStringLiteral("no SQLite handle");
+        return -1;
+    }
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    const QByteArray text = statement.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(connection, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+        *error = QString::fromUtf8(sqlite3_errmsg(connection));
+        return -1;
+    }
+    qint64 rows = 0;
+    const int columns = sqlite3_column_count(stmt);
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (int i = 0; i < columns; ++i) {
+            switch (sqlite3_column_type(stmt, i)) {
+            case SQLITE_INTEGER:
+                benchmark::DoNotOptimize(sqlite3_column_int64(stmt, i));
+                break;
+            case SQLITE_FLOAT:
+                benchmark::DoNotOptimize(sqlite3_column_double(stmt, i));
+                break;
+            case SQLITE_NULL:
+                break;
+            default:
+                benchmark::DoNotOptimize(sqlite3_column_text(stmt, i));
+                benchmark::DoNotOptimize(sqlite3_column_bytes(stmt, i));
+                break;
+            }
+        }
+        ++rows;
+    }
+    if (rc != SQLITE_DONE) {
+        *error = QString::fromUtf8(sqlite3_errmsg(connection));
+        rows = -1;
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
+// The bare fetch: on SQLite a plain sqlite3_step loop, on PostgreSQL the driver's forward-only
+// walk (psql \copy, below, is the floor there).
 void BM_BareFetch(benchmark::State &state, Backend *b)
 {
     qint64 rows = 0;
@@ -174,6 +227,16 @@ void BM_BareFetch(benchmark::State &state, Backend *b)
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
+        if (b->kind == QLatin1String("SQLITE")) {
+            QString error;
+            rows = sqliteStepAll(b->connection->database(), b->rewritten, &error);
+            if (rows < 0) {
+                state.SkipWithError(qPrintable(error));
+                return;
+            }
+            total += double(clock.nsecsElapsed()) / 1e6;
+            continue;
+        }
         QSqlQuery query(b->connection->database());
         query.setForwardOnly(true);
         query.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -684,7 +747,13 @@ void BM_BarePdf(benchmark::State &state)
     }
     const QString path = data.dir.filePath(QStringLiteral("bare.pdf"));
     timeBare(state, data.pdf, [&] {
-        QPdfWriter writer(path);
+        // Committed as the export's file is: whole or not at all.
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("open failed");
+            return;
+        }
+        QPdfWriter writer(&file);
         writer.setResolution(1440);
         writer.setPageLayout(document.pageLayout());
         QPainter painter(&writer);
@@ -717,6 +786,8 @@ void BM_BarePdf(benchmark::State &state)
             }
         }
         painter.end();
+        if (!file.commit())
+            state.SkipWithError("commit failed");
     });
 }
 
@@ -774,11 +845,11 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_ExportPdf", BM_ExportPdf)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_BarePdf", BM_BarePdf)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_QueryFile", BM_QueryFile)->Unit(benchmark::kMillisecond);
-    benchmark::RunSpecifiedBenchmarks();
+    const int exitCode = benchsuite::runBenchmarks();
     benchmark::Shutdown();
 
     regroupData().grid.reset();
     benchsuite::dropPostgresSchema(pgSchema());
     backends().clear();
-    return 0;
+    return exitCode;
 }

@@ -5,6 +5,7 @@
 // of the three pass statements and of the same lookup statements, and one buffered write of the
 // same bytes into a committed QSaveFile. Counters: lines per second, lookup statements.
 // QUENDRAL_BENCH_SCALE=small runs a month of 3,000 rows.
+#include "bench_run.h"
 #include "common/connection.h"
 #include "common/globals.h"
 #include "export/export_dispatch.h"
@@ -214,11 +215,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     Regional::setCurrent(RegionalSettings::brazilian());
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int exitCode = benchsuite::runBenchmarks();
     benchmark::Shutdown();
     // The connection goes before the application and its SQL drivers.
     if (gConexao)
         gConexao->close();
     gConexao.reset();
-    return 0;
+    return exitCode;
 }

@@ -1,17 +1,19 @@
 #pragma once
 // The bare side of a read on PostgreSQL: `psql \copy` of the statement as the driver receives it,
 // its rows written to nowhere, on the server of the environment (QUENDRAL_PG_*), with `schema`
-// first on the search path. The time covers psql's start and its link to the server, the
-// statement and the rows' transfer: what the server and a plain client need for the rows.
-#include <QElapsedTimer>
+// first on the search path. The time is the one psql reports for the copy (`\timing`) once it is
+// connected: the statement and the rows' transfer to a plain client, without psql's start and its
+// link to the server, which the program's own timings do not include either.
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
 namespace benchsuite {
 
-// The milliseconds of one `psql \copy` of `statement`, or -1 when psql could not run it.
+// The milliseconds of one `psql \copy` of `statement` as psql times it, or -1 when psql could not
+// run it.
 inline double psqlCopyMs(const QString &statement, const QString &schema)
 {
     QString oneLine = statement;
@@ -20,44 +22,41 @@ inline double psqlCopyMs(const QString &statement, const QString &schema)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PGPASSWORD"), qEnvironmentVariable("QUENDRAL_PG_PASSWORD"));
     psql.setProcessEnvironment(environment);
-    psql.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer clock;
-    clock.start();
+    // The rows go to the query output (-o), the timing to the standard output.
     psql.start(QStringLiteral("psql"),
                {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
                 QStringLiteral("-h"), qEnvironmentVariable("QUENDRAL_PG_HOST"), QStringLiteral("-p"),
                 qEnvironmentVariable("QUENDRAL_PG_PORT"), QStringLiteral("-U"), qEnvironmentVariable("QUENDRAL_PG_USER"),
-                QStringLiteral("-d"), qEnvironmentVariable("QUENDRAL_PG_DATABASE"), QStringLiteral("-c"),
-                QStringLiteral("SET search_path TO %1, public").arg(schema), QStringLiteral("-c"),
+                QStringLiteral("-d"), qEnvironmentVariable("QUENDRAL_PG_DATABASE"), QStringLiteral("-o"),
+                QProcess::nullDevice(), QStringLiteral("-c"), QStringLiteral("SET search_path TO %1, public").arg(schema),
+                QStringLiteral("-c"), QStringLiteral("\\timing on"), QStringLiteral("-c"),
                 QStringLiteral("\\copy (%1) TO STDOUT").arg(oneLine)});
     if (!psql.waitForFinished(-1) || psql.exitStatus() != QProcess::NormalExit || psql.exitCode() != 0) {
         std::fprintf(stderr, "psql \\copy failed: %s\n", psql.readAllStandardError().constData());
         return -1;
     }
-    return double(clock.nsecsElapsed()) / 1e6;
+    // "Time: 123.456 ms", the decimal mark as psql's locale writes it.
+    static const QRegularExpression timing(QStringLiteral("^Time: ([0-9]+[.,]?[0-9]*) ms"), QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = timing.match(QString::fromLocal8Bit(psql.readAllStandardOutput()));
+    if (!match.hasMatch()) {
+        std::fprintf(stderr, "psql \\copy gave no timing\n");
+        return -1;
+    }
+    return match.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
 }
 
-// The fixed part of psqlCopyMs: psql's start, its link and a one-row copy.
-inline double psqlStartMs(const QString &schema)
-{
-    return psqlCopyMs(QStringLiteral("SELECT 1"), schema);
-}
-
-// A benchmark's loop over psqlCopyMs of `statement`, with psql's start and link timed apart
-// (counter psql_start_ms): the copy less that is the statement's own time.
+// A benchmark's loop over psqlCopyMs of `statement`, each iteration's time the copy's as psql
+// reports it (the benchmark registered with UseManualTime).
 inline void timePsqlCopy(benchmark::State &state, const QString &statement, const QString &schema)
 {
-    double startMs = 0;
     for (auto _ : state) {
-        if (psqlCopyMs(statement, schema) < 0) {
+        const double ms = psqlCopyMs(statement, schema);
+        if (ms < 0) {
             state.SkipWithError("psql \\copy failed");
             return;
         }
-        state.PauseTiming();
-        startMs += psqlStartMs(schema);
-        state.ResumeTiming();
+        state.SetIterationTime(ms / 1000.0);
     }
-    state.counters["psql_start_ms"] = benchmark::Counter(startMs, benchmark::Counter::kAvgIterations);
 }
 
 } // namespace benchsuite

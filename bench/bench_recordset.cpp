@@ -3,6 +3,7 @@
 // PostgreSQL through ODBC, where `psql \copy` of the statement is the bare side too. Counters:
 // rows, and the heap the open recordset holds (MB).
 // QUENDRAL_BENCH_SCALE=small runs 2,000 rows for the CI smoke run.
+#include "bench_run.h"
 #include "bench_suite.h"
 #include "common/connection.h"
 #include "common/globals.h"
@@ -32,11 +33,6 @@ double heapInUseMegabytes()
 {
     const struct mallinfo2 info = mallinfo2();
     return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
-}
-
-bool postgresNamed()
-{
-    return !qEnvironmentVariableIsEmpty("QUENDRAL_PG_HOST");
 }
 
 // One database per back end, filled once, with the program's main connection opened on it the
@@ -93,7 +89,7 @@ void fetchThroughAbreRecordset(benchmark::State &state, bool pg)
     BenchDatabase db;
     db.open(pg);
     if (!db.ready) {
-        state.SkipWithError("database not available");
+        benchsuite::skipUnavailable(state, pg, "database not available");
         return;
     }
     double heldMb = 0;
@@ -117,7 +113,7 @@ void fetchThroughBareQuery(benchmark::State &state, bool pg)
     BenchDatabase db;
     db.open(pg);
     if (!db.ready) {
-        state.SkipWithError("database not available");
+        benchsuite::skipUnavailable(state, pg, "database not available");
         return;
     }
     const QString rewritten = pg ? QStringLiteral("SELECT CD, DS, VLR, DT, N FROM W_BENCH ORDER BY CD") : kStatement;
@@ -144,29 +140,23 @@ void BM_AbreRecordset_Sqlite(benchmark::State &state) { fetchThroughAbreRecordse
 void BM_BareQuery_Sqlite(benchmark::State &state) { fetchThroughBareQuery(state, false); }
 void BM_AbreRecordset_Postgres(benchmark::State &state)
 {
-    if (!postgresNamed()) {
-        state.SkipWithError("no PostgreSQL server in the environment");
+    if (benchsuite::skipWithoutServer(state))
         return;
-    }
     fetchThroughAbreRecordset(state, true);
 }
 void BM_BareQuery_Postgres(benchmark::State &state)
 {
-    if (!postgresNamed()) {
-        state.SkipWithError("no PostgreSQL server in the environment");
+    if (benchsuite::skipWithoutServer(state))
         return;
-    }
     fetchThroughBareQuery(state, true);
 }
 
 // The bare side that counts on PostgreSQL: `psql \copy` of the same statement, its rows written to
-// nowhere (psql's start and link timed apart, counter psql_start_ms).
+// nowhere, as psql times it once connected.
 void BM_PsqlCopy_Postgres(benchmark::State &state)
 {
-    if (!postgresNamed()) {
-        state.SkipWithError("no PostgreSQL server in the environment");
+    if (benchsuite::skipWithoutServer(state))
         return;
-    }
     BenchDatabase db;
     db.open(true);
     if (!db.ready) {
@@ -182,14 +172,14 @@ BENCHMARK(BM_BareQuery_Sqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AbreRecordset_Sqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareQuery_Postgres)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AbreRecordset_Postgres)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PsqlCopy_Postgres)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PsqlCopy_Postgres)->Unit(benchmark::kMillisecond)->UseManualTime();
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int exitCode = benchsuite::runBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return exitCode;
 }

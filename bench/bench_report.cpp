@@ -8,6 +8,7 @@
 // PDF times, and the process's peak memory after the report (peak_MB). The search runs once, in
 // the same process, before the report. The month has QUENDRAL_BENCH_MONTH_ROWS work rows when
 // set, else 300,000 (a chain's month), or 3,000 with QUENDRAL_BENCH_SCALE=small.
+#include "bench_run.h"
 #include "bench_suite.h"
 #include "export/reports/report_layouts.h"
 #include "platform/db/db_connection.h"
@@ -149,9 +150,9 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_Est100OfTheMonthToPdf/Sqlite", BM_Est100OfTheMonthToPdf, &search)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RunSpecifiedBenchmarks();
+    const int exitCode = benchsuite::runBenchmarks();
     benchmark::Shutdown();
     search.rows = Recordset();
     search.connection.reset();
-    return 0;
+    return exitCode;
 }

@@ -16,6 +16,7 @@
 // PostgreSQL, against `psql \copy` of it, in the same process.
 // QUENDRAL_BENCH_SCALE=small builds a tiny month (3,000 work rows) instead of 300,000;
 // QUENDRAL_BENCH_MONTH_ROWS=n a month of n work rows.
+#include "bench_run.h"
 #include "bench_suite.h"
 #include "export/review_grid.h"
 #include "export/search_statement.h"
@@ -464,7 +465,7 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(("BM_SearchIntoGrid" + suffix).c_str(), BM_SearchIntoGrid, b)
             ->Unit(benchmark::kMillisecond);
     }
-    benchmark::RunSpecifiedBenchmarks();
+    const int exitCode = benchsuite::runBenchmarks();
     benchmark::Shutdown();
 
     if (!qEnvironmentVariableIsEmpty("QUENDRAL_PG_HOST"))
@@ -474,5 +475,5 @@ int main(int argc, char **argv)
             query.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(pgSchema()));
         });
     backends().clear();
-    return 0;
+    return exitCode;
 }

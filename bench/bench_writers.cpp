@@ -17,6 +17,7 @@
 // (gConexao, opened from VELMO2.INI as the program opens it). BM_ZembravelBareEquivalent runs the same share statements straight through the
 // driver (every value read) and writes the file's bytes in one durable write. Counters: the share
 // statements run and their mean time.
+#include "bench_run.h"
 #include "bench_grid_model.h"
 #include "bench_suite.h"
 #include "export/review_grid.h"
@@ -39,6 +40,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QFile>
 #include <QLocale>
 #include <QSaveFile>
@@ -46,6 +48,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -505,39 +508,135 @@ void BM_ZembravelExportFromSearch(benchmark::State &state, SuiteMonth *m)
     state.counters["ms_per_statement"] = m->statements.isEmpty() ? 0.0 : statementMs / double(m->statements.size());
 }
 
-// The bare equivalent: the same statements straight through the driver, every value read, and
-// the file's bytes in one durable write.
+// A marked statement ("?" for each value) with PostgreSQL's numbered markers ($1, $2, ...) in
+// their place; a "?" inside a quoted literal stays.
+QString numberedMarkers(const QString &marked)
+{
+    QString out;
+    int n = 0;
+    bool quoted = false;
+    for (const QChar c : marked) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (c == QLatin1Char('?') && !quoted)
+            out += QStringLiteral("$%1").arg(++n);
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Reads a statement's rows to their end, every value read; false when it failed.
+bool walkRows(QSqlQuery &query)
+{
+    const int columns = query.record().count();
+    while (query.next())
+        for (int i = 0; i < columns; ++i)
+            benchmark::DoNotOptimize(query.value(i));
+    return query.lastError().type() == QSqlError::NoError;
+}
+
+// The bare equivalent: the export's own share statements sent through the driver alone, each kind
+// prepared once as the export prepares it (SQLite: a statement prepared with its markers and the
+// values bound; PostgreSQL: PREPARE once and EXECUTE with the values, through plain statements),
+// every value read, and the file's bytes in one durable write. The statements and the bytes come
+// from one run of the export over the same grid before the clock, so the bare side depends on no
+// file or list another benchmark left.
 void BM_ZembravelBareEquivalent(benchmark::State &state, SuiteMonth *m)
 {
     driveC();
-    const QByteArray bytes = fileBytes(kZembravel);
-    QStringList rewritten;
-    if (!useMonth(*m)) {
-        state.SkipWithError("no connection");
+    if (!m->grid || !useMonth(*m)) {
+        state.SkipWithError("no search");
         return;
     }
-    for (const QString &statement : m->statements)
-        for (const SqlStatement &s : rewriteSql(statement, gConexao->dialect()))
-            rewritten << s.text;
+    QList<BoundStatement> statements;
+    {
+        const ZembravelShareReader reader = [&](const BoundStatement &statement) {
+            statements << statement;
+            return readZembravelShares(statement);
+        };
+        ExportedItems items;
+        ZembravelOptions options = zembravelOptions();
+        options.semAvisoContaZerada = true;
+        if (!writeZembravelFile(FlexGridCells(*m->grid), options, items, {}, reader).written) {
+            state.SkipWithError("export failed");
+            return;
+        }
+    }
+    const QByteArray bytes = fileBytes(kZembravel);
+    QSqlDatabase db = gConexao->database();
+    const bool pg = gConexao->dialect() == SqlDialect::PostgreSql;
+    // Each statement as the driver receives it: its kind's prepared text, or its own text where a
+    // value was no whole number.
+    struct Sent {
+        QString text;     // the driver's text: the marked form where bound
+        QVariantList values;
+        bool bound;
+    };
+    std::vector<Sent> sent;
+    for (const BoundStatement &statement : std::as_const(statements))
+        sent.push_back(statement.isBound() ? Sent{benchsuite::driverText(*gConexao, statement.marked()), statement.values(), true}
+                                           : Sent{benchsuite::driverText(*gConexao, statement.text()), {}, false});
+    std::map<QString, std::unique_ptr<QSqlQuery>> prepared; // SQLite: a query a kind
+    std::map<QString, QString> preparedNames;               // PostgreSQL: a prepared name a kind
     const QString path = Paths::localPath(kZembravel) + QStringLiteral(".bare");
     for (auto _ : state) {
-        for (const QString &sql : rewritten) {
-            QSqlQuery query(gConexao->database());
-            query.setForwardOnly(true);
-            query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-            if (!query.exec(sql)) {
-                state.SkipWithError(qPrintable(query.lastError().text()));
+        for (const Sent &statement : sent) {
+            bool ok = false;
+            if (!statement.bound) {
+                QSqlQuery query(db);
+                query.setForwardOnly(true);
+                query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+                ok = query.exec(statement.text) && walkRows(query);
+            } else if (!pg) {
+                std::unique_ptr<QSqlQuery> &query = prepared[statement.text];
+                if (!query) {
+                    query = std::make_unique<QSqlQuery>(db);
+                    query->setForwardOnly(true);
+                    query->setNumericalPrecisionPolicy(QSql::HighPrecision);
+                    if (!query->prepare(statement.text)) {
+                        state.SkipWithError(qPrintable(query->lastError().text()));
+                        return;
+                    }
+                }
+                for (int i = 0; i < statement.values.size(); ++i)
+                    query->bindValue(i, statement.values.at(i));
+                ok = query->exec() && walkRows(*query);
+            } else {
+                QSqlQuery query(db);
+                query.setForwardOnly(true);
+                query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+                QString &name = preparedNames[statement.text];
+                if (name.isEmpty()) {
+                    name = QStringLiteral("bench_bare_%1").arg(preparedNames.size());
+                    QStringList types;
+                    for (int i = 0; i < statement.values.size(); ++i)
+                        types << QStringLiteral("bigint");
+                    if (!query.exec(QStringLiteral("PREPARE %1 (%2) AS %3")
+                                        .arg(name, types.join(QStringLiteral(", ")), numberedMarkers(statement.text)))) {
+                        state.SkipWithError(qPrintable(query.lastError().text()));
+                        return;
+                    }
+                }
+                QStringList literals;
+                for (const QVariant &value : statement.values)
+                    literals << (value.isNull() ? QStringLiteral("NULL") : QString::number(value.toLongLong()));
+                ok = query.exec(QStringLiteral("EXECUTE %1 (%2)").arg(name, literals.join(QStringLiteral(", ")))) && walkRows(query);
+            }
+            if (!ok) {
+                state.SkipWithError("a share statement failed");
                 return;
             }
-            while (query.next())
-                for (int i = 0; i < 4; ++i)
-                    benchmark::DoNotOptimize(query.value(i));
         }
         QSaveFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
             state.SkipWithError("write failed");
     }
-    state.counters["statements"] = double(rewritten.size());
+    state.counters["statements"] = double(sent.size());
+    state.counters["prepared_kinds"] = double(pg ? preparedNames.size() : prepared.size());
+    prepared.clear();
+    for (const auto &[text, name] : preparedNames)
+        QSqlQuery(db).exec(QStringLiteral("DEALLOCATE %1").arg(name));
 }
 
 void registerMonthBenchmarks()
@@ -580,7 +679,7 @@ int main(int argc, char **argv)
     registerSuiteProcedures();
     benchmark::Initialize(&argc, argv);
     registerMonthBenchmarks();
-    benchmark::RunSpecifiedBenchmarks();
+    const int exitCode = benchsuite::runBenchmarks();
     benchmark::Shutdown();
     gConexao.reset();
     if (!months().empty() && !qEnvironmentVariableIsEmpty("QUENDRAL_PG_HOST"))
@@ -604,5 +703,5 @@ int main(int argc, char **argv)
         runSimplified();
         keep(kSimplified, QStringLiteral("simplified.txt"));
     }
-    return 0;
+    return exitCode;
 }

@@ -32,19 +32,52 @@ bool isNullValue(const QVariant &v)
     return v.isValid() && v.isNull();
 }
 
+// The values read here are wall-clock dates and times, written back as they were read: they are
+// kept as UTC values, where no local-time conversion takes place (each conversion to local time
+// has the C library look at the time-zone file again, and a local day may start after midnight).
+QDateTime wallClock(const QDate &date, const QTime &time = QTime(0, 0))
+{
+    return QDateTime(date, time, Qt::UTC);
+}
+
+// A date alone in the short form, d/M/yyyy with one or two digits for the day and the month (what
+// the forms "dd/MM/yyyy" and "d/M/yyyy" below accept); an invalid date when the text is not one.
+QDate readShortDate(QStringView text)
+{
+    int parts[3] = {0, 0, 0};
+    int digits[3] = {0, 0, 0};
+    int part = 0;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('/')) {
+            if (++part > 2)
+                return {};
+        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            parts[part] = parts[part] * 10 + (c.unicode() - '0');
+            ++digits[part];
+        } else {
+            return {};
+        }
+    }
+    if (part != 2 || digits[0] < 1 || digits[0] > 2 || digits[1] < 1 || digits[1] > 2 || digits[2] != 4)
+        return {};
+    return QDate(parts[2], parts[1], parts[0]);
+}
+
 // A date text in the workstation's short form (dd/mm/yyyy), optionally with a time; ISO text too.
 QDateTime readDateTimeText(const QString &raw)
 {
     const QString text = raw.simplified();
+    if (const QDate date = readShortDate(text); date.isValid())
+        return wallClock(date);
     static const char *forms[] = {"dd/MM/yyyy HH:mm:ss", "d/M/yyyy H:mm:ss", "dd/MM/yyyy HH:mm", "d/M/yyyy H:mm",
                                   "dd/MM/yyyy", "d/M/yyyy", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss",
                                   "yyyy-MM-dd HH:mm", "yyyy-MM-dd", "HH:mm:ss", "H:mm:ss", "HH:mm", "H:mm"};
     for (const char *form : forms) {
-        QDateTime dt = QDateTime::fromString(text, QLatin1String(form));
+        const QDateTime dt = QDateTime::fromString(text, QLatin1String(form));
         if (dt.isValid()) {
             if (QLatin1String(form).startsWith(QLatin1Char('H')))
-                dt.setDate(QDate(1899, 12, 30));  // a time alone sits on the zero date
-            return dt;
+                return wallClock(QDate(1899, 12, 30), dt.time());  // a time alone sits on the zero date
+            return wallClock(dt.date(), dt.time());
         }
     }
     return {};
@@ -54,11 +87,11 @@ QDateTime readDateTime(const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::QDate:
-        return value.toDate().startOfDay();
+        return wallClock(value.toDate());
     case QMetaType::QDateTime:
         return value.toDateTime();
     case QMetaType::QTime:
-        return QDateTime(QDate(1899, 12, 30), value.toTime());
+        return wallClock(QDate(1899, 12, 30), value.toTime());
     default: {
         const QDateTime dt = readDateTimeText(value.toString());
         if (!dt.isValid())

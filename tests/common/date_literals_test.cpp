@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <ctime>
 
 namespace {
 // The dialect values the connection routine sets for each kind.
@@ -77,6 +78,28 @@ TEST(FormataDataSQL, WorkstationKindsUseTodayWhenLeftOutOrEmpty)
     const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
     EXPECT_EQ(FormataDataSQL(), QStringLiteral("'") + today + QStringLiteral("'"));
     EXPECT_EQ(FormataDataSQL(QString()), QStringLiteral("'") + today + QStringLiteral("'"));
+}
+
+// A date is a wall-clock day: on a day whose local time starts at 01:00 (Brazil's summer time
+// began at midnight until 2018) it still reads and writes as the day alone.
+TEST(FormataDataSQL, DayWhoseLocalTimeSkipsMidnight)
+{
+    TestEnvironment env;
+    const QByteArray zone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "America/Sao_Paulo");
+    tzset();
+    useKind(QStringLiteral("MSDE"));
+    EXPECT_EQ(FormataDataSQL(QDate(2018, 11, 4), 1), QStringLiteral("04/11/2018"));
+    EXPECT_EQ(FormataDataSQL(QStringLiteral("04/11/2018"), 1), QStringLiteral("04/11/2018"));
+    EXPECT_EQ(FormataDataSQL(QStringLiteral("4/11/2018")), QStringLiteral("'04/11/2018'"));
+    useKind(QStringLiteral("SQLITE"));
+    EXPECT_EQ(FormataDataSQL(QStringLiteral("04/11/2018")), QStringLiteral("'2018-11-04'"));
+    if (hadZone)
+        qputenv("TZ", zone);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 TEST(FormataHoraSQL, WritesTheTimeOfEachKind)

@@ -18,7 +18,7 @@ class SearchOnSqlite : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("h8_search"));
+        mDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("search_on_sqlite"));
         mDb.setDatabaseName(QStringLiteral(":memory:"));
         ASSERT_TRUE(mDb.open());
         const QStringList ddl = {
@@ -65,7 +65,7 @@ protected:
     {
         mDb.close();
         mDb = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("h8_search"));
+        QSqlDatabase::removeDatabase(QStringLiteral("search_on_sqlite"));
     }
 
     QList<SearchRow> run(const SearchSelection &selection, const FilterBoxes &boxes = {})

@@ -53,7 +53,7 @@ inline ConnectionTarget postgresTarget()
 // The schema of this process on the PostgreSQL test database.
 inline QString postgresSchema()
 {
-    return QStringLiteral("h3_data_%1").arg(QCoreApplication::applicationPid());
+    return QStringLiteral("test_schema_%1").arg(QCoreApplication::applicationPid());
 }
 
 // Creates (afresh) this process's schema and puts it first on the search path.
