@@ -1,5 +1,6 @@
 // The start window headless: the working context of its load, the version label, the two buttons
 // with their enabling rules, and a start whose configuration opens no connection.
+#include "common/error_road.h"
 #include "common/globals.h"
 #include "parameters/ctb_conf.h"
 #include "shell/ctb_conf_opener.h"
@@ -312,7 +313,18 @@ TEST_F(StartWindow, AFailedOpenStillShowsTheWindowAndBothButtonsWork)
                 "Autentica Windows=0\r\nSecurity=0\r\n");
     ini.close();
 
+    std::vector<ErrorDialogContent> dialogs;
+    const ErrorDialogRunner previous = setErrorDialogRunner([&](const ErrorDialogContent &content) {
+        dialogs.push_back(content);
+        gAcaoErro = AcaoErro::cancelar();
+    });
     GLB_IMP_CTB &w = load();
+    setErrorDialogRunner(previous);
+    // One dialog before the window, naming the file in its message.
+    ASSERT_EQ(dialogs.size(), 1u) << dialogs.back().explanation.toStdString() << " / " << dialogs.back().details.toStdString();
+    EXPECT_TRUE(dialogs[0].explanation.contains(QDir::toNativeSeparators(env.root() + QStringLiteral("/missing/none.sqlite"))))
+        << dialogs[0].explanation.toStdString();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
     ASSERT_TRUE(gConexao);
     EXPECT_FALSE(gConexao->isOpen());
     EXPECT_TRUE(w.isVisible());
