@@ -871,6 +871,8 @@ void CTB_EXP_LANCTO_CONT::GerarRegistros()
     MostraAmpulheta();
     setWorking(true);
     QString failure;
+    // The database's error, whose text goes only under the box's details.
+    std::optional<RunTimeError> failureError;
     // The server's time at the start, for the elapsed-time label.
     const QTime start = generationClock();
     try {
@@ -879,6 +881,7 @@ void CTB_EXP_LANCTO_CONT::GerarRegistros()
         CHK_CARREGA_MOV->setChecked(false);
     } catch (const RunTimeError &error) {
         failure = error.description();
+        failureError = error;
     }
     // The start time, then the status text while the procedure runs.
     LBL_TEMP->setText(generationStartLabel(start));
@@ -887,8 +890,10 @@ void CTB_EXP_LANCTO_CONT::GerarRegistros()
     // The procedure, prepared, with its four arguments, without a time-out.
     const GenerationCall call = buildGenerationCall(gCdEmp, tickedCodes(*LST_FILIAL), MskDtInicial->text(), MskFim->text());
     const GenerationRun run = runGenerationCall(gConexao.get(), call);
-    if (!run.ran)
+    if (!run.ran) {
         failure = run.failure;
+        failureError = run.error;
+    }
     // The kinds the period now holds; after a failed call the list is emptied rather than
     // showing what an earlier generation left.
     if (run.ran) {
@@ -896,6 +901,7 @@ void CTB_EXP_LANCTO_CONT::GerarRegistros()
             CarregarMovimentosGerados();
         } catch (const RunTimeError &error) {
             failure = error.description();
+            failureError = error;
         }
     }
     if (!failure.isEmpty()) {
@@ -911,7 +917,9 @@ void CTB_EXP_LANCTO_CONT::GerarRegistros()
     setWorking(false);
     RetiraAmpulheta();
     SetaFoco(LST_FILIAL);
-    if (!failure.isEmpty())
+    if (failureError)
+        MsgFalha(msgGeracaoNaoRealizada(), *failureError);
+    else if (!failure.isEmpty())
         MsgInconsistencia(generationFailureMessage(failure));
 }
 

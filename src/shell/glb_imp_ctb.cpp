@@ -105,7 +105,12 @@ void GLB_IMP_CTB::Form_Load()
         if (gConexao)
             ConectaBanco(*gConexao);
     });
-    runIgnoringErrors([this] { RegistraFormulario(this, QString(), false); });
+    // Without a connection there is nowhere to register the window: the open's failure has been
+    // shown once, and each statement of the registration would try the open and show it again.
+    runIgnoringErrors([this] {
+        if (gConexao && gConexao->isOpen())
+            RegistraFormulario(this, QString(), false);
+    });
 }
 
 void GLB_IMP_CTB::CmdConf_Click()

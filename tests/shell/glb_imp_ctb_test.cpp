@@ -321,7 +321,7 @@ TEST_F(StartWindow, AFailedOpenStillShowsTheWindowAndBothButtonsWork)
     GLB_IMP_CTB &w = load();
     setErrorDialogRunner(previous);
     // One dialog before the window, naming the file in its message.
-    ASSERT_EQ(dialogs.size(), 1u) << dialogs.back().explanation.toStdString() << " / " << dialogs.back().details.toStdString();
+    ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_TRUE(dialogs[0].explanation.contains(QDir::toNativeSeparators(env.root() + QStringLiteral("/missing/none.sqlite"))))
         << dialogs[0].explanation.toStdString();
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
