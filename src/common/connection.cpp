@@ -16,6 +16,7 @@
 #include "platform/core/program_end.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QRegularExpression>
 #include <QStringList>
 #include <array>
@@ -247,6 +248,12 @@ void escolheEntrada(const Listas &l)
 } // namespace
 
 // ---- the routines of the file ---------------------------------------------------------------
+
+QString msgConfiguracaoIlegivel(const QString &arquivo)
+{
+    return QStringLiteral("Não foi possível ler o arquivo de configuração \"%1\": ele não contém os dados de conexão.")
+        .arg(QDir::toNativeSeparators(arquivo));
+}
 
 QString LeIni(const QString &secao, const QString &chave, const QString &arquivo)
 {
@@ -519,6 +526,13 @@ bool ConectaBanco(DbConnection &conexao)
         RetiraAmpulheta();
         PrivateProfile::lookAgain();
         ini.emplace(Paths::localPath(gArquivoIni));
+    }
+
+    // A file that is there but holds no connection section (another program's file, or garbage)
+    // cannot be read as a configuration: said once, naming the file, and no entry is loaded.
+    if (gTipoBanco.isEmpty() && ini->exists() && !ini->hasSection(kSecaoBanco)) {
+        MsgInconsistencia(msgConfiguracaoIlegivel(Paths::localPath(gArquivoIni)));
+        return false;
     }
 
     // The eight lists.

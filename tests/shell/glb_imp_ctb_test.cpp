@@ -337,4 +337,27 @@ TEST_F(StartWindow, AFailedOpenStillShowsTheWindowAndBothButtonsWork)
     EXPECT_TRUE(shown);
 }
 
+// A configuration file of garbage: one message before the window, saying the file could not be
+// read and naming it.
+TEST_F(StartWindow, AGarbageConfigurationIsToldOnce)
+{
+    QFile ini(env.iniPath());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (int i = 0; i < 4000; ++i)
+        ini.putChar(char((i * 7919 + 13) % 256));
+    ini.close();
+    std::vector<ErrorDialogContent> dialogs;
+    const ErrorDialogRunner previous = setErrorDialogRunner([&](const ErrorDialogContent &content) {
+        dialogs.push_back(content);
+        gAcaoErro = AcaoErro::cancelar();
+    });
+    GLB_IMP_CTB &w = load();
+    setErrorDialogRunner(previous);
+    EXPECT_TRUE(dialogs.empty()) << dialogs.front().details.toStdString();
+    ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("Não foi possível ler o arquivo de configuração")));
+    EXPECT_TRUE(boxes.texts()[0].contains(QDir::toNativeSeparators(env.iniPath())));
+    EXPECT_TRUE(w.isVisible());
+}
+
 } // namespace
