@@ -16,7 +16,7 @@ struct MessageBoxRequest {
     QString title;
     QString text;
     // A driver's or library's own text, shown only under the box's details (empty: none).
-    QString details;
+    QString details = {};
 };
 
 using MessageBoxHandler = std::function<MessageBoxAnswer(const MessageBoxRequest &)>;
