@@ -107,7 +107,7 @@ QSqlDatabase openProviderConnection(const ConnectionTarget &target, const QStrin
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
-        failOpen(QStringLiteral("attempt to write a readonly database"), msgArquivoDadosSomenteLeitura(target.database));
+        failOpen(msgArquivoDadosSomenteLeitura(target.database), msgArquivoDadosSomenteLeitura(target.database));
     }
     return db;
 }
