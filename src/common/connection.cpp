@@ -627,6 +627,10 @@ bool ConectaBanco(DbConnection &conexao)
         }
         conexao.setCursorLocation(DbConnection::CursorLocation::Client);
         QUENDRAL_PASSO(conexao.open(plan->target));
+        // An SQLite file that another program holds fails every read after the open, each on an
+        // error road of its own: one read here tells it once ("Repetir" once the file is free).
+        if (plan->target.provider == DbProvider::Sqlite)
+            QUENDRAL_PASSO(conexao.openRecordset(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")));
     }
 
     // Settings read after the open.
