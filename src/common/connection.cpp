@@ -16,6 +16,7 @@
 #include "platform/core/program_end.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QRegularExpression>
 #include <QStringList>
 #include <array>
@@ -247,6 +248,12 @@ void escolheEntrada(const Listas &l)
 } // namespace
 
 // ---- the routines of the file ---------------------------------------------------------------
+
+QString msgConfiguracaoIlegivel(const QString &arquivo)
+{
+    return QStringLiteral("Não foi possível ler o arquivo de configuração \"%1\": ele não contém os dados de conexão.")
+        .arg(QDir::toNativeSeparators(arquivo));
+}
 
 QString LeIni(const QString &secao, const QString &chave, const QString &arquivo)
 {
@@ -521,6 +528,13 @@ bool ConectaBanco(DbConnection &conexao)
         ini.emplace(Paths::localPath(gArquivoIni));
     }
 
+    // A file that is there but holds no connection section (another program's file, or garbage)
+    // cannot be read as a configuration: said once, naming the file, and no entry is loaded.
+    if (gTipoBanco.isEmpty() && ini->exists() && !ini->hasSection(kSecaoBanco)) {
+        MsgInconsistencia(msgConfiguracaoIlegivel(Paths::localPath(gArquivoIni)));
+        return false;
+    }
+
     // The eight lists.
     Listas l = listasDe(*ini);
 
@@ -613,6 +627,10 @@ bool ConectaBanco(DbConnection &conexao)
         }
         conexao.setCursorLocation(DbConnection::CursorLocation::Client);
         QUENDRAL_PASSO(conexao.open(plan->target));
+        // An SQLite file that another program holds fails every read after the open, each on an
+        // error road of its own: one read here tells it once ("Repetir" once the file is free).
+        if (plan->target.provider == DbProvider::Sqlite)
+            QUENDRAL_PASSO(conexao.openRecordset(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")));
     }
 
     // Settings read after the open.

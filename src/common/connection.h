@@ -12,6 +12,10 @@
 // cancelled error.
 bool ConectaBanco(DbConnection &conexao);
 
+// The message of a configuration file that is there but cannot be read as one (it holds no
+// "Banco de Dados" section), naming the file as on this machine.
+QString msgConfiguracaoIlegivel(const QString &arquivo);
+
 QString LeIni(const QString &secao, const QString &chave, const QString &arquivo);
 // Writes one key, creating the file, section or key as needed. False when the file cannot be written.
 bool GravaIni(const QString &secao, const QString &chave, const QString &valor, const QString &arquivo);

@@ -3,6 +3,11 @@
 #include "common/connection.h"
 #include "common/globals.h"
 #include "platform/core/dialog_seam.h"
+#include "platform/system/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <QStringList>
 
@@ -151,8 +156,38 @@ int ConnectionEntries::longestList() const
     return longest;
 }
 
+namespace {
+// Creates the folder `path` and the missing folders above it, each readable by its owner only
+// (the folder holds the scrambled credentials). False when it cannot be created.
+bool makeOwnerOnlyFolder(const QString &path)
+{
+    QStringList missing;
+    for (QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath()); !QFileInfo::exists(folder);) {
+        missing.prepend(folder);
+        const QString above = QFileInfo(folder).absolutePath();
+        if (above == folder)
+            break;
+        folder = above;
+    }
+    for (const QString &folder : missing) {
+        if (!QDir().mkdir(folder))
+            return QDir(folder).exists();
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    return true;
+}
+} // namespace
+
+QString msgConfiguracaoNaoGravada(const QString &filePath)
+{
+    return QStringLiteral("Não foi possível gravar o arquivo de configuração \"%1\".")
+        .arg(QDir::toNativeSeparators(Paths::localPath(filePath)));
+}
+
 bool ConnectionEntries::save(const QString &filePath) const
 {
+    if (!makeOwnerOnlyFolder(QFileInfo(Paths::localPath(filePath)).absolutePath()))
+        return false;
     const Listas l = listasDe(entries);
     const QList<std::pair<QString, QString>> chaves = {
         {QStringLiteral("Nome"), nome},

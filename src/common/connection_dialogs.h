@@ -57,6 +57,7 @@ struct ConnectionEntries {
     int longestList() const;
     // Writes every key of the section with each entry's credentials scrambled ("Security" 1).
     // A file it creates is readable by its owner only. Returns false when it cannot write.
+    // The folder of the file is created first when missing (for its owner only, as the file).
     bool save(const QString &filePath) const;
 };
 
@@ -64,3 +65,6 @@ struct ConnectionEntries {
 // parameters offered, no rollback, no screen name. When the user chooses the parameters, their
 // window is shown before the outcome is returned.
 ErrorRoadOutcome runConnectionStep(const std::function<void()> &step);
+
+// The warning of a configuration file that could not be written, naming it as on this machine.
+QString msgConfiguracaoNaoGravada(const QString &filePath);

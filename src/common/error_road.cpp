@@ -115,7 +115,12 @@ ErrorDialogContent errorDialogContent(const RunTimeError &erro, bool exibeCancel
     content.number = erro.number();
     content.caption = erro.source();
     content.screenName = nomeTela.trimmed();
-    content.explanation = errorExplanation(erro.number());
+    // An error that says itself what is wrong (which file, and what with it) is shown in its own
+    // words; the driver's text stays under the details.
+    content.explanation = erro.message().isEmpty()
+                              ? errorExplanation(erro.number())
+                              : erro.message() + kCrLf + kCrLf
+                                    + QStringLiteral("Clique no botão Detalhes para maiores informações.");
     content.details = errorDetailsText(erro.number(), erro.description());
     content.cancelEnabled = exibeCancelar;
     content.repeatEnabled = exibeRepetir;

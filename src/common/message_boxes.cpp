@@ -18,7 +18,8 @@ QString VersaoPrograma()
 
 namespace {
 MessageBoxAnswer show(const QString &titleWord, MessageBoxIcon icon, const QString &text,
-                      MessageBoxButtons buttons = MessageBoxButtons::Ok, int defaultButton = 0)
+                      MessageBoxButtons buttons = MessageBoxButtons::Ok, int defaultButton = 0,
+                      const QString &details = QString())
 {
     MessageBoxRequest request;
     request.icon = icon;
@@ -26,6 +27,7 @@ MessageBoxAnswer show(const QString &titleWord, MessageBoxIcon icon, const QStri
     request.defaultButton = defaultButton;
     request.title = titleWord + VersaoPrograma();
     request.text = text;
+    request.details = details;
     return showMessageBox(request);
 }
 } // namespace
@@ -33,6 +35,13 @@ MessageBoxAnswer show(const QString &titleWord, MessageBoxIcon icon, const QStri
 void MsgInconsistencia(const QString &texto)
 {
     show(QStringLiteral("Inconsistência de dados "), MessageBoxIcon::Critical, texto);
+}
+
+void MsgFalha(const QString &frase, const RunTimeError &erro)
+{
+    show(QStringLiteral("Inconsistência de dados "), MessageBoxIcon::Critical,
+         erro.message().isEmpty() ? frase : frase + QStringLiteral("\r\n\r\n") + erro.message(), MessageBoxButtons::Ok,
+         0, QString::number(erro.number()) + QStringLiteral(" - ") + erro.description());
 }
 
 void MsgAdvertencia(const QString &texto)

@@ -1,6 +1,8 @@
 #pragma once
 // The seven standard message boxes. Each title is the box's title word followed by the
 // program's version text.
+#include "platform/core/run_time_error.h"
+
 #include <QString>
 
 QString VersaoPrograma();
@@ -8,6 +10,10 @@ QString VersaoPrograma();
 QString formatProgramVersion(int major, int minor, int revision);
 
 void MsgInconsistencia(const QString &texto);
+// The inconsistency box for a failure: `frase` (Portuguese, what could not be done), then the
+// error's own message when it has one (which file, and what is wrong with it); the error's number
+// and text, a driver's or library's own, go only under the box's details.
+void MsgFalha(const QString &frase, const RunTimeError &erro);
 void MsgAdvertencia(const QString &texto);
 void MsgTransacaoNaoEfetuada();
 void MsgTransacaoEfetuada();

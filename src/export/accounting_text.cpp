@@ -4,8 +4,9 @@
 
 namespace {
 
-// Removal mark in the table (no character of the map becomes U+0001).
-constexpr char16_t kRemoved = 0x0001;
+// Removal mark in the table: a value outside the table's range, so that no character of the
+// text (a control character among them) can be taken for it.
+constexpr char16_t kRemoved = 0xFFFF;
 
 struct Replacement {
     char16_t from;
@@ -44,13 +45,15 @@ constexpr Table kTable;
 
 } // namespace
 
-QChar accountingCharReplacement(QChar c)
+std::optional<QChar> accountingCharReplacement(QChar c)
 {
     const char16_t u = c.unicode();
     if (u >= 256)
         return c;
     const char16_t to = kTable.to[u];
-    return to == kRemoved ? QChar() : QChar(to);
+    if (to == kRemoved)
+        return std::nullopt;
+    return QChar(to);
 }
 
 QString RetiraCaracteresEspeciaisContabil(const QString &texto)

@@ -4,10 +4,12 @@
 // keep their fields. One character map, applied in one pass.
 #include <QString>
 #include <QStringView>
+#include <optional>
 
 // The cleaned text; the argument is left as it is. Never fails.
 QString RetiraCaracteresEspeciaisContabil(const QString &texto);
 
-// What the map does to one character: the replacement, QChar() for a character that is removed,
-// or the character itself when the map leaves it alone.
-QChar accountingCharReplacement(QChar c);
+// What the map does to one character: the replacement, nothing for a character that is removed
+// (the comma), or the character itself when the map leaves it alone (every control character
+// among them: the file writes those as blanks).
+std::optional<QChar> accountingCharReplacement(QChar c);

@@ -923,6 +923,8 @@ void CTB_EXP_LANCTO_CONT::GerarRegistros()
     setWorking(true);
     QString failure;
     std::optional<LiveWork> live(std::in_place, this, ProgressBar1);
+    // The database's error, whose text goes only under the box's details.
+    std::optional<RunTimeError> failureError;
     // The server's time at the start, for the elapsed-time label.
     const QTime start = generationClock();
     try {
@@ -931,6 +933,7 @@ void CTB_EXP_LANCTO_CONT::GerarRegistros()
         CHK_CARREGA_MOV->setChecked(false);
     } catch (const RunTimeError &error) {
         failure = error.description();
+        failureError = error;
     }
     // The start time, then the status text while the procedure runs.
     LBL_TEMP->setText(generationStartLabel(start));
@@ -954,8 +957,10 @@ void CTB_EXP_LANCTO_CONT::GerarRegistros()
         notice.start();
         run = runGenerationCall(gConexao.get(), call);
     }
-    if (!run.ran)
+    if (!run.ran) {
         failure = run.failure;
+        failureError = run.error;
+    }
     // The kinds the period now holds; after a failed call the list is emptied rather than
     // showing what an earlier generation left.
     if (run.ran) {
@@ -963,6 +968,7 @@ void CTB_EXP_LANCTO_CONT::GerarRegistros()
             CarregarMovimentosGerados();
         } catch (const RunTimeError &error) {
             failure = error.description();
+            failureError = error;
         }
     }
     if (!failure.isEmpty()) {
@@ -979,7 +985,9 @@ void CTB_EXP_LANCTO_CONT::GerarRegistros()
     setWorking(false);
     RetiraAmpulheta();
     SetaFoco(LST_FILIAL);
-    if (!failure.isEmpty())
+    if (failureError)
+        MsgFalha(msgGeracaoNaoRealizada(), *failureError);
+    else if (!failure.isEmpty())
         MsgInconsistencia(generationFailureMessage(failure));
 }
 

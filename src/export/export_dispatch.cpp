@@ -272,7 +272,12 @@ void exportarArquivoContabil(const ExportRequest &request, const ExportCalls &ca
     try {
         callWriter(row.writer, calls);
     } catch (const RunTimeError &error) {
-        MsgInconsistencia(errorDetailsText(error.number(), error.description()));
+        // The system's own errors say what is wrong in the clerk's words; a database's or a
+        // library's text goes only under the box's details.
+        if (error.number() == ERRO_DADOS_USUARIO)
+            MsgInconsistencia(errorDetailsText(error.number(), error.description()));
+        else
+            MsgFalha(msgExportacaoNaoConcluida(), error);
     }
 }
 

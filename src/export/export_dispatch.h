@@ -153,3 +153,5 @@ inline QString msgCaminhoNaoEncontrado() { return QStringLiteral("Caminho não e
 // needs the temporary-table search).
 QString msgPesquisaCorrespondente(bool temporaria);
 inline QString msgInformeEmpresa() { return QStringLiteral("Informe o codigo da empresa no AC contábil"); }
+// A run that a database or library error ended (its text goes under the box's details).
+inline QString msgExportacaoNaoConcluida() { return QStringLiteral("Não foi possível concluir a exportação."); }

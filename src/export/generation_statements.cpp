@@ -64,6 +64,7 @@ GenerationRun runGenerationCall(DbConnection *connection, const GenerationCall &
         run.ran = true;
     } catch (const RunTimeError &error) {
         run.failure = error.description();
+        run.error = error;
     }
     connection->setCommandTimeout(60);
     return run;

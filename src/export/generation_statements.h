@@ -3,6 +3,7 @@
 // generation procedure with its four arguments and its run, the stamp of the period's rows, the
 // query of the generated kinds, the clock and the two time labels, and the failure's message.
 #include "export/regional_format.h"
+#include "platform/core/run_time_error.h"
 
 #include <QDate>
 #include <QList>
@@ -11,6 +12,7 @@
 #include <QTime>
 #include <QVariant>
 #include <QtGlobal>
+#include <optional>
 
 class DbConnection;
 
@@ -49,12 +51,17 @@ GenerationCall buildGenerationCall(qint32 cdEmp, const QList<qint32> &filiais, c
 struct GenerationRun {
     bool ran = false;
     QString failure;
+    // The database's error when the call failed on it (its text is the driver's own).
+    std::optional<RunTimeError> error;
 };
 GenerationRun runGenerationCall(DbConnection *connection, const GenerationCall &call);
 inline QString msgConexaoIndisponivel() { return QStringLiteral("Conexão com o banco de dados não disponível."); }
 
 // The inconsistency shown after a generation that failed with `failure`.
 QString generationFailureMessage(const QString &failure);
+// The sentence of a generation that failed on the database (the database's text goes under the
+// box's details).
+inline QString msgGeracaoNaoRealizada() { return QStringLiteral("Não foi possível gerar o movimento contábil."); }
 
 // The period condition shared by the stamp and the kind list:
 // DT_MOV BETWEEN <start> AND <end>  AND CD_FILIAL_EXPORT IN (1,2,3)

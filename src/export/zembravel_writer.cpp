@@ -115,13 +115,13 @@ const ExportByteMap &historyFieldMap()
         ExportByteMap m;
         for (int i = 0; i < 256; ++i) {
             const QChar c = i == '/' ? QLatin1Char(' ') : QChar(char16_t(i));
-            const QChar cleaned = accountingCharReplacement(c);
-            if (cleaned.isNull())
+            const std::optional<QChar> cleaned = accountingCharReplacement(c);
+            if (!cleaned)
                 m.bytes[size_t(i)] = -1;
-            else if (cleaned == QLatin1Char('"'))
+            else if (*cleaned == QLatin1Char('"'))
                 m.bytes[size_t(i)] = ' ';
             else
-                m.bytes[size_t(i)] = qint16(Win1252::codeOf(cleaned));
+                m.bytes[size_t(i)] = qint16(Win1252::codeOf(*cleaned));
         }
         m.update();
         return m;

@@ -412,11 +412,12 @@ ExportByteMap accountingTextMap(std::initializer_list<char16_t> blanked)
 {
     ExportByteMap map;
     for (int i = 0; i < 256; ++i) {
-        QChar cleaned = accountingCharReplacement(QChar(char16_t(i)));
-        if (cleaned.isNull()) {
+        const std::optional<QChar> replacement = accountingCharReplacement(QChar(char16_t(i)));
+        if (!replacement) {
             map.bytes[size_t(i)] = -1;
             continue;
         }
+        QChar cleaned = *replacement;
         for (char16_t b : blanked) {
             if (cleaned == QChar(b))
                 cleaned = QLatin1Char(' ');

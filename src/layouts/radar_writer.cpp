@@ -10,6 +10,24 @@ namespace {
 
 enum Col { CdFilial, DtMov, CdCnt, CdCntDebito, VlrLanc, Hist, CntCentroCusto };
 
+// The file writes a control character as a blank, so it counts as one: an account is written
+// without the blanks and control characters around it, and a cost centre of only those is none.
+bool blankInFile(QChar c)
+{
+    const char16_t u = c.unicode();
+    return c.isSpace() || u < 0x20 || u == 0x7F;
+}
+
+QStringView withoutBlanksAround(QStringView text)
+{
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && blankInFile(text[begin]))
+        ++begin;
+    while (end > begin && blankInFile(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
 } // namespace
 
 void ExportarLayoutRadar(LayoutRun &run)
@@ -42,9 +60,9 @@ void ExportarLayoutRadar(LayoutRun &run)
         out.appendLatin1(",0,");
         out.append(line.textos->dataLinha);
         out.append(',');
-        out.append(c.textView(r, CdCntDebito, buffers.texts[0]).trimmed());
+        out.append(withoutBlanksAround(c.textView(r, CdCntDebito, buffers.texts[0])));
         out.append(',');
-        out.append(c.textView(r, CdCnt, buffers.texts[1]).trimmed());
+        out.append(withoutBlanksAround(c.textView(r, CdCnt, buffers.texts[1])));
         out.append(',');
         const qsizetype valorInicio = out.mark();
         out.appendAmount(valor, -1, QLatin1Char('.'));
@@ -61,7 +79,7 @@ void ExportarLayoutRadar(LayoutRun &run)
         if (c.isNull(r, CntCentroCusto))
             return;
         const QStringView centro = c.textView(r, CntCentroCusto, buffers.texts[2]);
-        if (!centro.trimmed().isEmpty()) {
+        if (!withoutBlanksAround(centro).isEmpty()) {
             out.appendLatin1(valorTexto, valorTamanho);
             out.append(',');
             out.append(centro);

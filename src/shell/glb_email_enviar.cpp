@@ -82,7 +82,9 @@ void GLB_EMAIL_ENVIAR::Form_Load()
     CentralizaForm(this);
     poSendMail = std::make_unique<SmtpClient>();
     poSendMail->onProgress = [this](int percent) { poSendMail_Progress(percent); };
-    poSendMail->onFailure = [this](const QString &explanation) { poSendMail_SendFailed(explanation); };
+    poSendMail->onFailure = [this](const QString &explanation, const QString &details) {
+        poSendMail_SendFailed(explanation, details);
+    };
     poSendMail->onSuccess = [this] { poSendMail_SendSuccesful(); };
     poSendMail->onStatus = [this](const QString &line) { poSendMail_Status(line); };
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -157,13 +159,14 @@ void GLB_EMAIL_ENVIAR::poSendMail_Progress(qint32 percentual)
     lblProgress->setText(QString::number(percentual) + QStringLiteral("% envio"));
 }
 
-void GLB_EMAIL_ENVIAR::poSendMail_SendFailed(const QString &explicacao)
+void GLB_EMAIL_ENVIAR::poSendMail_SendFailed(const QString &explicacao, const QString &detalhes)
 {
     MessageBoxRequest request;
     request.icon = MessageBoxIcon::None;
     request.buttons = MessageBoxButtons::Ok;
     request.title = QStringLiteral("Quendral");
     request.text = QStringLiteral("Falha no envio de email: ") + QStringLiteral("\r\n") + explicacao;
+    request.details = detalhes;
     showMessageBox(request);
     mFalhou = true;
     lblProgress->clear();

@@ -31,7 +31,8 @@ public:
 
     // The mail component's four events.
     void poSendMail_Progress(qint32 percentual);
-    void poSendMail_SendFailed(const QString &explicacao);
+    // `detalhes`: the mail library's own text, shown only under the box's details.
+    void poSendMail_SendFailed(const QString &explicacao, const QString &detalhes);
     void poSendMail_SendSuccesful();
     void poSendMail_Status(const QString &status);
 

@@ -101,11 +101,18 @@ void GLB_IMP_CTB::Form_Load()
         gCdUsuario = 1;
     });
     runIgnoringErrors([] { gConexao = std::make_shared<DbConnection>(); });
-    runIgnoringErrors([] {
+    bool conectado = false;
+    runIgnoringErrors([&conectado] {
         if (gConexao)
-            ConectaBanco(*gConexao);
+            conectado = ConectaBanco(*gConexao);
     });
-    runIgnoringErrors([this] { RegistraFormulario(this, QString(), false); });
+    // Without a connection, or after the user cancelled the connection's error, there is nowhere
+    // to register the window: the fault has been shown once, and each statement of the
+    // registration would meet it and show it again.
+    runIgnoringErrors([this, conectado] {
+        if (conectado && gConexao && gConexao->isOpen())
+            RegistraFormulario(this, QString(), false);
+    });
 }
 
 void GLB_IMP_CTB::CmdConf_Click()

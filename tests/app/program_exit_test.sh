@@ -12,21 +12,8 @@ set -u
 program=$1
 mode=$2
 
-for tool in xvfb-run openbox xdotool; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "program_exit_test: $tool is not installed"
-    [ -n "${QUENDRAL_REQUIRE_SERVICES:-}" ] && exit 1
-    exit 77
-  fi
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export QUENDRAL_WINDOWS_DIR=$work/windows QUENDRAL_DRIVE_C=$work/c QUENDRAL_DATA_DIR=$work/data HOME=$work/home
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$QUENDRAL_WINDOWS_DIR" "$QUENDRAL_DRIVE_C" "$QUENDRAL_DATA_DIR" "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
+test_name=program_exit_test
+. "$(dirname "$0")/display_session.sh"
 
 case $mode in
 close)
@@ -35,9 +22,7 @@ close)
   keys="alt+F4"
   ;;
 abort)
-  # A plain configuration (not yet scrambled) naming an SQLite file in a folder that does not exist.
-  printf '[Banco de Dados]\r\nNome=SQLITE\r\nServidor=localhost\r\nArquivo Dados=%s\r\nAmbiente=TESTE\r\nUser Name=quendral\r\nPassword=\r\nConexao=0\r\nAutentica Windows=0\r\nSecurity=0\r\n' \
-    "$work/missing/suite.sqlite" >"$QUENDRAL_WINDOWS_DIR/VELMO2.INI"
+  write_missing_database_ini
   window_name="Provedor de dados"
   keys="alt+b"
   ;;

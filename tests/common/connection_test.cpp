@@ -8,6 +8,8 @@
 #include "platform/text/win1252.h"
 #include "test_support.h"
 
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -446,6 +448,29 @@ TEST_F(ConnectionTest, MissingFileWithoutAnAnswerHasNoEntryToScramble)
     EXPECT_FALSE(QFile::exists(env.iniPath()));
 }
 
+TEST_F(ConnectionTest, AFileOfGarbageIsToldOnceAsUnreadableAndNamed)
+{
+    QByteArray junk;
+    for (int i = 0; i < 4000; ++i)
+        junk.append(char((i * 7919 + 13) % 256));
+    {
+        QFile file(env.iniPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(junk);
+    }
+    EXPECT_FALSE(ConectaBanco(*gConexao));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Não foi possível ler o arquivo de configuração \"%1\": ele não "
+                                                        "contém os dados de conexão.")
+                                             .arg(QDir::toNativeSeparators(env.iniPath()))});
+    EXPECT_TRUE(errors.shown.empty()) << errors.shown.front().details.toStdString();
+    EXPECT_EQ(parametersCalls, 0);
+    EXPECT_FALSE(gConexao->isOpen());
+    // Nothing was written into it.
+    QFile file(env.iniPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), junk);
+}
+
 // ---- the error road ----------------------------------------------------------------------------
 
 TEST_F(ConnectionTest, FailedOpenGoesThroughTheErrorDialogWithItsFlags)
@@ -772,6 +797,40 @@ TEST(ConnectionParametersDialogTest, EditsTheEntriesInTheFileFormatWithoutShowin
     tooLong.GRD_ENTRADAS->item(0, 1)->setText(QString(300, QLatin1Char('d')));
     EXPECT_FALSE(tooLong.save());
     EXPECT_EQ(boxes.shown().size(), 1);
+}
+
+// The Windows folder of a new machine does not exist yet: saving creates it, for its owner only,
+// as the file; where it cannot be made, the warning names the file.
+TEST(ConnectionParametersDialogTest, SavingCreatesAMissingFolderAndAFailureNamesTheFile)
+{
+    TestEnvironment env;
+    ScriptedMessageBoxes boxes;
+    const QString folder = env.root() + QStringLiteral("/nova/windows");
+    const QString ini = folder + QStringLiteral("/VELMO2.INI");
+    ConnectionParametersDialog dialog(ini);
+    dialog.CBO_TIPO_BANCO->setCurrentText(QStringLiteral("SQLITE"));
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("CMD_INCLUIR")), Qt::LeftButton);
+    dialog.GRD_ENTRADAS->item(0, 1)->setText(QStringLiteral("suite.sqlite"));
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("CMD_OK")), Qt::LeftButton);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(LeIni(QStringLiteral("Banco de Dados"), QStringLiteral("Nome"), ini), QStringLiteral("SQLITE"));
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    for (const QString &created : {folder, env.root() + QStringLiteral("/nova")})
+        EXPECT_EQ(QFile::permissions(created) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+                  ownerOnly)
+            << created.toStdString();
+    EXPECT_EQ(QFile::permissions(ini) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+
+    // A file stands where the folder would be made.
+    writeFile(env.root() + QStringLiteral("/ocupado"), {QStringLiteral("x")});
+    const QString blocked = env.root() + QStringLiteral("/ocupado/windows/VELMO2.INI");
+    ConnectionParametersDialog refused(blocked);
+    refused.CBO_TIPO_BANCO->setCurrentText(QStringLiteral("SQLITE"));
+    QTest::mouseClick(refused.findChild<QPushButton *>(QStringLiteral("CMD_OK")), Qt::LeftButton);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Não foi possível gravar o arquivo de configuração \"%1\".")
+                                             .arg(QDir::toNativeSeparators(blocked))});
+    EXPECT_NE(refused.result(), QDialog::Accepted);
 }
 
 } // namespace

@@ -72,6 +72,22 @@ TEST(ErrorDialogContentRules, CarriesTheErrorAndTheCallersFlags)
     EXPECT_TRUE(other.connectionEnabled);
 }
 
+// An error that names its fault (which file, what is wrong) is explained in its own words; the
+// driver's text stays in the details.
+TEST(ErrorDialogContentRules, AnErrorsOwnMessageIsItsExplanation)
+{
+    const RunTimeError error(-2147217900, QStringLiteral("Provedor de dados"),
+                             QStringLiteral("attempt to write a readonly database"),
+                             QStringLiteral("O arquivo de dados \"/dados/suite.db\" está somente para leitura: não é possível "
+                                            "gravar nele."));
+    const ErrorDialogContent content = errorDialogContent(error, true, true, false, QString());
+    EXPECT_EQ(content.explanation, QStringLiteral("O arquivo de dados \"/dados/suite.db\" está somente para leitura: não é "
+                                                  "possível gravar nele.\r\n\r\nClique no botão Detalhes para maiores "
+                                                  "informações."));
+    EXPECT_FALSE(content.explanation.contains(QStringLiteral("readonly")));
+    EXPECT_EQ(content.details, QStringLiteral("-2147217900 - attempt to write a readonly database"));
+}
+
 TEST(ErrorDialogContentRules, UserDataErrorDisablesAbortAndOpensDetails)
 {
     const RunTimeError error(ERRO_DADOS_USUARIO, QStringLiteral("Cliente"), QStringLiteral("Conta contábil não informada."));

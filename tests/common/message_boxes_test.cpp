@@ -119,4 +119,26 @@ TEST(MsgPergunta, EnterAnswersTheDefaultButtonOfTheRealBox)
     }
 }
 
+// A failure: the caller's sentence, then the error's own Portuguese message when it has one; the
+// number and the driver's text only under the details.
+TEST(MsgFalha, TheSentenceAndTheErrorsMessageWithTheDriversTextUnderTheDetails)
+{
+    ScriptedMessageBoxes boxes;
+    MsgFalha(QStringLiteral("Não foi possível gerar o movimento contábil."),
+             RunTimeError(-2147467259, QStringLiteral("Provedor de dados"),
+                          QStringLiteral("FATAL: terminating connection due to administrator command")));
+    MsgFalha(QStringLiteral("Não foi possível concluir a exportação."),
+             RunTimeError(-2147217871, QStringLiteral("Provedor de dados"), QStringLiteral("database is locked"),
+                          QStringLiteral("O arquivo de dados \"/dados/suite.db\" está em uso por outro programa. Tente novamente.")));
+    ASSERT_EQ(boxes.shown().size(), 2);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Não foi possível gerar o movimento contábil."));
+    EXPECT_EQ(boxes.shown()[0].details,
+              QStringLiteral("-2147467259 - FATAL: terminating connection due to administrator command"));
+    EXPECT_EQ(boxes.shown()[0].icon, MessageBoxIcon::Critical);
+    EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("Inconsistência de dados 04.08.0022"));
+    EXPECT_EQ(boxes.shown()[1].text, QStringLiteral("Não foi possível concluir a exportação.\r\n\r\nO arquivo de dados "
+                                                    "\"/dados/suite.db\" está em uso por outro programa. Tente novamente."));
+    EXPECT_EQ(boxes.shown()[1].details, QStringLiteral("-2147217871 - database is locked"));
+}
+
 } // namespace

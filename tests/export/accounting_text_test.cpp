@@ -42,13 +42,18 @@ TEST(AccountingTextMap, EveryCharacterOnce)
     const QString to = QStringLiteral("    aaAAaAaAeEeEiIoOoOoOUu   cCC");
     EXPECT_EQ(RetiraCaracteresEspeciaisContabil(from), to);
     for (QChar c : from) {
-        const QChar r = accountingCharReplacement(c);
-        if (!r.isNull()) {
-            EXPECT_EQ(accountingCharReplacement(r), r) << QString(c).toStdString();
+        const std::optional<QChar> r = accountingCharReplacement(c);
+        if (r) {
+            EXPECT_EQ(accountingCharReplacement(*r), r) << QString(c).toStdString();
         }
     }
-    EXPECT_TRUE(accountingCharReplacement(QLatin1Char(',')).isNull());
+    EXPECT_FALSE(accountingCharReplacement(QLatin1Char(',')));
     EXPECT_EQ(accountingCharReplacement(QChar(0x20AC)), QChar(0x20AC));
+    // Control characters pass (the file writes them as blanks); none is taken for the comma's removal.
+    for (char16_t u : {char16_t(0), char16_t(1), char16_t(9), char16_t(0x7F)})
+        EXPECT_EQ(accountingCharReplacement(QChar(u)), QChar(u)) << int(u);
+    const QString controls = QStringLiteral("HAB") + QChar(1) + QStringLiteral("CDX") + QChar(0) + QStringLiteral("Y");
+    EXPECT_EQ(RetiraCaracteresEspeciaisContabil(controls), controls);
 }
 
 } // namespace

@@ -260,8 +260,10 @@ TEST_P(ExportRoad, FailedGenerationIsReportedAndLeavesNoStaleKinds)
         gConexao->execute(QStringLiteral("SET search_path TO %1, public").arg(postgresSchema()));
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].icon, MessageBoxIcon::Critical);
-    EXPECT_TRUE(boxes.shown()[0].text.startsWith(QStringLiteral("Não foi possível gerar o movimento contábil.")));
-    EXPECT_GT(boxes.shown()[0].text.size(), 50); // the provider's text follows
+    // The clerk reads the sentence; the provider's text is only under the details.
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Não foi possível gerar o movimento contábil."));
+    EXPECT_TRUE(boxes.shown()[0].details.contains(QStringLiteral("CTB_EXP_MOV_CENTRO_CUSTO"), Qt::CaseInsensitive))
+        << boxes.shown()[0].details.toStdString();
     EXPECT_EQ(w->LstMovimento->listCount(), 0);
     EXPECT_FALSE(w->CmdRealizarPesquisa->isEnabled());
     EXPECT_TRUE(w->isEnabled());

@@ -40,9 +40,8 @@ TEST(HostileFields, SimplifiedOneLinePerRow)
         const QByteArray clean = simplifiedFile(asWritten(h.text));
         const QByteArray hostile = simplifiedFile(h.text);
         EXPECT_EQ(clean.count("\r\n"), 3);
-        expectSameLines(hostile, clean, false);
         // Nothing of the text is lost but its control characters.
-        EXPECT_EQ(hostile, clean);
+        expectSameFile(hostile, clean);
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Hostile field texts for the export files' tests: line breaks, tabs and other control
-// characters, a character outside the basic plane, a text of control characters only; the text a
-// file must show for each; and the check that a file written from them holds the same lines as
-// one written from their shown texts, with no control byte but the CR LF after each line.
+// characters (U+0000 and U+0001 among them), a character outside the basic plane, a text of control
+// characters only; the same texts with every control character typed as a blank; and the check
+// that a file written from the ones is, byte for byte, the file written from the others.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -21,40 +21,33 @@ inline QList<HostileText> hostileTexts()
             {"LineFeed", QStringLiteral("A\nB")},
             {"CrLf", QStringLiteral("A\r\nB")},
             {"Tab", QStringLiteral("A\tB")},
+            {"ByteZero", QStringLiteral("A") + QChar(0) + QStringLiteral("B")},
             {"ByteOne", QStringLiteral("A\x01" "B")},
+            {"ByteOneAmongBlanks", QStringLiteral("HAB\x01" "CDX \x01 \x01")},
             {"Delete", QStringLiteral("A\x7F" "B")},
             {"Emoji", QStringLiteral("A") + hostileEmoji() + QStringLiteral("B")},
             {"OnlyControls", QStringLiteral("\r\n\t\x01")}};
 }
 
-// The text as a file must show it: control characters as blanks, a pair of surrogates as "?".
+// The text as a clerk would have typed it with a blank for each control character.
 inline QString asWritten(QString text)
 {
-    text.replace(hostileEmoji(), QStringLiteral("?"));
     for (QChar &c : text)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             c = QLatin1Char(' ');
     return text;
 }
 
-// `hostile` was written from hostile texts, `clean` from their shown texts: the same number of
-// lines, no control byte between the line ends, no "??" (a character outside the basic plane is
-// one "?"); with `fixedWidth`, every line as wide as its clean twin.
-inline void expectSameLines(const QByteArray &hostile, const QByteArray &clean, bool fixedWidth)
+// `hostile` was written from hostile texts, `clean` from the same texts with blanks for their
+// control characters: the same bytes (so the same lines, and no control byte between the line
+// ends), and a character outside the basic plane written as one "?".
+inline void expectSameFile(const QByteArray &hostile, const QByteArray &clean)
 {
     ASSERT_GT(clean.count("\r\n"), 0);
-    EXPECT_EQ(hostile.count("\r\n"), clean.count("\r\n")) << hostile.toStdString();
-    EXPECT_TRUE(hostile.endsWith("\r\n"));
+    EXPECT_EQ(hostile, clean) << "hostile:\n" << hostile.toStdString() << "\nclean:\n" << clean.toStdString();
     QByteArray between = hostile;
     between.replace("\r\n", "");
     for (const char b : between)
         ASSERT_FALSE(uchar(b) < 0x20 || b == 0x7F) << "byte " << int(uchar(b)) << " in " << hostile.toStdString();
     EXPECT_FALSE(hostile.contains("??")) << "a character outside the basic plane is one \"?\"";
-    if (fixedWidth) {
-        const QList<QByteArray> hostileLines = hostile.split('\n');
-        const QList<QByteArray> cleanLines = clean.split('\n');
-        ASSERT_EQ(hostileLines.size(), cleanLines.size());
-        for (qsizetype i = 0; i < hostileLines.size(); ++i)
-            EXPECT_EQ(hostileLines[i].size(), cleanLines[i].size()) << "line " << i << ": " << hostileLines[i].toStdString();
-    }
 }

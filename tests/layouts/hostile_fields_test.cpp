@@ -1,9 +1,9 @@
 // Every layout's file holds one line per record whatever its texts hold: line breaks, tabs and
-// other control characters in accounts, documents and histories are written as blanks, and a
-// character outside the basic plane as one "?". Each writer runs twice over the same entries, once
-// with a hostile text in their fields and once with that text as it must come out; both files
-// have the same lines, and a fixed-width file the same widths. (The simplified layout's twin is
-// in the export writers' tests.)
+// other control characters in accounts, documents, cost centres and histories are written as
+// blanks, and a character outside the basic plane as one "?". Each writer runs twice over the same
+// entries, once with a hostile text in their fields and once with that text typed with a blank for
+// each control character; both files are the same bytes. (The simplified layout's twin is in the
+// export writers' tests.)
 #include "export/zembravel_writer.h"
 #include "layouts/dominio_writer.h"
 #include "layouts/fixed_records_writer.h"
@@ -25,7 +25,6 @@ using Writer = std::function<QByteArray(HostileFields &, const QString &text)>;
 struct WriterCase {
     const char *name;
     Writer write;
-    bool fixedWidth; // every record's width is set by the layout
 };
 
 void PrintTo(const WriterCase &c, std::ostream *os) { *os << c.name; }
@@ -61,7 +60,7 @@ public:
     }
 
     // The same entries as rows of the search, `text` in the analytic accounts, the history and
-    // the cost centre (after a letter: a centre of control characters only is no centre).
+    // the cost centre (a centre of control characters only is no centre, as a blank one).
     void fillSearch(const QString &text)
     {
         QList<SideRow> rows;
@@ -72,7 +71,7 @@ public:
                 r.cdCnt = QStringLiteral("1.") + text;
                 r.cdCntDebito = QStringLiteral("2.") + text;
                 r.cntContabil = r.tp == QLatin1String("D") ? r.cdCntDebito : r.cdCnt;
-                r.centro = QStringLiteral("C") + text;
+                r.centro = text;
             }
             rows += sides;
         }
@@ -126,7 +125,7 @@ public:
     }
 };
 
-TEST_P(HostileFields, OneLinePerRecordAndNoControlByte)
+TEST_P(HostileFields, ControlCharactersWrittenAsBlanks)
 {
     const WriterCase &c = GetParam();
     for (const HostileText &h : hostileTexts()) {
@@ -135,24 +134,24 @@ TEST_P(HostileFields, OneLinePerRecordAndNoControlByte)
         const QByteArray clean = c.write(*this, asWritten(h.text));
         boxes.clear();
         const QByteArray hostile = c.write(*this, h.text);
-        expectSameLines(hostile, clean, c.fixedWidth);
+        expectSameFile(hostile, clean);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EveryLayout, HostileFields,
     ::testing::Values(
-        WriterCase{"Zembravel", [](HostileFields &f, const QString &t) { return f.writeZembravel(t); }, false},
-        WriterCase{"Quivra", [](HostileFields &f, const QString &t) { return f.gridWriter(ExportarLayoutQuivra, t); }, false},
-        WriterCase{"MM", [](HostileFields &f, const QString &t) { return f.gridWriter(ExportarLayoutMM, t); }, false},
-        WriterCase{"Fortes", [](HostileFields &f, const QString &t) { return f.gridWriter(ExportarLayoutFortes, t); }, false},
-        WriterCase{"Dominio", [](HostileFields &f, const QString &t) { return f.searchWriter(ExportarLayoutDominio, t); }, false},
-        WriterCase{"Mult", [](HostileFields &f, const QString &t) { return f.searchWriter(ExportarLayoutMult, t); }, false},
-        WriterCase{"Radar", [](HostileFields &f, const QString &t) { return f.searchWriter(ExportarLayoutRadar, t); }, false},
+        WriterCase{"Zembravel", [](HostileFields &f, const QString &t) { return f.writeZembravel(t); }},
+        WriterCase{"Quivra", [](HostileFields &f, const QString &t) { return f.gridWriter(ExportarLayoutQuivra, t); }},
+        WriterCase{"MM", [](HostileFields &f, const QString &t) { return f.gridWriter(ExportarLayoutMM, t); }},
+        WriterCase{"Fortes", [](HostileFields &f, const QString &t) { return f.gridWriter(ExportarLayoutFortes, t); }},
+        WriterCase{"Dominio", [](HostileFields &f, const QString &t) { return f.searchWriter(ExportarLayoutDominio, t); }},
+        WriterCase{"Mult", [](HostileFields &f, const QString &t) { return f.searchWriter(ExportarLayoutMult, t); }},
+        WriterCase{"Radar", [](HostileFields &f, const QString &t) { return f.searchWriter(ExportarLayoutRadar, t); }},
         WriterCase{"Cordilheira",
-                   [](HostileFields &f, const QString &t) { return f.searchWriter(ExportarLayoutCordilheira, t); }, true},
-        WriterCase{"Ebs", [](HostileFields &f, const QString &t) { return f.searchWriter(ExportarLayoutEbs, t); }, true},
-        WriterCase{"Prosoft", [](HostileFields &f, const QString &t) { return f.writeProsoft(t); }, false}),
+                   [](HostileFields &f, const QString &t) { return f.searchWriter(ExportarLayoutCordilheira, t); }},
+        WriterCase{"Ebs", [](HostileFields &f, const QString &t) { return f.searchWriter(ExportarLayoutEbs, t); }},
+        WriterCase{"Prosoft", [](HostileFields &f, const QString &t) { return f.writeProsoft(t); }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

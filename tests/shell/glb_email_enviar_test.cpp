@@ -390,9 +390,11 @@ TEST_F(MailTest, RefusedConnectionShowsTheFailureAndCloses)
     EXPECT_EQ(box.title, QStringLiteral("Quendral"));
     EXPECT_EQ(box.icon, MessageBoxIcon::None);
     EXPECT_EQ(box.buttons, MessageBoxButtons::Ok);
-    EXPECT_TRUE(box.text.startsWith(QStringLiteral("Falha no envio de email: \r\n")));
-    EXPECT_GT(box.text.size(), QStringLiteral("Falha no envio de email: \r\n").size());
+    // Portuguese for the user; libcurl's English only under the details.
+    EXPECT_EQ(box.text, QStringLiteral("Falha no envio de email: \r\nNão foi possível conectar ao servidor de email."));
+    EXPECT_TRUE(box.details.contains(QStringLiteral("connect"), Qt::CaseInsensitive)) << box.details.toStdString();
     EXPECT_FALSE(box.text.contains(kSmtpPassword));
+    EXPECT_FALSE(box.details.contains(kSmtpPassword));
 }
 
 // With an account the send requires TLS: a server without STARTTLS gets the failure box, no
@@ -407,7 +409,8 @@ TEST_F(MailTest, AccountWithoutTlsIsRefusedBeforeThePasswordCrosses)
                        TituloEmailErro(), QStringLiteral("texto"));
     EXPECT_TRUE(window.falhou());
     ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_TRUE(boxes.shown().first().text.startsWith(QStringLiteral("Falha no envio de email: \r\n")));
+    EXPECT_EQ(boxes.shown().first().text, QStringLiteral("Falha no envio de email: \r\nO servidor de email não oferece "
+                                                         "conexão segura, exigida para enviar com usuário e senha."));
     const QByteArray received = server.received();
     EXPECT_TRUE(received.toUpper().contains("EHLO")) << "the client reached the server";
     EXPECT_FALSE(received.toUpper().contains("AUTH"));

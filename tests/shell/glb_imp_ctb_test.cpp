@@ -1,5 +1,6 @@
 // The start window headless: the working context of its load, the version label, the two buttons
 // with their enabling rules, and a start whose configuration opens no connection.
+#include "common/error_road.h"
 #include "common/globals.h"
 #include "parameters/ctb_conf.h"
 #include "shell/ctb_conf_opener.h"
@@ -22,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -312,7 +314,18 @@ TEST_F(StartWindow, AFailedOpenStillShowsTheWindowAndBothButtonsWork)
                 "Autentica Windows=0\r\nSecurity=0\r\n");
     ini.close();
 
+    std::vector<ErrorDialogContent> dialogs;
+    const ErrorDialogRunner previous = setErrorDialogRunner([&](const ErrorDialogContent &content) {
+        dialogs.push_back(content);
+        gAcaoErro = AcaoErro::cancelar();
+    });
     GLB_IMP_CTB &w = load();
+    setErrorDialogRunner(previous);
+    // One dialog before the window, naming the file in its message.
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_TRUE(dialogs[0].explanation.contains(QDir::toNativeSeparators(env.root() + QStringLiteral("/missing/none.sqlite"))))
+        << dialogs[0].explanation.toStdString();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
     ASSERT_TRUE(gConexao);
     EXPECT_FALSE(gConexao->isOpen());
     EXPECT_TRUE(w.isVisible());
@@ -323,6 +336,73 @@ TEST_F(StartWindow, AFailedOpenStillShowsTheWindowAndBothButtonsWork)
     closeModalWhenShown([&](QWidget *modal) { shown = modal->objectName() == QLatin1String("CTB_CONF"); });
     QTest::mouseClick(w.CmdConf, Qt::LeftButton);
     EXPECT_TRUE(shown);
+}
+
+// A configuration file of garbage: one message before the window, saying the file could not be
+// read and naming it.
+TEST_F(StartWindow, AGarbageConfigurationIsToldOnce)
+{
+    QFile ini(env.iniPath());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (int i = 0; i < 4000; ++i)
+        ini.putChar(char((i * 7919 + 13) % 256));
+    ini.close();
+    std::vector<ErrorDialogContent> dialogs;
+    const ErrorDialogRunner previous = setErrorDialogRunner([&](const ErrorDialogContent &content) {
+        dialogs.push_back(content);
+        gAcaoErro = AcaoErro::cancelar();
+    });
+    GLB_IMP_CTB &w = load();
+    setErrorDialogRunner(previous);
+    EXPECT_TRUE(dialogs.empty()) << dialogs.front().details.toStdString();
+    ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("Não foi possível ler o arquivo de configuração")));
+    EXPECT_TRUE(boxes.texts()[0].contains(QDir::toNativeSeparators(env.iniPath())));
+    EXPECT_TRUE(w.isVisible());
+}
+
+// Another program holds the database file while the program starts: one dialog, saying so and
+// naming the file ("Cancelar" pressed), then the window.
+TEST_F(StartWindow, ADatabaseFileHeldByAnotherProgramIsToldOnce)
+{
+    registerSuiteProcedures();
+    const QString file = env.root() + QStringLiteral("/suite.sqlite");
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-program"));
+    other.setDatabaseName(file);
+    ASSERT_TRUE(other.open());
+    QString error;
+    ASSERT_TRUE(createSuiteSchema(other, SuiteDialect::Sqlite, &error)) << error.toStdString();
+    QFile ini(env.iniPath());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[Banco de Dados]\r\nNome=SQLITE\r\nServidor=localhost\r\nArquivo Dados="
+              + QDir::toNativeSeparators(file).toLocal8Bit()
+              + "\r\nAmbiente=DEMO\r\nUser Name=quendral\r\nPassword=\r\nConexao=0\r\n"
+                "Autentica Windows=0\r\nSecurity=0\r\n");
+    ini.close();
+    {
+        QSqlQuery hold(other);
+        ASSERT_TRUE(hold.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        std::vector<ErrorDialogContent> dialogs;
+        const ErrorDialogRunner previous = setErrorDialogRunner([&](const ErrorDialogContent &content) {
+            dialogs.push_back(content);
+            gAcaoErro = AcaoErro::cancelar();
+        });
+        GLB_IMP_CTB &w = load();
+        setErrorDialogRunner(previous);
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_TRUE(dialogs[0].explanation.startsWith(
+            QStringLiteral("O arquivo de dados \"%1\" está em uso por outro programa. Tente novamente.")
+                .arg(QDir::toNativeSeparators(file))))
+            << dialogs[0].explanation.toStdString();
+        EXPECT_TRUE(dialogs[0].details.contains(QStringLiteral("locked"))) << dialogs[0].details.toStdString();
+        EXPECT_TRUE(dialogs[0].repeatEnabled) << "the clerk can try again";
+        EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(w.isVisible());
+        ASSERT_TRUE(hold.exec(QStringLiteral("ROLLBACK")));
+    }
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("other-program"));
 }
 
 } // namespace

@@ -200,7 +200,7 @@ bool ConnectionParametersDialog::save()
         return false;
     }
     if (!dados.save(mFilePath)) {
-        MsgAdvertencia(QStringLiteral("Não foi possível gravar o arquivo de configuração."));
+        MsgAdvertencia(msgConfiguracaoNaoGravada(mFilePath));
         return false;
     }
     return true;

@@ -15,6 +15,8 @@ struct MessageBoxRequest {
     int defaultButton = 0;   // 0-based index among the buttons, as the buttons are listed above
     QString title;
     QString text;
+    // A driver's or library's own text, shown only under the box's details (empty: none).
+    QString details = {};
 };
 
 using MessageBoxHandler = std::function<MessageBoxAnswer(const MessageBoxRequest &)>;

@@ -7,19 +7,25 @@
 
 class RunTimeError : public std::exception {
 public:
-    RunTimeError(qint32 number, QString source, QString description)
+    // `message`: what a clerk reads of the error, in Portuguese, when the raiser knows it (which
+    // file, what is wrong with it); the description stays the driver's or library's own text.
+    RunTimeError(qint32 number, QString source, QString description, QString message = QString())
         : mNumber(number), mSource(std::move(source)), mDescription(std::move(description)),
+          mMessage(std::move(message)),
           mWhat(QStringLiteral("%1 (%2): %3").arg(mNumber).arg(mSource, mDescription).toStdString()) {}
 
     qint32 number() const { return mNumber; }
     const QString &source() const { return mSource; }
     const QString &description() const { return mDescription; }
+    // Empty when the error has no message of its own.
+    const QString &message() const { return mMessage; }
     const char *what() const noexcept override { return mWhat.c_str(); }
 
 private:
     qint32 mNumber;
     QString mSource;
     QString mDescription;
+    QString mMessage;
     std::string mWhat;
 };
 

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QDate>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -432,6 +433,9 @@ qint32 numberOfSqliteCode(int code)
         return DbErrorNumber::Fail;
     switch (code & 0xff) {
     case SQLITE_INTERRUPT:
+    // Another program holds the file: the wait for it ran out, as a command's time-out does.
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
         return DbErrorNumber::Timeout;
     case SQLITE_CONSTRAINT:
         return DbErrorNumber::IntegrityViolation;
@@ -446,6 +450,26 @@ qint32 numberOfSqliteCode(int code)
         return DbErrorNumber::Fail;
     default:
         return DbErrorNumber::ErrorsInCommand;
+    }
+}
+
+// What a clerk reads of an SQLite result code that concerns the database file itself (`file` as
+// configured): read-only, held by another program, moved or missing. Empty for any other code.
+QString sqliteFileMessage(int code, const QString &file)
+{
+    if (code == SQLITE_READONLY_DBMOVED)
+        return QFileInfo(file).isFile() ? msgArquivoDadosSubstituido(file) : msgArquivoDadosNaoEncontrado(file);
+    switch (code & 0xff) {
+    case SQLITE_READONLY:
+        return msgArquivoDadosSomenteLeitura(file);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return msgArquivoDadosEmUso(file);
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+        return QFileInfo(file).isFile() ? QString() : msgArquivoDadosNaoEncontrado(file);
+    default:
+        return QString();
     }
 }
 
@@ -616,7 +640,7 @@ void DbConnection::noteLinkLost(const DbError &error)
 void DbConnection::failWith(const DbError &error)
 {
     mErrors << error;
-    throw RunTimeError(error.number, error.source, error.description);
+    throw RunTimeError(error.number, error.source, error.description, error.message);
 }
 
 void DbConnection::fail(const QSqlQuery *query, const QString &fallbackText)
@@ -640,6 +664,8 @@ void DbConnection::fail(const QSqlQuery *query, const QString &fallbackText)
         error.number = ok ? numberOfSqliteCode(code) : DbErrorNumber::ErrorsInCommand;
         if (ok && (code & 0xff) == SQLITE_INTERRUPT)
             error.description = QStringLiteral("Tempo limite da consulta expirado");
+        if (ok)
+            error.message = sqliteFileMessage(code, mTarget.database);
     } else {
         QString state;
         if (query && query->result())
@@ -668,6 +694,7 @@ void DbConnection::failSqlite(sqlite3_stmt *stmt, int code, const QString &fallb
     error.number = numberOfSqliteCode(code);
     if ((code & 0xff) == SQLITE_INTERRUPT)
         error.description = QStringLiteral("Tempo limite da consulta expirado");
+    error.message = sqliteFileMessage(code, mTarget.database);
     noteLinkLost(error);
     failWith(error);
 }

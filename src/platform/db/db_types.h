@@ -19,6 +19,7 @@ struct DbError {
     QString source;
     QString sqlState;     // five-character state when the driver gives one
     QString nativeError;  // the driver's own code
+    QString message = {}; // what a clerk reads, in Portuguese, when the error is known (empty otherwise)
 };
 
 // Numbers of the errors that the provider layer raises, as the program's error road knows them.

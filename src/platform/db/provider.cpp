@@ -3,8 +3,10 @@
 #include "platform/core/run_time_error.h"
 
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
+#include <sqlite3.h>
 
 namespace {
 const QString kProviderSource = QStringLiteral("Provedor de dados");
@@ -21,9 +23,21 @@ QString odbcValue(const QString &value)
     return QLatin1Char('{') + escaped + QLatin1Char('}');
 }
 
-[[noreturn]] void failOpen(const QString &text)
+[[noreturn]] void failOpen(const QString &text, const QString &message = QString())
 {
-    throw RunTimeError(RunTimeErrorNumber::Fail, kProviderSource, text);
+    throw RunTimeError(RunTimeErrorNumber::Fail, kProviderSource, text, message);
+}
+
+// An SQLite database opened for reading only (the file or its folder refuses writes): the
+// program writes at every start, so the open fails at once, naming the file, rather than every
+// statement that writes.
+bool sqliteReadOnly(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    return connection && sqlite3_db_readonly(connection, "main") == 1;
 }
 
 QString driverErrorText(const QSqlDatabase &db)
@@ -49,7 +63,7 @@ QSqlDatabase openProviderConnection(const ConnectionTarget &target, const QStrin
         // Opening must not create an empty database where the file is missing: the file is
         // looked for first, and opened through its URI in mode "rw", which never creates it.
         if (!QFileInfo(target.database).isFile())
-            failOpen(msgArquivoDadosNaoEncontrado(target.database));
+            failOpen(msgArquivoDadosNaoEncontrado(target.database), msgArquivoDadosNaoEncontrado(target.database));
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(target.database).absoluteFilePath()).toString(QUrl::FullyEncoded)
                            + QStringLiteral("?mode=rw"));
@@ -88,6 +102,12 @@ QSqlDatabase openProviderConnection(const ConnectionTarget &target, const QStrin
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
         failOpen(text.isEmpty() ? QStringLiteral("Falha ao abrir a conexão.") : text);
+    }
+    if (target.provider == DbProvider::Sqlite && sqliteReadOnly(db)) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        failOpen(msgArquivoDadosSomenteLeitura(target.database), msgArquivoDadosSomenteLeitura(target.database));
     }
     return db;
 }

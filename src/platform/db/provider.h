@@ -13,6 +13,21 @@ inline QString msgArquivoDadosNaoEncontrado(const QString &arquivo)
 {
     return QStringLiteral("Arquivo de dados não encontrado: \"%1\".").arg(arquivo);
 }
+// What a clerk reads when the database file cannot be written.
+inline QString msgArquivoDadosSomenteLeitura(const QString &arquivo)
+{
+    return QStringLiteral("O arquivo de dados \"%1\" está somente para leitura: não é possível gravar nele.").arg(arquivo);
+}
+// ... when another program holds the database file.
+inline QString msgArquivoDadosEmUso(const QString &arquivo)
+{
+    return QStringLiteral("O arquivo de dados \"%1\" está em uso por outro programa. Tente novamente.").arg(arquivo);
+}
+// ... when the database file was moved away or replaced while the program had it open.
+inline QString msgArquivoDadosSubstituido(const QString &arquivo)
+{
+    return QStringLiteral("O arquivo de dados \"%1\" foi movido ou substituído enquanto estava aberto.").arg(arquivo);
+}
 
 // A value as it must stand inside an ODBC connection string so that it cannot add attributes.
 QString odbcConnectionValue(const QString &value);

@@ -289,6 +289,16 @@ QString Snapshot::readString(const QString &section, const QString &key, const Q
     return deliver(def, bufferSize);
 }
 
+bool Snapshot::hasSection(const QString &section) const
+{
+    if (!mFile)
+        return false;
+    for (const ParsedFile::Section &s : mFile->sections)
+        if (sameName(s.name, section))
+            return true;
+    return false;
+}
+
 OneLook::OneLook()
 {
     ++tLook.depth;

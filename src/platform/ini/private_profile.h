@@ -20,6 +20,8 @@ public:
     bool exists() const { return mExists; }
     QString readString(const QString &section, const QString &key, const QString &defaultValue,
                        int bufferSize = 256) const;
+    // Whether the file holds a section of that name (compared as the reads compare it).
+    bool hasSection(const QString &section) const;
     // Equal for two snapshots that share one reading of the file; a change of the file (or
     // another file) always gives another number. 0 when the file could not be read.
     quint64 version() const;

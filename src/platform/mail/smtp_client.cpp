@@ -16,6 +16,29 @@
 
 namespace {
 
+// What the user reads of a failed send, in Portuguese; libcurl's own text goes to the details.
+QString failureExplanation(CURLcode code)
+{
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("O servidor de email não respondeu a tempo.");
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("O servidor de email não foi encontrado.");
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("Não foi possível conectar ao servidor de email.");
+    case CURLE_LOGIN_DENIED:
+        return QStringLiteral("O servidor de email recusou o usuário ou a senha.");
+    case CURLE_USE_SSL_FAILED:
+        return QStringLiteral("O servidor de email não oferece conexão segura, exigida para enviar com usuário e senha.");
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+        return QStringLiteral("A conexão com o servidor de email foi interrompida.");
+    default:
+        return QStringLiteral("O servidor de email não aceitou a mensagem.");
+    }
+}
+
 // Header values travel on one line: line breaks typed into a field must not start new headers.
 QString oneLine(const QString &text)
 {
@@ -233,9 +256,9 @@ QByteArray SmtpClient::composeMessage(const SmtpMessage &message, QString *error
 
 bool SmtpClient::send(const SmtpMessage &message)
 {
-    auto fail = [this](const QString &explanation) {
+    auto fail = [this](const QString &explanation, const QString &details = QString()) {
         if (onFailure)
-            onFailure(explanation);
+            onFailure(explanation, details);
         return false;
     };
 
@@ -306,11 +329,11 @@ bool SmtpClient::send(const SmtpMessage &message)
     curl_slist_free_all(recipients);
 
     if (code != CURLE_OK) {
-        QString explanation = QString::fromUtf8(curl_easy_strerror(code));
+        QString details = QString::fromUtf8(curl_easy_strerror(code));
         const QString detail = QString::fromUtf8(errorBuffer).trimmed();
-        if (!detail.isEmpty() && detail != explanation)
-            explanation += QStringLiteral(" (") + detail + QStringLiteral(")");
-        return fail(explanation);
+        if (!detail.isEmpty() && detail != details)
+            details += QStringLiteral(" (") + detail + QStringLiteral(")");
+        return fail(failureExplanation(code), details);
     }
     if (onProgress && reporter.lastPercent != 100)
         onProgress(100);

@@ -24,7 +24,9 @@ struct SmtpMessage {
 class SmtpClient {
 public:
     std::function<void(int percent)> onProgress;
-    std::function<void(const QString &explanation)> onFailure;
+    // `explanation` is Portuguese, for the user; `details` is libcurl's own text (empty when the
+    // failure is the client's own).
+    std::function<void(const QString &explanation, const QString &details)> onFailure;
     std::function<void()> onSuccess;
     std::function<void(const QString &line)> onStatus;
 

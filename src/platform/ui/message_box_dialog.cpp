@@ -11,6 +11,8 @@ MessageBoxAnswer showMessageBoxDialog(const MessageBoxRequest &request)
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(request.title);
     box.setText(request.text);
+    if (!request.details.isEmpty())
+        box.setDetailedText(request.details);
     switch (request.icon) {
     case MessageBoxIcon::None: box.setIcon(QMessageBox::NoIcon); break;
     case MessageBoxIcon::Information: box.setIcon(QMessageBox::Information); break;

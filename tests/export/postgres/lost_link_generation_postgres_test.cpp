@@ -29,7 +29,9 @@ TEST_P(GenerationCutOff, TheNextPressGeneratesAndNothingHalfWrittenRemains)
     boxes.clear();
     w->CMD_GERAR->click();
     ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_TRUE(boxes.shown()[0].text.startsWith(QStringLiteral("Não foi possível gerar o movimento contábil.")));
+    // The driver's English ("terminating connection ...") only under the details.
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Não foi possível gerar o movimento contábil."));
+    EXPECT_FALSE(boxes.shown()[0].details.isEmpty());
     EXPECT_TRUE(w->isEnabled());
     EXPECT_EQ(w->LstMovimento->listCount(), 0);
 

@@ -86,8 +86,11 @@ TEST_P(SmtpStall, SendEndsWithinTheTimeAllowedWhileEventsRun)
 
     SmtpClient client;
     client.setTimeout(2);
-    QString failure;
-    client.onFailure = [&failure](const QString &explanation) { failure = explanation; };
+    QString failure, details;
+    client.onFailure = [&failure, &details](const QString &explanation, const QString &libraryText) {
+        failure = explanation;
+        details = libraryText;
+    };
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
@@ -102,7 +105,9 @@ TEST_P(SmtpStall, SendEndsWithinTheTimeAllowedWhileEventsRun)
     EXPECT_LT(elapsed, 4000);
     if (!c.sent) {
         EXPECT_GE(elapsed, 900);
-        EXPECT_FALSE(failure.isEmpty());
+        // The user reads Portuguese; libcurl's text is kept for the details.
+        EXPECT_EQ(failure, QStringLiteral("O servidor de email não respondeu a tempo."));
+        EXPECT_TRUE(details.contains(QStringLiteral("Timeout"), Qt::CaseInsensitive)) << details.toStdString();
         // The timer ran about every 20 ms while the send waited.
         EXPECT_GT(ticks, 20);
     }
