@@ -187,9 +187,9 @@ TEST_P(LayoutRoad, AccountingCodeAndHeadOfficeLookups)
     EXPECT_EQ(codes.codeFor(1), QStringLiteral("1"));
     EXPECT_EQ(codes.codeFor(6), QStringLiteral("6"));
     EXPECT_EQ(codes.codeFor(8), QString());
-    EXPECT_EQ(ObterCnpjMatrizGrupo(1), QStringLiteral("12345678000190"));
-    EXPECT_EQ(ObterCnpjMatrizGrupo(3), QStringLiteral("12345678000927"));
-    EXPECT_EQ(ObterCnpjMatrizGrupo(5), QString());
+    EXPECT_EQ(ObterCnpjMatrizGrupo(1).value_or(QStringLiteral("?")), QStringLiteral("12345678000190"));
+    EXPECT_EQ(ObterCnpjMatrizGrupo(3).value_or(QStringLiteral("?")), QStringLiteral("12345678000927"));
+    EXPECT_EQ(ObterCnpjMatrizGrupo(5).value_or(QStringLiteral("?")), QString());
     EXPECT_TRUE(errors.isEmpty());
 }
 
