@@ -147,12 +147,6 @@ protected:
         w->CMDEXPORTAR_Click();
     }
 
-    static QByteArray readFile(const QString &windowsPath)
-    {
-        QFile file(Paths::localPath(windowsPath));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
     // The sequence numbers of a file's lines, in order.
     static QStringList sequences(const QByteArray &bytes)
     {

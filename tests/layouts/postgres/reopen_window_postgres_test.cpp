@@ -105,22 +105,6 @@ protected:
         EXPECT_TRUE(w->isEnabled());
     }
 
-    QSet<qint64> lockedAtEnd()
-    {
-        QSet<qint64> branches;
-        Recordset rs = gConexao->openRecordset(QStringLiteral(
-            "SELECT CD_FILIAL FROM CTB_CONTROLE_EXPORTACAO WHERE CD_EMP = 1 AND DT_EXPORT = '2026-03-31'"));
-        for (int r = 0; r < rs.recordCount(); ++r)
-            branches.insert(rs.valueAt(r, 0).toLongLong());
-        return branches;
-    }
-
-    static QByteArray readFile(const QString &windowsPath)
-    {
-        QFile file(Paths::localPath(windowsPath));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
     std::unique_ptr<TcpRelay> relay;
 };
 
