@@ -283,6 +283,8 @@ TEST_P(ProsoftRoad, MovDroppedEndsTheExportWithoutAFile)
     EXPECT_FALSE(errors.isEmpty());
     EXPECT_FALSE(QFile::exists(Paths::localPath(kFile)));
     EXPECT_FALSE(boxes.texts().contains(msgArquivoGerado()));
+    EXPECT_TRUE(boxes.texts().contains(msgLeituraFalhou(QStringLiteral("o movimento"))))
+        << qPrintable(boxes.texts().join(QLatin1Char('|')));
     EXPECT_EQ(w->mArquivoProsoft, 0);
 }
 

@@ -187,6 +187,29 @@ TEST_P(WindowAfterAFailedConnection, AHeadOfficeReadThatFailedIsToldAsAFailedRea
     EXPECT_EQ(lockedAtEnd(), (QSet<qint64>{1, 2}));
 }
 
+// A branch's CNPJ is read while the multi-establishment file is written: a read that failed (its
+// error dialog answered "cancel") ends the export with a failed read's message, not with blanks in
+// the branch's records.
+TEST_P(WindowAfterAFailedConnection, ABranchCnpjReadThatFailedWritesNoFile)
+{
+    CTB_EXP_LANCTO_CONT *w = openForMarch({1, 2});
+    ASSERT_NE(w, nullptr);
+    gerar(w);
+    search(w);
+    ASSERT_TRUE(w->CMDEXPORTAR->isEnabled()) << qPrintable(boxes.texts().join(QLatin1Char('|')));
+    QFile::remove(Paths::localPath(kPeriodFile));
+
+    // The branch read names a column the head-office read does not.
+    exec(QStringLiteral("ALTER TABLE PRC_FILIAL RENAME COLUMN END_FILILAL TO END_FORA"));
+    exportAs(w, QStringLiteral("LayoutCordilheira"));
+    exec(QStringLiteral("ALTER TABLE PRC_FILIAL RENAME COLUMN END_FORA TO END_FILILAL"));
+    EXPECT_FALSE(errors.isEmpty());
+    EXPECT_TRUE(boxes.texts().contains(msgLeituraFalhou(QStringLiteral("o CNPJ da filial 1"))))
+        << qPrintable(boxes.texts().join(QLatin1Char('|')));
+    EXPECT_FALSE(QFile::exists(Paths::localPath(kPeriodFile)));
+    EXPECT_TRUE(lockedAtEnd().isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Postgres, WindowAfterAFailedConnection, ::testing::Values(TestBackend::Postgres),
                          testBackendName);
 
