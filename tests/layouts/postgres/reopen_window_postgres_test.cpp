@@ -119,7 +119,7 @@ TEST_P(WindowAfterAFailedConnection, TheServerAwayDuringGerarThenBackCostsNoWind
     // dialog, answered "cancel"), and the window takes clicks again.
     relay->cut();
     gerar(w);
-    ASSERT_FALSE(boxes.texts().isEmpty());
+    ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_TRUE(boxes.texts().last().startsWith(QStringLiteral("Não foi possível gerar o movimento contábil.")))
         << qPrintable(boxes.texts().join(QLatin1Char('|')));
     EXPECT_FALSE(errors.isEmpty());
@@ -127,8 +127,11 @@ TEST_P(WindowAfterAFailedConnection, TheServerAwayDuringGerarThenBackCostsNoWind
     EXPECT_TRUE(w->isEnabled());
     EXPECT_FALSE(gConexao->isOpen());
     // Still away: a second press tries again and fails the same way.
+    errors.clear();
     gerar(w);
-    EXPECT_TRUE(boxes.texts().value(boxes.texts().size() - 1).startsWith(QStringLiteral("Não foi possível gerar")));
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts().last().startsWith(QStringLiteral("Não foi possível gerar o movimento contábil.")));
+    EXPECT_FALSE(errors.isEmpty());
 
     // Back: the next press opens the connection again, and the window works on.
     relay->restore();
