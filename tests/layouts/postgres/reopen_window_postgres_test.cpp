@@ -75,6 +75,18 @@ protected:
         QTest::mouseClick(w->CmdRealizarPesquisa, Qt::LeftButton);
     }
 
+    // Branches 1 and 2 of March generated and searched, ready for an export; null when not.
+    CTB_EXP_LANCTO_CONT *searchedMarch()
+    {
+        CTB_EXP_LANCTO_CONT *w = openForMarch({1, 2});
+        if (!w)
+            return nullptr;
+        gerar(w);
+        search(w);
+        EXPECT_TRUE(w->CMDEXPORTAR->isEnabled()) << qPrintable(boxes.texts().join(QLatin1Char('|')));
+        return w->CMDEXPORTAR->isEnabled() ? w : nullptr;
+    }
+
     // "Gerar arquivo de exportação" with the layout `key`, the question answered Yes.
     void exportAs(CTB_EXP_LANCTO_CONT *w, const QString &key)
     {
@@ -143,11 +155,8 @@ TEST_P(WindowAfterAFailedConnection, TheServerAwayDuringGerarThenBackCostsNoWind
 
 TEST_P(WindowAfterAFailedConnection, AnIdleDropMetFirstByAQuivraLockCostsNoWindow)
 {
-    CTB_EXP_LANCTO_CONT *w = openForMarch({1, 2});
+    CTB_EXP_LANCTO_CONT *w = searchedMarch();
     ASSERT_NE(w, nullptr);
-    gerar(w);
-    search(w);
-    ASSERT_TRUE(w->CMDEXPORTAR->isEnabled()) << qPrintable(boxes.texts().join(QLatin1Char('|')));
 
     // The session ends while the window stands idle; the QUIVRA export writes its file and its
     // lock meets the loss: the file stands, the period is not locked, the clerk is told so.
@@ -167,11 +176,8 @@ TEST_P(WindowAfterAFailedConnection, AnIdleDropMetFirstByAQuivraLockCostsNoWindo
 // that the group has no head office; the next export reads it and writes the file.
 TEST_P(WindowAfterAFailedConnection, AHeadOfficeReadThatFailedIsToldAsAFailedRead)
 {
-    CTB_EXP_LANCTO_CONT *w = openForMarch({1, 2});
+    CTB_EXP_LANCTO_CONT *w = searchedMarch();
     ASSERT_NE(w, nullptr);
-    gerar(w);
-    search(w);
-    ASSERT_TRUE(w->CMDEXPORTAR->isEnabled()) << qPrintable(boxes.texts().join(QLatin1Char('|')));
     QFile::remove(Paths::localPath(kPeriodFile));
 
     dropLink();
@@ -195,11 +201,8 @@ TEST_P(WindowAfterAFailedConnection, AHeadOfficeReadThatFailedIsToldAsAFailedRea
 // the branch's records.
 TEST_P(WindowAfterAFailedConnection, ABranchCnpjReadThatFailedWritesNoFile)
 {
-    CTB_EXP_LANCTO_CONT *w = openForMarch({1, 2});
+    CTB_EXP_LANCTO_CONT *w = searchedMarch();
     ASSERT_NE(w, nullptr);
-    gerar(w);
-    search(w);
-    ASSERT_TRUE(w->CMDEXPORTAR->isEnabled()) << qPrintable(boxes.texts().join(QLatin1Char('|')));
     QFile::remove(Paths::localPath(kPeriodFile));
 
     // The branch read names a column the head-office read does not.
