@@ -7,8 +7,6 @@
 #include "platform/db/sql_literal.h"
 
 namespace {
-bool gLastSettingReadFailed = false;
-
 QString userCriterion(qint32 cdUsuario, const QString &nomeForm, const QString &nomeControle)
 {
     return QStringLiteral("CD_USU = ") + QString::number(cdUsuario) + QStringLiteral(" AND NM_FRM = ")
@@ -16,15 +14,14 @@ QString userCriterion(qint32 cdUsuario, const QString &nomeForm, const QString &
 }
 } // namespace
 
-bool lastBuscaParametroFailed()
-{
-    return gLastSettingReadFailed;
-}
-
 QString BuscaParametro(const QString &nomeForm, const QString &chave, qint32 tipo, qint32 &cdFilial)
 {
-    QString result;
-    gLastSettingReadFailed = true;
+    return LeParametro(nomeForm, chave, tipo, cdFilial).value;
+}
+
+SettingRead LeParametro(const QString &nomeForm, const QString &chave, qint32 tipo, qint32 &cdFilial)
+{
+    SettingRead result;
     try {
         if (cdFilial == 0)
             cdFilial = gCdFilial;
@@ -35,8 +32,8 @@ QString BuscaParametro(const QString &nomeForm, const QString &chave, qint32 tip
         criterio += QStringLiteral(" AND CD_CHAVE = ") + sqlTextLiteral(chave.trimmed());
         Recordset rs;
         if (AbreRecordset(rs, tabela, QStringLiteral("VALOR"), criterio, QString(), false, false, QString(), false))
-            result = rs.field(0).text();
-        gLastSettingReadFailed = lastRecordsetOpenFailed();
+            result.value = rs.field(0).text();
+        result.read = !lastRecordsetOpenFailed();
         rs.close();
 
         // Record that this window reads the key.

@@ -11,9 +11,14 @@ enum NivelParametro : qint32 { NivelEmpresa = 0, NivelFilial = 1 };
 // `cdFilial` 0 means the current branch, and receives it.
 QString BuscaParametro(const QString &nomeForm, const QString &chave, qint32 tipo, qint32 &cdFilial);
 
-// Whether the last BuscaParametro could not read the value (an error, or a lost connection that
-// was reopened): its empty text is then no answer, as opposed to a key that holds nothing.
-bool lastBuscaParametroFailed();
+// A setting as BuscaParametro reads it, and whether it could be read at all: after an error, or a
+// lost connection that was reopened, its empty text is no answer, as opposed to a key that holds
+// nothing.
+struct SettingRead {
+    QString value;
+    bool read = false;
+};
+SettingRead LeParametro(const QString &nomeForm, const QString &chave, qint32 tipo, qint32 &cdFilial);
 
 // Stores a control's value for a user (insert or update); true when the row was written.
 bool GravaConfiguracaoUsuario(qint32 cdUsuario, const QString &nomeForm, const QString &nomeControle,

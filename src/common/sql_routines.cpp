@@ -216,7 +216,8 @@ bool openOnRoad(Recordset &rs, bool semTimeout, const Statement &statement, cons
                 if (connection.inTransaction())
                     throw;
                 // The link to the server was lost: reopen it and report no row, without a message.
-                connection.close();
+                // Should the server not answer yet, the next statement tries again.
+                connection.closeAfterFailure();
                 ConectaBanco(connection);
                 gLastOpenFailed = true;  // after the reopen, whose own reads run through here
                 return false;

@@ -186,8 +186,9 @@ void lockAllOnce(DbConnection &connection, const QList<qint64> &filiais, const Q
     if (isLockWaitFailure(cause))
         notLocked(msgBloqueioEmUso());
     if (error.number() == RunTimeErrorNumber::Fail) {
-        // What the transaction wrote went with the link: the next statement opens it anew.
-        connection.close();
+        // What the transaction wrote went with the link: the next statement opens it anew,
+        // whatever road it takes.
+        connection.closeAfterFailure();
         notLocked(msgConexaoPerdidaBloqueio());
     }
     const QString description = error.description().trimmed();

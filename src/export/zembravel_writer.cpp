@@ -869,23 +869,26 @@ ZembravelOutcome writeZembravelFile(const ReviewGridCells &grid, const Zembravel
     return outcome;
 }
 
-bool ignorarCentroCustoExportacao()
+std::optional<bool> ignorarCentroCustoExportacao()
 {
     qint32 filial = 0;
-    const QString valor = BuscaParametro(QStringLiteral("CTB_EXP_LANCTO_CONT"),
-                                         QStringLiteral("IGNORAR_CENTRO_CUSTO_EXP_CONTABIL"), NivelEmpresa, filial);
-    return Vb::val(valor) != 0.0;
+    const SettingRead setting = LeParametro(QStringLiteral("CTB_EXP_LANCTO_CONT"),
+                                            QStringLiteral("IGNORAR_CENTRO_CUSTO_EXP_CONTABIL"), NivelEmpresa, filial);
+    if (!setting.read)
+        return std::nullopt;
+    return Vb::val(setting.value) != 0.0;
 }
 
 void ExportarLayoutZembravel(const ReviewGridCells &grid, ZembravelOptions options, ExportedItems &exportados,
                              const ExportProgress &progress, const ZembravelShareReader &shares)
 {
-    options.ignorarCentroCusto = ignorarCentroCustoExportacao();
     // Read as empty after a failure, the setting would be taken for 0 and change the file.
-    if (lastBuscaParametroFailed()) {
+    const std::optional<bool> ignorar = ignorarCentroCustoExportacao();
+    if (!ignorar) {
         MsgInconsistencia(msgErroLerParametroCentroCusto());
         return;
     }
+    options.ignorarCentroCusto = *ignorar;
     const ZembravelOutcome outcome = writeZembravelFile(grid, options, exportados, progress, shares);
     if (!outcome.written)
         return;

@@ -66,9 +66,9 @@ ZembravelOutcome writeZembravelFile(const ReviewGridCells &grid, const Zembravel
                                     const ExportProgress &progress = {},
                                     const ZembravelShareReader &shares = readZembravelShares);
 
-// The company setting IGNORAR_CENTRO_CUSTO_EXP_CONTABIL: true when its numeric value is not 0.
-// Whether it could be read at all: lastBuscaParametroFailed().
-bool ignorarCentroCustoExportacao();
+// The company setting IGNORAR_CENTRO_CUSTO_EXP_CONTABIL: true when its numeric value is not 0;
+// none when it could not be read at all.
+std::optional<bool> ignorarCentroCustoExportacao();
 
 // ExportarLayoutZembravel: reads the setting (options.ignorarCentroCusto is replaced by it), writes
 // the file, locks the branches written to it at options.dataFinal and shows the closing message.

@@ -3,6 +3,7 @@
 #include "common/date_validation.h"
 #include "common/lists.h"
 #include "common/message_boxes.h"
+#include "common/sql_routines.h"
 #include "common/text_routines.h"
 #include "export/export_lock.h"
 #include "layouts/layout_common.h"
@@ -29,16 +30,21 @@ QString cnpjField(const QString &cnpj)
     return text.left(14);
 }
 
-// A branch's CNPJ for its records; a branch without one (a null CGC) gets blanks.
+// A branch's CNPJ for its records; a branch without one (a null CGC) gets blanks. A read that
+// failed ends the export: blanks would pass for a branch without a CNPJ.
 QString branchCnpj(qint64 filial)
 {
+    QString cnpj;
     try {
-        return cnpjField(BuscaDadosFilial(10, qint32(filial)));
+        cnpj = BuscaDadosFilial(10, qint32(filial));
     } catch (const RunTimeError &error) {
         if (error.number() != DbErrorNumber::InvalidUseOfNull)
             throw;
         return QString();
     }
+    if (cnpj.isEmpty() && lastRecordsetOpenFailed())
+        throw LookupGivenUp{msgLeituraFalhou(QStringLiteral("o CNPJ da filial %1").arg(filial))};
+    return cnpjField(cnpj);
 }
 
 // The history records a history takes: one per fifty characters, at most three.
@@ -107,7 +113,13 @@ void writeFixedRecords(LayoutRun &run, Variant variant)
     const bool multi = variant == Variant::Multi;
     QString cnpjMatriz;
     if (multi) {
-        cnpjMatriz = cnpjField(ObterCnpjMatrizGrupo(run.cdGrpEcon));
+        // A read that failed says so: it tells nothing of the group's head office.
+        const std::optional<QString> matriz = ObterCnpjMatrizGrupo(run.cdGrpEcon);
+        if (!matriz) {
+            MsgInconsistencia(msgLeituraFalhou(QStringLiteral("a filial matriz do grupo econômico")));
+            return;
+        }
+        cnpjMatriz = cnpjField(*matriz);
         if (cnpjMatriz.isEmpty()) {
             MsgInformacao(msgSemMatrizGrupo());
             return;

@@ -127,9 +127,11 @@ bool writeWhole(ExportFile &file, const LayoutRun &run, const std::function<void
         progressDone(run);
         MsgInconsistencia(msgCampoSemEspaco(refused.row, refused.field, refused.value));
         return false;
-    } catch (const LookupGivenUp &) {
+    } catch (const LookupGivenUp &givenUp) {
         file.cancel();
         progressDone(run);
+        if (!givenUp.message.isEmpty())
+            MsgInconsistencia(givenUp.message);
         return false;
     } catch (...) {
         file.cancel();
@@ -324,7 +326,13 @@ const QString &BranchAccountingCode::codeFor(qint64 filial)
     return mLastCode;
 }
 
-QString ObterCnpjMatrizGrupo(qint32 cdGrpEcon)
+QString msgLeituraFalhou(const QString &what)
+{
+    return QStringLiteral("Não foi possível ler ") + what
+           + QStringLiteral(" no banco de dados. O arquivo não foi gerado.");
+}
+
+std::optional<QString> ObterCnpjMatrizGrupo(qint32 cdGrpEcon)
 {
     Recordset rs;
     const QString criterio = QStringLiteral("PRC_FILIAL.FILIAL_MTZ_GRP_ECON = 1 AND PRC_GRP_ECON_PRC_FILIAL.CD_EMP = ")
@@ -334,8 +342,11 @@ QString ObterCnpjMatrizGrupo(qint32 cdGrpEcon)
         "PRC_GRP_ECON_PRC_FILIAL INNER JOIN PRC_FILIAL ON PRC_GRP_ECON_PRC_FILIAL.CD_EMP = PRC_FILIAL.CD_EMP"
         " AND PRC_GRP_ECON_PRC_FILIAL.CD_FILIAL = PRC_FILIAL.CD_FILIAL");
     if (!AbreRecordset(rs, tabelas, QStringLiteral("PRC_FILIAL.CGC CNPJ"), criterio, QString(), false, false, QString(),
-                       false))
+                       false)) {
+        if (lastRecordsetOpenFailed())
+            return std::nullopt;
         return QString();
+    }
     const QVariant v = rs.value(QStringLiteral("CNPJ"));
     return v.isNull() ? QString() : v.toString();
 }

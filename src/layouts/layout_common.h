@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <utility>
 
 class Recordset;
@@ -53,9 +54,16 @@ struct FieldTooWide {
     QString value;
 };
 
-// A lookup that the user gave up in the error dialog: the writer keeps no file, and the dialog has
-// already said why.
-struct LookupGivenUp {};
+// A lookup that failed: the writer keeps no file. The error dialog has said why when the user gave
+// it up there; a read that failed without one (a lost link, which the read reopened silently)
+// carries the message that says the database could not be read.
+struct LookupGivenUp {
+    QString message;
+};
+
+// A read before or while writing a file that failed: "Não foi possível ler <what> no banco de
+// dados. O arquivo não foi gerado."
+QString msgLeituraFalhou(const QString &what);
 
 // Appends `text` left-aligned in `width` columns, or raises FieldTooWide.
 void putLeft(ExportBytes &out, QStringView text, int width, int row, const char *field);
@@ -170,8 +178,9 @@ private:
 };
 
 // The CNPJ (PRC_FILIAL.CGC) of the head-office branch of the company's economic group
-// `cdGrpEcon`; empty when the group has no head office or its CNPJ is null.
-QString ObterCnpjMatrizGrupo(qint32 cdGrpEcon);
+// `cdGrpEcon`; empty when the group has no head office or its CNPJ is null; none when the read
+// failed (a database error, or a lost link), which is no answer about the head office.
+std::optional<QString> ObterCnpjMatrizGrupo(qint32 cdGrpEcon);
 
 // ---- exported dates and branches ----------------------------------------------------------------
 

@@ -38,7 +38,7 @@ bool openPass(Recordset &rs, const QString &sql)
     if (AbreRecordset(rs, QString(), QString(), QString(), QString(), false, true, sql, false))
         return rs.recordCount() > 0;
     if (lastRecordsetOpenFailed())
-        throw LookupGivenUp{};
+        throw LookupGivenUp{msgLeituraFalhou(QStringLiteral("o movimento"))};
     return false;
 }
 

@@ -25,8 +25,8 @@ QString pass2Sql(const QString &filtro);
 QString pass3Sql(const QString &filtro);
 
 // The lines of the three passes into `file`, the value filter rebuilt from the last search's
-// filter boxes before each pass. A statement given up in the error dialog raises LookupGivenUp,
-// a value without room FieldTooWide. Gives the lines each pass wrote.
+// filter boxes before each pass. A statement that fails (given up in the error dialog, or a lost
+// link) raises LookupGivenUp, a value without room FieldTooWide. Gives the lines each pass wrote.
 struct PassLines {
     int lancamentos = 0;
     int pagamentos = 0;

@@ -23,7 +23,7 @@ bool openFirst(Recordset &rs, const QString &sql, qint64 &statements)
     if (AbreRecordset(rs, QString(), QString(), QString(), QString(), false, true, sql, false))
         return true;
     if (lastRecordsetOpenFailed())
-        throw LookupGivenUp{};
+        throw LookupGivenUp{msgLeituraFalhou(QStringLiteral("os dados de um lançamento"))};
     return false;
 }
 

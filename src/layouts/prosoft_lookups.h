@@ -45,8 +45,8 @@ QString linkedAccountSql(bool debito, qint64 filial, qint64 codVincAnt);
 QString invoiceSql(int movimento, qint64 filial, const QString &numero, const QDate &data);
 QString titleSql(qint64 filial, const QString &nrTit);
 
-// The lookups on gConexao. A statement that fails and that the user gives up in the error dialog
-// raises LookupGivenUp: the export ends without a file.
+// The lookups on gConexao. A statement that fails (given up in the error dialog, or a lost link)
+// raises LookupGivenUp, which says the database could not be read: the export ends without a file.
 class DatabaseLookups final : public Lookups {
 public:
     QString linkedAccount(bool debito, qint64 filial, qint64 codVincAnt) override;

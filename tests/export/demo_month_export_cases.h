@@ -146,7 +146,9 @@ TEST_P(DemoMonthExport, ZembravelFileOfEachGroupBooksEachShareOnceAndBalances)
         options.dataFinal = QStringLiteral("31/03/2026");
         options.contaReduzida = w->CHK_CNT_REDUZIDA->isChecked();
         options.semAvisoContaZerada = true;
-        options.ignorarCentroCusto = ignorarCentroCustoExportacao();
+        const std::optional<bool> ignorar = ignorarCentroCustoExportacao();
+        ASSERT_TRUE(ignorar.has_value());
+        options.ignorarCentroCusto = *ignorar;
         options.regional = RegionalSettings::brazilian();
         ExportedItems items;
         const ZembravelOutcome out = writeZembravelFile(FlexGridCells(grid), options, items, {}, recorded);

@@ -13,6 +13,7 @@
 #include "platform/db/db_connection.h"
 #include "platform/db/recordset.h"
 #include "platform/ini/private_profile.h"
+#include "platform/system/paths.h"
 #include "platform/text/regional.h"
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/list_box.h"
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -172,6 +174,24 @@ protected:
         if (rs.recordCount() == 0 || rs.isNull(0))
             return -1;
         return rs.value(0).toLongLong();
+    }
+
+    // The branches locked at the end of March 2026 (company 1).
+    QSet<qint64> lockedAtEnd()
+    {
+        QSet<qint64> branches;
+        Recordset rs = gConexao->openRecordset(QStringLiteral(
+            "SELECT CD_FILIAL FROM CTB_CONTROLE_EXPORTACAO WHERE CD_EMP = 1 AND DT_EXPORT = '2026-03-31'"));
+        for (int r = 0; r < rs.recordCount(); ++r)
+            branches.insert(rs.valueAt(r, 0).toLongLong());
+        return branches;
+    }
+
+    // The bytes of a file the program wrote under its Windows path; empty when there is none.
+    static QByteArray readFile(const QString &windowsPath)
+    {
+        QFile file(Paths::localPath(windowsPath));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     static QString branchList(const QList<qint32> &codes)

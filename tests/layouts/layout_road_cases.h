@@ -62,22 +62,6 @@ protected:
         w->CMDEXPORTAR->click();
     }
 
-    QSet<qint64> lockedAtEnd()
-    {
-        QSet<qint64> branches;
-        Recordset rs = gConexao->openRecordset(QStringLiteral(
-            "SELECT CD_FILIAL FROM CTB_CONTROLE_EXPORTACAO WHERE CD_EMP = 1 AND DT_EXPORT = '2026-03-31'"));
-        for (int r = 0; r < rs.recordCount(); ++r)
-            branches.insert(rs.valueAt(r, 0).toLongLong());
-        return branches;
-    }
-
-    static QByteArray readFile(const QString &windowsPath)
-    {
-        QFile file(Paths::localPath(windowsPath));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
     static QSet<qint64> gridBranches(const FlexGridModel &grid)
     {
         QSet<qint64> branches;
@@ -187,9 +171,9 @@ TEST_P(LayoutRoad, AccountingCodeAndHeadOfficeLookups)
     EXPECT_EQ(codes.codeFor(1), QStringLiteral("1"));
     EXPECT_EQ(codes.codeFor(6), QStringLiteral("6"));
     EXPECT_EQ(codes.codeFor(8), QString());
-    EXPECT_EQ(ObterCnpjMatrizGrupo(1), QStringLiteral("12345678000190"));
-    EXPECT_EQ(ObterCnpjMatrizGrupo(3), QStringLiteral("12345678000927"));
-    EXPECT_EQ(ObterCnpjMatrizGrupo(5), QString());
+    EXPECT_EQ(ObterCnpjMatrizGrupo(1).value_or(QStringLiteral("?")), QStringLiteral("12345678000190"));
+    EXPECT_EQ(ObterCnpjMatrizGrupo(3).value_or(QStringLiteral("?")), QStringLiteral("12345678000927"));
+    EXPECT_EQ(ObterCnpjMatrizGrupo(5).value_or(QStringLiteral("?")), QString());
     EXPECT_TRUE(errors.isEmpty());
 }
 

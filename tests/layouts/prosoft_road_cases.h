@@ -147,12 +147,6 @@ protected:
         w->CMDEXPORTAR_Click();
     }
 
-    static QByteArray readFile(const QString &windowsPath)
-    {
-        QFile file(Paths::localPath(windowsPath));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
     // The sequence numbers of a file's lines, in order.
     static QStringList sequences(const QByteArray &bytes)
     {
@@ -289,6 +283,8 @@ TEST_P(ProsoftRoad, MovDroppedEndsTheExportWithoutAFile)
     EXPECT_FALSE(errors.isEmpty());
     EXPECT_FALSE(QFile::exists(Paths::localPath(kFile)));
     EXPECT_FALSE(boxes.texts().contains(msgArquivoGerado()));
+    EXPECT_TRUE(boxes.texts().contains(msgLeituraFalhou(QStringLiteral("o movimento"))))
+        << qPrintable(boxes.texts().join(QLatin1Char('|')));
     EXPECT_EQ(w->mArquivoProsoft, 0);
 }
 

@@ -65,13 +65,14 @@ inline void enterOwnSchema(DbConnection &connection)
 }
 
 // A data source `name` of the test server whose sessions start with `searchPath`: a connection
-// that the program opens again after a lost link lands where the test's tables are.
-inline QString postgresDataSourceWithSearchPath(const QString &name, const QString &searchPath)
+// that the program opens again after a lost link lands where the test's tables are. `port` 0 is
+// the server's own; another is that of a relay (tcp_relay.h).
+inline QString postgresDataSourceWithSearchPath(const QString &name, const QString &searchPath, int port = 0)
 {
     static QStringList registered;
     if (registered.contains(name))
         return name;
-    PostgresTestServer::registerDataSource(name);
+    PostgresTestServer::registerDataSource(name, port);
     QFile file(QString::fromLocal8Bit(qgetenv("ODBCINI")));
     if (file.open(QIODevice::Append))
         file.write("ConnSettings=SET%20search_path%20TO%20" + searchPath.toUtf8().replace(' ', "").replace(',', "%2C")

@@ -118,7 +118,7 @@ QString PostgresTestServer::user() { return qEnvironmentVariable("QUENDRAL_PG_US
 QString PostgresTestServer::password() { return qEnvironmentVariable("QUENDRAL_PG_PASSWORD"); }
 QString PostgresTestServer::database() { return qEnvironmentVariable("QUENDRAL_PG_DATABASE"); }
 
-QString PostgresTestServer::registerDataSource(const QString &dsnName)
+QString PostgresTestServer::registerDataSource(const QString &dsnName, int port)
 {
     static QTemporaryDir dir;
     static QStringList registered;
@@ -132,7 +132,7 @@ QString PostgresTestServer::registerDataSource(const QString &dsnName)
                               "Username=%5\nPassword=%6\nProtocol=7.4-2\nUseServerSidePrepare=1\nUseDeclareFetch=1\nFetch=4096\n"
                               "BoolsAsChar=0\nTextAsLongVarchar=1\nUnknownsAsLongVarchar=0\n\n")
                    .arg(dsnName, host())
-                   .arg(port())
+                   .arg(port > 0 ? port : PostgresTestServer::port())
                    .arg(database(), user(), password())
                    .toUtf8());
     file.close();

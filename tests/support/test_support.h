@@ -88,6 +88,7 @@ public:
     static QString password();
     static QString database();
     // Registers (once per process) the data source `dsnName` for the test database, holding the
-    // password, and returns its name.
-    static QString registerDataSource(const QString &dsnName = QStringLiteral("QuendralTest"));
+    // password, and returns its name. `port` 0 is the server's own; another reaches it through a
+    // relay of the test's own.
+    static QString registerDataSource(const QString &dsnName = QStringLiteral("QuendralTest"), int port = 0);
 };

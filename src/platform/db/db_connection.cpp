@@ -530,6 +530,7 @@ void DbConnection::open(const ConnectionTarget &target)
         openProviderConnection(target, mName);
     } catch (const RunTimeError &error) {
         mErrors << DbError{error.number(), error.description(), error.source(), {}, {}};
+        mClosedByFailure = true;
         throw;
     }
     if (target.provider == DbProvider::Sqlite)
@@ -551,7 +552,7 @@ void DbConnection::open(const ConnectionTarget &target)
         try {
             execRaw(QStringLiteral("SET DateStyle = 'ISO, MDY'"));
         } catch (const RunTimeError &) {
-            close();
+            closeAfterFailure();
             throw;
         }
         mUtf8Texts = postgresTextsComeAsUtf8(odbcConnection(database()));
@@ -562,6 +563,7 @@ void DbConnection::close()
 {
     mOpen = false;
     mLinkLost = false;
+    mClosedByFailure = false;
     mInTransaction = false;
     if (QSqlDatabase::contains(mName)) {
         {
@@ -570,6 +572,12 @@ void DbConnection::close()
         }
         QSqlDatabase::removeDatabase(mName);
     }
+}
+
+void DbConnection::closeAfterFailure()
+{
+    close();
+    mClosedByFailure = true;
 }
 
 bool DbConnection::isOpen() const
@@ -605,7 +613,8 @@ int DbConnection::sqliteProgress(void *connection)
 
 void DbConnection::reopenLostLink()
 {
-    if (!mOpen || !mLinkLost || mInTransaction || mReopening || !linkReopener())
+    const bool lost = mOpen ? mLinkLost : mClosedByFailure;
+    if (!lost || mInTransaction || mReopening || !linkReopener())
         return;
     mReopening = true;
     try {

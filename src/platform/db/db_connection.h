@@ -37,9 +37,14 @@ public:
     DbConnection(const DbConnection &) = delete;
     DbConnection &operator=(const DbConnection &) = delete;
 
-    // Opens through the target's provider; throws RunTimeError when it cannot.
+    // Opens through the target's provider; throws RunTimeError when it cannot, and the connection
+    // is then closed by a failure (see setLinkReopener).
     void open(const ConnectionTarget &target);
+    // The program's own close: nothing reopens the connection until it is opened again.
     void close();
+    // Closes the session after a failure that may have left it unusable: as after a lost link,
+    // the next statement opens the connection again.
+    void closeAfterFailure();
     // Open, and its link to the server not known to be lost. A statement that fails with E_FAIL
     // (the server ended the session, the network dropped, the SQLite file went away) marks the
     // link lost: from then on the connection no longer counts as open, so the connection routine
@@ -47,9 +52,11 @@ public:
     // with rollbackTrans (nothing left to undo) or commitTrans (which fails: the server undid it).
     bool isOpen() const;
 
-    // What reopens a connection whose link was lost before its next statement runs (the program's
-    // connection routine installs it). It is not called while a transaction of the lost link is
-    // still open: its owner must learn of the loss first.
+    // What reopens, before its next statement runs (whatever road the statement takes), a
+    // connection whose link was lost or that a failure closed: an open that failed (the server
+    // was down when the link was reopened, say) or closeAfterFailure. The program's connection
+    // routine installs it. It is not called while a transaction of the lost link is still open:
+    // its owner must learn of the loss first; nor for a connection the program closed itself.
     static void setLinkReopener(std::function<void(DbConnection &)> reopener);
 
     // Statements on a thread of their own. While on, each statement and the fetch of its rows run
@@ -137,6 +144,7 @@ private:
     SqlDialect mDialect = SqlDialect::SqlServer;
     bool mOpen = false;
     bool mLinkLost = false;
+    bool mClosedByFailure = false; // closed, and to be opened again by the next statement
     bool mReopening = false;
     int mCommandTimeout = 30;
     int mAppliedTimeout = -1;

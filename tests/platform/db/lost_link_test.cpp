@@ -108,6 +108,48 @@ TEST_F(SqliteLostLink, WithoutAReopenerEveryStatementReportsTheLoss)
     EXPECT_EQ(rows(), 1);
 }
 
+// The reopen itself fails (the file is out of reach, as a server that does not answer yet): each
+// next statement tries again until it opens, whatever road it takes. A failure that closed the
+// connection is reopened the same way; a connection the program closed itself is not.
+TEST_F(SqliteLostLink, AReopenThatFailedIsTriedAgainByTheNextStatement)
+{
+    const ConnectionTarget target = connection.target();
+    ConnectionTarget outOfReach = target;
+    outOfReach.database = dir.path() + QStringLiteral("/missing/c.db");
+    bool reachable = false;
+    int tries = 0;
+    DbConnection::setLinkReopener([&](DbConnection &lost) {
+        ++tries;
+        lost.open(reachable ? target : outOfReach);
+    });
+    replaceFile();
+    EXPECT_EQ(errorOf(QStringLiteral("INSERT INTO T VALUES (2)")), DbErrorNumber::Fail);
+    EXPECT_EQ(tries, 0);
+    EXPECT_NE(errorOf(QStringLiteral("INSERT INTO T VALUES (2)")), 0);
+    EXPECT_NE(errorOf(QStringLiteral("SELECT CD FROM T")), 0);
+    EXPECT_EQ(tries, 2);
+    EXPECT_FALSE(connection.isOpen());
+    EXPECT_FALSE(connection.inTransaction());
+    EXPECT_THROW(connection.beginTrans(), RunTimeError);
+    EXPECT_EQ(tries, 3);
+
+    reachable = true;
+    EXPECT_EQ(errorOf(QStringLiteral("INSERT INTO T VALUES (2)")), 0);
+    EXPECT_EQ(tries, 4);
+    EXPECT_TRUE(connection.isOpen());
+    EXPECT_EQ(rows(), 2);
+
+    connection.closeAfterFailure();
+    EXPECT_FALSE(connection.isOpen());
+    EXPECT_NO_THROW(connection.beginTrans());
+    EXPECT_EQ(tries, 5);
+    connection.rollbackTrans();
+
+    connection.close();
+    EXPECT_EQ(errorOf(QStringLiteral("SELECT CD FROM T")), DbErrorNumber::Fail);
+    EXPECT_EQ(tries, 5);
+}
+
 TEST_F(SqliteLostLink, ALossInsideATransactionWaitsForItsOwnerToEndIt)
 {
     int reopened = 0;

@@ -1,0 +1,222 @@
+// The export window on the PostgreSQL demo suite after its connection failed: the server away
+// while "Gerar" runs (a relay of the test's own between the window and the server is cut) and back
+// again; a session ended while the window stood idle, met first by a QUIVRA export's lock. Each
+// time the next "Gerar", search and export work in the same window. And a read an export makes
+// before writing that failed on a lost link is told as a failed read.
+#include "db_test_support.h"
+#include "export/export_dispatch.h"
+#include "export/export_lock.h"
+#include "export/generation_statements.h"
+#include "export/zembravel_writer.h"
+#include "export_window_fixture.h"
+#include "layouts/fixed_records_writer.h"
+#include "layouts/layout_common.h"
+#include "layouts/layouts.h"
+#include "platform/system/paths.h"
+#include "tcp_relay.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+const QString kZembravelFile = QStringLiteral("C:\\ExportacaoContabil\\ZembravelGrupoSul010326.txt");
+const QString kQuivraFile = QStringLiteral("C:\\ExportacaoContabil\\Mov_010326.txt");
+const QString kPeriodFile = QStringLiteral("C:\\ExportacaoContabil\\Mov_01032026_a_31032026.txt");
+
+class WindowAfterAFailedConnection : public ExportWindowOnDatabase {
+protected:
+    void SetUp() override
+    {
+        ExportWindowOnDatabase::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        installLayoutWriters();
+        gConexao->execute(QStringLiteral("DELETE FROM CTB_CONTROLE_EXPORTACAO WHERE DT_EXPORT >= '2026-03-31'"));
+        relay = std::make_unique<TcpRelay>(PostgresTestServer::host(), PostgresTestServer::port());
+        ASSERT_TRUE(reconnectThroughRelay(*relay, exporttest::postgresSchema() + QStringLiteral(",public")));
+        errors.clear();
+    }
+
+    void TearDown() override
+    {
+        setExportLayoutKeyOverride(QString());
+        if (relay)
+            relay->restore();
+        ExportWindowOnDatabase::TearDown();
+        relay.reset();
+    }
+
+    CTB_EXP_LANCTO_CONT *openForMarch(const QList<qint32> &branches)
+    {
+        CTB_EXP_LANCTO_CONT *w = open();
+        if (!w)
+            return nullptr;
+        chooseGroup(w, QStringLiteral("GRUPO SUL"));
+        tickBranches(w, branches);
+        setPeriod(w, QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"));
+        return w;
+    }
+
+    void gerar(CTB_EXP_LANCTO_CONT *w)
+    {
+        boxes.clear();
+        QTest::mouseClick(w->CMD_GERAR, Qt::LeftButton);
+    }
+
+    void search(CTB_EXP_LANCTO_CONT *w)
+    {
+        if (!w->ChkTodosMovimentos->isChecked())
+            QTest::mouseClick(w->ChkTodosMovimentos, Qt::LeftButton);
+        boxes.clear();
+        QTest::mouseClick(w->CmdRealizarPesquisa, Qt::LeftButton);
+    }
+
+    // Branches 1 and 2 of March generated and searched, ready for an export; null when not.
+    CTB_EXP_LANCTO_CONT *searchedMarch()
+    {
+        CTB_EXP_LANCTO_CONT *w = openForMarch({1, 2});
+        if (!w)
+            return nullptr;
+        gerar(w);
+        search(w);
+        EXPECT_TRUE(w->CMDEXPORTAR->isEnabled()) << qPrintable(boxes.texts().join(QLatin1Char('|')));
+        return w->CMDEXPORTAR->isEnabled() ? w : nullptr;
+    }
+
+    // "Gerar arquivo de exportação" with the layout `key`, the question answered Yes.
+    void exportAs(CTB_EXP_LANCTO_CONT *w, const QString &key)
+    {
+        setExportLayoutKeyOverride(key);
+        boxes.clear();
+        boxes.answerNext(MessageBoxAnswer::Yes);
+        QTest::mouseClick(w->CMDEXPORTAR, Qt::LeftButton);
+    }
+
+    // "Gerar", the search and the Zembravel export work, with no error and no other message.
+    void generateSearchAndExport(CTB_EXP_LANCTO_CONT *w)
+    {
+        gerar(w);
+        EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join(QLatin1Char('|')));
+        EXPECT_GT(w->LstMovimento->listCount(), 0);
+        ASSERT_TRUE(w->CmdRealizarPesquisa->isEnabled());
+        search(w);
+        EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join(QLatin1Char('|')));
+        ASSERT_TRUE(w->CMDEXPORTAR->isEnabled());
+        QFile::remove(Paths::localPath(kZembravelFile));
+        exportAs(w, QStringLiteral("ZEMBRAVEL"));
+        const QString closing = boxes.texts().value(boxes.texts().size() - 1);
+        EXPECT_TRUE(closing == zembravelClosingMessage(false) || closing == zembravelClosingMessage(true))
+            << qPrintable(boxes.texts().join(QLatin1Char('|')));
+        EXPECT_FALSE(readFile(kZembravelFile).isEmpty());
+        EXPECT_EQ(lockedAtEnd(), (QSet<qint64>{1, 2}));
+        EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.isEmpty() ? QString() : errors.first().details);
+        EXPECT_TRUE(w->isEnabled());
+    }
+
+    std::unique_ptr<TcpRelay> relay;
+};
+
+TEST_P(WindowAfterAFailedConnection, TheServerAwayDuringGerarThenBackCostsNoWindow)
+{
+    CTB_EXP_LANCTO_CONT *w = openForMarch({1, 2});
+    ASSERT_NE(w, nullptr);
+    gerar(w);
+    ASSERT_GT(w->LstMovimento->listCount(), 0) << qPrintable(boxes.texts().join(QLatin1Char('|')));
+
+    // The server goes away: the generation fails, its reopen too (the connection routine's error
+    // dialog, answered "cancel"), and the window takes clicks again.
+    relay->cut();
+    gerar(w);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts().last().startsWith(QStringLiteral("Não foi possível gerar o movimento contábil.")))
+        << qPrintable(boxes.texts().join(QLatin1Char('|')));
+    EXPECT_FALSE(errors.isEmpty());
+    EXPECT_EQ(w->LstMovimento->listCount(), 0);
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_FALSE(gConexao->isOpen());
+    // Still away: a second press tries again and fails the same way.
+    errors.clear();
+    gerar(w);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts().last().startsWith(QStringLiteral("Não foi possível gerar o movimento contábil.")));
+    EXPECT_FALSE(errors.isEmpty());
+
+    // Back: the next press opens the connection again, and the window works on.
+    relay->restore();
+    errors.clear();
+    const int sessions = relay->accepted();
+    generateSearchAndExport(w);
+    EXPECT_EQ(relay->accepted(), sessions + 1);
+}
+
+TEST_P(WindowAfterAFailedConnection, AnIdleDropMetFirstByAQuivraLockCostsNoWindow)
+{
+    CTB_EXP_LANCTO_CONT *w = searchedMarch();
+    ASSERT_NE(w, nullptr);
+
+    // The session ends while the window stands idle; the QUIVRA export writes its file and its
+    // lock meets the loss: the file stands, the period is not locked, the clerk is told so.
+    dropLink();
+    exportAs(w, QStringLiteral("QUIVRA"));
+    EXPECT_FALSE(readFile(kQuivraFile).isEmpty());
+    EXPECT_TRUE(boxes.texts().contains(msgMovimentoNaoBloqueado(msgConexaoPerdidaBloqueio())))
+        << qPrintable(boxes.texts().join(QLatin1Char('|')));
+    EXPECT_FALSE(gConexao->isOpen());
+    EXPECT_TRUE(lockedAtEnd().isEmpty());
+
+    generateSearchAndExport(w);
+}
+
+// The head office of the group is read before the multi-establishment Cordilheira file: a read
+// that failed on a lost link says that the database could not be read (no file, no lock), never
+// that the group has no head office; the next export reads it and writes the file.
+TEST_P(WindowAfterAFailedConnection, AHeadOfficeReadThatFailedIsToldAsAFailedRead)
+{
+    CTB_EXP_LANCTO_CONT *w = searchedMarch();
+    ASSERT_NE(w, nullptr);
+    QFile::remove(Paths::localPath(kPeriodFile));
+
+    dropLink();
+    exportAs(w, QStringLiteral("LayoutCordilheira"));
+    const QStringList told = boxes.texts();
+    EXPECT_TRUE(told.contains(msgLeituraFalhou(QStringLiteral("a filial matriz do grupo econômico"))))
+        << qPrintable(told.join(QLatin1Char('|')));
+    EXPECT_FALSE(told.contains(msgSemMatrizGrupo()));
+    EXPECT_FALSE(QFile::exists(Paths::localPath(kPeriodFile)));
+    EXPECT_TRUE(lockedAtEnd().isEmpty());
+
+    exportAs(w, QStringLiteral("LayoutCordilheira"));
+    EXPECT_EQ(boxes.texts().value(boxes.texts().size() - 1), msgArquivoGeradoBloqueado())
+        << qPrintable(boxes.texts().join(QLatin1Char('|')));
+    EXPECT_FALSE(readFile(kPeriodFile).isEmpty());
+    EXPECT_EQ(lockedAtEnd(), (QSet<qint64>{1, 2}));
+}
+
+// A branch's CNPJ is read while the multi-establishment file is written: a read that failed (its
+// error dialog answered "cancel") ends the export with a failed read's message, not with blanks in
+// the branch's records.
+TEST_P(WindowAfterAFailedConnection, ABranchCnpjReadThatFailedWritesNoFile)
+{
+    CTB_EXP_LANCTO_CONT *w = searchedMarch();
+    ASSERT_NE(w, nullptr);
+    QFile::remove(Paths::localPath(kPeriodFile));
+
+    // The branch read names a column the head-office read does not.
+    exec(QStringLiteral("ALTER TABLE PRC_FILIAL RENAME COLUMN END_FILILAL TO END_FORA"));
+    exportAs(w, QStringLiteral("LayoutCordilheira"));
+    exec(QStringLiteral("ALTER TABLE PRC_FILIAL RENAME COLUMN END_FORA TO END_FILILAL"));
+    EXPECT_FALSE(errors.isEmpty());
+    EXPECT_TRUE(boxes.texts().contains(msgLeituraFalhou(QStringLiteral("o CNPJ da filial 1"))))
+        << qPrintable(boxes.texts().join(QLatin1Char('|')));
+    EXPECT_FALSE(QFile::exists(Paths::localPath(kPeriodFile)));
+    EXPECT_TRUE(lockedAtEnd().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Postgres, WindowAfterAFailedConnection, ::testing::Values(TestBackend::Postgres),
+                         testBackendName);
+
+} // namespace
