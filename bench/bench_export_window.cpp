@@ -8,7 +8,10 @@
 //
 // BM_WindowSearch/<back end>: the search click until the window has painted its result; counters
 // rows, and peak_MB, the process's peak resident memory (VmHWM) from before the first search to
-// after it (the generation's memory given back first) and peak_all_MB after every search.
+// after it (the generation's memory given back first), rss_before_MB what the process held before
+// the search (the growth is what the search adds), peak_all_MB after every search, and
+// clerk_peak_MB, the peak (VmHWM) of a process of its own that does only what a clerk does: the
+// window opened, "Gerar" and "Pes&quisar" (this program started again on the same database).
 // BM_WindowExport/<layout>/<back end>: the export click of that layout (its file, its locks, the
 // Zembravel share statements), set against BM_OneDurableWrite/<layout>/<back end>, one buffered
 // write of the same bytes into a committed QSaveFile. The lock rows an export leaves are cleared,
@@ -45,6 +48,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSet>
@@ -233,6 +237,50 @@ void clearLocks()
     gConexao->execute(QStringLiteral("DELETE FROM CTB_CONTROLE_EXPORTACAO"));
 }
 
+// The clerk's process: this program started again on the month's database, doing only what a
+// clerk does (open the window, "Gerar" and "Pes&quisar" for GRUPO SUL); it prints its peak
+// resident memory (VmHWM) after the search. -1 when it could not run.
+double clerkProcessPeak(const Backend &b)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUENDRAL_BENCH_CLERK"), b.name);
+    environment.insert(QStringLiteral("QUENDRAL_BENCH_CLERK_FOLDER"), b.folder);
+    environment.insert(QStringLiteral("QUENDRAL_BENCH_CLERK_SQLITE"), b.sqliteFile);
+    environment.insert(QStringLiteral("QUENDRAL_BENCH_CLERK_SCHEMA"), b.schema);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const double peak = QString::fromLatin1(child.readAllStandardOutput()).trimmed().toDouble(&ok);
+    return ok ? peak : -1;
+}
+
+// The clerk's process itself (see clerkProcessPeak).
+int runClerk()
+{
+    Backend b;
+    b.name = qEnvironmentVariable("QUENDRAL_BENCH_CLERK");
+    b.pg = b.name == QLatin1String("Postgres");
+    b.folder = qEnvironmentVariable("QUENDRAL_BENCH_CLERK_FOLDER");
+    b.sqliteFile = qEnvironmentVariable("QUENDRAL_BENCH_CLERK_SQLITE");
+    b.schema = qEnvironmentVariable("QUENDRAL_BENCH_CLERK_SCHEMA");
+    CTB_EXP_LANCTO_CONT *w = useBackend(b);
+    if (!w || !chooseSearch(w))
+        return 1;
+    runSearch(w);
+    if (reviewRows(w) == 0)
+        return 1;
+    std::printf("%.1f\n", statusMegabytes("VmHWM:"));
+    std::fflush(stdout);
+    MDI_MENU::unload();
+    gConexao->close();
+    gConexao.reset();
+    return 0;
+}
+
 void BM_WindowSearch(benchmark::State &state, Backend *b)
 {
     CTB_EXP_LANCTO_CONT *w = useBackend(*b);
@@ -241,6 +289,9 @@ void BM_WindowSearch(benchmark::State &state, Backend *b)
         return;
     }
     resetPeakMemory();
+    // What the process holds before the search: the month's set-up (demo suites, generation) in
+    // this process leaves memory behind that a clerk's process would not hold.
+    const double before = statusMegabytes("VmRSS:");
     double peakFirst = -1;
     int rows = 0;
     for (auto _ : state) {
@@ -254,8 +305,10 @@ void BM_WindowSearch(benchmark::State &state, Backend *b)
         state.SkipWithError("the search found nothing");
     state.counters["rows"] = double(rows);
     state.counters["work_rows"] = double(b->workRows);
+    state.counters["rss_before_MB"] = before;
     state.counters["peak_MB"] = peakFirst;
     state.counters["peak_all_MB"] = statusMegabytes("VmHWM:");
+    state.counters["clerk_peak_MB"] = clerkProcessPeak(*b);
 }
 
 void BM_WindowExport(benchmark::State &state, Backend *b, const Layout *layout)
@@ -417,6 +470,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_export_window: error %d: %s\n", content.number, qPrintable(content.details));
         gAcaoErro = AcaoErro::cancelar();
     });
+    if (!qEnvironmentVariableIsEmpty("QUENDRAL_BENCH_CLERK"))
+        return runClerk();
     benchmark::Initialize(&argc, argv);
     QTemporaryDir folder;
     qputenv("QUENDRAL_DRIVE_C", (folder.path() + QStringLiteral("/C")).toLocal8Bit());
