@@ -11,7 +11,8 @@
 // after it (the generation's memory given back first), rss_before_MB what the process held before
 // the search (the growth is what the search adds), peak_all_MB after every search, and
 // clerk_peak_MB, the peak (VmHWM) of a process of its own that does only what a clerk does: the
-// window opened, "Gerar" and "Pes&quisar" (this program started again on the same database).
+// window opened, "Gerar" and "Pes&quisar" (this program started again on the same database), and
+// clerk_gerar_peak_MB, that process's peak before the search.
 // BM_WindowExport/<layout>/<back end>: the export click of that layout (its file, its locks, the
 // Zembravel share statements), set against BM_OneDurableWrite/<layout>/<back end>, one buffered
 // write of the same bytes into a committed QSaveFile. The lock rows an export leaves are cleared,
@@ -239,8 +240,13 @@ void clearLocks()
 
 // The clerk's process: this program started again on the month's database, doing only what a
 // clerk does (open the window, "Gerar" and "Pes&quisar" for GRUPO SUL); it prints its peak
-// resident memory (VmHWM) after the search. -1 when it could not run.
-double clerkProcessPeak(const Backend &b)
+// resident memory (VmHWM) after the search and before it. -1 when it could not run.
+struct ClerkPeaks {
+    double afterSearch = -1;
+    double afterGerar = -1;
+};
+
+ClerkPeaks clerkProcessPeak(const Backend &b)
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -252,10 +258,11 @@ double clerkProcessPeak(const Backend &b)
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {});
     if (!child.waitForFinished(-1) || child.exitCode() != 0)
-        return -1;
-    bool ok = false;
-    const double peak = QString::fromLatin1(child.readAllStandardOutput()).trimmed().toDouble(&ok);
-    return ok ? peak : -1;
+        return {};
+    const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
+    if (figures.size() != 2)
+        return {};
+    return {figures.at(0).toDouble(), figures.at(1).toDouble()};
 }
 
 // The clerk's process itself (see clerkProcessPeak).
@@ -270,10 +277,13 @@ int runClerk()
     CTB_EXP_LANCTO_CONT *w = useBackend(b);
     if (!w || !chooseSearch(w))
         return 1;
+    // The peak so far: on SQLite the generation's stand-in of the server's procedure runs in this
+    // process, with a page cache of its own.
+    const double afterGerar = statusMegabytes("VmHWM:");
     runSearch(w);
     if (reviewRows(w) == 0)
         return 1;
-    std::printf("%.1f\n", statusMegabytes("VmHWM:"));
+    std::printf("%.1f %.1f\n", statusMegabytes("VmHWM:"), afterGerar);
     std::fflush(stdout);
     MDI_MENU::unload();
     gConexao->close();
@@ -308,7 +318,9 @@ void BM_WindowSearch(benchmark::State &state, Backend *b)
     state.counters["rss_before_MB"] = before;
     state.counters["peak_MB"] = peakFirst;
     state.counters["peak_all_MB"] = statusMegabytes("VmHWM:");
-    state.counters["clerk_peak_MB"] = clerkProcessPeak(*b);
+    const ClerkPeaks clerk = clerkProcessPeak(*b);
+    state.counters["clerk_peak_MB"] = clerk.afterSearch;
+    state.counters["clerk_gerar_peak_MB"] = clerk.afterGerar;
 }
 
 void BM_WindowExport(benchmark::State &state, Backend *b, const Layout *layout)
