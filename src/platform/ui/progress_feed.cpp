@@ -2,7 +2,9 @@
 
 #include "platform/ui/paint_pump.h"
 
+#include <QPointer>
 #include <QProgressBar>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 
@@ -16,15 +18,32 @@ qint64 monotonicMs()
 
 } // namespace
 
+// The value the bar has yet to show, shared with the timer that shows it.
+struct ProgressFeed::Pending {
+    QPointer<QProgressBar> bar;
+    int value = 0;
+    int maximum = 0;
+    bool due = false;   // a value waits
+    bool armed = false; // the timer that shows it is running
+};
+
 ProgressFeed::ProgressFeed(QProgressBar *bar, int intervalMs, std::function<qint64()> clock)
-    : mBar(bar), mIntervalMs(intervalMs), mClock(std::move(clock))
+    : mBar(bar), mIntervalMs(intervalMs), mClock(std::move(clock)), mPending(std::make_shared<Pending>())
 {
-    mShownAt = now();
+    mPending->bar = bar;
+    mShownAt = now() - intervalMs;
 }
 
 qint64 ProgressFeed::now() const
 {
     return mClock ? mClock() : monotonicMs();
+}
+
+void ProgressFeed::show(int value)
+{
+    mBar->setValue(value);
+    mShownAt = now();
+    mPending->due = false;
 }
 
 void ProgressFeed::report(int value, int maximum)
@@ -33,23 +52,36 @@ void ProgressFeed::report(int value, int maximum)
         // The bar goes to 0 and keeps its range; one without a range gets Qt's default one.
         if (mBar->maximum() <= mBar->minimum())
             mBar->setRange(0, 100);
-        mBar->setValue(0);
-        mPercent = 0;
-        mShownAt = now();
+        show(0);
         return;
     }
     const int shown = std::clamp(value, 0, maximum);
-    const int percent = int(qint64(shown) * 100 / maximum);
     if (mBar->maximum() != maximum || mBar->minimum() != 0) {
         mBar->setRange(0, maximum);
-    } else if (percent == mPercent) {
-        const qint64 t = now();
-        if (t - mShownAt < mIntervalMs || mBar->value() == shown)
-            return;
+        show(shown);
+        return;
     }
-    mBar->setValue(shown);
-    mPercent = percent;
-    mShownAt = now();
+    if (mBar->value() == shown) {
+        mPending->due = false;
+        return;
+    }
+    if (now() - mShownAt >= mIntervalMs) {
+        show(shown);
+        return;
+    }
+    // Too soon: kept, and shown when the events next run (at most an interval from now).
+    mPending->value = shown;
+    mPending->maximum = maximum;
+    mPending->due = true;
+    if (!mPending->armed) {
+        mPending->armed = true;
+        QTimer::singleShot(mIntervalMs, mBar, [pending = mPending] {
+            pending->armed = false;
+            if (pending->due && pending->bar && pending->bar->maximum() == pending->maximum)
+                pending->bar->setValue(pending->value);
+            pending->due = false;
+        });
+    }
 }
 
 std::function<void(int, int)> progressBarCallback(QProgressBar *bar, std::shared_ptr<PaintPump> pump)

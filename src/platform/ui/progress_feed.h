@@ -1,10 +1,12 @@
 #pragma once
 // A long loop's progress on a progress bar, shown rather than paid for at every step. A loop may
-// report every row (value of maximum); the bar takes a new maximum at once, and a new value only
-// when what it shows changes (its percent) or when the interval has passed since it last took one,
-// so a loop of 300,000 rows sets the bar a few hundred times instead of 300,000. A maximum of 0
-// or less is the loop's "the bar goes to 0": the value goes to 0 and the bar keeps a range, never
-// the busy animation Qt gives a bar whose maximum equals its minimum.
+// report every row (value of maximum); the bar takes a new maximum at once, and a new value at
+// most once an interval: Qt repaints a progress bar on the spot whenever its percent changes, so a
+// loop of 300,000 rows, or of many short recordsets, would paint it hundreds of times a second.
+// A value left unshown is shown when the application's events next run (the loop's paint pump, or
+// the event loop once the loop has ended), so the bar never stays behind the loop. A maximum of 0
+// or less is the loop's "the bar goes to 0": the value goes to 0 at once and the bar keeps a range,
+// never the busy animation Qt gives a bar whose maximum equals its minimum.
 #include <QtGlobal>
 
 #include <functional>
@@ -23,13 +25,15 @@ public:
     void report(int value, int maximum);
 
 private:
+    struct Pending;
     qint64 now() const;
+    void show(int value);
 
     QProgressBar *mBar;
     int mIntervalMs;
     std::function<qint64()> mClock;
     qint64 mShownAt = 0;
-    int mPercent = -1; // the percent the bar shows, -1 before the first value
+    std::shared_ptr<Pending> mPending;
 };
 
 // The progress callback of a window's long loop: each report goes to `bar` through a ProgressFeed
