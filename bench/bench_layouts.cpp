@@ -36,6 +36,7 @@
 #include "suite/suite_schema.h"
 
 #include "bench_grid_model.h"
+#include "bench_progress.h"
 #include "bench_suite.h"
 
 #include <QApplication>
@@ -49,6 +50,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -104,8 +106,11 @@ void setUp()
     Q_UNUSED(once);
 }
 
-// The search of a month: entries of two sides sharing CD_LANC, the branch changing every eight
-// entries, a cost centre on every third entry.
+// The search of a month in the window's search order (CD_MOVIMENTO, CD_LANC): entries of two
+// sides sharing CD_LANC, every fifth entry of movement kind 3 and the rest of kind 1, the branch
+// changing every eight entries, a cost centre on every third entry. As in a generated month, the
+// entries of a kind do not come in date order: each entry's date differs from the one before
+// (a day and the next, moving through the month).
 std::unique_ptr<Recordset> searchMonth(int rows)
 {
     const QList<DbColumn> columns = {
@@ -126,7 +131,14 @@ std::unique_ptr<Recordset> searchMonth(int rows)
     enum Col { Transa, Cnt, Red, CdCnt, CdCntDeb, CdCntRed, CdCntRedDeb, Vlr, Hist, Tipo, Mov, Dt, Lanc, Filial,
                FilialContab, Proc, Grp, Mtz, Cc };
     const auto text = [&](int col, const QByteArray &bytes) { data[size_t(col)].appendUtf8(bytes.constData(), bytes.size()); };
-    for (int i = 0; i < rows; ++i) {
+    const int entries = rows / 2 + rows % 2;
+    std::vector<int> order; // the sides in the search's order: kind 1, then kind 3, each by CD_LANC
+    order.reserve(size_t(rows));
+    for (const int kind : {1, 3})
+        for (int i = 0; i < rows; ++i)
+            if ((i / 2 % 5 == 0 ? 3 : 1) == kind)
+                order.push_back(i);
+    for (const int i : order) {
         const int entry = i / 2;
         const bool debit = i % 2 == 0;
         const qint64 filial = entry / 8 % 40 + 1;
@@ -143,7 +155,7 @@ std::unique_ptr<Recordset> searchMonth(int rows)
         text(Hist, QStringLiteral("VLR REF VENDA CARTAO LOJA %1 NF %2/2026").arg(filial).arg(100000 + entry).toUtf8());
         text(Tipo, entry % 5 == 0 ? "X" : "");
         data[Mov].appendInteger(entry % 5 == 0 ? 3 : 1);
-        data[Dt].appendVariant(QDate(2026, 3, entry * 28 / std::max(rows / 2, 1) + 1));
+        data[Dt].appendVariant(QDate(2026, 3, entry * 27 / std::max(entries, 1) + 1 + entry % 2));
         data[Lanc].appendInteger(entry + 1);
         data[Filial].appendInteger(filial);
         data[FilialContab].appendInteger(filial + 100);
@@ -261,6 +273,7 @@ void runLayout(const Layout &layout)
     run.datasExportadas = &datas;
     run.filiaisExportadas = &filiais;
     run.regional = RegionalSettings::brazilian();
+    run.progress = benchprogress::windowProgress();
     layout.writer(run);
 }
 

@@ -22,6 +22,7 @@
 #include "suite/demo_generator.h"
 #include "suite/suite_procedures.h"
 
+#include "bench_progress.h"
 #include "bench_suite.h"
 
 #include <QApplication>
@@ -165,6 +166,7 @@ void BM_ProsoftPasses(benchmark::State &state)
         ExportFile file(kFile);
         file.open();
         Prosoft::DatabaseLookups lookups;
+        m.run.progress = benchprogress::windowProgress();
         Prosoft::writePasses(file, m.run, lookups);
         statements = lookups.statements();
         if (!file.commit())

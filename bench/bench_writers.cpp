@@ -19,6 +19,7 @@
 // statements run and their mean time.
 #include "bench_run.h"
 #include "bench_grid_model.h"
+#include "bench_progress.h"
 #include "bench_suite.h"
 #include "export/review_grid.h"
 #include "export/search_statement.h"
@@ -143,7 +144,8 @@ ZembravelOptions zembravelOptions()
 qint64 runZembravel(const ReviewGridCells &cells)
 {
     ExportedItems items;
-    const ZembravelOutcome out = writeZembravelFile(cells, zembravelOptions(), items, [](int, int) {}, noShares);
+    const ZembravelOutcome out =
+        writeZembravelFile(cells, zembravelOptions(), items, benchprogress::windowProgress(), noShares);
     return out.written ? out.lines : -1;
 }
 
@@ -282,8 +284,15 @@ qint64 runSimplified()
     if (!file.open())
         return -1;
     const RegionalSettings br = RegionalSettings::brazilian();
-    for (const auto &rs : procedureRows())
-        appendSimplifiedLines(file, *rs, br);
+    // ProgressBar1 as the writer moves it: to 0 of the rows plus 1 for each call, then row by row.
+    const auto progress = benchprogress::windowProgress();
+    progress(0, 0);
+    for (const auto &rs : procedureRows()) {
+        const int rows = rs->recordCount();
+        progress(0, rows + 1);
+        appendSimplifiedLines(file, *rs, br, [&](int written) { progress(written, rows + 1); });
+    }
+    progress(0, 0);
     const qint64 lines = file.lines();
     return file.commit() ? lines : -1;
 }
@@ -498,7 +507,8 @@ void BM_ZembravelExportFromSearch(benchmark::State &state, SuiteMonth *m)
         ExportedItems items;
         ZembravelOptions options = zembravelOptions();
         options.semAvisoContaZerada = true;   // the demo's accounts without a reduced number ask nothing
-        const ZembravelOutcome out = writeZembravelFile(FlexGridCells(*m->grid), options, items, {}, reader);
+        const ZembravelOutcome out =
+            writeZembravelFile(FlexGridCells(*m->grid), options, items, benchprogress::windowProgress(), reader);
         if (!out.written)
             state.SkipWithError("export failed");
         lines = out.lines;

@@ -32,6 +32,7 @@
 #include "platform/ui/list_box.h"
 #include "platform/ui/paint_pump.h"
 #include "platform/ui/popup_menu.h"
+#include "platform/ui/progress_feed.h"
 #include "shell/export_window_placeholder.h"
 #include "shell/glb_relaprev.h"
 #include "shell/mdi_menu.h"
@@ -1218,11 +1219,8 @@ void CTB_EXP_LANCTO_CONT::CMDEXPORTAR_Click()
     request.pesquisa = mLastSearchKind;
 
     const auto pump = std::make_shared<PaintPump>();
-    const ExportProgress progress = [this, pump](int value, int maximum) {
-        ProgressBar1->setMaximum(std::max(0, maximum));
-        ProgressBar1->setValue(std::clamp(value, 0, std::max(0, maximum)));
-        pump->step();
-    };
+    // The writers report every row; the bar is set only when what it shows changes.
+    const ExportProgress progress = progressBarCallback(ProgressBar1, pump);
 
     ExportCalls calls;
     calls.setCaminho = [this](const QString &text) { LBL_CAMINHO->setText(text); };

@@ -5,6 +5,7 @@
 #include "platform/db/recordset.h"
 #include "platform/files/block_lines.h"
 
+#include <QHash>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -41,6 +42,13 @@ bool writeSearchRows(LayoutRun &run, std::initializer_list<const char *> names, 
         qint64 filial = 0;
         bool temData = false;
         QDate data;
+        // The texts of each date, formatted once: the search's rows go by movement kind, so the
+        // date changes between rows far more often than there are dates.
+        struct DateTexts {
+            QString linha;
+            QString curta;
+        };
+        QHash<qint64, DateTexts> textosData;
         // ProgressBar1 moves when the share of rows gone through reaches its next whole percent.
         int percentual = 0;
         qint64 proximoPercentual = rows / 100 + (rows % 100 != 0);
@@ -74,8 +82,13 @@ bool writeSearchRows(LayoutRun &run, std::initializer_list<const char *> names, 
                 if (!temData || dataLinha != data) {
                     temData = true;
                     data = dataLinha;
-                    atual.dataLinha = data.toString(layout.lineDateFormat);
-                    recorder.addDate(RegionalFormat::shortDate(data, run.regional), {&datas});
+                    auto texts = textosData.constFind(data.toJulianDay());
+                    if (texts == textosData.constEnd())
+                        texts = textosData.insert(data.toJulianDay(),
+                                                  DateTexts{data.toString(layout.lineDateFormat),
+                                                            RegionalFormat::shortDate(data, run.regional)});
+                    atual.dataLinha = texts->linha;
+                    recorder.addDate(texts->curta, {&datas});
                     mudou = true;
                 }
                 if (mudou) {

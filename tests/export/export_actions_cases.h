@@ -191,6 +191,9 @@ TEST_P(ExportActions, SimplifiedLayoutWritesThePeriodFileOfTheLastSearch)
         << qPrintable(boxes.texts().join(QLatin1Char('|')));
     EXPECT_FALSE(readFile(file).isEmpty());
     EXPECT_TRUE(w->mSql.contains(QStringLiteral("P_GERA_MOV_VENDAS_DOMINIO"))) << qPrintable(w->mSql);
+    // The bar is back at 0, not left in its busy animation.
+    EXPECT_EQ(w->ProgressBar1->value(), 0);
+    EXPECT_LT(w->ProgressBar1->minimum(), w->ProgressBar1->maximum());
     // This layout locks nothing.
     EXPECT_EQ(lockRows().size(), before.size());
 }

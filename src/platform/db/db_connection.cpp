@@ -544,6 +544,7 @@ void DbConnection::open(const ConnectionTarget &target)
     mInTransaction = false;
     mPostgresCallForms.clear();
     mPreparedNames.clear(); // prepared statements live as long as the server's session
+    mRewritten.clear();     // the dialect may be another
     mUtf8Texts = false;
     if (mDialect == SqlDialect::Sqlite) {
         installSqliteHooks();
@@ -561,6 +562,7 @@ void DbConnection::open(const ConnectionTarget &target)
 
 void DbConnection::close()
 {
+    mSqlitePrepared.clear(); // its queries go before their connection
     mOpen = false;
     mLinkLost = false;
     mClosedByFailure = false;
@@ -752,12 +754,26 @@ DbConnection::Outcome DbConnection::run(const QString &sql, const QVariantList &
 
 QList<SqlStatement> DbConnection::rewritten(const QString &sql)
 {
+    // A statement that runs many times (a share statement an entry, a lock a branch) is rewritten
+    // once; the rewriting depends on the text and the dialect alone. Very long texts are not kept,
+    // and the list starts again once it holds a few hundred.
+    constexpr qsizetype keptTextLimit = 16 * 1024;
+    constexpr qsizetype keptTexts = 512;
+    if (const auto it = mRewritten.constFind(sql); it != mRewritten.constEnd())
+        return it.value();
+    QList<SqlStatement> statements;
     try {
-        return rewriteSql(sql, mDialect);
+        statements = rewriteSql(sql, mDialect);
     } catch (const RunTimeError &error) {
         mErrors << DbError{error.number(), error.description(), error.source(), {}, {}};
         throw;
     }
+    if (sql.size() <= keptTextLimit) {
+        if (mRewritten.size() >= keptTexts)
+            mRewritten.clear();
+        mRewritten.insert(sql, statements);
+    }
+    return statements;
 }
 
 DbConnection::Outcome DbConnection::runStatements(const QList<SqlStatement> &statements, const QVariantList &parameters,
@@ -853,18 +869,18 @@ DbConnection::Outcome DbConnection::runStatementsHere(const QList<SqlStatement> 
 }
 
 void DbConnection::runOne(QSqlQuery &query, const SqlStatement &statement, const QVariantList &parameters, bool fetch,
-                          int maxRows, Outcome &outcome)
+                          int maxRows, Outcome &outcome, bool prepared)
 {
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (statement.parameterCount > 0) {
+    if (statement.parameterCount > 0 || prepared) {
         if (statement.firstParameter + statement.parameterCount > parameters.size())
             failWith(DbError{-2147217904, QStringLiteral("Nenhum valor foi fornecido para um ou mais parâmetros necessários."),
                              dbProviderSource(), QStringLiteral("07002"), {}});
-        if (!query.prepare(statement.text))
+        if (!prepared && !query.prepare(statement.text))
             fail(&query, statement.text);
         for (int i = 0; i < statement.parameterCount; ++i)
-            query.addBindValue(parameters.at(statement.firstParameter + i));
+            query.bindValue(i, parameters.at(statement.firstParameter + i));
         if (!query.exec())
             fail(&query, statement.text);
     } else if (!query.exec(statement.text)) {
@@ -1031,7 +1047,7 @@ Recordset DbConnection::openRecordset(const QString &sql, const QVariantList &pa
 
 Recordset DbConnection::openPreparedRecordset(const QString &sql, const QVariantList &parameters)
 {
-    if (mDialect != SqlDialect::PostgreSql)
+    if (mDialect == SqlDialect::SqlServer)
         return openRecordset(sql, parameters);
     refuseWhileRunningAside();
     mErrors.clear();
@@ -1040,6 +1056,8 @@ Recordset DbConnection::openPreparedRecordset(const QString &sql, const QVariant
     if (statements.size() != 1 || statements.first().isProcedureCall
         || statements.first().parameterCount != parameters.size())
         return openRecordset(sql, parameters);
+    if (mDialect == SqlDialect::Sqlite)
+        return openSqlitePrepared(statements.first(), parameters);
     // Whole numbers (NULL included) are bound as bigint, for which the server chooses the
     // statement's operators as it does for a number written in; other values go the plain way.
     QStringList types;
@@ -1064,6 +1082,35 @@ Recordset DbConnection::openPreparedRecordset(const QString &sql, const QVariant
     SqlStatement execute;
     execute.text = QStringLiteral("EXECUTE %1 (%2)").arg(name, literals.join(QStringLiteral(", ")));
     Outcome outcome = runStatements({execute}, {}, true, 0);
+    return Recordset(std::move(outcome.columns), std::move(outcome.data));
+}
+
+Recordset DbConnection::openSqlitePrepared(const SqlStatement &statement, const QVariantList &parameters)
+{
+    // SQLite parses the statement once for the connection; each call binds its values to the same
+    // prepared statement, reset after its rows are read. A query that failed is not kept.
+    constexpr qsizetype keptStatements = 64;
+    std::shared_ptr<QSqlQuery> query = mSqlitePrepared.value(statement.text);
+    if (!query) {
+        query = std::make_shared<QSqlQuery>(database());
+        query->setForwardOnly(true);
+        query->setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!query->prepare(statement.text))
+            fail(query.get(), statement.text);
+        if (mSqlitePrepared.size() >= keptStatements)
+            mSqlitePrepared.clear();
+        mSqlitePrepared.insert(statement.text, query);
+    }
+    applyTimeout();
+    Outcome outcome;
+    try {
+        runOne(*query, statement, parameters, true, 0, outcome, true);
+    } catch (const RunTimeError &) {
+        mSqlitePrepared.remove(statement.text);
+        mStatementLimitMs = 0;
+        throw;
+    }
+    mStatementLimitMs = 0;
     return Recordset(std::move(outcome.columns), std::move(outcome.data));
 }
 

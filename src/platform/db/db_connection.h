@@ -19,6 +19,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 
 class QSqlQuery;
 struct sqlite3_stmt;
@@ -95,7 +96,9 @@ public:
     // openRecordset of a statement that runs many times with other whole numbers (or NULL) in its
     // "?" markers. On PostgreSQL the server prepares it once for the connection (whatever the
     // data source's fetch settings) and each call runs it with its values, so it is planned once
-    // rather than every time; elsewhere, and for values of other kinds, it is openRecordset.
+    // rather than every time (values of other kinds take openRecordset's road); on SQLite the
+    // statement is parsed once for the connection and each call binds its values to it; on SQL
+    // Server it is openRecordset.
     Recordset openPreparedRecordset(const QString &sql, const QVariantList &parameters);
 
     // Errors of the last operation; each operation clears the list first.
@@ -114,14 +117,16 @@ private:
     struct Outcome;
     Outcome run(const QString &sql, const QVariantList &parameters, bool fetch, int maxRows);
     QList<SqlStatement> rewritten(const QString &sql);
+    Recordset openSqlitePrepared(const SqlStatement &statement, const QVariantList &parameters);
     Outcome runStatements(const QList<SqlStatement> &statements, const QVariantList &parameters, bool fetch, int maxRows);
     Outcome runStatementsHere(const QList<SqlStatement> &statements, const QVariantList &parameters, bool fetch,
                               int maxRows);
     // Runs `work` on a thread of its own with the driver handed to it (see setStatementsAside).
     void runAside(const std::function<void()> &work);
     void refuseWhileRunningAside();
+    // `prepared`: the query holds the statement prepared already; only its values are bound.
     void runOne(QSqlQuery &query, const SqlStatement &statement, const QVariantList &parameters, bool fetch,
-                int maxRows, Outcome &outcome);
+                int maxRows, Outcome &outcome, bool prepared = false);
     void runProcedure(const SqlStatement &statement, const QVariantList &parameters, bool fetch, Outcome &outcome);
     void applyTimeout();
     void execRaw(const QString &sql);
@@ -154,6 +159,8 @@ private:
     bool mUtf8Texts = false; // PostgreSQL through ODBC: texts read in the connection's UTF-8
     QHash<QString, QString> mPostgresCallForms;
     QHash<QString, QString> mPreparedNames; // PostgreSQL: prepared statement by its text
+    QHash<QString, std::shared_ptr<QSqlQuery>> mSqlitePrepared; // SQLite: prepared query by its text
+    QHash<QString, QList<SqlStatement>> mRewritten; // the statements of a text already rewritten
     QElapsedTimer mStatementClock;  // SQLite: time of the running statement
     qint64 mStatementLimitMs = 0;   // SQLite: 0 = no limit
     bool mAside = false;

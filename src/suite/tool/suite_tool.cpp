@@ -5,6 +5,8 @@
 //       the schema (default public; other objects are left alone) and builds them again.
 //   quendral_suite_tool --sqlite FILE [--rows N] [--seed N] [--month yyyy-mm]
 //       writes a new SQLite file.
+//   quendral_suite_tool --help (or -h)
+//       prints this usage on standard output.
 #include "suite/demo_generator.h"
 #include "suite/suite_procedures.h"
 #include "suite/suite_schema.h"
@@ -19,6 +21,12 @@
 #include <cstdio>
 
 namespace {
+
+const char kUsage[] = "usage: quendral_suite_tool --postgres [--schema NAME] [--rows N] [--seed N] [--month yyyy-mm]\n"
+                      "       quendral_suite_tool --sqlite FILE [--rows N] [--seed N] [--month yyyy-mm]\n"
+                      "       quendral_suite_tool --help\n"
+                      "--postgres connects with QUENDRAL_PG_HOST/PORT/USER/PASSWORD/DATABASE and builds the suite's\n"
+                      "objects again in the schema (default public); --sqlite writes a new SQLite file.\n";
 
 int failWith(const QString &text)
 {
@@ -45,6 +53,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     registerSuiteProcedures();
     const QStringList args = app.arguments();
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     auto option = [&](const QString &name, const QString &fallback) {
         const int at = args.indexOf(name);
         return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : fallback;
@@ -93,7 +105,8 @@ int main(int argc, char **argv)
         if (!createSuiteDatabase(db, options, &error))
             return failWith(error);
     } else {
-        return failWith(QStringLiteral("usage: --postgres [--schema NAME] | --sqlite FILE, [--rows N] [--seed N] [--month yyyy-mm]"));
+        std::fputs(kUsage, stderr);
+        return 1;
     }
     std::fprintf(stdout, "quendral_suite_tool: suite database built (%d work rows for %s) in %lld ms\n", options.workRows,
                  qPrintable(options.month.toString(QStringLiteral("MM/yyyy"))), static_cast<long long>(timer.elapsed()));

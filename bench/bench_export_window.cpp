@@ -1,0 +1,525 @@
+// The export window as a clerk runs it at month-end: the real window CTB_EXP_LANCTO_CONT in the
+// main frame at 1366 x 768, the group GRUPO SUL chosen with every movement kind, "Pes&quisar"
+// clicked, then "Gerar arquivo de exportação" clicked for each layout, its progress bar moving
+// and the window painting as it works. On a generated demo month (300,000 work rows; 3,000 at
+// QUENDRAL_BENCH_SCALE=small; QUENDRAL_BENCH_MONTH_ROWS=n for n), on SQLite and, when QUENDRAL_PG_*
+// name a server, on PostgreSQL through an ODBC data source set as the README tells users to set
+// theirs (UseDeclareFetch=1, Fetch=4096; QUENDRAL_BENCH_ODBC_FETCH=n sets another Fetch).
+//
+// BM_WindowSearch/<back end>: the search click until the window has painted its result; counters
+// rows, and peak_MB, the process's peak resident memory (VmHWM) from before the first search to
+// after it (the generation's memory given back first), rss_before_MB what the process held before
+// the search (the growth is what the search adds), peak_all_MB after every search, and
+// clerk_peak_MB, the peak (VmHWM) of a process of its own that does only what a clerk does: the
+// window opened, "Gerar" and "Pes&quisar" (this program started again on the same database), and
+// clerk_gerar_peak_MB, that process's peak before the search.
+// BM_WindowExport/<layout>/<back end>: the export click of that layout (its file, its locks, the
+// Zembravel share statements), set against BM_OneDurableWrite/<layout>/<back end>, one buffered
+// write of the same bytes into a committed QSaveFile. The lock rows an export leaves are cleared,
+// and a search a writer released is made again, outside the timing. BM_PsqlCopy/Postgres: `psql
+// \copy` of the window's search statement, the search's bare side on PostgreSQL.
+//
+// Without a display (no DISPLAY, no QT_QPA_PLATFORM) the program starts itself again under
+// xvfb-run with a 1366 x 768 screen; the smoke run of CTest runs offscreen.
+#include "common/connection.h"
+#include "common/error_road.h"
+#include "common/globals.h"
+#include "common/message_boxes.h"
+#include "export/ctb_exp_lancto_cont.h"
+#include "export/export_dispatch.h"
+#include "layouts/layouts.h"
+#include "platform/core/message_box.h"
+#include "platform/db/db_connection.h"
+#include "platform/db/recordset.h"
+#include "platform/system/paths.h"
+#include "platform/text/regional.h"
+#include "platform/ui/flex_grid.h"
+#include "platform/ui/list_box.h"
+#include "shell/mdi_menu.h"
+#include "suite/demo_generator.h"
+#include "suite/suite_procedures.h"
+
+#include "bench_psql_copy.h"
+#include "bench_suite.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <malloc.h>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr QSize kScreen(1366, 768);
+
+bool smallScale()
+{
+    return qEnvironmentVariable("QUENDRAL_BENCH_SCALE") == QLatin1String("small");
+}
+
+DemoOptions monthOptions()
+{
+    DemoOptions o = DemoOptions::forTests();
+    const int rows = qEnvironmentVariableIntValue("QUENDRAL_BENCH_MONTH_ROWS");
+    o.workRows = rows > 0 ? rows : smallScale() ? 3000 : 300000;
+    o.month = QDate(2026, 3, 1);
+    return o;
+}
+
+// A memory figure of /proc/self/status ("VmHWM:") in MB; -1 when there is none.
+double statusMegabytes(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
+// Sets the process's peak resident memory back to what it holds now, after giving the heap that
+// earlier work freed back to the system.
+void resetPeakMemory()
+{
+    malloc_trim(0);
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+struct Layout {
+    const char *name;
+    const char *key; // the layout key of the export dispatch
+};
+
+const Layout kLayouts[] = {{"Zembravel", "ZEMBRAVEL"}, {"Dominio", "Dominio"}, {"Pipe", "QUIVRA"}, {"MM", "MM"},
+                           {"Fortes", "FORTES"},       {"Mult", "Mult"},       {"Radar", "RADAR"}};
+
+struct Backend {
+    QString name;
+    bool pg = false;
+    QString folder;     // VELMO2.INI and the data source of the connection
+    QString sqliteFile; // SQLite: the database file
+    QString schema;     // PostgreSQL: the month's schema
+    QString search;     // the window's search statement, as the program writes it
+    qint64 workRows = 0;
+    bool searched = false;
+    std::vector<QByteArray> files = std::vector<QByteArray>(std::size(kLayouts)); // each layout's last file
+};
+
+std::vector<std::unique_ptr<Backend>> &backends()
+{
+    static std::vector<std::unique_ptr<Backend>> list;
+    return list;
+}
+
+const QString kDsn = QStringLiteral("QuendralBenchWindow");
+
+// The main frame at the screen's size and the export window in it, open on `b`'s database.
+CTB_EXP_LANCTO_CONT *useBackend(Backend &b)
+{
+    static Backend *current = nullptr;
+    if (current == &b && gConexao && gConexao->isOpen() && CTB_EXP_LANCTO_CONT::showWindow())
+        return CTB_EXP_LANCTO_CONT::showWindow();
+    MDI_MENU::unload();
+    if (gConexao)
+        gConexao->close();
+    current = nullptr;
+    const QString folder = b.folder + QLatin1Char('/') + b.name;
+    QDir().mkpath(folder);
+    // QUENDRAL_BENCH_ODBC_FETCH=n tries another block size of the data source than the README's.
+    const int fetch = qEnvironmentVariableIntValue("QUENDRAL_BENCH_ODBC_FETCH");
+    const QString odbcOptions = QStringLiteral("UseDeclareFetch=1\nFetch=%1\nUnknownsAsLongVarchar=0\n").arg(fetch > 0 ? fetch : 4096);
+    if (!benchsuite::openProgramConnection(folder, b.pg, b.sqliteFile, kDsn, odbcOptions))
+        return nullptr;
+    if (b.pg)
+        gConexao->execute(QStringLiteral("SET search_path TO %1, public").arg(b.schema));
+    gCdEmp = 1;
+    gCdFilial = 1;
+    gCdUsuario = 1;
+    MDI_MENU &frame = MDI_MENU::instance();
+    frame.setGeometry(QRect(QPoint(0, 0), kScreen));
+    frame.show();
+    QApplication::processEvents();
+    CTB_EXP_LANCTO_CONT *w = CTB_EXP_LANCTO_CONT::showWindow();
+    if (w)
+        current = &b;
+    b.searched = false;
+    return w;
+}
+
+// A click on the list's item of that text, on its text, as a clerk chooses it.
+bool clickItem(ListBox *list, const QString &text)
+{
+    for (int i = 0; i < list->listCount(); ++i) {
+        if (list->entryText(i) != text)
+            continue;
+        list->scrollToItem(list->item(i));
+        const QRect rect = list->visualItemRect(list->item(i));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(rect.right() - rect.width() / 4, rect.center().y()));
+        return true;
+    }
+    return false;
+}
+
+void click(QWidget *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+}
+
+// Sets a check box as a clerk does: a click when it must change.
+void setTicked(QCheckBox *box, bool ticked)
+{
+    if (box->isChecked() != ticked)
+        click(box);
+}
+
+// The choices of the search: GRUPO SUL (its branches) and the month, its movement generated
+// ("Gerar", which lists the kinds generated), every kind ticked.
+bool chooseSearch(CTB_EXP_LANCTO_CONT *w)
+{
+    if (!clickItem(w->LST_GRP_ECO, QStringLiteral("GRUPO SUL")))
+        return false;
+    w->MskDtInicial->setText(QStringLiteral("01/03/2026"));
+    w->MskFim->setText(QStringLiteral("31/03/2026"));
+    click(w->CMD_GERAR);
+    QApplication::processEvents();
+    setTicked(w->ChkTodosMovimentos, true);
+    return w->CmdRealizarPesquisa->isEnabled();
+}
+
+// The search click, until the window has painted what it found.
+void runSearch(CTB_EXP_LANCTO_CONT *w)
+{
+    click(w->CmdRealizarPesquisa);
+    QApplication::processEvents();
+}
+
+int reviewRows(CTB_EXP_LANCTO_CONT *w)
+{
+    return std::max(0, w->reviewGrid().rows() - 1);
+}
+
+// A window searched, ready for an export.
+CTB_EXP_LANCTO_CONT *searchedWindow(Backend &b)
+{
+    CTB_EXP_LANCTO_CONT *w = useBackend(b);
+    if (!w)
+        return nullptr;
+    if (!b.searched || !w->mRsMovimento || !w->CMDEXPORTAR->isEnabled()) {
+        if (!chooseSearch(w))
+            return nullptr;
+        runSearch(w);
+        b.searched = reviewRows(w) > 0;
+    }
+    return b.searched ? w : nullptr;
+}
+
+void clearLocks()
+{
+    gConexao->execute(QStringLiteral("DELETE FROM CTB_CONTROLE_EXPORTACAO"));
+}
+
+// The clerk's process: this program started again on the month's database, doing only what a
+// clerk does (open the window, "Gerar" and "Pes&quisar" for GRUPO SUL); it prints its peak
+// resident memory (VmHWM) after the search and before it. -1 when it could not run.
+struct ClerkPeaks {
+    double afterSearch = -1;
+    double afterGerar = -1;
+};
+
+ClerkPeaks clerkProcessPeak(const Backend &b)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUENDRAL_BENCH_CLERK"), b.name);
+    environment.insert(QStringLiteral("QUENDRAL_BENCH_CLERK_FOLDER"), b.folder);
+    environment.insert(QStringLiteral("QUENDRAL_BENCH_CLERK_SQLITE"), b.sqliteFile);
+    environment.insert(QStringLiteral("QUENDRAL_BENCH_CLERK_SCHEMA"), b.schema);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        return {};
+    const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
+    if (figures.size() != 2)
+        return {};
+    return {figures.at(0).toDouble(), figures.at(1).toDouble()};
+}
+
+// The clerk's process itself (see clerkProcessPeak).
+int runClerk()
+{
+    Backend b;
+    b.name = qEnvironmentVariable("QUENDRAL_BENCH_CLERK");
+    b.pg = b.name == QLatin1String("Postgres");
+    b.folder = qEnvironmentVariable("QUENDRAL_BENCH_CLERK_FOLDER");
+    b.sqliteFile = qEnvironmentVariable("QUENDRAL_BENCH_CLERK_SQLITE");
+    b.schema = qEnvironmentVariable("QUENDRAL_BENCH_CLERK_SCHEMA");
+    CTB_EXP_LANCTO_CONT *w = useBackend(b);
+    if (!w || !chooseSearch(w))
+        return 1;
+    // The peak so far: on SQLite the generation's stand-in of the server's procedure runs in this
+    // process, with a page cache of its own.
+    const double afterGerar = statusMegabytes("VmHWM:");
+    runSearch(w);
+    if (reviewRows(w) == 0)
+        return 1;
+    std::printf("%.1f %.1f\n", statusMegabytes("VmHWM:"), afterGerar);
+    std::fflush(stdout);
+    MDI_MENU::unload();
+    gConexao->close();
+    gConexao.reset();
+    return 0;
+}
+
+void BM_WindowSearch(benchmark::State &state, Backend *b)
+{
+    CTB_EXP_LANCTO_CONT *w = useBackend(*b);
+    if (!w || !chooseSearch(w)) {
+        state.SkipWithError("the window did not open");
+        return;
+    }
+    resetPeakMemory();
+    // What the process holds before the search: the month's set-up (demo suites, generation) in
+    // this process leaves memory behind that a clerk's process would not hold.
+    const double before = statusMegabytes("VmRSS:");
+    double peakFirst = -1;
+    int rows = 0;
+    for (auto _ : state) {
+        runSearch(w);
+        rows = reviewRows(w);
+        if (peakFirst < 0)
+            peakFirst = statusMegabytes("VmHWM:");
+    }
+    b->searched = rows > 0;
+    if (rows == 0)
+        state.SkipWithError("the search found nothing");
+    state.counters["rows"] = double(rows);
+    state.counters["work_rows"] = double(b->workRows);
+    state.counters["rss_before_MB"] = before;
+    state.counters["peak_MB"] = peakFirst;
+    state.counters["peak_all_MB"] = statusMegabytes("VmHWM:");
+    const ClerkPeaks clerk = clerkProcessPeak(*b);
+    state.counters["clerk_peak_MB"] = clerk.afterSearch;
+    state.counters["clerk_gerar_peak_MB"] = clerk.afterGerar;
+}
+
+void BM_WindowExport(benchmark::State &state, Backend *b, const Layout *layout)
+{
+    const size_t index = size_t(layout - kLayouts);
+    QString file;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CTB_EXP_LANCTO_CONT *w = searchedWindow(*b);
+        if (!w) {
+            state.SkipWithError("no search");
+            return;
+        }
+        clearLocks();
+        setTicked(w->CHK_LAYOUT_SIMPL, false);
+        // The demo's accounts without a reduced number ask nothing.
+        setTicked(w->CHK_MSG, true);
+        // The company's code in the accounting system, which FORTES writes. The window opens the
+        // box only where the layout of the installation asks for it; the layout here is chosen
+        // through the dispatch's key, so the code is put in as the box would hold it.
+        w->TXT_EMPRESA->setText(QStringLiteral("12"));
+        const QString previous = setExportLayoutKeyOverride(QString::fromLatin1(layout->key));
+        state.ResumeTiming();
+        click(w->CMDEXPORTAR);
+        QApplication::processEvents();
+        state.PauseTiming();
+        setExportLayoutKeyOverride(previous);
+        file = Paths::localPath(w->LBL_CAMINHO->text());
+        state.ResumeTiming();
+    }
+    QFile written(file);
+    if (!written.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("no file written");
+        return;
+    }
+    b->files[index] = written.readAll();
+    state.counters["lines"] = double(b->files[index].count("\r\n"));
+    state.counters["bytes"] = double(b->files[index].size());
+}
+
+void BM_OneDurableWrite(benchmark::State &state, Backend *b, const Layout *layout)
+{
+    const QByteArray &bytes = b->files[size_t(layout - kLayouts)];
+    if (bytes.isEmpty()) {
+        state.SkipWithError("no file of the export");
+        return;
+    }
+    const QString path = Paths::localPath(exportFolder()) + QStringLiteral("one_write.txt");
+    for (auto _ : state) {
+        QSaveFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+            state.SkipWithError("write failed");
+    }
+    state.counters["bytes"] = double(bytes.size());
+}
+
+void BM_PsqlCopy(benchmark::State &state, Backend *b)
+{
+    if (!useBackend(*b)) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    benchsuite::timePsqlCopy(state, benchsuite::driverText(*gConexao, b->search), b->schema);
+}
+
+// The month generated for every branch of company 1, and the statement of the window's search.
+bool prepareMonth(Backend &b)
+{
+    if (!useBackend(b))
+        return false;
+    gConexao->setCommandTimeout(0);
+    gConexao->execute(QStringLiteral("EXEC P_EXP_CTB_EXP_MOV_PROC_ALL ?,?,?,?"),
+                      {qint32(1), QStringLiteral("1,2,3,4,5,6,7,8,9,10"), QDate(2026, 3, 1), QDate(2026, 3, 31)});
+    gConexao->setCommandTimeout(30);
+    b.workRows = gConexao->openRecordset(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV")).value(0).toLongLong();
+    b.search = benchsuite::groupSearchStatement(*gConexao, QStringLiteral("GRUPO SUL"), QStringLiteral("'2026-03-01'"),
+                                                QStringLiteral("'2026-03-31'"));
+    return !b.search.isEmpty();
+}
+
+void addSqlite(const QString &folder)
+{
+    const QString file = folder + QStringLiteral("/bench-window-suite.sqlite");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-window-build"));
+        db.setDatabaseName(file);
+        QString error;
+        const bool built = db.open() && createSuiteDatabase(db, monthOptions(), &error);
+        db.close();
+        if (!built) {
+            std::fprintf(stderr, "bench_export_window: SQLite suite not built: %s\n", qPrintable(error));
+            return;
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-window-build"));
+    auto b = std::make_unique<Backend>();
+    b->name = QStringLiteral("Sqlite");
+    b->folder = folder;
+    b->sqliteFile = file;
+    if (prepareMonth(*b))
+        backends().push_back(std::move(b));
+}
+
+void addPostgres(QTemporaryDir &folder)
+{
+    if (!benchsuite::postgresNamed())
+        return;
+    auto b = std::make_unique<Backend>();
+    b->name = QStringLiteral("Postgres");
+    b->pg = true;
+    b->folder = folder.path();
+    b->schema = QStringLiteral("quendral_bench_window_%1").arg(QCoreApplication::applicationPid());
+    // Built through a connection of its own, which is closed again.
+    if (!benchsuite::openPostgresSuite(folder, b->schema, kDsn, monthOptions()))
+        return;
+    if (prepareMonth(*b))
+        backends().push_back(std::move(b));
+}
+
+// Without a display, the program again under xvfb-run on a screen of the main frame's size.
+void startUnderXvfb(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+        || !qEnvironmentVariableIsEmpty("QUENDRAL_BENCH_UNDER_XVFB"))
+        return;
+    qputenv("QUENDRAL_BENCH_UNDER_XVFB", "1");
+    std::vector<char *> args;
+    static char xvfb[] = "xvfb-run", automatic[] = "-a", server[] = "-s", screen[] = "-screen 0 1366x768x24";
+    args.insert(args.end(), {xvfb, automatic, server, screen});
+    for (int i = 0; i < argc; ++i)
+        args.push_back(argv[i]);
+    args.push_back(nullptr);
+    execvp(xvfb, args.data());
+    std::fprintf(stderr, "bench_export_window: xvfb-run did not start; running offscreen\n");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    startUnderXvfb(argc, argv);
+    registerSuiteProcedures();
+    QApplication app(argc, argv);
+    Regional::setCurrent(RegionalSettings::brazilian());
+    installLayoutWriters();
+    // The clerk answers "Yes" to the question that starts the export and closes every message.
+    setMessageBoxHandler([](const MessageBoxRequest &request) {
+        // Each message once on the error output, to see what the clerk was told.
+        static QSet<QString> told;
+        if (!told.contains(request.text)) {
+            told.insert(request.text);
+            std::fprintf(stderr, "bench_export_window: message: %s\n", qPrintable(request.text));
+        }
+        const bool asks = request.buttons == MessageBoxButtons::YesNo || request.buttons == MessageBoxButtons::YesNoCancel;
+        return asks ? MessageBoxAnswer::Yes : MessageBoxAnswer::Ok;
+    });
+    setErrorDialogRunner([](const ErrorDialogContent &content) {
+        std::fprintf(stderr, "bench_export_window: error %d: %s\n", content.number, qPrintable(content.details));
+        gAcaoErro = AcaoErro::cancelar();
+    });
+    if (!qEnvironmentVariableIsEmpty("QUENDRAL_BENCH_CLERK"))
+        return runClerk();
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir folder;
+    qputenv("QUENDRAL_DRIVE_C", (folder.path() + QStringLiteral("/C")).toLocal8Bit());
+    QDir().mkpath(Paths::localPath(exportFolder()));
+    addSqlite(folder.path());
+    addPostgres(folder);
+    for (const auto &b : backends()) {
+        Backend *backend = b.get();
+        const auto name = [&](const QString &base) { return (base + QLatin1Char('/') + b->name).toStdString(); };
+        benchmark::RegisterBenchmark(name(QStringLiteral("BM_WindowSearch")).c_str(), BM_WindowSearch, backend)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        if (b->pg)
+            benchmark::RegisterBenchmark(name(QStringLiteral("BM_PsqlCopy")).c_str(), BM_PsqlCopy, backend)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        for (const Layout &layout : kLayouts) {
+            const QString base = QStringLiteral("/") + QString::fromLatin1(layout.name);
+            benchmark::RegisterBenchmark(name(QStringLiteral("BM_WindowExport") + base).c_str(), BM_WindowExport, backend,
+                                         &layout)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+            benchmark::RegisterBenchmark(name(QStringLiteral("BM_OneDurableWrite") + base).c_str(), BM_OneDurableWrite,
+                                         backend, &layout)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    MDI_MENU::unload();
+    if (gConexao)
+        gConexao->close();
+    gConexao.reset();
+    for (const auto &b : backends())
+        if (b->pg)
+            benchsuite::dropPostgresSchema(b->schema);
+    return 0;
+}
