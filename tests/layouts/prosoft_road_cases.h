@@ -144,7 +144,7 @@ protected:
         setExportLayoutKeyOverride(key);
         boxes.clear();
         boxes.answerNext(MessageBoxAnswer::Yes);
-        w->CMDEXPORTAR_Click();
+        clickButton(w->CMDEXPORTAR);
     }
 
     static QByteArray readFile(const QString &windowsPath)
@@ -270,7 +270,7 @@ TEST_P(ProsoftRoad, LayoutsRefuseTheOtherSearchsResult)
         EXPECT_EQ(lastBox(), msgPesquisaCorrespondente(false)) << key;
         EXPECT_FALSE(QFile::exists(Paths::localPath(dominio))) << key;
     }
-    w->CmdRealizarPesquisa->click();
+    clickButton(w->CmdRealizarPesquisa);
     ASSERT_EQ(w->lastSearchKind(), ExportSearchKind::Ordinary);
     exportWithKey(w, QStringLiteral("Prosoft"));
     EXPECT_EQ(lastBox(), msgPesquisaCorrespondente(true));
@@ -360,7 +360,7 @@ TEST_P(ProsoftRoad, DemoMonthIsWritten)
     CTB_EXP_LANCTO_CONT *w = openMay(QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"));
     ASSERT_NE(w, nullptr);
     tickBranches(w, items(w->LST_FILIAL));
-    w->CMD_GERAR->click();
+    clickButton(w->CMD_GERAR);
     w->ChkTodosMovimentos->setChecked(true);
     w->PesquisarLancamentosTemporaria();
     ASSERT_GT(w->mRsMovimento->recordCount(), 0);
