@@ -730,9 +730,12 @@ TEST_P(CashOnDatabase, CashAccountsPageThroughItsControls)
     ASSERT_EQ(list.rows(), 2);
     EXPECT_EQ(list.textMatrix(1, 0), QStringLiteral("001"));
 
-    // A double click on the header does nothing; on a line it fills both boxes.
+    // A double click on the header fills nothing (leaving the empty branch box for the grid
+    // writes its "0"); on a line it fills both boxes.
     doubleClickGridCell(page.MSHCNTPARAM, 0);
-    EXPECT_EQ(page.TXT_FILIAL->text(), QString());
+    EXPECT_EQ(page.TXT_FILIAL->text(), QStringLiteral("0"));
+    EXPECT_EQ(page.LBL_FILIAL->text(), QString());
+    EXPECT_EQ(page.TXT_CD_CNT->text(), QString());
     doubleClickGridCell(page.MSHCNTPARAM, 1);
     EXPECT_EQ(page.TXT_FILIAL->text(), QStringLiteral("001"));
     EXPECT_EQ(page.LBL_FILIAL->text(), QStringLiteral("LOJA CENTRO"));

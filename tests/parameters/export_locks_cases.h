@@ -544,6 +544,7 @@ TEST_P(LocksOnDatabase, PanelOpensChoosesBranchesAndRuns)
     page.reset();
     page.loadGroups();
     LockPanel &panel = *page.PFDataControle;
+    panel.resize(panel.sizeHint()); // the parameters window sizes the panel it takes over
 
     clickButton(page.Cmd_Eft_Desb);
     EXPECT_TRUE(panel.isVisible());

@@ -53,10 +53,12 @@ protected:
                                  QStringLiteral("yyyy-MM-dd"));
     }
 
-    // Runs the lock panel over branches of group 1 for a range, in block or release mode.
+    // Runs the lock panel over branches of group 1 for a range, in block or release mode (the
+    // panel opened with its button unless it is open: its button is hidden while it is).
     void runPanel(CTB_CONF *w, bool block, const QList<qint32> &branches, const QDate &start, const QDate &end)
     {
-        clickButton(block ? w->Cmd_Eft_Bloq : w->Cmd_Eft_Desb);
+        if (!w->PFDataControle->isVisible())
+            clickButton(block ? w->Cmd_Eft_Bloq : w->Cmd_Eft_Desb);
         click(w->LST_GRP_ECO_BLQ, 1);
         for (qint32 branch : branches)
             click(w->LST_FILIAIS_BLOQ, branch, ListSpot::CheckBox);

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionViewItem>
 #include <QTabBar>
@@ -100,8 +101,21 @@ void clickButton(QAbstractButton *button, Qt::KeyboardModifiers modifiers)
 {
     ASSERT_NE(button, nullptr);
     bringIntoReach(button);
-    QTest::mouseClick(button, Qt::LeftButton, modifiers, button->rect().center());
-    QCoreApplication::processEvents();
+    // A check box or an option takes a click on its indicator or its text, not on the blank its
+    // layout may stretch it over: click its indicator.
+    QPoint at = button->rect().center();
+    const bool check = qobject_cast<QCheckBox *>(button) != nullptr;
+    if (check || qobject_cast<QRadioButton *>(button)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        option.icon = button->icon();
+        option.iconSize = button->iconSize();
+        at = button->style()
+                 ->subElementRect(check ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &option, button)
+                 .center();
+    }
+    QTest::mouseClick(button, Qt::LeftButton, modifiers, at);
 }
 
 void setCheckedByClick(QAbstractButton *box, bool checked)
