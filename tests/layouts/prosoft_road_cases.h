@@ -139,12 +139,17 @@ protected:
         return w;
     }
 
-    void exportWithKey(CTB_EXP_LANCTO_CONT *w, const QString &key)
+    // A click on "Exportar" under the layout key; `byClick` false calls its handler, for a
+    // button that no click reaches.
+    void exportWithKey(CTB_EXP_LANCTO_CONT *w, const QString &key, bool byClick = true)
     {
         setExportLayoutKeyOverride(key);
         boxes.clear();
         boxes.answerNext(MessageBoxAnswer::Yes);
-        clickButton(w->CMDEXPORTAR);
+        if (byClick)
+            clickButton(w->CMDEXPORTAR);
+        else
+            w->CMDEXPORTAR_Click();
     }
 
     static QByteArray readFile(const QString &windowsPath)
@@ -344,7 +349,10 @@ TEST_P(ProsoftRoad, NoRowsGiveAnEmptyFile)
     w->LstMovimento->setSelected(item, true);
     w->PesquisarLancamentosTemporaria();
     EXPECT_EQ(lastBox(), QStringLiteral("Registro solicitado não localizado."));
-    exportWithKey(w, QStringLiteral("Prosoft"));
+    // A search that found nothing leaves "Exportar" disabled; the temporary search is reached by
+    // no control either, so its export is called as that road calls it.
+    EXPECT_FALSE(w->CMDEXPORTAR->isEnabled());
+    exportWithKey(w, QStringLiteral("Prosoft"), false);
     const QString file = QStringLiteral("C:\\ExportacaoContabil\\CTBLCTOS00101062030_a_30062030.txt");
     EXPECT_TRUE(QFile::exists(Paths::localPath(file)));
     EXPECT_TRUE(readFile(file).isEmpty());
