@@ -221,8 +221,7 @@ TEST_P(DemoMonthExport, ApportionmentPanelOfEveryApportionedEntryTotalsItsValue)
             || grid.textMatrix(r, ReviewCol::TitParcelado) != QLatin1String("0"))
             continue;
         SCOPED_TRACE(QStringLiteral("entry %1").arg(grid.textMatrix(r, ReviewCol::CdLanc)).toStdString());
-        grid.setRow(r);
-        w->Flex_Mov_Geral_MouseDown(QPoint());
+        rightClickGridCell(w->Flex_Mov_Geral, r);
         ASSERT_TRUE(w->PF_RateioCentroCusto->isVisibleTo(w));
         const FlexGridModel &cc = *w->MSHFlexGridCentroCusto->grid();
         QSet<QString> seen;

@@ -310,16 +310,14 @@ TEST_P(ExportActions, ApportionmentPanelShowsTheSharesAndTheirTotal)
     });
 
     // No menu on an entry that is not apportioned; a dismissed menu shows nothing.
-    grid.setRow(plain);
-    w->Flex_Mov_Geral_MouseDown(QPoint());
+    rightClickGridCell(w->Flex_Mov_Geral, plain);
     EXPECT_EQ(menus, 0);
-    grid.setRow(apportioned);
-    w->Flex_Mov_Geral_MouseDown(QPoint());
+    rightClickGridCell(w->Flex_Mov_Geral, apportioned);
     EXPECT_EQ(menus, 1);
     EXPECT_FALSE(w->PF_RateioCentroCusto->isVisibleTo(w));
 
     answer = kMenuVisualisarCentroCusto;
-    w->Flex_Mov_Geral_MouseDown(QPoint());
+    rightClickGridCell(w->Flex_Mov_Geral, apportioned);
     EXPECT_EQ(menus, 2);
     ASSERT_TRUE(w->PF_RateioCentroCusto->isVisibleTo(w));
     const FlexGridModel &cc = *w->MSHFlexGridCentroCusto->grid();

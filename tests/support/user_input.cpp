@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QStyle>
@@ -186,6 +187,20 @@ void doubleClickCell(QAbstractItemView *view, const QModelIndex &index)
     QCoreApplication::processEvents();
 }
 
+void rightClickCell(QAbstractItemView *view, const QModelIndex &index)
+{
+    const QPoint at = cellSpot(view, index);
+    if (at.isNull())
+        return;
+    QWidget *viewport = view->viewport();
+    QTest::mousePress(viewport, Qt::RightButton, Qt::NoModifier, at);
+    QTest::mouseRelease(viewport, Qt::RightButton, Qt::NoModifier, at);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QSpontaneKeyEvent::setSpontaneous(&request);
+    QApplication::sendEvent(viewport, &request);
+    QCoreApplication::processEvents();
+}
+
 void clickCell(QAbstractItemView *view, int row, int column)
 {
     clickCell(view, view->model()->index(row, column));
@@ -235,6 +250,12 @@ void doubleClickGridCell(FlexGrid *grid, int row, int column)
     } else {
         doubleClickCell(grid, row - 1, shownColumn(grid, column));
     }
+}
+
+void rightClickGridCell(FlexGrid *grid, int row, int column)
+{
+    ASSERT_TRUE(row >= 1 && row < grid->grid()->rows()) << "no data row " << row << " in " << qPrintable(grid->objectName());
+    rightClickCell(grid, grid->model()->index(row - 1, shownColumn(grid, column)));
 }
 
 void clickTreeItem(QTreeWidget *tree, QTreeWidgetItem *item, int column)

@@ -59,6 +59,9 @@ void clickToolAction(QAction *action);
 // the screen sends them.
 void clickCell(QAbstractItemView *view, const QModelIndex &index, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void doubleClickCell(QAbstractItemView *view, const QModelIndex &index);
+// A right click on the cell: the press and release, then the context-menu request the screen
+// sends after them.
+void rightClickCell(QAbstractItemView *view, const QModelIndex &index);
 void clickCell(QAbstractItemView *view, int row, int column);
 void doubleClickCell(QAbstractItemView *view, int row, int column);
 
@@ -66,6 +69,7 @@ void doubleClickCell(QAbstractItemView *view, int row, int column);
 // clicked); `column` -1 takes the first column shown.
 void clickGridCell(FlexGrid *grid, int row, int column = -1);
 void doubleClickGridCell(FlexGrid *grid, int row, int column = -1);
+void rightClickGridCell(FlexGrid *grid, int row, int column = -1);
 
 // Clicks the tree's item (its text in `column`), its parents expanded first.
 void clickTreeItem(QTreeWidget *tree, QTreeWidgetItem *item, int column = 0);
