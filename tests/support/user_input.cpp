@@ -190,9 +190,15 @@ void doubleClickCell(QAbstractItemView *view, const QModelIndex &index)
 void rightClickCell(QAbstractItemView *view, const QModelIndex &index)
 {
     const QPoint at = cellSpot(view, index);
-    if (at.isNull())
-        return;
+    if (!at.isNull())
+        rightClickAt(view, at);
+}
+
+void rightClickAt(QAbstractItemView *view, const QPoint &at)
+{
+    bringIntoReach(view);
     QWidget *viewport = view->viewport();
+    ASSERT_TRUE(viewport->rect().contains(at)) << "the spot is outside " << qPrintable(view->objectName());
     QTest::mousePress(viewport, Qt::RightButton, Qt::NoModifier, at);
     QTest::mouseRelease(viewport, Qt::RightButton, Qt::NoModifier, at);
     QContextMenuEvent request(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));

@@ -18,6 +18,7 @@ class QComboBox;
 class QHeaderView;
 class QListWidget;
 class QModelIndex;
+class QPoint;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -62,6 +63,8 @@ void doubleClickCell(QAbstractItemView *view, const QModelIndex &index);
 // A right click on the cell: the press and release, then the context-menu request the screen
 // sends after them.
 void rightClickCell(QAbstractItemView *view, const QModelIndex &index);
+// The same at a spot of the view's viewport (its blank below the rows, say).
+void rightClickAt(QAbstractItemView *view, const QPoint &at);
 void clickCell(QAbstractItemView *view, int row, int column);
 void doubleClickCell(QAbstractItemView *view, int row, int column);
 
