@@ -89,8 +89,12 @@ TEST_P(PartyPagesInWindow, SupplierWorkbookAndFlagThroughTheWindow)
 
     // The individual save keeps the supplier's own flag.
     page->SSTab_forn->setCurrentIndex(0);
+    // The supplier's code typed, then Tab to the next box.
+    QTest::mouseClick(page->TXT_CD_FORN, Qt::LeftButton);
+    ASSERT_TRUE(page->TXT_CD_FORN->hasFocus());
     page->TXT_CD_FORN->setText(QString::number(DemoParties::kFlaggedPayableSupplier));
-    page->TXT_CD_FORN_LostFocus();
+    pressKey(Qt::Key_Tab);
+    EXPECT_FALSE(page->TXT_CD_FORN->hasFocus());
     EXPECT_TRUE(page->ChkCodTerceiroArqTextoForInd->isChecked());
     EXPECT_FALSE(page->mNovaContaFornecedor);
     page->TXT_CONTA_CONTABIL_FORN->setText(QStringLiteral("2.1.01.009"));
