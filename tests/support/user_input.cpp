@@ -137,12 +137,6 @@ void clickToolAction(QAction *action)
         bringIntoReach(bar);
         auto *button = qobject_cast<QAbstractButton *>(bar->widgetForAction(action));
         ASSERT_NE(button, nullptr) << qPrintable(action->objectName()) << " has no button on its toolbar";
-        // A button the toolbar has no room for is behind its "»": that click shows it.
-        auto *more = bar->findChild<QAbstractButton *>(QStringLiteral("qt_toolbar_ext_button"));
-        if (!button->isVisible() && more && more->isVisible()) {
-            clickButton(more);
-            QCoreApplication::processEvents();
-        }
         ASSERT_TRUE(button->isVisible()) << qPrintable(action->objectName()) << " is not on its toolbar's screen";
         clickButton(button);
         return;
