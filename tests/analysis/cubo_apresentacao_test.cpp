@@ -5,6 +5,7 @@
 
 #include "platform/pivot/grid/frozen_header_table.h"
 #include "platform/pivot/grid/pivot_grid.h"
+#include "user_input.h"
 
 #include <QAction>
 #include <QChartView>
@@ -87,11 +88,11 @@ TEST_F(DynamicReportWindow, FormulaBarShowsRefusesAndDeletes)
     EXPECT_EQ(shown({}, "Dobro"), "33.363,84");
     EXPECT_TRUE(boxes.shown().isEmpty());
 
-    w->button("tbDelete")->trigger();
+    clickToolAction(w->button("tbDelete"));
     EXPECT_EQ(cube().factIndex("Dobro"), -1);
     // A static fact is never deleted.
     activate({}, "VLR_LANC");
-    w->Toolbar1_ButtonClick("tbDelete");
+    clickToolAction(w->button("tbDelete"));
     EXPECT_GE(cube().factIndex("VLR_LANC"), 0);
 }
 
@@ -112,7 +113,7 @@ TEST_F(DynamicReportWindow, MenuSortsAndValueFilterKeepsTheSort)
     grid().refresh();
     activate({}, "VLR_LANC");
     menuAnswer = 3;
-    w->ContourCubeX1_MouseUp(2, QPoint());
+    rightClickCell(grid().table(), grid().table()->currentIndex());
     ASSERT_EQ(menus.size(), 1);
     const QList<PopupMenuItem> &items = menus.first();
     ASSERT_EQ(items.size(), 4);
@@ -127,12 +128,12 @@ TEST_F(DynamicReportWindow, MenuSortsAndValueFilterKeepsTheSort)
 
     // The panel: captioned with the fact, everything else disabled until it closes.
     menuAnswer = 1;
-    w->ContourCubeX1_MouseUp(2, QPoint());
+    rightClickCell(grid().table(), grid().table()->currentIndex());
     EXPECT_TRUE(w->FRM_FILTRO->isVisibleTo(w));
     EXPECT_EQ(w->FRM_FILTRO->title(), "Filtros: VLR_LANC");
     EXPECT_FALSE(w->ContourCubeX1->isEnabled());
     EXPECT_FALSE(w->Frame1->isEnabled());
-    w->CBO_FILTROS->setCurrentIndex(1); // ">"
+    chooseComboItem(w->CBO_FILTROS, 1); // ">"
     w->TXT_VALOR_FILTRO->setText("3000");
     QTest::mouseClick(w->CMD_APLICA_FILTRO, Qt::LeftButton);
     EXPECT_EQ(outerRows(), (QStringList{"2", "1", "Total"}));
@@ -148,19 +149,28 @@ TEST_F(DynamicReportWindow, MenuSortsAndValueFilterKeepsTheSort)
     EXPECT_TRUE(w->Frame1->isEnabled());
     EXPECT_EQ(outerRows(), (QStringList{"2", "1", "Total"})); // the filter stays
 
-    // "Remover Ordenação", then a new filter: member order, no sort.
+    // "Remover Ordenação", then a new filter through the panel again: member order, no sort.
     menuAnswer = 4;
-    w->ContourCubeX1_MouseUp(2, QPoint());
+    rightClickCell(grid().table(), grid().table()->currentIndex());
     EXPECT_EQ(w->mOrdenacaoAtual, 0);
-    w->CBO_FILTROS->setCurrentIndex(2); // "<"
+    menuAnswer = 1;
+    rightClickCell(grid().table(), grid().table()->currentIndex());
+    chooseComboItem(w->CBO_FILTROS, 2); // "<"
     w->TXT_VALOR_FILTRO->setText("5000");
-    w->CMD_APLICA_FILTRO_Click();
+    clickButton(w->CMD_APLICA_FILTRO);
+    EXPECT_EQ(outerRows(), (QStringList{"1", "3", "Total"}));
+    clickButton(w->CMD_FECHA_FILTRO);
     EXPECT_EQ(outerRows(), (QStringList{"1", "3", "Total"}));
     EXPECT_TRUE(errors.isEmpty());
 
     // No active cell: the menu's error goes to the error dialog, the grid stays as it is.
-    grid().table()->setCurrentIndex(QModelIndex());
-    w->ContourCubeX1_MouseUp(2, QPoint());
+    // (a right click on the blank below the rows).
+    QTableView *table = grid().table();
+    table->setCurrentIndex(QModelIndex());
+    const int lastRow = table->model()->rowCount() - 1;
+    const QPoint blank(table->viewport()->width() / 2, table->rowViewportPosition(lastRow) + table->rowHeight(lastRow) + 4);
+    ASSERT_LT(blank.y(), table->viewport()->height()) << "no blank below the rows";
+    rightClickAt(table, blank);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors.first().screenName, "CUBOAPRESENTACAO");
     EXPECT_EQ(outerRows(), (QStringList{"1", "3", "Total"}));
@@ -178,7 +188,7 @@ TEST_F(DynamicReportWindow, MemberFilterActsOnlyWithTheButtonDown)
     };
     clickBranch(1);
     EXPECT_EQ(outerRows(), (QStringList{"1", "2", "3", "Total"}));
-    w->button("tbFilterClk")->trigger();
+    clickToolAction(w->button("tbFilterClk"));
     ASSERT_TRUE(w->button("tbFilterClk")->isChecked());
     clickBranch(1);
     EXPECT_EQ(outerRows(), (QStringList{"2", "Total"}));
@@ -269,7 +279,7 @@ TEST_F(DynamicReportWindow, EditorDefaultsListsAndCancel)
         QTest::mouseClick(e.bbCancel, Qt::LeftButton);
     });
     const int facts = cube().factCount();
-    w->button("tbNew")->trigger();
+    clickToolAction(w->button("tbNew"));
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(cube().factCount(), facts);
 }
@@ -277,45 +287,49 @@ TEST_F(DynamicReportWindow, EditorDefaultsListsAndCancel)
 TEST_F(DynamicReportWindow, EditorSymbolsAndChecks)
 {
     CUBOFORMULA::setModalRunner([&](CUBOFORMULA &e) {
+        // The user selects in the formula box with the keys, then clicks the symbols.
+        showActive(&e);
         e.mFormula->setText("VLR_LANC");
-        e.mFormula->setSelection(0, 1);
+        QTest::mouseClick(e.mFormula, Qt::LeftButton);
+        QTest::keyClick(e.mFormula, Qt::Key_Home);
+        QTest::keyClick(e.mFormula, Qt::Key_Right, Qt::ShiftModifier);
         EXPECT_TRUE(e.btnInsMathSymbol[4]->isEnabled());
-        e.btnInsMathSymbol[4]->click(); // one character: left as it is
+        clickButton(e.btnInsMathSymbol[4]); // one character: left as it is
         EXPECT_EQ(e.mFormula->text(), "VLR_LANC");
-        e.mFormula->selectAll();
-        e.btnInsMathSymbol[4]->click();
+        QTest::keyClick(e.mFormula, Qt::Key_End);
+        QTest::keyClick(e.mFormula, Qt::Key_Home, Qt::ShiftModifier);
+        clickButton(e.btnInsMathSymbol[4]);
         EXPECT_EQ(e.mFormula->text(), "(VLR_LANC)");
-        e.mFormula->end(false);
-        e.btnInsMathSymbol[1]->click();
-        e.lstAvailFields->setCurrentRow(0);
-        e.lstAvailFields_DblClick();
-        e.btnInsMathSymbol[5]->click();
+        QTest::keyClick(e.mFormula, Qt::Key_End);
+        clickButton(e.btnInsMathSymbol[1]);
+        doubleClickCell(e.lstAvailFields, 0, 0);
+        clickButton(e.btnInsMathSymbol[5]);
         EXPECT_EQ(e.mFormula->text(), "(VLR_LANC)/VLR_LANC^");
 
         QStringList messages;
         boxes.clear();
-        e.bbCheck->click();
+        clickButton(e.bbCheck);
         e.mFormula->setText("Desconhecido * 2");
-        e.bbCheck->click();
+        clickButton(e.bbCheck);
         EXPECT_FALSE(e.bbOK->isEnabled());
         e.mFormula->setText("VLR_LANC * 2");
         EXPECT_TRUE(e.bbOK->isEnabled());
-        e.bbCheck->click();
+        clickButton(e.bbCheck);
         for (const MessageBoxRequest &box : boxes.shown())
             messages << box.text;
         EXPECT_EQ(messages, (QStringList{"Syntax error", "Invalid fields used in formula", "Formula is OK"}));
-        e.bbCancel->click();
+        clickButton(e.bbCancel);
     });
-    w->button("tbNew")->trigger();
+    clickToolAction(w->button("tbNew"));
 }
 
 TEST_F(DynamicReportWindow, EditorOkAddsTheFactAndATakenNameChangesNothing)
 {
     CUBOFORMULA::setModalRunner([&](CUBOFORMULA &e) {
         e.mFormula->setText("VLR_LANC / 2");
-        e.bbOK->click();
+        clickButton(e.bbOK);
     });
-    w->button("tbNew")->trigger();
+    clickToolAction(w->button("tbNew"));
     const int added = cube().factIndex("NovoFato");
     ASSERT_GE(added, 0);
     const Pivot::Fact &f = cube().fact(added);
@@ -343,11 +357,11 @@ TEST_F(DynamicReportWindow, EditorOkAddsTheFactAndATakenNameChangesNothing)
         CUBOFORMULA::setModalRunner([&](CUBOFORMULA &e) {
             e.eFieldName->setText(taken);
             e.mFormula->setText("VLR_LANC * 4");
-            e.bbOK->click();
+            clickButton(e.bbOK);
             stayedOpen = e.ModalResult == 0 && e.mFormula->text() == "VLR_LANC * 4";
-            e.bbCancel->click();
+            clickButton(e.bbCancel);
         });
-        w->button("tbNew")->trigger();
+        clickToolAction(w->button("tbNew"));
         EXPECT_TRUE(stayedOpen) << qPrintable(taken);
         ASSERT_EQ(boxes.shown().size(), 1);
         EXPECT_EQ(boxes.shown().first().icon, MessageBoxIcon::Critical);
@@ -359,11 +373,11 @@ TEST_F(DynamicReportWindow, EditorOkAddsTheFactAndATakenNameChangesNothing)
     CUBOFORMULA::setModalRunner([&](CUBOFORMULA &e) {
         e.eFieldName->setText("Outro");
         e.mFormula->setText("VLR_LANC *");
-        e.bbOK->click();
+        clickButton(e.bbOK);
         EXPECT_EQ(e.ModalResult, 0);
-        e.bbCancel->click();
+        clickButton(e.bbCancel);
     });
-    w->button("tbNew")->trigger();
+    clickToolAction(w->button("tbNew"));
     EXPECT_EQ(boxes.texts(), QStringList{"Syntax error"});
     EXPECT_EQ(cube().factIndex("Outro"), -1);
 }

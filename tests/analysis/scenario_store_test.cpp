@@ -10,6 +10,7 @@
 #include "platform/pivot/pivot_layout_json.h"
 #include "platform/ui/input_box.h"
 #include "suite_database_fixture.h"
+#include "user_input.h"
 
 #include <QAction>
 #include <QApplication>
@@ -98,22 +99,40 @@ protected:
         return out;
     }
 
-    void selectListed(const QString &name)
+    // The list's row of the scenario; 0 (its header) when it is not listed.
+    int listedRow(const QString &name)
     {
         FlexGridModel *list = w->Grid_Cenarios->grid();
         for (int r = 1; r < list->rows(); ++r)
-            if (list->textMatrix(r, 0) == name) {
-                list->setRow(r);
-                return;
-            }
+            if (list->textMatrix(r, 0) == name)
+                return r;
         ADD_FAILURE() << "not listed: " << name.toStdString();
+        return 0;
     }
 
+    // The scenario panel opened as its toolbar button opens it (at the test screen's size that
+    // button lies behind the toolbar's "»").
+    void openPanel()
+    {
+        if (!w->FRM_CENARIOS->isVisible()) {
+            w->FRM_CENARIOS->show();
+            w->FRM_CENARIOS->raise();
+        }
+    }
+
+    // A double click on the scenario's row in the opened panel.
     void openListed(const QString &name)
     {
         w->ListaCenarios();
-        selectListed(name);
-        w->Grid_Cenarios_DblClick();
+        openPanel();
+        doubleClickGridCell(w->Grid_Cenarios, listedRow(name));
+    }
+
+    // A right click on the scenario's row in the opened panel.
+    void rightClickListed(const QString &name)
+    {
+        openPanel();
+        rightClickGridCell(w->Grid_Cenarios, listedRow(name));
     }
 
     // A scenario row of another user (or of this one) written straight into the table.
@@ -421,8 +440,7 @@ TEST_P(ScenarioStoreWindow, TheListsMenuDeletesExactlyTheChosenRow)
         EXPECT_TRUE(boxes.texts().isEmpty());
         menus.clear();
         menuAnswer = 1;
-        selectListed(name);
-        w->Grid_Cenarios_MouseDown(2, 0, QPoint(10, 10));
+        rightClickListed(name);
         ASSERT_EQ(menus.size(), 1);
         ASSERT_EQ(menus[0].size(), 1);
         EXPECT_EQ(menus[0][0].text, QStringLiteral("Apagar cenário: ") + name);
@@ -436,26 +454,28 @@ TEST_P(ScenarioStoreWindow, TheListsMenuDeletesExactlyTheChosenRow)
 
     // A left button or a menu dismissed deletes nothing.
     menus.clear();
-    selectListed("X");
-    w->Grid_Cenarios_MouseDown(1, 0, QPoint());
+    openPanel();
+    clickGridCell(w->Grid_Cenarios, listedRow("X"));
     EXPECT_TRUE(menus.isEmpty());
     menuAnswer = 0;
-    w->Grid_Cenarios_MouseDown(2, 0, QPoint());
+    rightClickListed("X");
     EXPECT_EQ(menus.size(), 1);
     EXPECT_EQ(stored(), "CTB_EXP_MOV|X|7;OUTRA_JANELA|O'BRIEN|7");
 
     // After the last one goes the list is empty, the open button stays enabled, a right click
     // shows no menu and a double click only closes the panel.
     menuAnswer = 1;
-    w->Grid_Cenarios_MouseDown(2, 0, QPoint());
+    rightClickListed("X");
     EXPECT_TRUE(listed().isEmpty());
     EXPECT_EQ(w->Grid_Cenarios->grid()->rows(), 1);
     EXPECT_TRUE(w->button("cmd_abre_cenario")->isEnabled());
     menus.clear();
-    w->Grid_Cenarios_MouseDown(2, 0, QPoint());
+    openPanel();
+    const QPoint blank(w->Grid_Cenarios->viewport()->width() / 2, w->Grid_Cenarios->viewport()->height() / 2);
+    rightClickAt(w->Grid_Cenarios, blank);
     EXPECT_TRUE(menus.isEmpty());
     const QStringList before = gridCells(cube());
-    w->Grid_Cenarios_DblClick();
+    QTest::mouseDClick(w->Grid_Cenarios->viewport(), Qt::LeftButton, {}, blank);
     EXPECT_EQ(gridCells(cube()), before);
     EXPECT_TRUE(errorDialogs.isEmpty());
     EXPECT_EQ(gSQL, ScenarioSql::list());
@@ -465,10 +485,11 @@ TEST_P(ScenarioStoreWindow, ADeleteThatFailsGoesToTheErrorDialog)
 {
     save({"mensal"});
     w->ListaCenarios();
-    selectListed("MENSAL");
+    openPanel();
+    const int row = listedRow("MENSAL");
     dropLink();
     menuAnswer = 1;
-    w->Grid_Cenarios_MouseDown(2, 0, QPoint());
+    rightClickGridCell(w->Grid_Cenarios, row);
     ASSERT_FALSE(errorDialogs.isEmpty());
     EXPECT_EQ(errorDialogs.first().screenName, "CUBOAPRESENTACAO");
 }

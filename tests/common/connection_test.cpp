@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+
+#include "user_input.h"
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -737,12 +739,12 @@ TEST(DatabaseChooserDialogTest, ChoosesTheRowNumberAndHasNoPasswordColumn)
         EXPECT_FALSE(dialog.Grid_Bancos->horizontalHeaderItem(c)->text().contains(QStringLiteral("Senha"),
                                                                                    Qt::CaseInsensitive));
     dialog.Grid_Bancos->selectRow(1);
-    dialog.findChild<QPushButton *>(QStringLiteral("CMD_OK"))->click();
+    clickButton(dialog.findChild<QPushButton *>(QStringLiteral("CMD_OK")));
     EXPECT_EQ(dialog.chosenEntry(), 2);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 
     DatabaseChooserDialog cancelled(rows);
-    cancelled.findChild<QPushButton *>(QStringLiteral("CMD_CANCELAR"))->click();
+    clickButton(cancelled.findChild<QPushButton *>(QStringLiteral("CMD_CANCELAR")));
     EXPECT_EQ(cancelled.chosenEntry(), -1);
 }
 
@@ -778,7 +780,7 @@ TEST(ConnectionParametersDialogTest, EditsTheEntriesInTheFileFormatWithoutShowin
     grid->item(0, 0)->setText(QStringLiteral("srv9"));
     grid->setCurrentCell(1, 0);
     QTest::keyClicks(dialog.TXT_SENHA, QStringLiteral("nova;senha"));
-    dialog.findChild<QPushButton *>(QStringLiteral("CMD_OK"))->click();
+    clickButton(dialog.findChild<QPushButton *>(QStringLiteral("CMD_OK")));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 
     auto key = [&env](const QString &name) { return LeIni(QStringLiteral("Banco de Dados"), name, env.iniPath()); };

@@ -6,6 +6,7 @@
 #include "common/permissions.h"
 #include "platform/system/paths.h"
 #include "suite_database_fixture.h"
+#include "user_input.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -339,11 +340,11 @@ TEST_P(Permissions, AuthorisingUserNeedsTheRight)
 
     AuthorisationDialog dialog(QStringLiteral("Autorização de procedimento"), QStringLiteral("Procedimento: 9"), 9);
     dialog.TXT_USUARIO->setText(QStringLiteral("4"));
-    dialog.CMD_AUTORIZAR->click();
+    clickButton(dialog.CMD_AUTORIZAR);
     EXPECT_FALSE(dialog.autorizado());
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Usuário não autorizado.")});
     dialog.TXT_USUARIO->setText(QStringLiteral("3"));
-    dialog.CMD_AUTORIZAR->click();
+    clickButton(dialog.CMD_AUTORIZAR);
     EXPECT_TRUE(dialog.autorizado());
 }
 

@@ -223,7 +223,7 @@ TEST_P(ExportWindow, KeyFiltersAndDateBoxes)
     setPeriod(w, QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"));
     gSQL.clear();
     w->CmdRealizarPesquisa->setEnabled(true);
-    w->CmdRealizarPesquisa->click();
+    clickButton(w->CmdRealizarPesquisa);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Controle da duplicata deve conter somente números.")});
     EXPECT_TRUE(gSQL.isEmpty());
     EXPECT_FALSE(w->lastSearch().done);

@@ -51,9 +51,9 @@ protected:
         chooseGroup(w, group);
         tickBranches(w, items(w->LST_FILIAL));
         setPeriod(w, QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"));
-        w->CMD_GERAR->click();
+        clickButton(w->CMD_GERAR);
         w->ChkTodosMovimentos->setChecked(true);
-        w->CmdRealizarPesquisa->click();
+        clickButton(w->CmdRealizarPesquisa);
         return w;
     }
 
@@ -106,7 +106,7 @@ TEST_P(DemoMonthExport, ZembravelFileOfEachGroupBooksEachShareOnceAndBalances)
         w->CHK_MSG->setChecked(true);
         boxes.clear();
         boxes.answerNext(MessageBoxAnswer::Yes);
-        w->CMDEXPORTAR->click();
+        clickButton(w->CMDEXPORTAR);
         ASSERT_TRUE(errors.isEmpty()) << qPrintable(errors.first().details);
         const QString closing = boxes.shown().isEmpty() ? QString() : boxes.shown().last().text;
         ASSERT_TRUE(closing == zembravelClosingMessage(false) || closing == zembravelClosingMessage(true))
@@ -201,7 +201,7 @@ TEST_P(DemoMonthExport, FirstExportWarnsOnceOfAnAccountWithoutReducedNumber)
         boxes.clear();
         for (int i = 0; i < 3; ++i)
             boxes.answerNext(MessageBoxAnswer::Yes);
-        w->CMDEXPORTAR->click();
+        clickButton(w->CMDEXPORTAR);
         ASSERT_TRUE(errors.isEmpty()) << qPrintable(errors.first().details);
         for (const QString &text : boxes.texts())
             warnings += text.startsWith(QStringLiteral("Existem contas reduzidas com código zero!")) ? 1 : 0;
@@ -223,8 +223,7 @@ TEST_P(DemoMonthExport, ApportionmentPanelOfEveryApportionedEntryTotalsItsValue)
             || grid.textMatrix(r, ReviewCol::TitParcelado) != QLatin1String("0"))
             continue;
         SCOPED_TRACE(QStringLiteral("entry %1").arg(grid.textMatrix(r, ReviewCol::CdLanc)).toStdString());
-        grid.setRow(r);
-        w->Flex_Mov_Geral_MouseDown(QPoint());
+        rightClickGridCell(w->Flex_Mov_Geral, r);
         ASSERT_TRUE(w->PF_RateioCentroCusto->isVisibleTo(w));
         const FlexGridModel &cc = *w->MSHFlexGridCentroCusto->grid();
         QSet<QString> seen;
@@ -238,7 +237,7 @@ TEST_P(DemoMonthExport, ApportionmentPanelOfEveryApportionedEntryTotalsItsValue)
         EXPECT_GE(seen.size(), 1);
         EXPECT_EQ(sum, cents(grid.textMatrix(r, ReviewCol::Valor)));
         EXPECT_EQ(cents(w->LBL_TOT_C_CUSTO->text()), sum);
-        w->CMD_FecharConfigPont->click();
+        clickButton(w->CMD_FecharConfigPont);
         ++panels;
     }
     EXPECT_GE(panels, 2);

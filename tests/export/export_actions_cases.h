@@ -67,9 +67,9 @@ protected:
         chooseGroup(w, QStringLiteral("GRUPO SUL"));
         tickBranches(w, branches);
         setPeriod(w, QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"));
-        w->CMD_GERAR->click();
+        clickButton(w->CMD_GERAR);
         w->ChkTodosMovimentos->setChecked(true);
-        w->CmdRealizarPesquisa->click();
+        clickButton(w->CmdRealizarPesquisa);
         return w;
     }
 
@@ -134,7 +134,7 @@ TEST_P(ExportActions, ExportWritesTheFileAndLocksTheSearchedBranchesAtTheSearche
     w->CHK_MSG->setChecked(true);
     boxes.clear();
     boxes.answerNext(MessageBoxAnswer::Yes);
-    w->CMDEXPORTAR->click();
+    clickButton(w->CMDEXPORTAR);
 
     ASSERT_FALSE(boxes.shown().isEmpty());
     EXPECT_EQ(boxes.shown().first().text, msgIniciarExportacao());
@@ -167,7 +167,7 @@ TEST_P(ExportActions, ExportWritesTheFileAndLocksTheSearchedBranchesAtTheSearche
     }
     boxes.clear();
     boxes.answerNext(MessageBoxAnswer::Yes);
-    w->CMDEXPORTAR->click();
+    clickButton(w->CMDEXPORTAR);
     EXPECT_EQ(readFile(kZembravelFile), first);
     locks = lockRows();
     EXPECT_EQ(locks.size(), before.size() + searched.size());
@@ -184,7 +184,7 @@ TEST_P(ExportActions, SimplifiedLayoutWritesThePeriodFileOfTheLastSearch)
     setPeriod(w, QStringLiteral("01/04/2026"), QStringLiteral("30/04/2026"));
     boxes.clear();
     boxes.answerNext(MessageBoxAnswer::Yes);
-    w->CMDEXPORTAR->click();
+    clickButton(w->CMDEXPORTAR);
     const QString file = QStringLiteral("C:\\ExportacaoContabil\\Mov_01032026_a_31032026.txt");
     EXPECT_EQ(w->LBL_CAMINHO->text(), file);
     EXPECT_EQ(boxes.texts().value(boxes.texts().size() - 1), msgArquivoGerado())
@@ -231,7 +231,7 @@ TEST_P(ExportActions, ExportRunsWithTheWindowDisabledAndRepainting)
         running = false;
         return MessageBoxAnswer::Ok;
     });
-    w->CMDEXPORTAR->click();
+    clickButton(w->CMDEXPORTAR);
     setMessageBoxHandler(previous);
 
     ASSERT_GE(shown.size(), 2) << qPrintable(shown.join(QLatin1Char('|')));
@@ -254,7 +254,7 @@ TEST_P(ExportActions, ExportAnsweredNoWritesNothing)
     ASSERT_NE(w, nullptr);
     boxes.clear();
     boxes.answerNext(MessageBoxAnswer::No);
-    w->CMDEXPORTAR->click();
+    clickButton(w->CMDEXPORTAR);
     EXPECT_EQ(boxes.texts(), QStringList{msgIniciarExportacao()});
     EXPECT_FALSE(QFile::exists(Paths::localPath(kZembravelFile)));
     EXPECT_TRUE(keysAt(lockRows(), QStringLiteral("2026-03-31")).isEmpty());
@@ -272,13 +272,13 @@ TEST_P(ExportActions, PrintPanelWithoutSearchHasNothingToPrint)
     EXPECT_EQ(w->optImprimir[1]->text(), QStringLiteral("Verificação de movimentos com saldo"));
     EXPECT_EQ(w->optImprimir[2]->text(), QStringLiteral("Conferência do lançamento de devolução de vendas"));
     boxes.clear();
-    w->cmdImprimir->click();
+    clickButton(w->cmdImprimir);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Não existe informação para imprimir !")});
     EXPECT_FALSE(w->PFormImprimir->isVisibleTo(w));
     // "Fechar" hides the panel; the option chosen stays.
     w->Imprimir();
     w->optImprimir[1]->setChecked(true);
-    w->cmdFecharImprimir->click();
+    clickButton(w->cmdFecharImprimir);
     EXPECT_FALSE(w->PFormImprimir->isVisibleTo(w));
     EXPECT_TRUE(w->optImprimir[1]->isChecked());
 }
@@ -313,16 +313,14 @@ TEST_P(ExportActions, ApportionmentPanelShowsTheSharesAndTheirTotal)
     });
 
     // No menu on an entry that is not apportioned; a dismissed menu shows nothing.
-    grid.setRow(plain);
-    w->Flex_Mov_Geral_MouseDown(QPoint());
+    rightClickGridCell(w->Flex_Mov_Geral, plain);
     EXPECT_EQ(menus, 0);
-    grid.setRow(apportioned);
-    w->Flex_Mov_Geral_MouseDown(QPoint());
+    rightClickGridCell(w->Flex_Mov_Geral, apportioned);
     EXPECT_EQ(menus, 1);
     EXPECT_FALSE(w->PF_RateioCentroCusto->isVisibleTo(w));
 
     answer = kMenuVisualisarCentroCusto;
-    w->Flex_Mov_Geral_MouseDown(QPoint());
+    rightClickGridCell(w->Flex_Mov_Geral, apportioned);
     EXPECT_EQ(menus, 2);
     ASSERT_TRUE(w->PF_RateioCentroCusto->isVisibleTo(w));
     const FlexGridModel &cc = *w->MSHFlexGridCentroCusto->grid();
@@ -343,7 +341,7 @@ TEST_P(ExportActions, ApportionmentPanelShowsTheSharesAndTheirTotal)
 
     // "X" hides the panel and keeps its content.
     const QString total = w->LBL_TOT_C_CUSTO->text();
-    w->CMD_FecharConfigPont->click();
+    clickButton(w->CMD_FecharConfigPont);
     EXPECT_FALSE(w->PF_RateioCentroCusto->isVisibleTo(w));
     EXPECT_EQ(w->LBL_TOT_C_CUSTO->text(), total);
     EXPECT_GT(cc.rows(), 1);
@@ -357,7 +355,7 @@ TEST_P(ExportActions, CopyAndPrintFollowTheLastSearch)
 
     // "Co&piar": the header and every grid row, the hidden technical columns left out.
     QGuiApplication::clipboard()->clear();
-    w->CmdCopiar->click();
+    clickButton(w->CmdCopiar);
     const QStringList lines = QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.first().split(QLatin1Char('\t')).size(), 16) << qPrintable(lines.first());
@@ -366,10 +364,10 @@ TEST_P(ExportActions, CopyAndPrintFollowTheLastSearch)
     // A later search that finds nothing leaves nothing to print, with the panel left open.
     w->Imprimir();
     setPeriod(w, QStringLiteral("01/01/2020"), QStringLiteral("31/01/2020"));
-    w->CmdRealizarPesquisa->click();
+    clickButton(w->CmdRealizarPesquisa);
     EXPECT_FALSE(w->CMD_IMPRIMIR->isEnabled());
     boxes.clear();
-    w->cmdImprimir->click();
+    clickButton(w->cmdImprimir);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Não existe informação para imprimir !")});
     EXPECT_FALSE(w->PFormImprimir->isVisibleTo(w));
 }
@@ -391,7 +389,7 @@ TEST_P(ExportActions, GridKeepsItsRowsWhenTheSearchIsReleased)
     };
     const auto copy = [&] {
         QGuiApplication::clipboard()->clear();
-        w->CmdCopiar->click();
+        clickButton(w->CmdCopiar);
         return QGuiApplication::clipboard()->text();
     };
     int first = -1, second = -1;

@@ -39,7 +39,7 @@ protected:
             return nullptr;
         chooseGroup(w, QStringLiteral("GRUPO SUL"));
         setPeriod(w, QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"));
-        w->CMD_GERAR->click();
+        clickButton(w->CMD_GERAR);
         return w;
     }
 
@@ -91,7 +91,7 @@ TEST_P(ExportRoad, SearchFillsTheGridWithDaySubtotalsExactTotalsAndCreditRows)
     ASSERT_NE(w, nullptr);
     w->ChkTodosMovimentos->setChecked(true);
     EXPECT_EQ(ticked(w->LstMovimento), items(w->LstMovimento));
-    w->CmdRealizarPesquisa->click();
+    clickButton(w->CmdRealizarPesquisa);
     EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join(QLatin1Char('|')));
 
     const FlexGridModel &grid = w->reviewGrid();
@@ -165,8 +165,7 @@ TEST_P(ExportRoad, SearchFillsTheGridWithDaySubtotalsExactTotalsAndCreditRows)
     for (int r = 1; r < grid.rows(); ++r) {
         if (isEntry(grid, r))
             continue;
-        w->reviewGrid().setRow(r);
-        w->Flex_Mov_Geral_Click();
+        clickGridCell(w->Flex_Mov_Geral, r);
         EXPECT_TRUE(w->LBL_STATUS->text().startsWith(QStringLiteral(" Valor total do dia: ")));
         break;
     }
@@ -182,7 +181,7 @@ TEST_P(ExportRoad, BranchInTwoGroupsIsNotDoubled)
     EXPECT_EQ(w->mCdGrpEcon, 2);
     tickBranches(w, {5});
     w->ChkTodosMovimentos->setChecked(true);
-    w->CmdRealizarPesquisa->click();
+    clickButton(w->CmdRealizarPesquisa);
     const qint64 expected = rowsOfPeriod({5}, QStringLiteral(" AND VLR_LANC > 0"));
     ASSERT_GT(expected, 0);
     EXPECT_EQ(entryRows(w->reviewGrid()), expected);
@@ -197,7 +196,7 @@ TEST_P(ExportRoad, SalesKindAlsoSearchesTheCardKind)
     ASSERT_TRUE(kinds.contains(2));
     ASSERT_TRUE(kinds.contains(4));
     clickListItem(w->LstMovimento, int(kinds.indexOf(2)), ListSpot::CheckBox);
-    w->CmdRealizarPesquisa->click();
+    clickButton(w->CmdRealizarPesquisa);
     EXPECT_TRUE(w->LstMovimento->selected(int(kinds.indexOf(4))));
     EXPECT_EQ(ticked(w->LstMovimento).size(), 2);
     QSet<QString> found;
@@ -214,13 +213,13 @@ TEST_P(ExportRoad, EmptySearchAndMissingSelectionLeaveTheGridEmpty)
     CTB_EXP_LANCTO_CONT *w = openAndGenerate();
     ASSERT_NE(w, nullptr);
     w->ChkTodosMovimentos->setChecked(true);
-    w->CmdRealizarPesquisa->click();
+    clickButton(w->CmdRealizarPesquisa);
     ASSERT_GT(entryRows(w->reviewGrid()), 0);
 
     // A period without movement.
     setPeriod(w, QStringLiteral("01/01/2020"), QStringLiteral("31/01/2020"));
     boxes.clear();
-    w->CmdRealizarPesquisa->click();
+    clickButton(w->CmdRealizarPesquisa);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Registro solicitado não localizado.")});
     EXPECT_EQ(w->reviewGrid().rows(), 2);
     EXPECT_TRUE(w->LBL_TOTAL_CRED->text().isEmpty());
@@ -235,7 +234,7 @@ TEST_P(ExportRoad, EmptySearchAndMissingSelectionLeaveTheGridEmpty)
     // No branch ticked: the warning, nothing searched.
     tickBranches(w, {});
     boxes.clear();
-    w->CmdRealizarPesquisa->click();
+    clickButton(w->CmdRealizarPesquisa);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Informe no minimo uma filial.")});
     EXPECT_EQ(boxes.shown().value(0).icon, MessageBoxIcon::Warning);
     EXPECT_TRUE(w->isEnabled());
@@ -254,7 +253,7 @@ TEST_P(ExportRoad, FailedGenerationIsReportedAndLeavesNoStaleKinds)
         gConexao->execute(QStringLiteral("SET search_path TO %1").arg(postgresSchema()));
     gConexao->execute(QStringLiteral("ALTER TABLE CTB_EXP_MOV_CENTRO_CUSTO RENAME TO CTB_EXP_MOV_CC_FORA"));
     boxes.clear();
-    w->CMD_GERAR->click();
+    clickButton(w->CMD_GERAR);
     gConexao->execute(QStringLiteral("ALTER TABLE CTB_EXP_MOV_CC_FORA RENAME TO CTB_EXP_MOV_CENTRO_CUSTO"));
     if (postgres)
         gConexao->execute(QStringLiteral("SET search_path TO %1, public").arg(postgresSchema()));
@@ -273,7 +272,7 @@ TEST_P(ExportRoad, FailedGenerationIsReportedAndLeavesNoStaleKinds)
     // An end date that is no date runs nothing and says so.
     setPeriod(w, QStringLiteral("01/03/2026"), QStringLiteral("31/02/2026"));
     boxes.clear();
-    w->CMD_GERAR->click();
+    clickButton(w->CMD_GERAR);
     EXPECT_EQ(boxes.texts().size(), 1);
     EXPECT_TRUE(boxes.texts().value(0).contains(QStringLiteral("Data final inválida.")));
     EXPECT_TRUE(w->isEnabled());
@@ -281,14 +280,14 @@ TEST_P(ExportRoad, FailedGenerationIsReportedAndLeavesNoStaleKinds)
     // An invalid start date ends the generation at once, and says so.
     setPeriod(w, QStringLiteral("31/02/2026"), QStringLiteral("31/03/2026"));
     boxes.clear();
-    w->CMD_GERAR->click();
+    clickButton(w->CMD_GERAR);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Data inicial inválida!")});
 
     // No branch ticked: the information box, nothing generated.
     setPeriod(w, QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"));
     tickBranches(w, {});
     boxes.clear();
-    w->CMD_GERAR->click();
+    clickButton(w->CMD_GERAR);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Informe uma filial.")});
     EXPECT_EQ(boxes.shown().value(0).icon, MessageBoxIcon::Information);
 }

@@ -42,7 +42,7 @@ TEST_P(GenerationLostLink, ALinkLostWhileTheWindowStoodIdleCostsNoGeneration)
     ASSERT_NE(w, nullptr);
     dropLink();
     boxes.clear();
-    w->CMD_GERAR->click();
+    clickButton(w->CMD_GERAR);
     EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_GT(w->LstMovimento->listCount(), 0);

@@ -45,9 +45,9 @@ protected:
         chooseGroup(w, QStringLiteral("GRUPO SUL"));
         tickBranches(w, branches);
         setPeriod(w, QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"));
-        w->CMD_GERAR->click();
+        clickButton(w->CMD_GERAR);
         w->ChkTodosMovimentos->setChecked(true);
-        w->CmdRealizarPesquisa->click();
+        clickButton(w->CmdRealizarPesquisa);
         w->CHK_MSG->setChecked(true);
         w->CHK_CNT_REDUZIDA->setChecked(true);
         return w;
@@ -59,7 +59,7 @@ protected:
         setExportLayoutKeyOverride(key);
         boxes.clear();
         boxes.answerNext(MessageBoxAnswer::Yes);
-        w->CMDEXPORTAR->click();
+        clickButton(w->CMDEXPORTAR);
     }
 
     static QSet<qint64> gridBranches(const FlexGridModel &grid)

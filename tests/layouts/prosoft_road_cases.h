@@ -139,12 +139,17 @@ protected:
         return w;
     }
 
-    void exportWithKey(CTB_EXP_LANCTO_CONT *w, const QString &key)
+    // A click on "Exportar" under the layout key; `byClick` false calls its handler, for a
+    // button that no click reaches.
+    void exportWithKey(CTB_EXP_LANCTO_CONT *w, const QString &key, bool byClick = true)
     {
         setExportLayoutKeyOverride(key);
         boxes.clear();
         boxes.answerNext(MessageBoxAnswer::Yes);
-        w->CMDEXPORTAR_Click();
+        if (byClick)
+            clickButton(w->CMDEXPORTAR);
+        else
+            w->CMDEXPORTAR_Click();
     }
 
     // The sequence numbers of a file's lines, in order.
@@ -264,7 +269,7 @@ TEST_P(ProsoftRoad, LayoutsRefuseTheOtherSearchsResult)
         EXPECT_EQ(lastBox(), msgPesquisaCorrespondente(false)) << key;
         EXPECT_FALSE(QFile::exists(Paths::localPath(dominio))) << key;
     }
-    w->CmdRealizarPesquisa->click();
+    clickButton(w->CmdRealizarPesquisa);
     ASSERT_EQ(w->lastSearchKind(), ExportSearchKind::Ordinary);
     exportWithKey(w, QStringLiteral("Prosoft"));
     EXPECT_EQ(lastBox(), msgPesquisaCorrespondente(true));
@@ -340,7 +345,10 @@ TEST_P(ProsoftRoad, NoRowsGiveAnEmptyFile)
     w->LstMovimento->setSelected(item, true);
     w->PesquisarLancamentosTemporaria();
     EXPECT_EQ(lastBox(), QStringLiteral("Registro solicitado não localizado."));
-    exportWithKey(w, QStringLiteral("Prosoft"));
+    // A search that found nothing leaves "Exportar" disabled; the temporary search is reached by
+    // no control either, so its export is called as that road calls it.
+    EXPECT_FALSE(w->CMDEXPORTAR->isEnabled());
+    exportWithKey(w, QStringLiteral("Prosoft"), false);
     const QString file = QStringLiteral("C:\\ExportacaoContabil\\CTBLCTOS00101062030_a_30062030.txt");
     EXPECT_TRUE(QFile::exists(Paths::localPath(file)));
     EXPECT_TRUE(readFile(file).isEmpty());
@@ -356,7 +364,7 @@ TEST_P(ProsoftRoad, DemoMonthIsWritten)
     CTB_EXP_LANCTO_CONT *w = openMay(QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"));
     ASSERT_NE(w, nullptr);
     tickBranches(w, items(w->LST_FILIAL));
-    w->CMD_GERAR->click();
+    clickButton(w->CMD_GERAR);
     w->ChkTodosMovimentos->setChecked(true);
     w->PesquisarLancamentosTemporaria();
     ASSERT_GT(w->mRsMovimento->recordCount(), 0);

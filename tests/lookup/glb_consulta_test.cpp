@@ -62,32 +62,30 @@ TEST_P(SearchDialog, PanelsFollowTheOperatorAndTheCombinedRangeMovesBeside)
               for (QCheckBox *box : {d.chkSomenteAtivos, d.chkconcorrentes, d.chkListarCPFsDuplicados, d.chkSomenteProdutos})
                   EXPECT_FALSE(shown(box)) << qPrintable(box->objectName());
 
-              d.chkCombinar->click();
+              clickButton(d.chkCombinar);
               EXPECT_EQ(d.txtProcuraWidthTwips(), 7125);
               EXPECT_EQ(d.frame4LeftTwips(), 6120);
               EXPECT_TRUE(shown(d.Frame4));
-              d.chkCombinar->click();
+              clickButton(d.chkCombinar);
               EXPECT_EQ(d.txtProcuraWidthTwips(), 9225);
               EXPECT_EQ(d.frame4LeftTwips(), 2520);
               EXPECT_FALSE(shown(d.Frame4));
 
-              d.CBO_CAMPOS->setCurrentIndex(1);
-              d.CBO_CAMPOS_Click();
+              chooseComboItem(d.CBO_CAMPOS, 1);
               EXPECT_FALSE(shown(d.Frame5));
               EXPECT_TRUE(shown(d.Frame2));
               EXPECT_EQ(d.MSK_DT1->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
               EXPECT_EQ(d.MSK_DT2->text(), d.MSK_DT1->text());
 
-              d.CBO_CAMPOS->setCurrentIndex(2);
-              d.CBO_CAMPOS_Click();
+              chooseComboItem(d.CBO_CAMPOS, 2);
               EXPECT_FALSE(shown(d.Frame5));
               EXPECT_FALSE(shown(d.Frame2));
               EXPECT_TRUE(shown(d.Frame4));
               EXPECT_FALSE(shown(d.chkCombinar));
               // A value range searched: its column is right-aligned.
-              d.txtProcura2->setText(QStringLiteral("503"));
-              d.txtProcura3->setText(QStringLiteral("505,0"));
-              d.CMD_PESQ_Click();
+              typeInto(d.txtProcura2, QStringLiteral("503"));
+              typeInto(d.txtProcura3, QStringLiteral("505,0"));
+              clickButton(d.CMD_PESQ);
               EXPECT_EQ(column(d, 1), (QStringList{QStringLiteral("503"), QStringLiteral("504"), QStringLiteral("505")}));
               EXPECT_EQ(d.Grid1->grid()->colAlignment(2), FlexGridModel::ColumnAlignment::Right);
           });
@@ -102,13 +100,9 @@ TEST_P(SearchDialog, SameFieldAgainKeepsTheResultsAnotherClearsThem)
           [&](GLB_CONSULTA &d) {
               search(d, 0, QStringLiteral("MARIA DA SILVA"));
               ASSERT_EQ(d.Grid1->grid()->rows(), 3);
-              d.CBO_CAMPOS->setFocus();
-              d.state().IndiceCampoAnterior = 0;
-              d.CBO_CAMPOS->setCurrentIndex(0);
-              d.CBO_CAMPOS_Click();
+              chooseComboItem(d.CBO_CAMPOS, 0);
               EXPECT_EQ(d.Grid1->grid()->rows(), 3);
-              d.CBO_CAMPOS->setCurrentIndex(1);
-              d.CBO_CAMPOS_Click();
+              chooseComboItem(d.CBO_CAMPOS, 1);
               EXPECT_EQ(d.Grid1->grid()->rows(), 2);
               EXPECT_TRUE(d.Grid1->grid()->textMatrix(1, 0).isEmpty());
               EXPECT_EQ(d.LBL_CAMPO_PESQ->text(), QStringLiteral("Nome fantasia"));
@@ -192,7 +186,7 @@ TEST_P(SearchDialog, ValueBoxesTakeNumbersTabAndEnterMoveOnEscMovesBack)
 
 TEST_P(SearchDialog, HeaderClicksSortDescendingFirstThenAlternate)
 {
-    auto headerClick = [](GLB_CONSULTA &d, int col) { Q_EMIT d.Grid1->horizontalHeader()->sectionClicked(col); };
+    auto headerClick = [](GLB_CONSULTA &d, int col) { clickHeaderSection(d.Grid1->horizontalHeader(), col); };
     drive([] { PesquisaCentroCusto(0); },
           [&](GLB_CONSULTA &d) {
               search(d, 0, QStringLiteral("%%%"));
@@ -202,7 +196,7 @@ TEST_P(SearchDialog, HeaderClicksSortDescendingFirstThenAlternate)
               headerClick(d, 0);
               EXPECT_EQ(column(d, 0).join(QLatin1Char(',')), QStringLiteral("1,2,3,4,5,6,7,8,9"));
               // A click on a data cell never sorts.
-              Q_EMIT d.Grid1->clicked(d.Grid1->model()->index(0, 0));
+              clickGridCell(d.Grid1, 1, 0);
               EXPECT_EQ(column(d, 0).join(QLatin1Char(',')), QStringLiteral("1,2,3,4,5,6,7,8,9"));
               // Scrolled away from the first row, a header click does not sort.
               d.Grid1->setFixedHeight(60);
@@ -218,7 +212,6 @@ TEST_P(SearchDialog, HeaderClicksSortDescendingFirstThenAlternate)
               search(d, 0, QStringLiteral("%%%"));
               headerClick(d, 0);
               EXPECT_EQ(column(d, 0).join(QLatin1Char(',')), QStringLiteral("9,8,7,6,5,4,3,2,1"));
-              d.CMD_CONFIRMA_TODOS_Click();
           });
     // A confirmed multi pick discards the instance: the next opening sorts descending first.
     drive([] { PesquisaCentroCusto(1); },
@@ -228,8 +221,8 @@ TEST_P(SearchDialog, HeaderClicksSortDescendingFirstThenAlternate)
               EXPECT_EQ(column(d, 0).join(QLatin1Char(',')), QStringLiteral("1,2,3,4,5,6,9"));
               headerClick(d, 0);
               EXPECT_EQ(column(d, 0).join(QLatin1Char(',')), QStringLiteral("9,6,5,4,3,2,1"));
-              d.CMD_CONFIRMA_TODOS_Click();
-              d.CMD_CONFIRMA_Click();
+              clickButton(d.CMD_CONFIRMA_TODOS);
+              clickButton(d.CMD_CONFIRMA);
           });
     EXPECT_FALSE(GLB_CONSULTA::hasInstance());
     drive([] { PesquisaCentroCusto(1); },
@@ -247,7 +240,7 @@ TEST_P(SearchDialog, CopyLeavesTheGridAsItWas)
           [&](GLB_CONSULTA &d) {
               search(d, 0, QStringLiteral("%%%"));
               const QStringList before = column(d, 3);
-              d.cmdCopiar->click();
+              clickButton(d.cmdCopiar);
               EXPECT_EQ(column(d, 3), before);
               EXPECT_EQ(d.Grid1->grid()->rows(), 10);
               EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("LOJAS - OPERACAO")));
@@ -300,9 +293,9 @@ TEST(SearchDialogPick, SingleReturnsTheCellsOfTheReturnColumns)
         QStringList cells;
         for (int i = 0; i < c.cols; ++i)
             cells << QStringLiteral(" C%1 ").arg(i);
+        showActive(&d); // its first showing empties the grid
         fillGrid(d, c.cols, {cells.join(QLatin1Char('|'))});
-        d.Grid1->grid()->setRow(1);
-        d.Grid1_DblClick();
+        doubleClickGridCell(d.Grid1, 1);
         const QStringList got{gPesqRetorno1.toString(), gPesqRetorno2.toString(), gPesqRetorno3.toString(),
                               gPesqRetorno4.toString(), gPesqRetorno5.toString()};
         EXPECT_EQ(got.join(QLatin1Char('|')), QString::fromUtf8(c.expected)) << c.name;
@@ -321,15 +314,15 @@ TEST_P(SearchDialog, MultiPickListAndItsAnswer)
               pick(d, 2);
               pick(d, 4);
               EXPECT_EQ(listTexts(d), (QStringList{QStringLiteral("A"), QStringLiteral("A ")}));
-              d.CMD_CONFIRMA_TODOS_Click();
-              d.CMD_CONFIRMA_TODOS_Click();
+              clickButton(d.CMD_CONFIRMA_TODOS);
+              clickButton(d.CMD_CONFIRMA_TODOS);
               EXPECT_EQ(listTexts(d), (QStringList{QStringLiteral("A"), QStringLiteral("A "), QStringLiteral("B")}));
-              d.CMD_DESMARCAITEM_Click();
-              Q_EMIT d.ListView1->itemClicked(d.ListView1->topLevelItem(1), 0);
-              d.CMD_DESMARCAITEM_Click();
-              d.CMD_DESMARCAITEM_Click();
+              clickButton(d.CMD_DESMARCAITEM);
+              clickTreeItem(d.ListView1, d.ListView1->topLevelItem(1));
+              clickButton(d.CMD_DESMARCAITEM);
+              clickButton(d.CMD_DESMARCAITEM);
               EXPECT_EQ(listTexts(d), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
-              d.CMD_CONFIRMA_Click();
+              clickButton(d.CMD_CONFIRMA);
           });
     EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("Item já informado na lista!"),
                                           QStringLiteral("Linha do grid selecionada não possui registro."),
@@ -355,8 +348,8 @@ TEST_P(SearchDialog, MultiPickAnswersOnNarrowGridsAndEmptyCloses)
         drive([] { PesquisaCentroCusto(1); },
               [&](GLB_CONSULTA &d) {
                   fillGrid(d, shape.cols, {QStringLiteral("X|x1|x2")});
-                  d.CMD_CONFIRMA_TODOS_Click();
-                  d.CMD_CONFIRMA_Click();
+                  clickButton(d.CMD_CONFIRMA_TODOS);
+                  clickButton(d.CMD_CONFIRMA);
               });
         ASSERT_EQ(gPesqSelecionados.rows, 2);
         EXPECT_EQ(gPesqSelecionados.at(1, 2), shape.column2) << shape.cols;
@@ -367,11 +360,11 @@ TEST_P(SearchDialog, MultiPickAnswersOnNarrowGridsAndEmptyCloses)
     bool stayedOpen = false;
     drive([] { PesquisaCentroCusto(1); },
           [&](GLB_CONSULTA &d) {
-              d.CMD_CONFIRMA_TODOS_Click();
-              d.CMD_CONFIRMA_Click();
+              clickButton(d.CMD_CONFIRMA_TODOS);
+              clickButton(d.CMD_CONFIRMA);
               stayedOpen = d.isVisible();
               fillGrid(d, 2, {QStringLiteral("X|x1")});
-              d.CMD_CONFIRMA_TODOS_Click();
+              clickButton(d.CMD_CONFIRMA_TODOS);
           });
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("Não existe registro para adicionar na lista de pesquisa."),

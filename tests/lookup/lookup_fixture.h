@@ -19,6 +19,7 @@
 #include "demo_suites.h"
 #include "database_fixture.h"
 #include "test_support.h"
+#include "user_input.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,6 +31,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -128,12 +130,27 @@ protected:
         EXPECT_TRUE(ran);
     }
 
+    // The user chooses the field in the list, types the text into the search box (over what it
+    // held) and clicks "Pesquisa".
     static void search(GLB_CONSULTA &d, int field, const QString &text)
     {
-        d.CBO_CAMPOS->setCurrentIndex(field);
-        d.CBO_CAMPOS_Click();
-        d.txt_Procura->setText(text);
-        d.CMD_PESQ_Click();
+        chooseComboItem(d.CBO_CAMPOS, field);
+        typeInto(d.txt_Procura, text);
+        clickButton(d.CMD_PESQ);
+    }
+
+    // A click into the box, its text selected, then the keys of `text` (Delete for no text).
+    static void typeInto(QLineEdit *box, const QString &text)
+    {
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(box->hasFocus()) << qPrintable(box->objectName()) << " took no focus";
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClick(box, Qt::Key_Home, Qt::ShiftModifier);
+        if (text.isEmpty())
+            QTest::keyClick(box, Qt::Key_Delete);
+        else
+            typeText(text);
     }
 
     static QStringList column(GLB_CONSULTA &d, int col)
@@ -154,11 +171,8 @@ protected:
         return -1;
     }
 
-    static void pick(GLB_CONSULTA &d, int row)
-    {
-        d.Grid1->grid()->setRow(row);
-        d.Grid1_DblClick();
-    }
+    // A double click on the row.
+    static void pick(GLB_CONSULTA &d, int row) { doubleClickGridCell(d.Grid1, row); }
 
     void setSetting(const QString &key, const QString &value)
     {

@@ -40,8 +40,8 @@ TEST_P(LookupOnSuite, CostCentresThatTakeEntriesInMultiPick)
               EXPECT_EQ(codes, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
                                             QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
                                             QStringLiteral("9")}));
-              d.CMD_CONFIRMA_TODOS_Click();
-              d.CMD_CONFIRMA_Click();
+              clickButton(d.CMD_CONFIRMA_TODOS);
+              clickButton(d.CMD_CONFIRMA);
           });
     ASSERT_EQ(gPesqSelecionados.rows, 8);
     EXPECT_EQ(gPesqSelecionados.cols, 7);

@@ -658,7 +658,7 @@ TEST_P(NatureOnDatabase, PageLoadsChecksAndSavesThroughItsControls)
     ASSERT_NE(page.LBL_DS_MOV_OP->text(), QStringLiteral("00013 - Compra"));
     clickListItem(page.LstGlbMovOp, compra);
     EXPECT_EQ(page.LBL_DS_MOV_OP->text(), QStringLiteral("00013 - Compra"));
-    page.CboTipoConta->setCurrentIndex(2);
+    chooseComboItem(page.CboTipoConta, 2);
     EXPECT_EQ(page.LBL_DS_MOV_OP->text(), QStringLiteral("00013 - Compra"));
     EXPECT_EQ(page.TxtDsMovimentacaoContabil->text(), QStringLiteral("SEM DEBITO"));
     EXPECT_TRUE(page.LBL_VINC_PLANO_DEB->isVisibleTo(&page));
@@ -671,15 +671,14 @@ TEST_P(NatureOnDatabase, PageLoadsChecksAndSavesThroughItsControls)
     EXPECT_TRUE(page.ChkUtilizarCentroCustoVinculadoFilial->isChecked());
 
     // The user's click on the credit flag: the debit flag enabled again, the branch flag kept.
-    page.ChkAplicarCentroCustoCredito->click();
+    clickButton(page.ChkAplicarCentroCustoCredito);
     EXPECT_TRUE(page.ChkAplicarCentroCustoDebito->isEnabled());
     EXPECT_TRUE(page.ChkUtilizarCentroCustoVinculadoFilial->isChecked());
-    page.ChkAplicarCentroCustoDebito->click();
+    clickButton(page.ChkAplicarCentroCustoDebito);
     EXPECT_FALSE(page.ChkAplicarCentroCustoCredito->isEnabled());
 
     // Choosing a debit item applies it; the reduced box takes digits only.
-    chooseBound(*page.CboPlanoContasDeb, QStringLiteral("13"));
-    Q_EMIT page.CboPlanoContasDeb->activated(page.CboPlanoContasDeb->currentIndex());
+    chooseComboItemWithData(page.CboPlanoContasDeb, QStringLiteral("13"));
     EXPECT_EQ(page.TXT_NR_CONTA_MOV_OP_DEB->text(), QStringLiteral("4.1.01.002"));
     EXPECT_EQ(page.TXT_NR_CONTA_RED_MOV_OP_DEB->text(), QStringLiteral("4102"));
     EXPECT_EQ(page.LBL_CNT_DEB->text(), QStringLiteral("Cod.Conta: 13"));
@@ -691,7 +690,7 @@ TEST_P(NatureOnDatabase, PageLoadsChecksAndSavesThroughItsControls)
     NaturePageHost host(page);
     page.saveRequested = [&] { GravaParametrosAba(host); };
     boxes.answerNext(MessageBoxAnswer::Yes);
-    page.CmdGravarMovOpContas->click();
+    clickButton(page.CmdGravarMovOpContas);
     EXPECT_EQ(natureRows(13).section(QLatin1Char(';'), 1, 1),
               QStringLiteral("13|4.1.01.002|4102||NULL|2|SEM DEBITO|1|0|1|13|22|0"));
     EXPECT_EQ(page.TxtDsMovimentacaoContabil->text(), QString());
@@ -704,17 +703,17 @@ TEST_P(NatureOnDatabase, PageLoadsChecksAndSavesThroughItsControls)
 
     // Again at once: the description is missing.
     boxes.clear();
-    page.CmdGravarMovOpContas->click();
+    clickButton(page.CmdGravarMovOpContas);
     EXPECT_EQ(boxes.texts(), QStringList{msgNaturezaSemDescricao()});
 
     // A filter that leaves no nature: the save reports the missing nature on the error road.
     execAll({QStringLiteral("INSERT INTO GLB_MOV_OP_CNT_CTB (CD_MOV_OP, TIPO_CONTA) VALUES (12, 0)")});
-    page.Chk_NaturezaSemConta->setChecked(true);
+    setCheckedByClick(page.Chk_NaturezaSemConta, true);
     EXPECT_EQ(page.LstGlbMovOp->listCount(), 0);
     page.TxtDsMovimentacaoContabil->setText(QStringLiteral("X"));
-    page.CmdGravarMovOpContas->click();
+    clickButton(page.CmdGravarMovOpContas);
     ASSERT_EQ(errorDialogs.size(), 1);
-    page.Chk_NaturezaSemConta->setChecked(false);
+    setCheckedByClick(page.Chk_NaturezaSemConta, false);
     EXPECT_EQ(page.LstGlbMovOp->listCount(), 3);
 }
 
@@ -731,12 +730,13 @@ TEST_P(CashOnDatabase, CashAccountsPageThroughItsControls)
     ASSERT_EQ(list.rows(), 2);
     EXPECT_EQ(list.textMatrix(1, 0), QStringLiteral("001"));
 
-    // A double click on the header does nothing; on a line it fills both boxes.
-    list.setRow(0);
-    page.MSHCNTPARAM_DblClick();
-    EXPECT_EQ(page.TXT_FILIAL->text(), QString());
-    list.setRow(1);
-    page.MSHCNTPARAM_DblClick();
+    // A double click on the header fills nothing (leaving the empty branch box for the grid
+    // writes its "0"); on a line it fills both boxes.
+    doubleClickGridCell(page.MSHCNTPARAM, 0);
+    EXPECT_EQ(page.TXT_FILIAL->text(), QStringLiteral("0"));
+    EXPECT_EQ(page.LBL_FILIAL->text(), QString());
+    EXPECT_EQ(page.TXT_CD_CNT->text(), QString());
+    doubleClickGridCell(page.MSHCNTPARAM, 1);
     EXPECT_EQ(page.TXT_FILIAL->text(), QStringLiteral("001"));
     EXPECT_EQ(page.LBL_FILIAL->text(), QStringLiteral("LOJA CENTRO"));
     EXPECT_EQ(page.TXT_CD_CNT->text(), QStringLiteral("000021"));
@@ -744,10 +744,10 @@ TEST_P(CashOnDatabase, CashAccountsPageThroughItsControls)
 
     // The item search: a pick fills the box; nothing picked changes nothing.
     page.itemSearch = [] { gPesqRetorno1 = 13; };
-    page.Cmd_Pesq_cnt_contab->click();
+    clickButton(page.Cmd_Pesq_cnt_contab);
     EXPECT_EQ(page.TXT_CD_CNT->text(), QStringLiteral("000013"));
     page.itemSearch = [] { gPesqRetorno1 = QVariant(); };
-    page.Cmd_Pesq_cnt_contab->click();
+    clickButton(page.Cmd_Pesq_cnt_contab);
     EXPECT_EQ(page.TXT_CD_CNT->text(), QStringLiteral("000013"));
 
     // The save through the road adds the pair, then the list is refilled and the boxes emptied.
@@ -759,7 +759,7 @@ TEST_P(CashOnDatabase, CashAccountsPageThroughItsControls)
             page.resetAfterSave();
     };
     boxes.answerNext(MessageBoxAnswer::Yes);
-    page.cmd_Gravar_param_contas->click();
+    clickButton(page.cmd_Gravar_param_contas);
     EXPECT_EQ(cashRows(), QStringLiteral("1|13|0;1|21|0"));
     EXPECT_EQ(list.rows(), 3);
     EXPECT_EQ(page.TXT_FILIAL->text(), QString());
@@ -769,7 +769,7 @@ TEST_P(CashOnDatabase, CashAccountsPageThroughItsControls)
     page.TXT_CD_CNT->setText(QStringLiteral("21"));
     boxes.clear();
     boxes.answerNext(MessageBoxAnswer::Yes);
-    page.cmd_excluir_param_contas->click();
+    clickButton(page.cmd_excluir_param_contas);
     EXPECT_EQ(cashRows(), QStringLiteral("1|13|0"));
     EXPECT_EQ(list.rows(), 2);
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("Informações atualizadas com sucesso."));
@@ -815,7 +815,7 @@ TEST_P(CashOnDatabase, CashClosingPageThroughItsControls)
     page.combosReloadRequested();
     EXPECT_EQ(boundCode(*page.CBO_CENTRO_CUSTO), QStringLiteral("3"));
     EXPECT_EQ(page.CBO_CENTRO_CUSTO->currentText(), QStringLiteral("LOJAS"));
-    page.CmdDescAplicar->click();
+    clickButton(page.CmdDescAplicar);
     EXPECT_EQ(page.items.value(1, 5).toString(), QStringLiteral("3"));
     EXPECT_EQ(page.items.value(2, 5).toString(), QStringLiteral("3"));
 
@@ -828,7 +828,7 @@ TEST_P(CashOnDatabase, CashClosingPageThroughItsControls)
             page.resetAfterSave();
     };
     boxes.answerNext(MessageBoxAnswer::Yes);
-    page.CMD_GRAVAR_CENTRO_CUSTO->click();
+    clickButton(page.CMD_GRAVAR_CENTRO_CUSTO);
     EXPECT_EQ(centreRows(), QStringLiteral("5|12|3|7;5|13|3|7"));
     EXPECT_TRUE(page.items.value(1, 1).toString().isEmpty());
     EXPECT_TRUE(errorDialogs.isEmpty());

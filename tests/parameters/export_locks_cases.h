@@ -518,19 +518,18 @@ TEST_P(LocksOnDatabase, PageListsTheGroupsDatesAndRows)
 
     // The root and a date node do nothing; a branch node lists its rows.
     FlexGridModel &grid = *page.flxDatasBloqueio->grid();
-    page.trvParametroCont_NodeClick(root);
-    page.trvParametroCont_NodeClick(root->child(0));
+    clickTreeItem(page.trvParametroCont, root);
+    clickTreeItem(page.trvParametroCont, root->child(0));
     EXPECT_EQ(grid.rows(), 2);
     EXPECT_EQ(grid.textMatrix(1, 0), QString());
-    page.trvParametroCont_NodeClick(page.nodeOf(QStringLiteral("DATA -%- GRUPO A -%- 08/03/2024 -%- 05")));
+    clickTreeItem(page.trvParametroCont, page.nodeOf(QStringLiteral("DATA -%- GRUPO A -%- 08/03/2024 -%- 05")));
     EXPECT_EQ(grid.textMatrix(1, 2), QStringLiteral("Não"));
     EXPECT_EQ(grid.textMatrix(1, 5), QStringLiteral("BRUNO"));
 
     // The same kind again does nothing; the other kind empties the tree and the grid.
-    page.CboTipoBlqConta->setCurrentIndex(0);
-    page.CboTipoBlqConta_Click();
+    chooseComboItem(page.CboTipoBlqConta, 0);
     EXPECT_EQ(page.trvParametroCont->topLevelItemCount(), 1);
-    page.CboTipoBlqConta->setCurrentIndex(1);
+    chooseComboItem(page.CboTipoBlqConta, 1);
     EXPECT_EQ(page.trvParametroCont->topLevelItemCount(), 0);
     EXPECT_EQ(grid.textMatrix(1, 2), QString());
     EXPECT_TRUE(errorDialogs.isEmpty());
@@ -548,8 +547,9 @@ TEST_P(LocksOnDatabase, PanelOpensChoosesBranchesAndRuns)
     page.reset();
     page.loadGroups();
     LockPanel &panel = *page.PFDataControle;
+    panel.resize(panel.sizeHint()); // the parameters window sizes the panel it takes over
 
-    page.Cmd_Eft_Desb->click();
+    clickButton(page.Cmd_Eft_Desb);
     EXPECT_TRUE(panel.isVisible());
     EXPECT_TRUE(panel.keepsOnTop());
     EXPECT_EQ(panel.CMD_EFETUAR_BLOQUEIO->text(), QStringLiteral("E&fetuar desbloqueio"));
@@ -562,14 +562,14 @@ TEST_P(LocksOnDatabase, PanelOpensChoosesBranchesAndRuns)
     const int first = entryIndex(*panel.LST_GRP_ECO_BLQ, QStringLiteral("GRUPO A"));
     const int second = entryIndex(*panel.LST_GRP_ECO_BLQ, QStringLiteral("D'AVILA"));
     clickEntry(*panel.LST_GRP_ECO_BLQ, second);
-    panel.CHK_TODAS->setChecked(true);
+    setCheckedByClick(panel.CHK_TODAS, true);
     clickEntry(*panel.LST_GRP_ECO_BLQ, first, ListSpot::CheckBox);
     EXPECT_TRUE(panel.LST_GRP_ECO_BLQ->selected(first));
     EXPECT_FALSE(panel.LST_GRP_ECO_BLQ->selected(second));
     EXPECT_FALSE(panel.CHK_TODAS->isChecked());
     ASSERT_EQ(panel.LST_FILIAIS_BLOQ->listCount(), 2);
     EXPECT_FALSE(panel.LST_FILIAIS_BLOQ->selected(0));
-    panel.CHK_TODAS->setChecked(true);
+    setCheckedByClick(panel.CHK_TODAS, true);
     EXPECT_TRUE(panel.LST_FILIAIS_BLOQ->selected(0) && panel.LST_FILIAIS_BLOQ->selected(1));
     // Unticking the only group keeps the branch list.
     clickEntry(*panel.LST_GRP_ECO_BLQ, first, ListSpot::CheckBox);
@@ -577,26 +577,26 @@ TEST_P(LocksOnDatabase, PanelOpensChoosesBranchesAndRuns)
     EXPECT_EQ(panel.LST_FILIAIS_BLOQ->listCount(), 2);
 
     // Closing and opening in block mode resets the panel.
-    panel.Image1->click();
+    clickButton(panel.Image1);
     EXPECT_FALSE(panel.isVisible());
     EXPECT_TRUE(page.Cmd_Eft_Bloq->isVisible());
     EXPECT_TRUE(page.LST_GRP_ECO->isEnabled());
-    page.Cmd_Eft_Bloq->click();
+    clickButton(page.Cmd_Eft_Bloq);
     EXPECT_EQ(panel.CMD_EFETUAR_BLOQUEIO->text(), QStringLiteral("E&fetuar bloqueio"));
     EXPECT_EQ(panel.LST_FILIAIS_BLOQ->listCount(), 0);
     EXPECT_EQ(MontaListaSelecionados(*panel.LST_GRP_ECO_BLQ), QString());
 
     // A run: the panel takes no click and the window may not close until it ends.
     clickEntry(*panel.LST_GRP_ECO_BLQ, first);
-    panel.CHK_TODAS->setChecked(true);
+    setCheckedByClick(panel.CHK_TODAS, true);
     panel.MSK_DATA_BLOQ_INI->setText(QStringLiteral("01/03/2024"));
     panel.MSK_DATA_BLOQ_FIM->setText(QStringLiteral("02/03/2024"));
     QList<bool> during;
     QTimer::singleShot(0, &page, [&] {
         during << panel.isEnabled() << page.mayClose();
-        panel.CMD_EFETUAR_BLOQUEIO->click();
+        clickButton(panel.CMD_EFETUAR_BLOQUEIO);
     });
-    panel.CMD_EFETUAR_BLOQUEIO->click();
+    clickButton(panel.CMD_EFETUAR_BLOQUEIO);
     EXPECT_EQ(during, (QList<bool>{false, false}));
     EXPECT_TRUE(panel.isEnabled());
     EXPECT_TRUE(page.mayClose());

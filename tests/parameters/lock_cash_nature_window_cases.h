@@ -53,17 +53,19 @@ protected:
                                  QStringLiteral("yyyy-MM-dd"));
     }
 
-    // Runs the lock panel over branches of group 1 for a range, in block or release mode.
+    // Runs the lock panel over branches of group 1 for a range, in block or release mode (the
+    // panel opened with its button unless it is open: its button is hidden while it is).
     void runPanel(CTB_CONF *w, bool block, const QList<qint32> &branches, const QDate &start, const QDate &end)
     {
-        (block ? w->Cmd_Eft_Bloq : w->Cmd_Eft_Desb)->click();
+        if (!w->PFDataControle->isVisible())
+            clickButton(block ? w->Cmd_Eft_Bloq : w->Cmd_Eft_Desb);
         click(w->LST_GRP_ECO_BLQ, 1);
         for (qint32 branch : branches)
             click(w->LST_FILIAIS_BLOQ, branch, ListSpot::CheckBox);
         w->MSK_DATA_BLOQ_INI->setText(dmy(start));
         w->MSK_DATA_BLOQ_FIM->setText(dmy(end));
         boxes.clear();
-        w->CMD_EFETUAR_BLOQUEIO->click();
+        clickButton(w->CMD_EFETUAR_BLOQUEIO);
     }
 
     // The group click of page 7 for group 1 over a period; the tree's date nodes under its root.
@@ -93,7 +95,7 @@ protected:
             if (root->child(i)->text(0) == dmy(date))
                 for (int j = 0; j < root->child(i)->childCount(); ++j)
                     if (root->child(i)->child(j)->text(0) == branch)
-                        Q_EMIT w->trvParametroCont->itemClicked(root->child(i)->child(j), 0);
+                        clickTreeItem(w->trvParametroCont, root->child(i)->child(j));
         QStringList line;
         const FlexGridModel &grid = *w->flxDatasBloqueio->grid();
         for (int c = 0; c < grid.cols(); ++c)
@@ -163,7 +165,7 @@ TEST_P(LockCashNatureWindow, PanelFloatsOverTheTabPagesAndARunKeepsTheWindowOpen
     CTB_CONF *w = open();
     w->show();
     w->SSTab1->setCurrentIndex(ParameterPage::Bloqueios);
-    w->Cmd_Eft_Bloq->click();
+    clickButton(w->Cmd_Eft_Bloq);
     EXPECT_TRUE(w->PFDataControle->isVisible());
     EXPECT_FALSE(w->SSTab1->isEnabled());
     EXPECT_TRUE(w->PFDataControle->isEnabled());
@@ -179,6 +181,8 @@ TEST_P(LockCashNatureWindow, PanelFloatsOverTheTabPagesAndARunKeepsTheWindowOpen
         during << w->PFDataControle->isEnabled() << lockRunInProgress();
         w->close();
         during << w->isVisible();
+        // The disabled panel takes no click; its handler, should a press reach it, starts nothing.
+        clickButton(w->PFDataControle->CMD_EFETUAR_BLOQUEIO);
         w->PFDataControle->CMD_EFETUAR_BLOQUEIO_Click();
     });
     const QDate start(2019, 5, 1);
@@ -191,7 +195,7 @@ TEST_P(LockCashNatureWindow, PanelFloatsOverTheTabPagesAndARunKeepsTheWindowOpen
     EXPECT_TRUE(w->PFDataControle->isEnabled());
 
     // Its close picture gives the tab pages back; then the window closes.
-    w->Image1->click();
+    clickButton(w->Image1);
     EXPECT_FALSE(w->PFDataControle->isVisible());
     EXPECT_TRUE(w->SSTab1->isEnabled());
     EXPECT_TRUE(w->Cmd_Eft_Bloq->isVisible());
@@ -223,10 +227,10 @@ TEST_P(LockCashNatureWindow, DaysClosedAndReopenedShowAfterANewGroupClick)
     // Close two following days for branches 1 and 2, then reopen the first of them for branch 1.
     runPanel(w, true, {1, 2}, first.addDays(10), first.addDays(11));
     EXPECT_EQ(boxes.texts(), QStringList{msgBloqueioEfetuado()});
-    w->Image1->click();
+    clickButton(w->Image1);
     runPanel(w, false, {1}, first.addDays(10), first.addDays(10));
     EXPECT_EQ(boxes.texts(), QStringList{msgDesbloqueioEfetuado()});
-    w->Image1->click();
+    clickButton(w->Image1);
 
     // The tree shows nothing new until the group is clicked again.
     EXPECT_EQ(w->trvParametroCont->topLevelItem(0)->childCount(), 10);
@@ -300,7 +304,7 @@ TEST_P(LockCashNatureWindow, CashClosingItemsOfABranchGetTheirCostCentres)
     // One cost centre for every item, saved for the branch by the saving user.
     const QString centre = w->CBO_CENTRO_CUSTO->itemData(1).toString();
     chooseBound(*w->CBO_CENTRO_CUSTO, centre);
-    w->CmdDescAplicar->click();
+    clickButton(w->CmdDescAplicar);
     EXPECT_EQ(column(w->mArrDespesasCaixa, 5), QStringList(items.toInt(), centre));
     boxes.clear();
     QTest::mouseClick(w->CMD_GRAVAR_CENTRO_CUSTO, Qt::LeftButton);
@@ -360,11 +364,9 @@ TEST_P(LockCashNatureWindow, NatureAccountTypeIsMappedAndTheCounterpartFlagKept)
 
     // A nature without rows: type 2 mapped to a debit and a credit item through the plan combos.
     click(w->LstGlbMovOp, 5);
-    w->CboTipoConta->setCurrentIndex(2);
-    chooseBound(*w->CboPlanoContasDeb, QStringLiteral("1"));
-    Q_EMIT w->CboPlanoContasDeb->activated(w->CboPlanoContasDeb->currentIndex());
-    chooseBound(*w->CboPlanoContasCred, QStringLiteral("11"));
-    Q_EMIT w->CboPlanoContasCred->activated(w->CboPlanoContasCred->currentIndex());
+    chooseComboItem(w->CboTipoConta, 2);
+    chooseComboItemWithData(w->CboPlanoContasDeb, QStringLiteral("1"));
+    chooseComboItemWithData(w->CboPlanoContasCred, QStringLiteral("11"));
     EXPECT_FALSE(w->TXT_NR_CONTA_MOV_OP_DEB->text().isEmpty());
     const QString debit = rowsOf(QStringLiteral("SELECT NR_CNT, CD_CNT_CTB_RED FROM GLB_DESP_REC WHERE CD_EMP = 1 AND CD_DESP_REC = 1"));
     const QString credit = rowsOf(QStringLiteral("SELECT NR_CNT, CD_CNT_CTB_RED FROM GLB_DESP_REC WHERE CD_EMP = 1 AND CD_DESP_REC = 11"));
@@ -382,7 +384,7 @@ TEST_P(LockCashNatureWindow, NatureAccountTypeIsMappedAndTheCounterpartFlagKept)
                            .toInt();
     ASSERT_GT(nature, 0);
     const QString flagged = naturesRow(nature, 0);
-    w->CboTipoConta->setCurrentIndex(0);
+    chooseComboItem(w->CboTipoConta, 0);
     click(w->LstGlbMovOp, nature);
     QString stored = rowsOf(QStringLiteral("SELECT CD_CTA_DEB FROM GLB_MOV_OP_CNT_CTB WHERE CD_MOV_OP = %1 AND TIPO_CONTA = 0")
                                 .arg(nature));

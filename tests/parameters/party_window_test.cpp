@@ -33,17 +33,17 @@ TEST_P(PartyPagesInWindow, ClientTypeIsListedAppliedAndSavedThroughTheWindow)
 
     w->SSTab1->setCurrentIndex(ParameterPage::Clientes);
     page->SSTabCliente->setCurrentIndex(1);
-    page->CmdListarClientes->click();
+    clickButton(page->CmdListarClientes);
     const QStringList listed = column(w->mArrClientes, 1);
     ASSERT_FALSE(listed.isEmpty());
     EXPECT_EQ(page->TXT_TOT_CLI->text(), QString::number(listed.size()));
     EXPECT_TRUE(w->isEnabled());
     page->TXT_NR_CNT_RED_CLIENTE->setText(QStringLiteral("1021"));
     page->TXT_NR_CNT_CLIENTE->setText(QStringLiteral("11301"));
-    page->CmdCntClienteAplicar->click();
+    clickButton(page->CmdCntClienteAplicar);
 
     boxes.clear();
-    page->CmdGravarClientes->click();
+    clickButton(page->CmdGravarClientes);
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("Informações atualizadas com sucesso."));
     EXPECT_TRUE(errors.isEmpty());
     for (const QString &code : listed)
@@ -60,10 +60,10 @@ TEST_P(PartyPagesInWindow, ClientTypeIsListedAppliedAndSavedThroughTheWindow)
     w->SSTab1->setCurrentIndex(ParameterPage::Clientes);
     page->SSTabCliente->setCurrentIndex(1);
     page->CboTipoCliente->setCurrentIndex(ClientType::Todos);
-    page->CmdListarClientes->click();
+    clickButton(page->CmdListarClientes);
     ASSERT_FALSE(column(w->mArrClientes, 1).isEmpty());
     w->SSTab1->setCurrentIndex(ParameterPage::Filiais);
-    w->CMD_LIMPAR_FILIAIS->click();
+    clickButton(w->CMD_LIMPAR_FILIAIS);
     EXPECT_TRUE(column(w->mArrClientes, 1).isEmpty());
 }
 
@@ -80,7 +80,7 @@ TEST_P(PartyPagesInWindow, SupplierWorkbookAndFlagThroughTheWindow)
     page->CHK_TODOS_TP_FORN->setChecked(true);
     page->CHK_EXCEL->setChecked(true);
     boxes.clear();
-    page->CMD_ListaForn->click();
+    clickButton(page->CMD_ListaForn);
     EXPECT_EQ(boxes.texts(),
               QStringList{QStringLiteral("Arquivo gerado com sucesso. C:\\Fornecedores\\Cad_Forn_Conta_contabil140509.xlsx")});
     EXPECT_TRUE(QFileInfo::exists(env.driveC() + QStringLiteral("/Fornecedores/Cad_Forn_Conta_contabil140509.xlsx")));
@@ -89,14 +89,18 @@ TEST_P(PartyPagesInWindow, SupplierWorkbookAndFlagThroughTheWindow)
 
     // The individual save keeps the supplier's own flag.
     page->SSTab_forn->setCurrentIndex(0);
+    // The supplier's code typed, then Tab to the next box.
+    QTest::mouseClick(page->TXT_CD_FORN, Qt::LeftButton);
+    ASSERT_TRUE(page->TXT_CD_FORN->hasFocus());
     page->TXT_CD_FORN->setText(QString::number(DemoParties::kFlaggedPayableSupplier));
-    page->TXT_CD_FORN_LostFocus();
+    pressKey(Qt::Key_Tab);
+    EXPECT_FALSE(page->TXT_CD_FORN->hasFocus());
     EXPECT_TRUE(page->ChkCodTerceiroArqTextoForInd->isChecked());
     EXPECT_FALSE(page->mNovaContaFornecedor);
     page->TXT_CONTA_CONTABIL_FORN->setText(QStringLiteral("2.1.01.009"));
     page->TXT_CONTA_REDUZIDA_FORN->setText(QStringLiteral("2009"));
     boxes.clear();
-    page->cmd_gravar_forn_cnt->click();
+    clickButton(page->cmd_gravar_forn_cnt);
     EXPECT_EQ(boxes.texts().last(), QStringLiteral("Informações atualizadas com sucesso."));
     EXPECT_EQ(rowsOf(QStringLiteral("SELECT CD_CTB_CNT, CD_CTB_CNT_RED, FLAG_NAO_GERAR_COD_TERCEIRO_PROSOFT"
                                     " FROM PG_FORN_CNT_CTB WHERE CD_EMP = 1 AND CD_FORN = %1")

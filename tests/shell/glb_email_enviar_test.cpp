@@ -18,6 +18,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+
+#include "user_input.h"
 #include <QTimer>
 
 #include <arpa/inet.h>
@@ -293,7 +295,7 @@ TEST_F(MailTest, ErrorDialogMailsTheReport)
     content.screenName = QStringLiteral("CTB_EXP_LANCTO_CONT");
     content.details = QStringLiteral("-2147217900 - Sintaxe incorreta\r\nperto de 'FROM'.");
     dialog.applyContent(content);
-    dialog.btnEnviarEmail->click();
+    clickButton(dialog.btnEnviarEmail);
 
     const QList<QByteArray> messages = server.messages();
     ASSERT_EQ(messages.size(), 1);

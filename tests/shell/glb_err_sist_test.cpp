@@ -4,6 +4,7 @@
 #include "common/globals.h"
 #include "common/hourglass.h"
 #include "test_support.h"
+#include "user_input.h"
 
 #include <gtest/gtest.h>
 
@@ -173,7 +174,7 @@ TEST_F(ErrorDialogTest, SqlButtonShowsTheLastStatementUntilTheNextDialog)
         // The details double click exchanges nothing: lblErro carries no "SQL" tag.
         auto *txtErro = control<QPlainTextEdit>(dialog, "txtErro");
         const QString before = txtErro->toPlainText();
-        dialog->txtErro_DblClick();
+        QTest::mouseDClick(txtErro->viewport(), Qt::LeftButton);
         EXPECT_EQ(txtErro->toPlainText(), before);
         dialog->close();
     });
@@ -294,7 +295,7 @@ TEST(GLB_ERR_SIST, ButtonsShowTheirCaptionsWhole)
         }
     };
     expectWhole("collapsed");
-    dialog.btnDetalhes_Click();
+    clickButton(control<QPushButton>(&dialog, "btnDetalhes"));
     ASSERT_EQ(control<QPushButton>(&dialog, "btnDetalhes")->text(), QStringLiteral("&Detalhes <<"));
     expectWhole("expanded");
     EXPECT_EQ(dialog.width(), 478);
@@ -312,7 +313,7 @@ TEST(GLB_ERR_SIST, LoadCentresTheExpandedWindowThenCollapses)
     EXPECT_TRUE(control<QPlainTextEdit>(&dialog, "lblErro")->toPlainText().isEmpty());
     // Opening the details keeps the top edge.
     const int top = dialog.y();
-    dialog.btnDetalhes_Click();
+    clickButton(control<QPushButton>(&dialog, "btnDetalhes"));
     EXPECT_EQ(dialog.height(), 566);
     EXPECT_EQ(dialog.y(), top);
 }

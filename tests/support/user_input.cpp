@@ -1,12 +1,25 @@
 #include "user_input.h"
 
+#include "platform/ui/flex_grid.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 void showActive(QWidget *widget)
@@ -73,6 +86,246 @@ void clickListItem(QListWidget *list, int index, ListSpot spot, Qt::KeyboardModi
         at = QPoint((box.right() + rect.right()) / 2, rect.center().y());
     }
     QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, at);
+}
+
+void bringIntoReach(QWidget *widget)
+{
+    if (!widget->window()->isVisible())
+        showActive(widget);
+    else if (!QTest::qWaitForWindowExposed(widget->window()))
+        ADD_FAILURE() << "the window " << qPrintable(widget->window()->objectName()) << " is not exposed";
+    showTabOf(widget);
+    EXPECT_TRUE(widget->isVisible()) << qPrintable(widget->objectName()) << " is not on screen";
+}
+
+void clickButton(QAbstractButton *button, Qt::KeyboardModifiers modifiers)
+{
+    ASSERT_NE(button, nullptr);
+    bringIntoReach(button);
+    // A check box or an option takes a click on its indicator or its text, not on the blank its
+    // layout may stretch it over: click its indicator.
+    QPoint at = button->rect().center();
+    const bool check = qobject_cast<QCheckBox *>(button) != nullptr;
+    if (check || qobject_cast<QRadioButton *>(button)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        option.icon = button->icon();
+        option.iconSize = button->iconSize();
+        at = button->style()
+                 ->subElementRect(check ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &option, button)
+                 .center();
+    }
+    QTest::mouseClick(button, Qt::LeftButton, modifiers, at);
+}
+
+void setCheckedByClick(QAbstractButton *box, bool checked)
+{
+    ASSERT_NE(box, nullptr);
+    if (box->isChecked() != checked)
+        clickButton(box);
+    EXPECT_EQ(box->isChecked(), checked) << qPrintable(box->objectName()) << " did not take the click";
+}
+
+void clickToolAction(QAction *action)
+{
+    ASSERT_NE(action, nullptr);
+    for (QObject *owner : action->associatedObjects()) {
+        auto *bar = qobject_cast<QToolBar *>(owner);
+        if (!bar)
+            continue;
+        bringIntoReach(bar);
+        auto *button = qobject_cast<QAbstractButton *>(bar->widgetForAction(action));
+        ASSERT_NE(button, nullptr) << qPrintable(action->objectName()) << " has no button on its toolbar";
+        ASSERT_TRUE(button->isVisible()) << qPrintable(action->objectName()) << " is not on its toolbar's screen";
+        clickButton(button);
+        return;
+    }
+    FAIL() << qPrintable(action->objectName()) << " is on no toolbar";
+}
+
+namespace {
+
+// The middle of the cell, scrolled into view; a null point when the cell is not shown.
+QPoint cellSpot(QAbstractItemView *view, const QModelIndex &index)
+{
+    bringIntoReach(view);
+    if (!index.isValid()) {
+        ADD_FAILURE() << "no such cell in " << qPrintable(view->objectName());
+        return {};
+    }
+    view->scrollTo(index);
+    const QRect rect = view->visualRect(index);
+    if (!view->viewport()->rect().intersects(rect)) {
+        ADD_FAILURE() << "the cell " << index.row() << "," << index.column() << " of " << qPrintable(view->objectName())
+                      << " is not on screen";
+        return {};
+    }
+    return rect.intersected(view->viewport()->rect()).center();
+}
+
+} // namespace
+
+void clickCell(QAbstractItemView *view, const QModelIndex &index, Qt::KeyboardModifiers modifiers)
+{
+    const QPoint at = cellSpot(view, index);
+    if (at.isNull())
+        return;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, at);
+    QCoreApplication::processEvents();
+}
+
+void doubleClickCell(QAbstractItemView *view, const QModelIndex &index)
+{
+    const QPoint at = cellSpot(view, index);
+    if (at.isNull())
+        return;
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QCoreApplication::processEvents();
+}
+
+void rightClickCell(QAbstractItemView *view, const QModelIndex &index)
+{
+    const QPoint at = cellSpot(view, index);
+    if (!at.isNull())
+        rightClickAt(view, at);
+}
+
+void rightClickAt(QAbstractItemView *view, const QPoint &at)
+{
+    bringIntoReach(view);
+    QWidget *viewport = view->viewport();
+    ASSERT_TRUE(viewport->rect().contains(at)) << "the spot is outside " << qPrintable(view->objectName());
+    QTest::mousePress(viewport, Qt::RightButton, Qt::NoModifier, at);
+    QTest::mouseRelease(viewport, Qt::RightButton, Qt::NoModifier, at);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QSpontaneKeyEvent::setSpontaneous(&request);
+    QApplication::sendEvent(viewport, &request);
+    QCoreApplication::processEvents();
+}
+
+void clickCell(QAbstractItemView *view, int row, int column)
+{
+    clickCell(view, view->model()->index(row, column));
+}
+
+void doubleClickCell(QAbstractItemView *view, int row, int column)
+{
+    doubleClickCell(view, view->model()->index(row, column));
+}
+
+namespace {
+
+int shownColumn(FlexGrid *grid, int column)
+{
+    if (column >= 0)
+        return column;
+    for (int c = 0; c < grid->grid()->cols(); ++c)
+        if (!grid->isColumnHidden(c) && grid->columnWidth(c) > 0)
+            return c;
+    ADD_FAILURE() << "no column of " << qPrintable(grid->objectName()) << " is shown";
+    return 0;
+}
+
+} // namespace
+
+void clickGridCell(FlexGrid *grid, int row, int column)
+{
+    ASSERT_TRUE(row >= 0 && row < grid->grid()->rows()) << "no row " << row << " in " << qPrintable(grid->objectName());
+    if (row == 0)
+        clickHeaderSection(grid->horizontalHeader(), shownColumn(grid, column));
+    else
+        clickCell(grid, row - 1, shownColumn(grid, column));
+}
+
+void doubleClickGridCell(FlexGrid *grid, int row, int column)
+{
+    ASSERT_TRUE(row >= 0 && row < grid->grid()->rows()) << "no row " << row << " in " << qPrintable(grid->objectName());
+    if (row == 0) {
+        QHeaderView *header = grid->horizontalHeader();
+        bringIntoReach(header);
+        const int c = shownColumn(grid, column);
+        const QPoint at(header->sectionViewportPosition(c) + header->sectionSize(c) / 2, header->viewport()->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QCoreApplication::processEvents();
+    } else {
+        doubleClickCell(grid, row - 1, shownColumn(grid, column));
+    }
+}
+
+void rightClickGridCell(FlexGrid *grid, int row, int column)
+{
+    ASSERT_TRUE(row >= 1 && row < grid->grid()->rows()) << "no data row " << row << " in " << qPrintable(grid->objectName());
+    rightClickCell(grid, grid->model()->index(row - 1, shownColumn(grid, column)));
+}
+
+void clickTreeItem(QTreeWidget *tree, QTreeWidgetItem *item, int column)
+{
+    ASSERT_NE(item, nullptr);
+    for (QTreeWidgetItem *parent = item->parent(); parent; parent = parent->parent())
+        parent->setExpanded(true);
+    clickCell(tree, tree->indexFromItem(item, column));
+}
+
+void clickHeaderSection(QHeaderView *header, int logicalIndex)
+{
+    bringIntoReach(header);
+    const int at = header->sectionViewportPosition(logicalIndex) + header->sectionSize(logicalIndex) / 2;
+    const QPoint spot = header->orientation() == Qt::Horizontal ? QPoint(at, header->viewport()->height() / 2)
+                                                                : QPoint(header->viewport()->width() / 2, at);
+    ASSERT_TRUE(header->viewport()->rect().contains(spot))
+        << "the section " << logicalIndex << " of " << qPrintable(header->objectName()) << " is not on screen";
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, spot);
+    QCoreApplication::processEvents();
+}
+
+void chooseComboItem(QComboBox *combo, int index)
+{
+    ASSERT_NE(combo, nullptr);
+    ASSERT_TRUE(index >= 0 && index < combo->count()) << "no item " << index << " in " << qPrintable(combo->objectName());
+    bringIntoReach(combo);
+    // An editable combo opens its list from its arrow; a click on its text only puts the caret.
+    QPoint at = combo->rect().center();
+    if (combo->isEditable()) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = true;
+        option.subControls = QStyle::SC_All;
+        at = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo).center();
+    }
+    QTest::mouseClick(combo, Qt::LeftButton, Qt::NoModifier, at);
+    QAbstractItemView *list = combo->view();
+    QWidget *popup = list->window();
+    ASSERT_TRUE(popup->isVisible()) << "the list of " << qPrintable(combo->objectName()) << " did not open";
+    if (!QTest::qWaitForWindowExposed(popup))
+        ADD_FAILURE() << "the list of " << qPrintable(combo->objectName()) << " is not exposed";
+    const int from = list->currentIndex().isValid() ? list->currentIndex().row() : 0;
+    const Qt::Key step = index < from ? Qt::Key_Up : Qt::Key_Down;
+    if (!list->currentIndex().isValid())
+        QTest::keyClick(list, Qt::Key_Home);
+    for (int i = 0; i < std::abs(index - from); ++i)
+        QTest::keyClick(list, step);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(popup->isVisible()) << "the list of " << qPrintable(combo->objectName()) << " stayed open";
+    EXPECT_EQ(combo->currentIndex(), index) << "the combo " << qPrintable(combo->objectName()) << " did not take the item";
+}
+
+void chooseComboItemWithData(QComboBox *combo, const QString &data)
+{
+    ASSERT_NE(combo, nullptr);
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemData(i).toString() == data) {
+            chooseComboItem(combo, i);
+            return;
+        }
+    }
+    FAIL() << "no item " << qPrintable(data) << " in " << qPrintable(combo->objectName());
 }
 
 QWidget *focusedWidget()

@@ -1,11 +1,26 @@
 #pragma once
 // Drives controls as a person does: mouse clicks on a list item's text or check box, keys pressed
 // into the widget that has the focus.
+// The buttons' types are complete here, so that a test passes any of them as a QAbstractButton.
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRect>
 #include <QString>
+#include <QToolButton>
 #include <Qt>
 
+class FlexGrid;
+class QAbstractButton;
+class QAbstractItemView;
+class QAction;
+class QComboBox;
+class QHeaderView;
 class QListWidget;
+class QModelIndex;
+class QPoint;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 enum class ListSpot { Text, CheckBox };
@@ -24,6 +39,53 @@ QRect listItemCheckRect(QListWidget *list, int index);
 // active) first when it is not.
 void clickListItem(QListWidget *list, int index, ListSpot spot = ListSpot::Text,
                    Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// Brings `widget` where a person can reach it: its window shown (and made active) when it is not,
+// the tabs of its page clicked to the front. Fails the test when it is still not on screen.
+void bringIntoReach(QWidget *widget);
+
+// Clicks the button with the left button, in its middle, after bringing it into reach. A disabled
+// button takes the click and does nothing, as on the screen.
+void clickButton(QAbstractButton *button, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// Clicks the check box (or toggle button) when it is not in the state `checked`, then checks that
+// the click put it there.
+void setCheckedByClick(QAbstractButton *box, bool checked);
+
+// Clicks the toolbar button that shows `action`.
+void clickToolAction(QAction *action);
+
+// Clicks (once or twice) the cell `index` of the view in its middle, after scrolling it into view.
+// A double click is a press and release followed by the double-click press and its release, as
+// the screen sends them.
+void clickCell(QAbstractItemView *view, const QModelIndex &index, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void doubleClickCell(QAbstractItemView *view, const QModelIndex &index);
+// A right click on the cell: the press and release, then the context-menu request the screen
+// sends after them.
+void rightClickCell(QAbstractItemView *view, const QModelIndex &index);
+// The same at a spot of the view's viewport (its blank below the rows, say).
+void rightClickAt(QAbstractItemView *view, const QPoint &at);
+void clickCell(QAbstractItemView *view, int row, int column);
+void doubleClickCell(QAbstractItemView *view, int row, int column);
+
+// The same on a flex grid, by the grid's own row (row 0 is the header row: its section is
+// clicked); `column` -1 takes the first column shown.
+void clickGridCell(FlexGrid *grid, int row, int column = -1);
+void doubleClickGridCell(FlexGrid *grid, int row, int column = -1);
+void rightClickGridCell(FlexGrid *grid, int row, int column = -1);
+
+// Clicks the tree's item (its text in `column`), its parents expanded first.
+void clickTreeItem(QTreeWidget *tree, QTreeWidgetItem *item, int column = 0);
+
+// Clicks the header's section `logicalIndex` in its middle.
+void clickHeaderSection(QHeaderView *header, int logicalIndex);
+
+// Chooses the combo's item `index` with the keys: a click opens its list, the arrow keys move to
+// the item, Enter takes it (the combo's `activated` follows, as for a person).
+void chooseComboItem(QComboBox *combo, int index);
+
+// The same for the item whose data reads `data` (a bound code).
+void chooseComboItemWithData(QComboBox *combo, const QString &data);
 
 // The widget that has the focus: the application's, else the active window's.
 QWidget *focusedWidget();

@@ -14,7 +14,7 @@ TEST_P(GenerationCutOff, TheNextPressGeneratesAndNothingHalfWrittenRemains)
 {
     CTB_EXP_LANCTO_CONT *w = openForMarch();
     ASSERT_NE(w, nullptr);
-    w->CMD_GERAR->click();
+    clickButton(w->CMD_GERAR);
     const qint64 generated = rowsOfMarch();
     ASSERT_GT(generated, 0);
     exec(QStringLiteral("UPDATE CTB_EXP_MOV SET NM_PROJETO = 'ANTES'"));
@@ -27,7 +27,7 @@ TEST_P(GenerationCutOff, TheNextPressGeneratesAndNothingHalfWrittenRemains)
                                               " FOR EACH ROW EXECUTE FUNCTION end_link()")));
     }
     boxes.clear();
-    w->CMD_GERAR->click();
+    clickButton(w->CMD_GERAR);
     ASSERT_EQ(boxes.shown().size(), 1);
     // The driver's English ("terminating connection ...") only under the details.
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Não foi possível gerar o movimento contábil."));
@@ -43,7 +43,7 @@ TEST_P(GenerationCutOff, TheNextPressGeneratesAndNothingHalfWrittenRemains)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE NM_PROJETO <> 'ANTES'")), 0);
 
     boxes.clear();
-    w->CMD_GERAR->click();
+    clickButton(w->CMD_GERAR);
     EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
     EXPECT_GT(w->LstMovimento->listCount(), 0);
     EXPECT_EQ(rowsOfMarch(), generated);
