@@ -83,6 +83,12 @@ protected:
         w = CUBOAPRESENTACAO::showWindow();
         ASSERT_NE(w, nullptr);
         w->CarregaApresentacao(DemoPivot::callingWindow(), &rs, QStringLiteral("Movimento"), QStringLiteral("Março"));
+        // The frame at a clerk's screen size (the test screen is narrower), so that the toolbars
+        // show every button.
+        MDI_MENU &frame = MDI_MENU::instance();
+        frame.showNormal();
+        frame.setGeometry(QRect(0, 0, 1366, 768));
+        QCoreApplication::processEvents();
     }
 
     void TearDown() override
