@@ -600,6 +600,14 @@ bool ConectaBanco(DbConnection &conexao)
     // statement and ends the transaction; reopened now, what follows would be written outside it.
     if (conexao.inTransaction())
         return false;
+    // One attempt per user action: once this action's attempt failed and the user answered its
+    // error dialog, its further statements fail on the closed connection without asking again.
+    if (conexao.reopenSpent())
+        return false;
+    struct AttemptEnd {
+        DbConnection &conexao;
+        ~AttemptEnd() { conexao.noteReopenAttempt(); }
+    } const attemptEnd{conexao};
 
     // The connection string and the dialect of the kind.
     conexao.setCommandTimeout(0);

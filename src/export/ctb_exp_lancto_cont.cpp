@@ -79,10 +79,13 @@ int runContextMenu(QWidget *owner, const QPoint &globalPos, const QString &item)
 }
 
 // Runs one event handler; an error that reaches it is shown in the inconsistency box instead of
-// leaving the event loop.
+// leaving the event loop. The handler is one user action: a connection whose reopen failed in it
+// (the user answered the error dialog) is not reopened again, nor the user asked again, before
+// the next action.
 template <typename F>
 void guarded(F &&f)
 {
+    const ReopenOnce oneReopen;
     try {
         f();
     } catch (const RunTimeError &error) {

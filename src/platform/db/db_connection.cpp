@@ -514,6 +514,33 @@ void DbConnection::setLinkReopener(std::function<void(DbConnection &)> reopener)
     linkReopener() = std::move(reopener);
 }
 
+namespace {
+int gReopenScopeDepth = 0;
+quint64 gReopenScope = 0; // the outermost ReopenOnce scope living now (or last), counted from 1
+} // namespace
+
+ReopenOnce::ReopenOnce()
+{
+    if (gReopenScopeDepth++ == 0)
+        ++gReopenScope;
+}
+
+ReopenOnce::~ReopenOnce()
+{
+    --gReopenScopeDepth;
+}
+
+bool DbConnection::reopenSpent() const
+{
+    return gReopenScopeDepth > 0 && mReopenSpentIn == gReopenScope;
+}
+
+void DbConnection::noteReopenAttempt()
+{
+    if (gReopenScopeDepth > 0 && !isOpen())
+        mReopenSpentIn = gReopenScope;
+}
+
 DbConnection::DbConnection() : mName(nextConnectionName()) {}
 
 DbConnection::~DbConnection()
@@ -616,16 +643,18 @@ int DbConnection::sqliteProgress(void *connection)
 void DbConnection::reopenLostLink()
 {
     const bool lost = mOpen ? mLinkLost : mClosedByFailure;
-    if (!lost || mInTransaction || mReopening || !linkReopener())
+    if (!lost || mInTransaction || mReopening || !linkReopener() || reopenSpent())
         return;
     mReopening = true;
     try {
         linkReopener()(*this);
     } catch (...) {
         mReopening = false;
+        noteReopenAttempt();
         throw;
     }
     mReopening = false;
+    noteReopenAttempt();
 }
 
 void DbConnection::requireOpen()

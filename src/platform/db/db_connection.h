@@ -60,6 +60,15 @@ public:
     // its owner must learn of the loss first; nor for a connection the program closed itself.
     static void setLinkReopener(std::function<void(DbConnection &)> reopener);
 
+    // Inside a ReopenOnce scope, whether an attempt to reopen this connection failed already in
+    // it: then neither the reopen before a statement nor the connection routine tries again (nor
+    // asks the user again) until the scope ends, and the statement fails as on a closed
+    // connection.
+    bool reopenSpent() const;
+    // An attempt to reopen this connection has ended: inside a ReopenOnce scope, one that left it
+    // closed spends the scope's attempt (see reopenSpent). Outside any scope it does nothing.
+    void noteReopenAttempt();
+
     // Statements on a thread of their own. While on, each statement and the fetch of its rows run
     // on a thread started for it, to which the connection's driver is handed for the statement and
     // from which it comes back, while the calling thread (the program's main thread) waits in an
@@ -165,6 +174,20 @@ private:
     qint64 mStatementLimitMs = 0;   // SQLite: 0 = no limit
     bool mAside = false;
     bool mRunningAside = false;
+    quint64 mReopenSpentIn = 0; // the ReopenOnce scope whose reopen of this connection failed
+};
+
+// One user action (an event handler of a window) as far as reopening a connection that failed is
+// concerned: while the outermost scope lives, each connection is reopened at most until one
+// attempt failed (its error dialog answered), so the action's further statements fail at once
+// without asking again; the next action tries again. Scopes nest: an inner one (a handler that
+// the action's own code sets off) belongs to the outer one's action. Main thread only.
+class ReopenOnce {
+public:
+    ReopenOnce();
+    ~ReopenOnce();
+    ReopenOnce(const ReopenOnce &) = delete;
+    ReopenOnce &operator=(const ReopenOnce &) = delete;
 };
 
 // Statements of `connection` aside (DbConnection::setStatementsAside) while the scope lives; the

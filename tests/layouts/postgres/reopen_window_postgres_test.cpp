@@ -128,22 +128,28 @@ TEST_P(WindowAfterAFailedConnection, TheServerAwayDuringGerarThenBackCostsNoWind
     ASSERT_GT(w->LstMovimento->listCount(), 0) << qPrintable(boxes.texts().join(QLatin1Char('|')));
 
     // The server goes away: the generation fails, its reopen too (the connection routine's error
-    // dialog, answered "cancel"), and the window takes clicks again.
+    // dialog, answered "cancel"), and the window takes clicks again. The clerk is asked once for
+    // the press: the statements after the answered dialog (the call, the clock at the end) fail
+    // at once without asking again.
     relay->cut();
     gerar(w);
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_TRUE(boxes.texts().last().startsWith(QStringLiteral("Não foi possível gerar o movimento contábil.")))
         << qPrintable(boxes.texts().join(QLatin1Char('|')));
-    EXPECT_FALSE(errors.isEmpty());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().connectionEnabled);
     EXPECT_EQ(w->LstMovimento->listCount(), 0);
     EXPECT_TRUE(w->isEnabled());
     EXPECT_FALSE(gConexao->isOpen());
-    // Still away: a second press tries again and fails the same way.
+    // Still away: a second press is a new action; it tries again, asks once and fails the same
+    // way.
     errors.clear();
     gerar(w);
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_TRUE(boxes.texts().last().startsWith(QStringLiteral("Não foi possível gerar o movimento contábil.")));
-    EXPECT_FALSE(errors.isEmpty());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().connectionEnabled);
+    EXPECT_FALSE(gConexao->isOpen());
 
     // Back: the next press opens the connection again, and the window works on.
     relay->restore();
@@ -151,6 +157,28 @@ TEST_P(WindowAfterAFailedConnection, TheServerAwayDuringGerarThenBackCostsNoWind
     const int sessions = relay->accepted();
     generateSearchAndExport(w);
     EXPECT_EQ(relay->accepted(), sessions + 1);
+}
+
+// A search with the server away, its reads going through the SQL routines' connection check:
+// one press, one error dialog; the next press asks again; with the server back the search works.
+TEST_P(WindowAfterAFailedConnection, ASearchWithTheServerAwayAsksOncePerPress)
+{
+    CTB_EXP_LANCTO_CONT *w = searchedMarch();
+    ASSERT_NE(w, nullptr);
+    relay->cut();
+    for (int press = 0; press < 2; ++press) {
+        errors.clear();
+        search(w);
+        EXPECT_EQ(errors.size(), 1) << "press " << press;
+        EXPECT_FALSE(gConexao->isOpen());
+        EXPECT_TRUE(w->isEnabled());
+    }
+    relay->restore();
+    errors.clear();
+    search(w);
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.isEmpty() ? QString() : errors.first().details);
+    EXPECT_TRUE(gConexao->isOpen());
+    EXPECT_TRUE(w->CMDEXPORTAR->isEnabled()) << qPrintable(boxes.texts().join(QLatin1Char('|')));
 }
 
 TEST_P(WindowAfterAFailedConnection, AnIdleDropMetFirstByAQuivraLockCostsNoWindow)

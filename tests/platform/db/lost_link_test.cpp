@@ -150,6 +150,54 @@ TEST_F(SqliteLostLink, AReopenThatFailedIsTriedAgainByTheNextStatement)
     EXPECT_EQ(tries, 5);
 }
 
+// One user action (a ReopenOnce scope) tries a failing reopen once: its further statements, on
+// any road and in scopes nested in it, fail at once as on a closed connection. The next action
+// tries again and, once the file is back in reach, works.
+TEST_F(SqliteLostLink, OneActionTriesAFailingReopenOnce)
+{
+    const ConnectionTarget target = connection.target();
+    ConnectionTarget outOfReach = target;
+    outOfReach.database = dir.path() + QStringLiteral("/missing/c.db");
+    bool reachable = false;
+    int tries = 0;
+    DbConnection::setLinkReopener([&](DbConnection &lost) {
+        ++tries;
+        lost.open(reachable ? target : outOfReach);
+    });
+    replaceFile();
+    {
+        const ReopenOnce action;
+        EXPECT_EQ(errorOf(QStringLiteral("INSERT INTO T VALUES (2)")), DbErrorNumber::Fail);
+        EXPECT_FALSE(connection.reopenSpent());
+        EXPECT_NE(errorOf(QStringLiteral("INSERT INTO T VALUES (2)")), 0);
+        EXPECT_EQ(tries, 1);
+        EXPECT_TRUE(connection.reopenSpent());
+        {
+            const ReopenOnce nested;
+            EXPECT_EQ(errorOf(QStringLiteral("SELECT CD FROM T")), DbErrorNumber::Fail);
+            EXPECT_THROW(connection.openRecordset(QStringLiteral("SELECT CD FROM T")), RunTimeError);
+        }
+        EXPECT_THROW(connection.beginTrans(), RunTimeError);
+        EXPECT_EQ(tries, 1);
+        EXPECT_FALSE(connection.isOpen());
+    }
+    EXPECT_FALSE(connection.reopenSpent());
+    {
+        const ReopenOnce next;
+        EXPECT_NE(errorOf(QStringLiteral("SELECT CD FROM T")), 0);
+        EXPECT_EQ(tries, 2);
+    }
+    {
+        const ReopenOnce back;
+        reachable = true;
+        EXPECT_EQ(errorOf(QStringLiteral("INSERT INTO T VALUES (2)")), 0);
+        EXPECT_EQ(tries, 3);
+        EXPECT_TRUE(connection.isOpen());
+        EXPECT_FALSE(connection.reopenSpent());
+        EXPECT_EQ(rows(), 2);
+    }
+}
+
 TEST_F(SqliteLostLink, ALossInsideATransactionWaitsForItsOwnerToEndIt)
 {
     int reopened = 0;
