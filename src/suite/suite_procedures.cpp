@@ -108,8 +108,8 @@ bool rebuildsIndexes(QSqlDatabase &db, int company, const QList<int> &branches, 
 // The generation's page cache and temporary storage on the connection for its lifetime; the
 // connection's own values come back when it goes. On SQLite the generation runs inside the
 // program's own process, so what it holds adds to the window's peak: a 32 MB cache generates a
-// month as fast as one of 128 MB, and the window's and sort's temporary tables go to a temporary
-// file (kept in the system's file cache) rather than the process's heap.
+// month as fast as one of 128 MB, and the temporary tables of window functions and sorts go to a
+// temporary file (kept in the system's file cache) rather than the process's heap.
 class GenerationCacheSettings {
 public:
     explicit GenerationCacheSettings(QSqlDatabase &db) : mDb(db)
