@@ -105,8 +105,11 @@ bool rebuildsIndexes(QSqlDatabase &db, int company, const QList<int> &branches, 
     return 4 * (old + written) >= 3 * after;
 }
 
-// The generation's page cache and in-memory sort space on the connection for its lifetime; the
-// connection's own values come back when it goes.
+// The generation's page cache and temporary storage on the connection for its lifetime; the
+// connection's own values come back when it goes. On SQLite the generation runs inside the
+// program's own process, so what it holds adds to the window's peak: a 32 MB cache generates a
+// month as fast as one of 128 MB, and the temporary tables of window functions and sorts go to a
+// temporary file (kept in the system's file cache) rather than the process's heap.
 class GenerationCacheSettings {
 public:
     explicit GenerationCacheSettings(QSqlDatabase &db) : mDb(db)
@@ -116,8 +119,8 @@ public:
             mCacheSize = query.value(0).toString();
         if (query.exec(QStringLiteral("PRAGMA temp_store")) && query.next())
             mTempStore = query.value(0).toString();
-        query.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
-        query.exec(QStringLiteral("PRAGMA cache_size = -131072"));
+        query.exec(QStringLiteral("PRAGMA temp_store = FILE"));
+        query.exec(QStringLiteral("PRAGMA cache_size = -32768"));
     }
     ~GenerationCacheSettings()
     {
@@ -145,9 +148,10 @@ ProcedureResult runExpCtbExpMovProcAll(QSqlDatabase &db, int company, const QStr
     QString error;
     if (!parseBranchList(branches, &codes, &error))
         fail(kGeracao, error);
-    // A month is hundreds of thousands of rows: a page cache and sort space in memory keep the
-    // work linear instead of spilling to the disk. Both are put back when the procedure ends
-    // (also on failure), so the connection does not keep the large cache afterwards.
+    // A month is hundreds of thousands of rows: a page cache larger than the connection's own
+    // keeps the writes from spilling to the database file page by page. Cache and temporary
+    // storage are put back when the procedure ends (also on failure), so the connection does not
+    // keep the larger cache afterwards.
     const GenerationCacheSettings cacheSettings(db);
     const QStringList statements = generationStatements(company, codes, start, end, QDate::currentDate());
     Q_ASSERT(statements.size() == 4);

@@ -66,8 +66,8 @@ TEST_F(SuiteThroughProvider, GenerationCallAsTheExportWindowSendsIt)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE NR_DP = %1").arg(nrDp.toLongLong())), sides);
 }
 
-// The generation works with a large page cache, but the connection gets its own settings back
-// when the procedure ends, whether it succeeds or fails.
+// The generation works with a page cache and temporary storage of its own, but the connection
+// gets its own settings back when the procedure ends, whether it succeeds or fails.
 TEST_F(SuiteThroughProvider, GenerationPutsTheConnectionsCacheBack)
 {
     auto pragma = [this](const QString &name) {
@@ -75,17 +75,17 @@ TEST_F(SuiteThroughProvider, GenerationPutsTheConnectionsCacheBack)
         return query.exec(QStringLiteral("PRAGMA ") + name) && query.next() ? query.value(0).toString() : QString();
     };
     QSqlQuery(mConnection.database()).exec(QStringLiteral("PRAGMA cache_size = -3000"));
-    QSqlQuery(mConnection.database()).exec(QStringLiteral("PRAGMA temp_store = FILE"));
+    QSqlQuery(mConnection.database()).exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
     mConnection.execute(QStringLiteral("EXEC P_EXP_CTB_EXP_MOV_PROC_ALL ?,?,?,?"),
                         {1, QStringLiteral("1,2,3"), QDate(2026, 3, 1), QDate(2026, 3, 31)});
     EXPECT_EQ(pragma(QStringLiteral("cache_size")), QStringLiteral("-3000"));
-    EXPECT_EQ(pragma(QStringLiteral("temp_store")), QStringLiteral("1"));
+    EXPECT_EQ(pragma(QStringLiteral("temp_store")), QStringLiteral("2"));
 
     mConnection.execute(QStringLiteral("DROP TABLE CTB_EXP_MOV_CENTRO_CUSTO"));
     EXPECT_ANY_THROW(mConnection.execute(QStringLiteral("EXEC P_EXP_CTB_EXP_MOV_PROC_ALL ?,?,?,?"),
                                          {1, QStringLiteral("1,2,3"), QDate(2026, 3, 1), QDate(2026, 3, 31)}));
     EXPECT_EQ(pragma(QStringLiteral("cache_size")), QStringLiteral("-3000"));
-    EXPECT_EQ(pragma(QStringLiteral("temp_store")), QStringLiteral("1"));
+    EXPECT_EQ(pragma(QStringLiteral("temp_store")), QStringLiteral("2"));
 }
 
 TEST_F(SuiteThroughProvider, ProceduresAndFunctionsAnswerTheCallersColumns)
