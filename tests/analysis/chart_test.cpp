@@ -4,6 +4,7 @@
 #include "dynamic_report_fixture.h"
 
 #include "analysis/chart_data.h"
+#include "user_input.h"
 
 #include <QAbstractBarSeries>
 #include <QAction>
@@ -142,6 +143,8 @@ protected:
                 return a;
         return nullptr;
     }
+    // Chooses a chart type in the drop-down of the type button.
+    void chooseType(const char *key) { chooseToolMenuItem(w->button("tbStyle"), item(key)); }
     QValueAxis *valueAxis()
     {
         for (QAbstractAxis *a : w->Chart1->chart()->axes(Qt::Vertical))
@@ -154,7 +157,7 @@ protected:
 TEST_F(ChartWindow, ShownChartCarriesTheGridsFigures)
 {
     EXPECT_FALSE(w->Chart1->isVisibleTo(w));
-    w->button("tbLegend")->trigger();
+    clickToolAction(w->button("tbLegend"));
     EXPECT_TRUE(w->Chart1->isVisibleTo(w));
     ASSERT_TRUE(w->mView.has_value());
     EXPECT_GE(w->mColumnsOnPage, 2);
@@ -206,8 +209,8 @@ TEST_F(ChartWindow, ShownChartCarriesTheGridsFigures)
 TEST_F(ChartWindow, LegendOfManySeriesShowsBesideThePlot)
 {
     // The percent twins beside the amounts and counts: more series than a line under the plot holds.
-    w->button("tbPercentRows")->trigger();
-    w->button("tbLegend")->trigger(); // down
+    clickToolAction(w->button("tbPercentRows"));
+    clickToolAction(w->button("tbLegend")); // down
     ASSERT_GT(w->chartGrid.rows, 12);
     QLegend *legend = w->Chart1->chart()->legend();
     EXPECT_TRUE(legend->isVisible());
@@ -218,7 +221,7 @@ TEST_F(ChartWindow, LegendOfManySeriesShowsBesideThePlot)
     for (QLegendMarker *marker : legend->markers())
         named += marker->brush().color().alpha() != 0 ? 1 : 0;
     EXPECT_EQ(named, w->chartGrid.rows);
-    w->button("tbLegend")->trigger(); // up
+    clickToolAction(w->button("tbLegend")); // up
     EXPECT_FALSE(legend->isVisible());
 }
 
@@ -237,28 +240,28 @@ TEST_F(ChartWindow, ColumnsPerPageWithoutAViewRebuildNothing)
 
 TEST_F(ChartWindow, TypeDropDownAnd3D)
 {
-    item("2dLine")->trigger();
+    chooseType("2dLine");
     EXPECT_FALSE(item("2dLine")->isEnabled());
     EXPECT_EQ(w->chartState.type, 3);
     EXPECT_TRUE(w->chartState.typeSettingOn);
     EXPECT_EQ(gItemTipoGrafico, 1);
-    item("3dBar")->trigger();
+    chooseType("3dBar");
     EXPECT_TRUE(item("2dLine")->isEnabled());
     EXPECT_FALSE(item("3dBar")->isEnabled());
     EXPECT_EQ(gItemTipoGrafico, 5);
     EXPECT_EQ(w->chartState.type, 0);
     EXPECT_FALSE(w->Chart1->isVisibleTo(w)); // the drop-down does not show the chart
 
-    w->button("tb3D")->trigger(); // down on a 3D chart: no change
+    clickToolAction(w->button("tb3D")); // down on a 3D chart: no change
     EXPECT_EQ(w->chartState.type, 0);
-    w->button("tb3D")->trigger(); // up: its 2D twin
+    clickToolAction(w->button("tb3D")); // up: its 2D twin
     EXPECT_EQ(w->chartState.type, 1);
-    w->button("tb3D")->trigger();
+    clickToolAction(w->button("tb3D"));
     EXPECT_EQ(w->chartState.type, 0);
     EXPECT_FALSE(item("3dBar")->isEnabled());
 
-    item("2dLine")->trigger();
-    w->button("tbLegend")->trigger();
+    chooseType("2dLine");
+    clickToolAction(w->button("tbLegend"));
     ASSERT_FALSE(w->Chart1->chart()->series().isEmpty());
     EXPECT_NE(qobject_cast<QLineSeries *>(w->Chart1->chart()->series().first()), nullptr);
 }
@@ -267,7 +270,7 @@ TEST_F(ChartWindow, AxisDivisionsComeBackAfterDownThenUp)
 {
     w->chartState.axes[1].major = 4;
     w->chartState.axes[1].minor = 2;
-    w->button("tbAxis")->trigger(); // down
+    clickToolAction(w->button("tbAxis")); // down
     EXPECT_EQ(w->md2, 4);
     EXPECT_EQ(w->mid2, 2);
     EXPECT_EQ(w->chartState.axes[1].major, 1);
@@ -276,7 +279,7 @@ TEST_F(ChartWindow, AxisDivisionsComeBackAfterDownThenUp)
     ASSERT_NE(valueAxis(), nullptr);
     EXPECT_EQ(valueAxis()->tickCount(), 2);
     EXPECT_TRUE(valueAxis()->isLineVisible());
-    w->button("tbAxis")->trigger(); // up
+    clickToolAction(w->button("tbAxis")); // up
     for (int id : {0, 1, 3})
         EXPECT_TRUE(w->chartState.axes[id].hidden) << id;
     EXPECT_EQ(w->chartState.axes[1].major, 4);
@@ -307,7 +310,7 @@ TEST_F(ChartWindow, MarksOnAndOff)
             }
         return texts;
     };
-    w->button("tbMarks")->trigger(); // down
+    clickToolAction(w->button("tbMarks")); // down
     EXPECT_EQ(w->chartState.labelCode, 8);
     EXPECT_EQ(w->chartState.labelFont, "Tahoma");
     EXPECT_EQ(w->chartState.labelSize, 8);
@@ -319,7 +322,7 @@ TEST_F(ChartWindow, MarksOnAndOff)
     EXPECT_TRUE(texts.contains("1.500,10")) << texts.join('|').toStdString();
     for (const QString &text : texts)
         EXPECT_FALSE(text.contains('e')) << text.toStdString();
-    w->button("tbMarks")->trigger(); // up
+    clickToolAction(w->button("tbMarks")); // up
     EXPECT_EQ(w->chartState.labelCode, 0);
     EXPECT_TRUE(w->chartState.markerAuto);
     EXPECT_TRUE(pointLabels().isEmpty());

@@ -3,6 +3,7 @@
 #include "demo_month_cases.h"
 
 #include "platform/pivot/grid/frozen_header_table.h"
+#include "user_input.h"
 
 #include <QAction>
 #include <QBarSeries>
@@ -122,9 +123,9 @@ TEST_P(DemoMonthWindow, HeadersStayInViewAndEveryValueFitsItsColumn)
         }
     };
     fits("first view");
-    w->button(QStringLiteral("tbSwap"))->trigger();
+    clickToolAction(w->button(QStringLiteral("tbSwap")));
     fits("rows and columns exchanged");
-    w->button(QStringLiteral("tbSwap"))->trigger();
+    clickToolAction(w->button(QStringLiteral("tbSwap")));
 
     // A width can still be dragged at a column's edge in the headers.
     QTableView *heads = table->columnHeads();
@@ -180,13 +181,13 @@ TEST_P(DemoMonthWindow, ButtonsShowPicturesAndTheFormulaBarFollowsTheCell)
     expectFormulaOfCurrentCell("click");
 
     // The percent twins come in beside their facts: the same place now holds another fact.
-    w->button(QStringLiteral("tbPercentRows"))->trigger();
+    clickToolAction(w->button(QStringLiteral("tbPercentRows")));
     expectFormulaOfCurrentCell("percent");
-    w->button(QStringLiteral("tbSwap"))->trigger();
+    clickToolAction(w->button(QStringLiteral("tbSwap")));
     expectFormulaOfCurrentCell("exchange");
-    w->button(QStringLiteral("tbSortRows"))->trigger();
+    clickToolAction(w->button(QStringLiteral("tbSortRows")));
     expectFormulaOfCurrentCell("sort");
-    w->button(QStringLiteral("tbPercentRows"))->trigger();
+    clickToolAction(w->button(QStringLiteral("tbPercentRows")));
     expectFormulaOfCurrentCell("percent off");
 }
 
@@ -197,8 +198,8 @@ TEST_P(DemoMonthWindow, ChartReadsInTheRegionalFormWithDistinctColours)
     // The branches on rows, closed: one series a branch and fact.
     w->cube().expandToDepth(Pivot::Axis::Rows, 1);
     w->ContourCubeX1->refresh();
-    w->button(QStringLiteral("tbLegend"))->trigger();
-    w->button(QStringLiteral("tbMarks"))->trigger();
+    clickToolAction(w->button(QStringLiteral("tbLegend")));
+    clickToolAction(w->button(QStringLiteral("tbMarks")));
     QCoreApplication::processEvents();
     QChart *chart = w->Chart1->chart();
     QStringList texts;

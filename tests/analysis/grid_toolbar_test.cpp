@@ -6,6 +6,7 @@
 #include "platform/pivot/export/grid_export.h"
 #include "platform/report/print_dialog.h"
 #include "shell/glb_relaprev.h"
+#include "user_input.h"
 
 #include <QAction>
 #include <QDir>
@@ -36,7 +37,7 @@ protected:
     }
 
     // Clicks a toolbar button as the user does (a two-state button changes its state).
-    void click(const char *key) { w->button(QString::fromLatin1(key))->trigger(); }
+    void click(const char *key) { clickToolAction(w->button(QString::fromLatin1(key))); }
     QString path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
     bool anyRowAtDepth(int depth)
     {

@@ -5,13 +5,16 @@
 #include "platform/system/paths.h"
 #include "platform/text/regional.h"
 #include "test_support.h"
+#include "user_input.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QRect>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -70,6 +73,14 @@ QAction *toolCaptioned(GLB_RELAPREV &w, const QString &caption)
         if (w.Arv->tool(i)->text() == caption)
             return w.Arv->tool(i);
     return nullptr;
+}
+
+// Shows the preview as on a clerk's 1366×768 screen, where its toolbar shows every tool.
+void showAtScreenSize(GLB_RELAPREV &w)
+{
+    w.showNormal();
+    w.setGeometry(QRect(0, 0, 1366, 768));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
 }
 
 TEST(GLB_RELAPREV, ToolbarHasAddedToolsCaptionsAndTooltipsByPosition)
@@ -141,10 +152,11 @@ TEST(GLB_RELAPREV, ExportCancelledWritesNothingAndOpensNothing)
     QTemporaryDir dir;
     CountingReport report;
     GLB_RELAPREV w;
+    showAtScreenSize(w);
     w.setWindowTitle("Movimentos com saldo");
     w.Arv->setReportSource(&report);
     seams.answer = QString();
-    toolCaptioned(w, "Exportar")->trigger();
+    clickToolAction(toolCaptioned(w, "Exportar"));
     ASSERT_EQ(seams.requests.size(), 1);
     EXPECT_TRUE(seams.opened.isEmpty());
     EXPECT_TRUE(w.cdlgFileName().isEmpty());
@@ -158,12 +170,13 @@ TEST(GLB_RELAPREV, ExportsWorkbookAndPdfAndOpensEachOnceWithTheViewer)
     QTemporaryDir dir;
     CountingReport report(30);
     GLB_RELAPREV w;
+    showAtScreenSize(w);
     const QString caption = QStringLiteral("Contabilidade - Exportar movimento contábil - Zembravel");
     w.setWindowTitle(caption);
     w.Arv->setReportSource(&report);
 
     seams.answer = dir.filePath("saldo");  // no extension: the default one is added
-    toolCaptioned(w, "Exportar")->trigger();
+    clickToolAction(toolCaptioned(w, "Exportar"));
     ASSERT_EQ(seams.requests.size(), 1);
     EXPECT_EQ(seams.requests.at(0).defaultSuffix, "xlsx");
     EXPECT_TRUE(seams.requests.at(0).filter.startsWith(QLatin1String("Pasta de trabalho do Excel (*.xlsx)")));
@@ -179,12 +192,12 @@ TEST(GLB_RELAPREV, ExportsWorkbookAndPdfAndOpensEachOnceWithTheViewer)
     EXPECT_FALSE(w.Arv->isRunning());
 
     // Other tools do not open the file again.
-    w.Arv->tool(13)->trigger();
-    w.Arv->tool(21)->trigger();
+    clickToolAction(w.Arv->tool(13));
+    clickToolAction(w.Arv->tool(21));
     EXPECT_EQ(seams.opened.size(), 1);
 
     seams.answer = dir.filePath("saldo.pdf");
-    toolCaptioned(w, "Exportar PDF")->trigger();
+    clickToolAction(toolCaptioned(w, "Exportar PDF"));
     EXPECT_EQ(seams.requests.at(1).defaultSuffix, "pdf");
     QFile pdf(dir.filePath("saldo.pdf"));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
@@ -195,14 +208,15 @@ TEST(GLB_RELAPREV, ExportsWorkbookAndPdfAndOpensEachOnceWithTheViewer)
 TEST(GLB_RELAPREV, PararStopsARunningReportAndDoesNothingWithoutOne)
 {
     GLB_RELAPREV w;
-    toolCaptioned(w, "Parar")->trigger();  // no report: nothing happens
+    showAtScreenSize(w);
+    clickToolAction(toolCaptioned(w, "Parar"));  // no report: nothing happens
     EXPECT_EQ(w.Arv->pages().pageCount(), 0);
 
     CountingReport report(400);
     w.Arv->setReportSource(&report);
     ASSERT_TRUE(w.Arv->isRunning());
     const int before = w.Arv->pages().pageCount();
-    toolCaptioned(w, "Parar")->trigger();
+    clickToolAction(toolCaptioned(w, "Parar"));
     EXPECT_FALSE(w.Arv->isRunning());
     QCoreApplication::processEvents();
     EXPECT_EQ(w.Arv->pages().pageCount(), before);
@@ -242,9 +256,10 @@ TEST_P(FailedExportTest, ALayoutErrorOnTheThirdPageWritesNothing)
             throw RunTimeError(13, QStringLiteral("EST100"), QStringLiteral("Tipos incompatíveis na linha 10"));
     });
     GLB_RELAPREV w;
+    showAtScreenSize(w);
     w.Arv->setReportSource(&report);
     seams.answer = target;
-    toolCaptioned(w, QString::fromLatin1(GetParam().tool))->trigger();
+    clickToolAction(toolCaptioned(w, QString::fromLatin1(GetParam().tool)));
 
     ASSERT_EQ(boxes.shown().size(), 1) << boxes.texts().join(" | ").toStdString();
     EXPECT_TRUE(boxes.shown().first().text.contains("Tipos incompatíveis na linha 10"));
@@ -266,9 +281,10 @@ TEST_P(FailedExportTest, AFileThatCannotBeWrittenIsReported)
     ScriptedMessageBoxes boxes;
     CountingReport report(10);
     GLB_RELAPREV w;
+    showAtScreenSize(w);
     w.Arv->setReportSource(&report);
     seams.answer = QStringLiteral("/nonexistent-folder/") + QString::fromLatin1(GetParam().file);
-    toolCaptioned(w, QString::fromLatin1(GetParam().tool))->trigger();
+    clickToolAction(toolCaptioned(w, QString::fromLatin1(GetParam().tool)));
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_TRUE(boxes.shown().first().text.startsWith("Não foi possível gravar o arquivo /nonexistent-folder/"))
         << boxes.shown().first().text.toStdString();
@@ -291,7 +307,7 @@ TEST(GLB_RELAPREV, TakesNoInputWhileItWritesButRepaints)
     // Enough pages that the layout and the file take a good fraction of a second.
     CountingReport report(6000);
     GLB_RELAPREV w;
-    w.show();
+    showAtScreenSize(w);
     w.Arv->setReportSource(&report);
     bool sawBusy = false, enabledWhileBusy = false, closedWhileBusy = false;
     QTimer probe;
@@ -305,7 +321,7 @@ TEST(GLB_RELAPREV, TakesNoInputWhileItWritesButRepaints)
     });
     probe.start(10);
     seams.answer = dir.filePath("grande.pdf");
-    toolCaptioned(w, "Exportar PDF")->trigger();
+    clickToolAction(toolCaptioned(w, "Exportar PDF"));
     probe.stop();
     EXPECT_TRUE(sawBusy) << "no event ran while the export worked";
     EXPECT_FALSE(enabledWhileBusy);

@@ -10,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QMenu>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -17,7 +18,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -127,21 +130,86 @@ void setCheckedByClick(QAbstractButton *box, bool checked)
     EXPECT_EQ(box->isChecked(), checked) << qPrintable(box->objectName()) << " did not take the click";
 }
 
-void clickToolAction(QAction *action)
+// The action as a failure names it: its key, else its caption.
+static QString actionName(const QAction *action)
 {
-    ASSERT_NE(action, nullptr);
+    return action->objectName().isEmpty() ? action->text() : action->objectName();
+}
+
+// The toolbar button that shows `action`, brought into reach; null (and a failure) when there is none.
+static QToolButton *toolButtonOf(QAction *action)
+{
     for (QObject *owner : action->associatedObjects()) {
         auto *bar = qobject_cast<QToolBar *>(owner);
         if (!bar)
             continue;
         bringIntoReach(bar);
-        auto *button = qobject_cast<QAbstractButton *>(bar->widgetForAction(action));
-        ASSERT_NE(button, nullptr) << qPrintable(action->objectName()) << " has no button on its toolbar";
-        ASSERT_TRUE(button->isVisible()) << qPrintable(action->objectName()) << " is not on its toolbar's screen";
-        clickButton(button);
-        return;
+        auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action));
+        if (!button || !button->isVisible()) {
+            ADD_FAILURE() << qPrintable(actionName(action)) << " has no button on its toolbar's screen";
+            return nullptr;
+        }
+        return button;
     }
-    FAIL() << qPrintable(action->objectName()) << " is on no toolbar";
+    ADD_FAILURE() << qPrintable(actionName(action)) << " is on no toolbar";
+    return nullptr;
+}
+
+void clickToolAction(QAction *action)
+{
+    ASSERT_NE(action, nullptr);
+    if (QToolButton *button = toolButtonOf(action))
+        clickButton(button);
+}
+
+void chooseToolMenuItem(QAction *action, QAction *item)
+{
+    ASSERT_NE(action, nullptr);
+    ASSERT_NE(item, nullptr);
+    QMenu *menu = action->menu();
+    ASSERT_NE(menu, nullptr) << qPrintable(actionName(action)) << " has no menu";
+    QToolButton *button = toolButtonOf(action);
+    if (!button)
+        return;
+    // The menu may run its own event loop: the item is clicked from within it, once it shows.
+    bool clicked = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (clicked || QApplication::activePopupWidget() != menu || !menu->isVisible())
+            return;
+        clicked = true;
+        watch.stop();
+        const QRect spot = menu->actionGeometry(item);
+        if (spot.isEmpty()) {
+            ADD_FAILURE() << qPrintable(actionName(item)) << " is not in the menu of " << qPrintable(actionName(action));
+            menu->close();
+            return;
+        }
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, spot.center());
+        if (menu->isVisible())  // a disabled item: the menu stays open, as on the screen
+            menu->close();
+    });
+    watch.start(10);
+    if (button->popupMode() == QToolButton::MenuButtonPopup) {
+        // The arrow beside the button opens the menu.
+        QStyleOptionToolButton option;
+        option.initFrom(button);
+        option.features = QStyleOptionToolButton::MenuButtonPopup;
+        option.subControls = QStyle::SC_ToolButton | QStyle::SC_ToolButtonMenu;
+        const QRect arrow = button->style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, button);
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, arrow.center());
+    } else if (button->popupMode() == QToolButton::InstantPopup) {
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    } else {
+        // A delayed menu opens while the button is held down; the release after it clicks nothing.
+        QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+        static_cast<void>(QTest::qWaitFor([&] { return clicked; }, 5000));  // checked below
+        QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    }
+    const bool closed = QTest::qWaitFor([&] { return clicked && !menu->isVisible(); }, 5000);
+    watch.stop();
+    EXPECT_TRUE(clicked) << "the menu of " << qPrintable(actionName(action)) << " did not open";
+    EXPECT_TRUE(closed) << "the menu of " << qPrintable(actionName(action)) << " did not close";
 }
 
 namespace {

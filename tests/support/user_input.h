@@ -55,6 +55,11 @@ void setCheckedByClick(QAbstractButton *box, bool checked);
 // Clicks the toolbar button that shows `action`.
 void clickToolAction(QAction *action);
 
+// Chooses `item` of the menu of the toolbar button that shows `action`, as the button offers it:
+// a click on its arrow, a click on it, or the button held down until the menu opens; then a click
+// on the item.
+void chooseToolMenuItem(QAction *action, QAction *item);
+
 // Clicks (once or twice) the cell `index` of the view in its middle, after scrolling it into view.
 // A double click is a press and release followed by the double-click press and its release, as
 // the screen sends them.
