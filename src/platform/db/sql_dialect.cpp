@@ -1121,9 +1121,124 @@ int countParameters(const Seq &tokens)
             ++count;
     return count;
 }
+// Whether `sql` is one statement that the rewriter would send as it stands, read the way
+// `tokenize` reads it but without building tokens: no construct any rewrite acts on, no comment,
+// no ";", parentheses that pair up and literals that close. Anything it is not sure of answers
+// false and takes the full road. `parameters` is the count of "?" markers when true.
+bool needsNoRewrite(const QString &sql, SqlDialect dialect, int &parameters)
+{
+    const int n = int(sql.size());
+    const QChar *s = sql.constData();
+    int depth = 0;
+    int i = 0;
+    bool solid = false;
+    bool startsWithSelect = false;
+    parameters = 0;
+    // Words that are a rewrite's cue wherever they stand.
+    static const QSet<QString> cues{QStringLiteral("TOP"),      QStringLiteral("DBO"),      QStringLiteral("CREATE"),
+                                    QStringLiteral("TRUNCATE"), QStringLiteral("APPLY"),    QStringLiteral("TRANSACTION"),
+                                    QStringLiteral("EXEC"),     QStringLiteral("EXECUTE")};
+    // Words that are a cue when a parenthesis follows them (a call, or WITH's table hints).
+    static const QSet<QString> calls{QStringLiteral("ISNULL"),    QStringLiteral("GETDATE"), QStringLiteral("CHAR"),
+                                     QStringLiteral("SUBSTRING"), QStringLiteral("LEN"),     QStringLiteral("LEFT"),
+                                     QStringLiteral("RIGHT"),     QStringLiteral("CONVERT"), QStringLiteral("CAST"),
+                                     QStringLiteral("WITH")};
+    while (i < n) {
+        const QChar c = s[i];
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        const bool first = !solid;
+        solid = true;
+        const QChar next = i + 1 < n ? s[i + 1] : QChar();
+        if ((c == QLatin1Char('-') && next == QLatin1Char('-')) || (c == QLatin1Char('/') && next == QLatin1Char('*')))
+            return false;
+        if (c == QLatin1Char('\'')) {
+            ++i;
+            for (;;) {
+                if (i >= n)
+                    return false;
+                if (s[i] == QLatin1Char('\'')) {
+                    if (i + 1 < n && s[i + 1] == QLatin1Char('\'')) {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                // SQLite reads a month-first date literal differently: such literals are rewritten.
+                if (s[i] == QLatin1Char('/') && dialect == SqlDialect::Sqlite)
+                    return false;
+                ++i;
+            }
+        } else if (((c == QLatin1Char('N') || c == QLatin1Char('n')) && next == QLatin1Char('\''))
+                   || c == QLatin1Char('[') || c == QLatin1Char('#') || c == QLatin1Char(';') || c == QLatin1Char('+')) {
+            return false;
+        } else if (c == QLatin1Char('"')) {
+            const int end = sql.indexOf(QLatin1Char('"'), i + 1);
+            if (end < 0 || next == QLatin1Char('#'))
+                return false;
+            i = end + 1;
+        } else if (c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('@')) {
+            const int start = i;
+            while (i < n && (s[i].isLetterOrNumber() || s[i] == QLatin1Char('_') || s[i] == QLatin1Char('@')
+                             || s[i] == QLatin1Char('$')))
+                ++i;
+            const int length = i - start;
+            if (length > 11)
+                continue; // longer than any cue
+            const QString upper = sql.mid(start, length).toUpper();
+            if (first)
+                startsWithSelect = upper == QLatin1String("SELECT");
+            if (cues.contains(upper) || (upper == QLatin1String("ORDER") && dialect == SqlDialect::PostgreSql)
+                || (upper == QLatin1String("INTO") && startsWithSelect))
+                return false;
+            if (calls.contains(upper)) {
+                int k = i;
+                while (k < n && s[k].isSpace())
+                    ++k;
+                if (k < n && s[k] == QLatin1Char('('))
+                    return false;
+            }
+        } else if (c.isDigit() || (c == QLatin1Char('.') && next.isDigit())) {
+            while (i < n && (s[i].isDigit() || s[i] == QLatin1Char('.')))
+                ++i;
+            if (i < n && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E')) && i + 1 < n
+                && (s[i + 1].isDigit() || s[i + 1] == QLatin1Char('-') || s[i + 1] == QLatin1Char('+'))) {
+                i += 2;
+                while (i < n && s[i].isDigit())
+                    ++i;
+            }
+        } else {
+            if (c == QLatin1Char('?'))
+                ++parameters;
+            else if (c == QLatin1Char('('))
+                ++depth;
+            else if (c == QLatin1Char(')') && --depth < 0)
+                return false;
+            ++i;
+        }
+    }
+    return solid && depth == 0;
+}
 } // namespace
 
 QList<SqlStatement> rewriteSql(const QString &sql, SqlDialect dialect)
+{
+    // Most statements hold nothing to rewrite, only literals of their own that defeat any cache of
+    // texts: they are proved so by one pass over the characters and go as they are.
+    int parameters = 0;
+    if (dialect != SqlDialect::SqlServer && needsNoRewrite(sql, dialect, parameters)) {
+        SqlStatement statement;
+        statement.text = sql.trimmed();
+        statement.parameterCount = parameters;
+        return {statement};
+    }
+    return rewriteSqlFullRoad(sql, dialect);
+}
+
+QList<SqlStatement> rewriteSqlFullRoad(const QString &sql, SqlDialect dialect)
 {
     const Seq tokens = tokenize(sql);
     if (dialect == SqlDialect::SqlServer) {
