@@ -104,7 +104,7 @@ TEST(SqlDialectRoads, RandomTextsOfTheRewritesCuesGiveTheSameResults)
         "A$B", "'x'", "N'x'", "n'y'", "'12/25/2023'", "'25/12/2023 10:00'", "'it''s'", "''", "'2023-12-25'",
         "'a/b'", "'", "1", "10", "1.5", ".5", "1e5", "1eX", "2e-3", "(", "(", ")", ")", ",", "+", "-", "*", "/",
         "=", "<", "<=", "<>", "!=", "||", "?", "?", ";", "#T", "#t2", "[A B]", "[A]", "\"Q\"", "\"#Q\"", "\"Q",
-        "-- c\n", "/* c */", "/* c", "Ç", "ÁREA"};
+        "-- c\n", "/* c */", "/* c", "Ç", "ÁREA", "ıSNULL", "ſUBSTRING", "ſelect"};
     const QStringList gaps{" ", " ", " ", "", "\n", "\t", "  "};
     std::mt19937 random(41);
     std::uniform_int_distribution<int> length(1, 14);
@@ -114,6 +114,31 @@ TEST(SqlDialectRoads, RandomTextsOfTheRewritesCuesGiveTheSameResults)
         QString sql = gaps.at(gap(random));
         for (int k = length(random); k > 0; --k)
             sql += pieces.at(piece(random)) + gaps.at(gap(random));
+        expectSameRoads(sql);
+        if (HasFailure())
+            return;
+    }
+    // Texts that would go as they stand but for one cue, put anywhere (in or out of a group).
+    const QStringList plain{"SELECT", "A", "T.B", "FROM T", "WHERE", "A = 1", "AND", "INSERT INTO T", "VALUES",
+                            "(1, ?, 'x')", "(A)", "UPDATE T SET A = ?", "LEFT JOIN U ON U.A = T.A", "'2023-12-25'",
+                            "\"Q\"", "@P", "1.5e3", ",", "<>", "||", "DELETE FROM T", "IN (?, ?)", "CAST_X"};
+    const QStringList cues{"TOP 1", "ORDER BY A", "ISNULL(A, 0)", "ıSNULL(A, 0)", "ſUBSTRING(A, 1, 2)", "GETDATE()",
+                           "CHAR(65)", "LEN(A)", "LEFT(A, 2)", "RIGHT (A, 2)", "CONVERT(INT, A)", "CAST(A AS INT)",
+                           "WITH (NOLOCK)", "dbo.T", "CREATE TABLE X (A MONEY)", "INTO #X", "INTO X", "TRUNCATE TABLE T",
+                           "OUTER APPLY (SELECT SUM(A) S FROM U) Y", "SET TRANSACTION ISOLATION LEVEL", "EXEC P 1",
+                           "N'x'", "'12/25/2023'", "#T", "[A]", "\"#Q\"", "+ 'x'", "-- c", "/* c */", ";", "(", ")", "'"};
+    std::uniform_int_distribution<int> plainLength(0, 8);
+    std::uniform_int_distribution<qsizetype> plainPiece(0, plain.size() - 1);
+    std::uniform_int_distribution<qsizetype> cuePiece(0, cues.size() - 1);
+    for (int n = 0; n < 20000; ++n) {
+        QStringList words;
+        for (int k = plainLength(random); k > 0; --k)
+            words << plain.at(plainPiece(random));
+        if (n % 4 != 0) {
+            std::uniform_int_distribution<qsizetype> at(0, words.size());
+            words.insert(at(random), cues.at(cuePiece(random)));
+        }
+        const QString sql = words.join(gaps.at(gap(random)));
         expectSameRoads(sql);
         if (HasFailure())
             return;

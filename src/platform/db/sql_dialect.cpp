@@ -1134,15 +1134,23 @@ bool needsNoRewrite(const QString &sql, SqlDialect dialect, int &parameters)
     bool solid = false;
     bool startsWithSelect = false;
     parameters = 0;
-    // Words that are a rewrite's cue wherever they stand.
-    static const QSet<QString> cues{QStringLiteral("TOP"),      QStringLiteral("DBO"),      QStringLiteral("CREATE"),
-                                    QStringLiteral("TRUNCATE"), QStringLiteral("APPLY"),    QStringLiteral("TRANSACTION"),
-                                    QStringLiteral("EXEC"),     QStringLiteral("EXECUTE")};
-    // Words that are a cue when a parenthesis follows them (a call, or WITH's table hints).
-    static const QSet<QString> calls{QStringLiteral("ISNULL"),    QStringLiteral("GETDATE"), QStringLiteral("CHAR"),
-                                     QStringLiteral("SUBSTRING"), QStringLiteral("LEN"),     QStringLiteral("LEFT"),
-                                     QStringLiteral("RIGHT"),     QStringLiteral("CONVERT"), QStringLiteral("CAST"),
-                                     QStringLiteral("WITH")};
+    // Words that are a rewrite's cue wherever they stand, and words that are one when a
+    // parenthesis follows them (a call, or WITH's table hints).
+    static constexpr QLatin1StringView cues[] = {
+        QLatin1StringView("TOP"),      QLatin1StringView("DBO"),   QLatin1StringView("CREATE"),
+        QLatin1StringView("TRUNCATE"), QLatin1StringView("APPLY"), QLatin1StringView("TRANSACTION"),
+        QLatin1StringView("EXEC"),     QLatin1StringView("EXECUTE")};
+    static constexpr QLatin1StringView calls[] = {
+        QLatin1StringView("ISNULL"), QLatin1StringView("GETDATE"), QLatin1StringView("CHAR"),
+        QLatin1StringView("SUBSTRING"), QLatin1StringView("LEN"), QLatin1StringView("LEFT"),
+        QLatin1StringView("RIGHT"), QLatin1StringView("CONVERT"), QLatin1StringView("CAST"),
+        QLatin1StringView("WITH")};
+    const auto among = [](QStringView word, const auto &words) {
+        for (const QLatin1StringView w : words)
+            if (w.size() == word.size() && word.compare(w, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
     while (i < n) {
         const QChar c = s[i];
         if (c.isSpace()) {
@@ -1185,16 +1193,19 @@ bool needsNoRewrite(const QString &sql, SqlDialect dialect, int &parameters)
             while (i < n && (s[i].isLetterOrNumber() || s[i] == QLatin1Char('_') || s[i] == QLatin1Char('@')
                              || s[i] == QLatin1Char('$')))
                 ++i;
-            const int length = i - start;
-            if (length > 11)
-                continue; // longer than any cue
-            const QString upper = sql.mid(start, length).toUpper();
+            const QStringView word(s + start, i - start);
+            // Upper-casing and case-blind comparing differ on some letters beyond ASCII
+            // (dotless i, long s): such a word is left to the full road.
+            for (const QChar w : word)
+                if (w.unicode() > 0x7f)
+                    return false;
             if (first)
-                startsWithSelect = upper == QLatin1String("SELECT");
-            if (cues.contains(upper) || (upper == QLatin1String("ORDER") && dialect == SqlDialect::PostgreSql)
-                || (upper == QLatin1String("INTO") && startsWithSelect))
+                startsWithSelect = word.compare(QLatin1StringView("SELECT"), Qt::CaseInsensitive) == 0;
+            if (among(word, cues)
+                || (dialect == SqlDialect::PostgreSql && word.compare(QLatin1StringView("ORDER"), Qt::CaseInsensitive) == 0)
+                || (startsWithSelect && word.compare(QLatin1StringView("INTO"), Qt::CaseInsensitive) == 0))
                 return false;
-            if (calls.contains(upper)) {
+            if (among(word, calls)) {
                 int k = i;
                 while (k < n && s[k].isSpace())
                     ++k;
