@@ -1121,6 +1121,7 @@ int countParameters(const Seq &tokens)
             ++count;
     return count;
 }
+
 // Whether `sql` is one statement that the rewriter would send as it stands, read the way
 // `tokenize` reads it but without building tokens: no construct any rewrite acts on, no comment,
 // no ";", parentheses that pair up and literals that close. Anything it is not sure of answers
