@@ -1121,9 +1121,136 @@ int countParameters(const Seq &tokens)
             ++count;
     return count;
 }
+
+// Whether `sql` is one statement that the rewriter would send as it stands, read the way
+// `tokenize` reads it but without building tokens: no construct any rewrite acts on, no comment,
+// no ";", parentheses that pair up and literals that close. Anything it is not sure of answers
+// false and takes the full road. `parameters` is the count of "?" markers when true.
+bool needsNoRewrite(const QString &sql, SqlDialect dialect, int &parameters)
+{
+    const int n = int(sql.size());
+    const QChar *s = sql.constData();
+    int depth = 0;
+    int i = 0;
+    bool solid = false;
+    bool startsWithSelect = false;
+    parameters = 0;
+    // Words that are a rewrite's cue wherever they stand, and words that are one when a
+    // parenthesis follows them (a call, or WITH's table hints).
+    static constexpr QLatin1StringView cues[] = {
+        QLatin1StringView("TOP"),      QLatin1StringView("DBO"),   QLatin1StringView("CREATE"),
+        QLatin1StringView("TRUNCATE"), QLatin1StringView("APPLY"), QLatin1StringView("TRANSACTION"),
+        QLatin1StringView("EXEC"),     QLatin1StringView("EXECUTE")};
+    static constexpr QLatin1StringView calls[] = {
+        QLatin1StringView("ISNULL"), QLatin1StringView("GETDATE"), QLatin1StringView("CHAR"),
+        QLatin1StringView("SUBSTRING"), QLatin1StringView("LEN"), QLatin1StringView("LEFT"),
+        QLatin1StringView("RIGHT"), QLatin1StringView("CONVERT"), QLatin1StringView("CAST"),
+        QLatin1StringView("WITH")};
+    const auto among = [](QStringView word, const auto &words) {
+        for (const QLatin1StringView w : words)
+            if (w.size() == word.size() && word.compare(w, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    while (i < n) {
+        const QChar c = s[i];
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        const bool first = !solid;
+        solid = true;
+        const QChar next = i + 1 < n ? s[i + 1] : QChar();
+        if ((c == QLatin1Char('-') && next == QLatin1Char('-')) || (c == QLatin1Char('/') && next == QLatin1Char('*')))
+            return false;
+        if (c == QLatin1Char('\'')) {
+            ++i;
+            for (;;) {
+                if (i >= n)
+                    return false;
+                if (s[i] == QLatin1Char('\'')) {
+                    if (i + 1 < n && s[i + 1] == QLatin1Char('\'')) {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                // SQLite reads a month-first date literal differently: such literals are rewritten.
+                if (s[i] == QLatin1Char('/') && dialect == SqlDialect::Sqlite)
+                    return false;
+                ++i;
+            }
+        } else if (((c == QLatin1Char('N') || c == QLatin1Char('n')) && next == QLatin1Char('\''))
+                   || c == QLatin1Char('[') || c == QLatin1Char('#') || c == QLatin1Char(';') || c == QLatin1Char('+')) {
+            return false;
+        } else if (c == QLatin1Char('"')) {
+            const int end = sql.indexOf(QLatin1Char('"'), i + 1);
+            if (end < 0 || next == QLatin1Char('#'))
+                return false;
+            i = end + 1;
+        } else if (c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('@')) {
+            const int start = i;
+            while (i < n && (s[i].isLetterOrNumber() || s[i] == QLatin1Char('_') || s[i] == QLatin1Char('@')
+                             || s[i] == QLatin1Char('$')))
+                ++i;
+            const QStringView word(s + start, i - start);
+            // Upper-casing and case-blind comparing differ on some letters beyond ASCII
+            // (dotless i, long s): such a word is left to the full road.
+            for (const QChar w : word)
+                if (w.unicode() > 0x7f)
+                    return false;
+            if (first)
+                startsWithSelect = word.compare(QLatin1StringView("SELECT"), Qt::CaseInsensitive) == 0;
+            if (among(word, cues)
+                || (dialect == SqlDialect::PostgreSql && word.compare(QLatin1StringView("ORDER"), Qt::CaseInsensitive) == 0)
+                || (startsWithSelect && word.compare(QLatin1StringView("INTO"), Qt::CaseInsensitive) == 0))
+                return false;
+            if (among(word, calls)) {
+                int k = i;
+                while (k < n && s[k].isSpace())
+                    ++k;
+                if (k < n && s[k] == QLatin1Char('('))
+                    return false;
+            }
+        } else if (c.isDigit() || (c == QLatin1Char('.') && next.isDigit())) {
+            while (i < n && (s[i].isDigit() || s[i] == QLatin1Char('.')))
+                ++i;
+            if (i < n && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E')) && i + 1 < n
+                && (s[i + 1].isDigit() || s[i + 1] == QLatin1Char('-') || s[i + 1] == QLatin1Char('+'))) {
+                i += 2;
+                while (i < n && s[i].isDigit())
+                    ++i;
+            }
+        } else {
+            if (c == QLatin1Char('?'))
+                ++parameters;
+            else if (c == QLatin1Char('('))
+                ++depth;
+            else if (c == QLatin1Char(')') && --depth < 0)
+                return false;
+            ++i;
+        }
+    }
+    return solid && depth == 0;
+}
 } // namespace
 
 QList<SqlStatement> rewriteSql(const QString &sql, SqlDialect dialect)
+{
+    // Most statements hold nothing to rewrite, only literals of their own that defeat any cache of
+    // texts: they are proved so by one pass over the characters and go as they are.
+    int parameters = 0;
+    if (dialect != SqlDialect::SqlServer && needsNoRewrite(sql, dialect, parameters)) {
+        SqlStatement statement;
+        statement.text = sql.trimmed();
+        statement.parameterCount = parameters;
+        return {statement};
+    }
+    return rewriteSqlFullRoad(sql, dialect);
+}
+
+QList<SqlStatement> rewriteSqlFullRoad(const QString &sql, SqlDialect dialect)
 {
     const Seq tokens = tokenize(sql);
     if (dialect == SqlDialect::SqlServer) {

@@ -50,6 +50,10 @@ struct SqlStatement {
 // unchanged as one statement (procedure calls included).
 QList<SqlStatement> rewriteSql(const QString &sql, SqlDialect dialect);
 
+// rewriteSql without its shortcut for a text that holds nothing to rewrite: every text through the
+// tokens and the rewrites. For tests that hold the two roads to the same results.
+QList<SqlStatement> rewriteSqlFullRoad(const QString &sql, SqlDialect dialect);
+
 // The text with its positional "?" markers numbered as PostgreSQL's own ($1, $2, ...), in order;
 // a "?" inside a text literal, a quoted name or a comment stays as it is.
 QString numberedParameters(const QString &text);
