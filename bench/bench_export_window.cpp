@@ -82,17 +82,7 @@ DemoOptions monthOptions()
     return o;
 }
 
-// A memory figure of /proc/self/status ("VmHWM:") in MB; -1 when there is none.
-double statusMegabytes(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
-}
+using benchsuite::statusMegabytes;
 
 // Sets the process's peak resident memory back to what it holds now, after giving the heap that
 // earlier work freed back to the system.

@@ -62,17 +62,7 @@ double peakMegabytes()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
-// A memory figure of /proc/self/status ("VmHWM:", "VmRSS:") in MB; -1 when there is none.
-double statusMegabytes(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
-}
+using benchsuite::statusMegabytes;
 
 // The peak resident memory of this process image (VmHWM): unlike getrusage's figure, it does not
 // carry the memory of the process that started this one over the exec.

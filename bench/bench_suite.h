@@ -28,6 +28,18 @@
 
 namespace benchsuite {
 
+// A memory figure of /proc/self/status ("VmHWM:", "VmRSS:") in MB; -1 when there is none.
+inline double statusMegabytes(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
 inline bool postgresNamed()
 {
     return !qEnvironmentVariableIsEmpty("QUENDRAL_PG_HOST");

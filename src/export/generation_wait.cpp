@@ -53,7 +53,7 @@ void GenerationWaitWatch::watch(const std::shared_ptr<State> &state, const Conne
                                 int delayMs, int intervalMs)
 {
     if (state->pause(delayMs)) {
-        // The session is the thread's own: opened, used and closed here.
+        // The connection is the thread's own: opened, used and closed here.
         DbConnection session;
         try {
             session.open(target);
@@ -64,7 +64,7 @@ void GenerationWaitWatch::watch(const std::shared_ptr<State> &state, const Conne
                 state->waiting = !rs.eof() && rs.value(0).toLongLong() > 0;
             } while (state->pause(intervalMs));
         } catch (const RunTimeError &) {
-            // Nothing seen: the generation goes on whatever this session could not tell.
+            // Nothing seen: the generation goes on whatever this connection could not tell.
         }
         session.close();
     }

@@ -27,7 +27,7 @@ inline QString generationWaitingText()
 // closed connection or when the server does not say.
 qint64 postgresBackend(DbConnection *connection);
 
-// The statement that counts the advisory locks the session `backend` waits for.
+// The statement that counts the advisory locks the server process `backend` waits for.
 QString advisoryWaitQuery(qint64 backend);
 
 class GenerationWaitWatch {

@@ -166,7 +166,7 @@ TEST_F(DynamicReportWindow, MenuSortsAndValueFilterKeepsTheSort)
     // No active cell: the menu's error goes to the error dialog, the grid stays as it is.
     // (a right click on the blank below the rows).
     QTableView *table = grid().table();
-    table->setCurrentIndex(QModelIndex());
+    table->setCurrentIndex(QModelIndex());  // set-up: the state no click leaves behind
     const int lastRow = table->model()->rowCount() - 1;
     const QPoint blank(table->viewport()->width() / 2, table->rowViewportPosition(lastRow) + table->rowHeight(lastRow) + 4);
     ASSERT_LT(blank.y(), table->viewport()->height()) << "no blank below the rows";

@@ -204,8 +204,7 @@ TEST_P(ParametersKeys, LettersNeverReachAReducedAccountThroughABox)
 
     // The individual supplier's box takes any key: letters are refused before the save asks.
     SupplierAccountsPage *page = w->pageFornecedores;
-    page->SSTab_forn->setCurrentIndex(0);
-    showTabOf(page->TXT_CONTA_REDUZIDA_FORN);
+    showTabOf(page->TXT_CONTA_REDUZIDA_FORN);  // a click on its tab
     QTest::mouseClick(page->TXT_CONTA_REDUZIDA_FORN, Qt::LeftButton);
     typeText(QStringLiteral("4x"));
     boxes.clear();

@@ -87,8 +87,8 @@ TEST_P(PartyPagesInWindow, SupplierWorkbookAndFlagThroughTheWindow)
     EXPECT_TRUE(column(w->mArrFornecedores, 1).isEmpty());
     EXPECT_TRUE(page->CMD_GravaForn->isEnabled());
 
-    // The individual save keeps the supplier's own flag.
-    page->SSTab_forn->setCurrentIndex(0);
+    // The individual save keeps the supplier's own flag: a click on the page's tab.
+    showTabOf(page->TXT_CD_FORN);
     // The supplier's code typed, then Tab to the next box.
     QTest::mouseClick(page->TXT_CD_FORN, Qt::LeftButton);
     ASSERT_TRUE(page->TXT_CD_FORN->hasFocus());

@@ -43,7 +43,7 @@ public:
     void open(const ConnectionTarget &target);
     // The program's own close: nothing reopens the connection until it is opened again.
     void close();
-    // Closes the session after a failure that may have left it unusable: as after a lost link,
+    // Closes the connection after a failure that may have left it unusable: as after a lost link,
     // the next statement opens the connection again.
     void closeAfterFailure();
     // Open, and its link to the server not known to be lost. A statement that fails with E_FAIL

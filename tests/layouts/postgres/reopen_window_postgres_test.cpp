@@ -186,7 +186,7 @@ TEST_P(WindowAfterAFailedConnection, AnIdleDropMetFirstByAQuivraLockCostsNoWindo
     CTB_EXP_LANCTO_CONT *w = searchedMarch();
     ASSERT_NE(w, nullptr);
 
-    // The session ends while the window stands idle; the QUIVRA export writes its file and its
+    // The server ends the connection while the window stands idle; the QUIVRA export writes its file and its
     // lock meets the loss: the file stands, the period is not locked, the clerk is told so.
     dropLink();
     exportAs(w, QStringLiteral("QUIVRA"));
