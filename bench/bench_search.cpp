@@ -280,6 +280,7 @@ void BM_RecordsetFetch(benchmark::State &state, Backend *backend)
 {
     qint64 rows = 0;
     for (auto _ : state) {
+        BulkReads bulk(backend->connection.get());
         Recordset rs = backend->connection->openRecordset(backend->statement);
         rows = rs.recordCount();
         benchmark::DoNotOptimize(rows);
@@ -295,6 +296,7 @@ void BM_SearchIntoGrid(benchmark::State &state, Backend *backend)
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
+        BulkReads bulk(backend->connection.get());
         Recordset rs = backend->connection->openRecordset(backend->statement);
         fetchMs += double(clock.nsecsElapsed()) / 1e6;
         clock.start();
@@ -351,6 +353,7 @@ int runWindowSearch(const QString &name)
     QElapsedTimer clock;
     clock.start();
     Recordset rs;
+    BulkReads bulk(gConexao.get()); // as the window's search
     if (!AbreRecordset(rs, QString(), QString(), QString(), QString(), false, true, backend.statement, false))
         return 6;
     const double fetchMs = double(clock.nsecsElapsed()) / 1e6;

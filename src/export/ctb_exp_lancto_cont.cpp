@@ -1096,6 +1096,8 @@ void CTB_EXP_LANCTO_CONT::PesquisarLancamentos()
     }
     rememberSearch(selection, boxes, statement.text);
 
+    // A month of rows: read as one stream where the server allows it (DbConnection::setBulkReads).
+    BulkReads bulk(gConexao.get());
     const bool found = AbreRecordset(*mRsMovimento, QString(), QString(), QString(), QString(), false, true,
                                      statement.text, false);
     // No rows: the message, and the window stays empty.

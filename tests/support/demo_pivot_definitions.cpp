@@ -1,6 +1,7 @@
 #include "demo_pivot_definitions.h"
 
 #include "common/sql_routines.h"
+#include "platform/db/db_connection.h"
 #include "platform/db/recordset.h"
 
 #include <QStringList>
@@ -84,6 +85,8 @@ QString criterion(const QList<qint32> &branches, const QString &startLiteral, co
 
 bool openRows(Recordset &rs, const QString &criterion)
 {
+    // A month of rows, read as the review grid's search reads them.
+    BulkReads bulk(gConexao.get());
     return AbreRecordset(rs, QStringLiteral("CTB_EXP_MOV"), fields(), criterion, QString(), false, true, QString(),
                          false);
 }

@@ -4,6 +4,7 @@
 #include "platform/core/run_time_error.h"
 #include "platform/db/decimal_units.h"
 #include "platform/db/odbc_fetch.h"
+#include "platform/db/pg_copy_read.h"
 #include "platform/db/procedure_registry.h"
 #include "platform/db/provider.h"
 #include "platform/db/sql_literal.h"
@@ -31,6 +32,7 @@
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlite3.h>
+#include <odbcinst.h>
 
 struct DbConnection::Outcome {
     qint64 rowsAffected = -1;
@@ -589,6 +591,8 @@ void DbConnection::open(const ConnectionTarget &target)
 
 void DbConnection::close()
 {
+    mCopy.reset();
+    mCopyRefused = false;
     mSqlitePrepared.clear(); // its queries go before their connection
     mOpen = false;
     mLinkLost = false;
@@ -873,6 +877,8 @@ DbConnection::Outcome DbConnection::runStatementsHere(const QList<SqlStatement> 
         try {
             if (statement.isProcedureCall) {
                 runProcedure(statement, parameters, fetch, outcome);
+            } else if (!guard && fetch && readByCopy(statement, maxRows, outcome)) {
+                continue;
             } else {
                 QSqlQuery query(database());
                 runOne(query, statement, parameters, fetch, maxRows, outcome);
@@ -984,6 +990,128 @@ void DbConnection::runOne(QSqlQuery &query, const SqlStatement &statement, const
     outcome.hasRows = true;
     outcome.columns = std::move(columns);
     outcome.data = std::move(data);
+}
+
+namespace {
+
+// A value of the ODBC data source `dsn` as its odbc.ini entry gives it (empty when absent).
+QString dataSourceValue(const QString &dsn, const char *key)
+{
+    char value[1024] = {0};
+    const QByteArray name = dsn.toUtf8();
+    SQLGetPrivateProfileString(name.constData(), key, "", value, int(sizeof value), "odbc.ini");
+    return QString::fromUtf8(value).trimmed();
+}
+
+QString firstDataSourceValue(const QString &dsn, std::initializer_list<const char *> keys)
+{
+    for (const char *key : keys) {
+        const QString value = dataSourceValue(dsn, key);
+        if (!value.isEmpty())
+            return value;
+    }
+    return QString();
+}
+
+// A statement that only reads: a SELECT (or WITH) without a locking clause and without the
+// connection's temporary tables, which the second session does not have.
+bool isPlainRead(const QString &text)
+{
+    static const QRegularExpression start(QStringLiteral("^\\s*\\(*\\s*(SELECT|WITH)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression locking(QStringLiteral("\\bFOR\\s+(UPDATE|SHARE|NO\\s+KEY|KEY)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return start.match(text).hasMatch() && !text.contains(QLatin1String("\"#")) && !locking.match(text).hasMatch();
+}
+
+} // namespace
+
+bool DbConnection::openCopySession()
+{
+    // The same login as this session: its server and port as the data source names them, its
+    // database and user as the server reports them, its password as given or kept in the source.
+    const QString dsn = mTarget.database;
+    if (mTarget.provider != DbProvider::MsDaSql || dsn.isEmpty() || dsn.contains(QLatin1Char('='))
+        || dataSourceValue(dsn, "LFConversion") == QLatin1String("1"))
+        return false;
+    QSqlQuery who(database());
+    if (!who.exec(QStringLiteral("SELECT current_database(), session_user, inet_server_addr()::text, inet_server_port()"))
+        || !who.next())
+        return false;
+    PgLogin login;
+    login.database = who.value(0).toString();
+    login.user = who.value(1).toString();
+    login.host = firstDataSourceValue(dsn, {"Servername", "Server"});
+    if (login.host.isEmpty())
+        login.host = who.value(2).toString().section(QLatin1Char('/'), 0, 0);
+    login.port = firstDataSourceValue(dsn, {"Port"});
+    if (login.port.isEmpty())
+        login.port = who.value(3).toString();
+    login.password = mTarget.password.isEmpty() ? firstDataSourceValue(dsn, {"Password", "PWD"}) : mTarget.password;
+    login.sslMode = firstDataSourceValue(dsn, {"SSLmode", "sslmode"});
+    who.finish();
+    auto session = std::make_unique<PgCopySession>();
+    QString message;
+    if (!session->open(login, message))
+        return false;
+    mCopy = std::move(session);
+    return true;
+}
+
+bool DbConnection::readByCopy(const SqlStatement &statement, int maxRows, Outcome &outcome)
+{
+    if (!mBulkReads || mDialect != SqlDialect::PostgreSql || mInTransaction || maxRows > 0
+        || statement.parameterCount > 0 || mCopyRefused || !pgCopyReadsEnabled() || !isPlainRead(statement.text))
+        return false;
+    // The columns as the driver describes them, from the statement made to return no rows.
+    QList<DbColumn> columns;
+    {
+        QSqlQuery probe(database());
+        probe.setForwardOnly(true);
+        probe.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!probe.exec(QStringLiteral("SELECT * FROM (") + statement.text + QStringLiteral(") AS q LIMIT 0")))
+            return false;
+        const QSqlRecord record = probe.record();
+        for (int i = 0; i < record.count(); ++i)
+            columns << DbColumn{record.fieldName(i), typeOfMeta(record.field(i).metaType().id())};
+    }
+    // This session's settings (search path, date style, time-out, ...) go to the second one.
+    QList<QPair<QString, QString>> settings;
+    {
+        QSqlQuery current(database());
+        current.setForwardOnly(true);
+        if (!current.exec(QStringLiteral("SELECT name, setting FROM pg_settings WHERE source IN ('session', 'client') "
+                                         "AND name <> 'client_encoding'")))
+            return false;
+        while (current.next())
+            settings << qMakePair(current.value(0).toString(), current.value(1).toString());
+    }
+    if (!mCopy || !mCopy->isOpen()) {
+        mCopy.reset();
+        if (!openCopySession()) {
+            mCopyRefused = true;
+            return false;
+        }
+    }
+    if (!mCopy->useSettings(settings))
+        return false;
+    std::vector<RecordsetColumn> data;
+    data.reserve(size_t(columns.size()));
+    for (const DbColumn &column : std::as_const(columns))
+        data.emplace_back(column.type);
+    const PgCopySession::Result read = mCopy->read(statement.text, columns, data);
+    if (read.status == PgCopySession::Result::Failed && read.sqlState == QLatin1String("57014"))
+        failOdbcFetch(read.sqlState, read.message, statement.text); // the time-out, as the driver reports it
+    if (read.status != PgCopySession::Result::Done) {
+        if (read.status == PgCopySession::Result::Failed)
+            mCopy.reset(); // opened again at the next bulk read
+        return false;
+    }
+    mRowsByCopy += read.rows;
+    outcome.hasRows = true;
+    outcome.columns = std::move(columns);
+    outcome.data = std::move(data);
+    return true;
 }
 
 QString DbConnection::postgresCallForm(const QString &procedure)

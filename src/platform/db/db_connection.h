@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 
+class PgCopySession;
 class QSqlQuery;
 struct sqlite3_stmt;
 
@@ -82,6 +83,17 @@ public:
     // Whether a statement runs on its own thread now.
     bool runningAside() const { return mRunningAside; }
 
+    // Bulk reads: while on, on PostgreSQL a plain read (a SELECT without "?" markers, row limit,
+    // locking clause or temporary table, outside a transaction) fetches its rows as one COPY
+    // stream on a second session of the same login, with this session's settings copied to it
+    // (pg_copy_read.h); whatever that road cannot read as the driver would goes through the
+    // driver as before. For the large reads of a window (the review grid's search, the dynamic
+    // report's rows), never for statements whose session matters (locks, session functions).
+    void setBulkReads(bool bulk) { mBulkReads = bulk; }
+    bool bulkReads() const { return mBulkReads; }
+    // Rows read through the COPY road since the connection was made (for tests and benchmarks).
+    qint64 rowsReadByCopy() const { return mRowsByCopy; }
+
     int commandTimeout() const { return mCommandTimeout; }
     void setCommandTimeout(int seconds) { mCommandTimeout = seconds; }
     CursorLocation cursorLocation() const { return mCursorLocation; }
@@ -137,6 +149,9 @@ private:
     void runOne(QSqlQuery &query, const SqlStatement &statement, const QVariantList &parameters, bool fetch,
                 int maxRows, Outcome &outcome, bool prepared = false);
     void runProcedure(const SqlStatement &statement, const QVariantList &parameters, bool fetch, Outcome &outcome);
+    // A bulk read through the COPY road (see setBulkReads); false when it is left to the driver.
+    bool readByCopy(const SqlStatement &statement, int maxRows, Outcome &outcome);
+    bool openCopySession();
     void applyTimeout();
     void execRaw(const QString &sql);
     [[noreturn]] void fail(const QSqlQuery *query, const QString &fallbackText);
@@ -174,6 +189,10 @@ private:
     qint64 mStatementLimitMs = 0;   // SQLite: 0 = no limit
     bool mAside = false;
     bool mRunningAside = false;
+    bool mBulkReads = false;
+    std::unique_ptr<PgCopySession> mCopy; // the second session of bulk reads, opened at the first
+    bool mCopyRefused = false;            // its login failed: bulk reads go through the driver
+    qint64 mRowsByCopy = 0;
     quint64 mReopenSpentIn = 0; // the ReopenOnce scope whose reopen of this connection failed
 };
 
@@ -188,6 +207,28 @@ public:
     ~ReopenOnce();
     ReopenOnce(const ReopenOnce &) = delete;
     ReopenOnce &operator=(const ReopenOnce &) = delete;
+};
+
+// Bulk reads of `connection` (DbConnection::setBulkReads) while the scope lives; the connection's
+// earlier choice comes back at its end. A null connection is left alone.
+class BulkReads {
+public:
+    explicit BulkReads(DbConnection *connection) : mConnection(connection), mWas(connection && connection->bulkReads())
+    {
+        if (mConnection)
+            mConnection->setBulkReads(true);
+    }
+    ~BulkReads()
+    {
+        if (mConnection)
+            mConnection->setBulkReads(mWas);
+    }
+    BulkReads(const BulkReads &) = delete;
+    BulkReads &operator=(const BulkReads &) = delete;
+
+private:
+    DbConnection *mConnection;
+    bool mWas;
 };
 
 // Statements of `connection` aside (DbConnection::setStatementsAside) while the scope lives; the

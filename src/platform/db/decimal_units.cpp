@@ -100,4 +100,50 @@ bool fromDouble(double value, qint64 &units)
     return true;
 }
 
+bool fromDecimalText(const char *text, size_t size, qint64 &units)
+{
+    size_t i = 0;
+    bool negative = false;
+    if (i < size && text[i] == '-') {
+        negative = true;
+        ++i;
+    }
+    const size_t wholeStart = i;
+    qint64 whole = 0;
+    for (; i < size && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (i - wholeStart >= 14)
+            return false;
+        whole = whole * 10 + (text[i] - '0');
+    }
+    const size_t wholeDigits = i - wholeStart;
+    if (wholeDigits == 0 || (wholeDigits > 1 && text[wholeStart] == '0'))
+        return false;
+    qint64 fraction = 0;
+    if (i < size && text[i] == '.') {
+        ++i;
+        size_t end = size;
+        while (end > i && text[end - 1] == '0')
+            --end;
+        if (end - i > 4)
+            return false;
+        qint64 scale = PerWhole;
+        for (size_t k = i; k < end; ++k) {
+            if (text[k] < '0' || text[k] > '9')
+                return false;
+            scale /= 10;
+            fraction += (text[k] - '0') * scale;
+        }
+        for (size_t k = end; k < size; ++k)
+            if (text[k] != '0')
+                return false;
+        i = size;
+    }
+    if (i != size)
+        return false;
+    units = whole * PerWhole + fraction;
+    if (negative)
+        units = -units;
+    return units < Limit && units > -Limit;
+}
+
 } // namespace DecimalUnits

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
+#include <cstddef>
 
 namespace DecimalUnits {
 constexpr qint64 PerWhole = 10000;
@@ -22,4 +23,8 @@ QString normalText(QString text);
 // The units of a double that stands for a decimal of at most four places (within rounding
 // noise) and whose whole part is below 10^14; false otherwise.
 bool fromDouble(double value, qint64 &units);
+// The units of exact decimal text as a server writes it ("-1234.5000"): a plain decimal of at
+// most four significant decimals within the units' range, as normalising the text and reading it
+// as canonical would; false for anything else (exponents, leading zeros, more decimals).
+bool fromDecimalText(const char *text, size_t size, qint64 &units);
 } // namespace DecimalUnits

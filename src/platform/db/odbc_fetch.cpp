@@ -104,55 +104,6 @@ void diagnosticOf(SQLSMALLINT handleType, SQLHANDLE handle, QString &sqlState, Q
     }
 }
 
-// Exact decimal text ("-1234.5000") as ten-thousandths when it is a plain decimal of at most
-// four significant decimals within the units' range, as normalising the text and reading it as
-// canonical would; false for anything else (exponents, leading zeros, more decimals).
-bool unitsOfDecimalText(const char *text, size_t size, qint64 &units)
-{
-    size_t i = 0;
-    bool negative = false;
-    if (i < size && text[i] == '-') {
-        negative = true;
-        ++i;
-    }
-    const size_t wholeStart = i;
-    qint64 whole = 0;
-    for (; i < size && text[i] >= '0' && text[i] <= '9'; ++i) {
-        if (i - wholeStart >= 14)
-            return false;
-        whole = whole * 10 + (text[i] - '0');
-    }
-    const size_t wholeDigits = i - wholeStart;
-    if (wholeDigits == 0 || (wholeDigits > 1 && text[wholeStart] == '0'))
-        return false;
-    qint64 fraction = 0;
-    if (i < size && text[i] == '.') {
-        ++i;
-        size_t end = size;
-        while (end > i && text[end - 1] == '0')
-            --end;
-        if (end - i > 4)
-            return false;
-        qint64 scale = DecimalUnits::PerWhole;
-        for (size_t k = i; k < end; ++k) {
-            if (text[k] < '0' || text[k] > '9')
-                return false;
-            scale /= 10;
-            fraction += (text[k] - '0') * scale;
-        }
-        for (size_t k = end; k < size; ++k)
-            if (text[k] != '0')
-                return false;
-        i = size;
-    }
-    if (i != size)
-        return false;
-    units = whole * DecimalUnits::PerWhole + fraction;
-    if (negative)
-        units = -units;
-    return units < DecimalUnits::Limit && units > -DecimalUnits::Limit;
-}
-
 // A whole value read with SQLGetData from the current row (one that did not fit its slot).
 bool readWhole(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, std::vector<char> &out, SQLLEN &length)
 {
@@ -379,7 +330,7 @@ void storeColumn(BoundColumn &b, RecordsetColumn &values, const char *base, SQLU
         case Kind::Decimal: {
             const size_t size = size_t(length);
             qint64 units = 0;
-            if (unitsOfDecimalText(slot, size, units))
+            if (DecimalUnits::fromDecimalText(slot, size, units))
                 values.appendMoneyUnits(units);
             else
                 values.appendVariant(QVariant(DecimalUnits::normalText(QString::fromLatin1(slot, qsizetype(size)))));

@@ -7,6 +7,7 @@
 #include "platform/core/run_time_error.h"
 #include "platform/db/odbc_fetch.h"
 
+#include <QElapsedTimer>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlResult>
@@ -198,6 +199,127 @@ TEST_F(OdbcBlockFetch, LinkLostWhileReadingIsRaised)
         dbtest::useOwnSchema(connection);
         EXPECT_EQ(connection.openRecordset(QStringLiteral("SELECT COUNT(*) FROM t")).value(0).toInt(), 5000);
     }
+}
+
+// Bulk reads: a plain read comes through one COPY stream of a second session, into the very
+// recordset the driver's value-by-value road gives.
+class BulkRead : public OdbcBlockFetch {
+protected:
+    Recordset bulk(const QString &sql, const QVariantList &parameters = {}, int maxRows = 0)
+    {
+        BulkReads scope(&connection);
+        return connection.openRecordset(sql, parameters, maxRows);
+    }
+    Recordset byDriver(const QString &sql, const QVariantList &parameters = {}, int maxRows = 0)
+    {
+        setOdbcBlockFetchEnabled(false);
+        Recordset rs = connection.openRecordset(sql, parameters, maxRows);
+        setOdbcBlockFetchEnabled(true);
+        return rs;
+    }
+    // Every column of the table but the boolean, which the data source may read as a number or
+    // as a text.
+    static QString allButFlag()
+    {
+        return QStringLiteral("SELECT cd, big, small, vlr, wide, dbl, rl, nm, fixed, txt, d, ts, tm FROM t");
+    }
+};
+
+TEST_F(BulkRead, GivesTheRecordsetOfTheValueByValueRead)
+{
+    const QStringList statements{
+        allButFlag() + QStringLiteral(" ORDER BY cd"),
+        QStringLiteral("SELECT cd, nm || '-' || fixed AS joined, vlr * 2 AS doubled, SUM(vlr) OVER (PARTITION BY d) "
+                       "AS day_total, COUNT(*) OVER () AS n, CAST(ts AS DATE) AS day FROM t ORDER BY cd"),
+        // Texts with the characters COPY writes escaped, and an empty result.
+        QStringLiteral("SELECT cd, E'a\\tb\\nc\\\\d\\re' || nm AS escaped, E'\\x01\\x7f' AS control FROM t WHERE cd < 50"),
+        QStringLiteral("SELECT cd, nm FROM t WHERE cd < 0"),
+        // A date literal read month first, as this session's date style reads it.
+        QStringLiteral("  (SELECT cd, d FROM t WHERE d = '03/05/2026')"),
+    };
+    for (const QString &sql : statements) {
+        SCOPED_TRACE(sql.toStdString());
+        const qint64 before = connection.rowsReadByCopy();
+        const Recordset copied = bulk(sql);
+        EXPECT_EQ(connection.rowsReadByCopy() - before, copied.recordCount());
+        expectSame(copied, byDriver(sql));
+    }
+    EXPECT_GT(connection.rowsReadByCopy(), 5000);
+}
+
+// What the second session could not read as this one would goes through the driver.
+TEST_F(BulkRead, LeavesToTheDriverWhatTheSecondSessionCannotRead)
+{
+    struct Case {
+        const char *name;
+        QString sql;
+        QVariantList parameters;
+        int maxRows = 0;
+        bool inTransaction = false;
+    };
+    const QList<Case> cases{
+        {"boolean column", QStringLiteral("SELECT cd, flag FROM t ORDER BY cd"), {}},
+        {"parameters", allButFlag() + QStringLiteral(" WHERE cd > ? ORDER BY cd"), {4000}},
+        {"row limit", allButFlag() + QStringLiteral(" ORDER BY cd"), {}, 1500},
+        {"inside a transaction", allButFlag() + QStringLiteral(" ORDER BY cd"), {}, 0, true},
+        {"locking clause", QStringLiteral("SELECT cd FROM t WHERE cd < 10 ORDER BY cd FOR UPDATE"), {}},
+        {"temporary table", QStringLiteral("SELECT cd FROM #KEPT ORDER BY cd"), {}},
+    };
+    connection.execute(QStringLiteral("SELECT cd INTO #KEPT FROM t WHERE cd < 20"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.inTransaction)
+            connection.beginTrans();
+        const qint64 before = connection.rowsReadByCopy();
+        const Recordset read = bulk(c.sql, c.parameters, c.maxRows);
+        EXPECT_EQ(connection.rowsReadByCopy(), before);
+        const Recordset driver = byDriver(c.sql, c.parameters, c.maxRows);
+        if (c.inTransaction)
+            connection.rollbackTrans();
+        expectSame(read, driver);
+        EXPECT_GT(read.recordCount(), 0);
+    }
+}
+
+// The session's own settings reach the second session before each read, changed ones too.
+TEST_F(BulkRead, FollowsTheSessionsSettings)
+{
+    const QString sql = QStringLiteral("SELECT cd, dbl, rl FROM t ORDER BY cd");
+    for (const char *digits : {"0", "3", "1"}) {
+        SCOPED_TRACE(digits);
+        connection.execute(QStringLiteral("SET extra_float_digits = %1").arg(QLatin1String(digits)));
+        const qint64 before = connection.rowsReadByCopy();
+        const Recordset copied = bulk(sql);
+        EXPECT_EQ(connection.rowsReadByCopy() - before, 5000);
+        expectSame(copied, byDriver(sql));
+    }
+}
+
+// A statement that outlasts the command time-out fails as it does through the driver, once.
+TEST_F(BulkRead, TimeOutIsTheDriversTimeOut)
+{
+    connection.setCommandTimeout(1);
+    const QString sql = QStringLiteral("SELECT cd FROM t, LATERAL (SELECT pg_sleep(3)) s WHERE cd = 1");
+    RunTimeError copied(0, QString(), QString()), driver(0, QString(), QString());
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        bulk(sql);
+        ADD_FAILURE() << "no error";
+    } catch (const RunTimeError &error) {
+        copied = error;
+    }
+    EXPECT_LT(clock.elapsed(), 2500);
+    try {
+        byDriver(sql);
+        ADD_FAILURE() << "no error";
+    } catch (const RunTimeError &error) {
+        driver = error;
+    }
+    EXPECT_EQ(copied.number(), driver.number());
+    EXPECT_EQ(copied.number(), connection.errors().value(0).number);
+    connection.setCommandTimeout(30);
+    EXPECT_EQ(bulk(QStringLiteral("SELECT COUNT(*) AS n FROM t")).value(0).toInt(), 5000);
 }
 
 } // namespace
