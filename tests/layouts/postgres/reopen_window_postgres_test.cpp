@@ -156,7 +156,8 @@ TEST_P(WindowAfterAFailedConnection, TheServerAwayDuringGerarThenBackCostsNoWind
     errors.clear();
     const int sessions = relay->accepted();
     generateSearchAndExport(w);
-    EXPECT_EQ(relay->accepted(), sessions + 1);
+    // The connection opened again, and the search's second session for its bulk read.
+    EXPECT_EQ(relay->accepted(), sessions + 2);
 }
 
 // A search with the server away, its reads going through the SQL routines' connection check:
