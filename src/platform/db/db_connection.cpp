@@ -1069,7 +1069,7 @@ bool DbConnection::readByCopy(const SqlStatement &statement, int maxRows, Outcom
         QSqlQuery probe(database());
         probe.setForwardOnly(true);
         probe.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        if (!probe.exec(QStringLiteral("SELECT * FROM (") + statement.text + QStringLiteral(") AS q LIMIT 0")))
+        if (!probe.exec(QStringLiteral("SELECT * FROM (") + statement.text + QStringLiteral("\n) AS q LIMIT 0")))
             return false;
         const QSqlRecord record = probe.record();
         for (int i = 0; i < record.count(); ++i)

@@ -399,7 +399,7 @@ PgCopySession::Result PgCopySession::read(const QString &statement, const QList<
         return outcome;
     }
 
-    const QByteArray copy = QByteArrayLiteral("COPY (") + text + QByteArrayLiteral(") TO STDOUT");
+    const QByteArray copy = QByteArrayLiteral("COPY (") + text + QByteArrayLiteral("\n) TO STDOUT");
     PGresult *started = PQexec(connection, copy.constData());
     if (PQresultStatus(started) != PGRES_COPY_OUT) {
         failed(started);
