@@ -1,10 +1,12 @@
 #include "export/zembravel_writer.h"
 
+#include "common/globals.h"
 #include "common/message_boxes.h"
 #include "common/settings.h"
 #include "common/sql_routines.h"
 #include "export/accounting_text.h"
 #include "export/export_lock.h"
+#include "platform/db/db_connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql_literal.h"
 #include "platform/files/block_lines.h"
@@ -828,6 +830,8 @@ ZembravelOutcome writeZembravelFile(const ReviewGridCells &grid, const Zembravel
         MsgInconsistencia(msgErroAbrirArquivoZembravel());
         return outcome;
     }
+    // The share statements, one an apportioned entry, read as the month's other bulk reads.
+    BulkReads bulk(gConexao.get());
     // A run that writes no file adds no date or branch to the window's collections, which the
     // next export's lock reads.
     const ExportedItems antes = exportados;

@@ -591,7 +591,7 @@ void DbConnection::open(const ConnectionTarget &target)
 
 void DbConnection::close()
 {
-    mCopy.reset();
+    dropCopySession();
     mCopyRefused = false;
     mSqlitePrepared.clear(); // its queries go before their connection
     mOpen = false;
@@ -1058,6 +1058,83 @@ bool DbConnection::openCopySession()
     return true;
 }
 
+void DbConnection::dropCopySession()
+{
+    mCopy.reset();
+    mCopyPrepared.clear(); // its prepared statements went with it
+    mCopySynced = 0;
+}
+
+bool DbConnection::copySessionReady(bool freshSettings)
+{
+    if (!mBulkReads || mDialect != SqlDialect::PostgreSql || mInTransaction || mCopyRefused || !pgCopyReadsEnabled())
+        return false;
+    if (!mCopy || !mCopy->isOpen()) {
+        dropCopySession();
+        if (!openCopySession()) {
+            mCopyRefused = true;
+            return false;
+        }
+    }
+    if (!freshSettings && mCopySynced == mBulkStretch)
+        return true;
+    // This session's settings (search path, date style, time-out, ...) go to the second one.
+    QList<QPair<QString, QString>> settings;
+    {
+        QSqlQuery current(database());
+        current.setForwardOnly(true);
+        if (!current.exec(QStringLiteral("SELECT name, setting FROM pg_settings WHERE source IN ('session', 'client') "
+                                         "AND name <> 'client_encoding'")))
+            return false;
+        while (current.next())
+            settings << qMakePair(current.value(0).toString(), current.value(1).toString());
+    }
+    if (!mCopy->useSettings(settings)) {
+        dropCopySession();
+        return false;
+    }
+    mCopySynced = mBulkStretch;
+    return true;
+}
+
+void DbConnection::prepareForCopy(const QString &key, const QString &text, int wholeNumbers,
+                                  const QList<DbColumn> &firstColumns)
+{
+    if (mCopyPrepared.contains(key) || !copySessionReady(false))
+        return;
+    CopyPrepared prepared;
+    const QString name = QStringLiteral("quendral_copy_%1").arg(mCopyPrepared.size() + 1);
+    if (mCopy->prepare(name, numberedParameters(text), wholeNumbers, firstColumns)) {
+        prepared.name = name;
+        prepared.columns = firstColumns;
+    }
+    mCopyPrepared.insert(key, prepared);
+}
+
+bool DbConnection::readPreparedByCopy(const QString &key, const QVariantList &parameters, Outcome &outcome)
+{
+    const auto it = mCopyPrepared.constFind(key);
+    if (it == mCopyPrepared.cend() || it->name.isEmpty() || !copySessionReady(false))
+        return false;
+    QList<std::optional<qint64>> values;
+    for (const QVariant &value : parameters)
+        values << (value.isNull() ? std::nullopt : std::optional<qint64>(value.toLongLong()));
+    std::vector<RecordsetColumn> data;
+    const PgCopySession::Result read = mCopy->execute(it->name, values, data);
+    if (read.status == PgCopySession::Result::Failed && read.sqlState == QLatin1String("57014"))
+        failOdbcFetch(read.sqlState, read.message, key); // the time-out, as the driver reports it
+    if (read.status != PgCopySession::Result::Done) {
+        if (read.status == PgCopySession::Result::Failed)
+            dropCopySession(); // opened again at the next bulk read; this one goes to the driver
+        return false;
+    }
+    mRowsByCopy += read.rows;
+    outcome.hasRows = true;
+    outcome.columns = it->columns;
+    outcome.data = std::move(data);
+    return true;
+}
+
 bool DbConnection::readByCopy(const SqlStatement &statement, int maxRows, Outcome &outcome)
 {
     if (!mBulkReads || mDialect != SqlDialect::PostgreSql || mInTransaction || maxRows > 0
@@ -1075,25 +1152,7 @@ bool DbConnection::readByCopy(const SqlStatement &statement, int maxRows, Outcom
         for (int i = 0; i < record.count(); ++i)
             columns << DbColumn{record.fieldName(i), typeOfMeta(record.field(i).metaType().id())};
     }
-    // This session's settings (search path, date style, time-out, ...) go to the second one.
-    QList<QPair<QString, QString>> settings;
-    {
-        QSqlQuery current(database());
-        current.setForwardOnly(true);
-        if (!current.exec(QStringLiteral("SELECT name, setting FROM pg_settings WHERE source IN ('session', 'client') "
-                                         "AND name <> 'client_encoding'")))
-            return false;
-        while (current.next())
-            settings << qMakePair(current.value(0).toString(), current.value(1).toString());
-    }
-    if (!mCopy || !mCopy->isOpen()) {
-        mCopy.reset();
-        if (!openCopySession()) {
-            mCopyRefused = true;
-            return false;
-        }
-    }
-    if (!mCopy->useSettings(settings))
+    if (!copySessionReady(true))
         return false;
     std::vector<RecordsetColumn> data;
     data.reserve(size_t(columns.size()));
@@ -1104,7 +1163,7 @@ bool DbConnection::readByCopy(const SqlStatement &statement, int maxRows, Outcom
         failOdbcFetch(read.sqlState, read.message, statement.text); // the time-out, as the driver reports it
     if (read.status != PgCopySession::Result::Done) {
         if (read.status == PgCopySession::Result::Failed)
-            mCopy.reset(); // opened again at the next bulk read
+            dropCopySession(); // opened again at the next bulk read
         return false;
     }
     mRowsByCopy += read.rows;
@@ -1236,9 +1295,12 @@ Recordset DbConnection::openPreparedRecordset(const QString &sql, const QVariant
         mPreparedNames.insert(key, candidate);
         name = candidate;
     }
+    if (Outcome copied; readPreparedByCopy(key, parameters, copied))
+        return Recordset(std::move(copied.columns), std::move(copied.data));
     SqlStatement execute;
     execute.text = QStringLiteral("EXECUTE %1 (%2)").arg(name, literals.join(QStringLiteral(", ")));
     Outcome outcome = runStatements({execute}, {}, true, 0);
+    prepareForCopy(key, statements.first().text, int(parameters.size()), outcome.columns);
     return Recordset(std::move(outcome.columns), std::move(outcome.data));
 }
 

@@ -89,7 +89,15 @@ public:
     // (pg_copy_read.h); whatever that road cannot read as the driver would goes through the
     // driver as before. For the large reads of a window (the review grid's search, the dynamic
     // report's rows), never for statements whose session matters (locks, session functions).
-    void setBulkReads(bool bulk) { mBulkReads = bulk; }
+    // Within one stretch of bulk reads, openPreparedRecordset's statements with whole numbers read
+    // on the second session too, from their second run on, with this session's settings as they
+    // were at the stretch's first such read.
+    void setBulkReads(bool bulk)
+    {
+        if (bulk && !mBulkReads)
+            ++mBulkStretch;
+        mBulkReads = bulk;
+    }
     bool bulkReads() const { return mBulkReads; }
     // Rows read through the COPY road since the connection was made (for tests and benchmarks).
     qint64 rowsReadByCopy() const { return mRowsByCopy; }
@@ -151,7 +159,15 @@ private:
     void runProcedure(const SqlStatement &statement, const QVariantList &parameters, bool fetch, Outcome &outcome);
     // A bulk read through the COPY road (see setBulkReads); false when it is left to the driver.
     bool readByCopy(const SqlStatement &statement, int maxRows, Outcome &outcome);
+    // The second session open, with this session's settings (copied again when `freshSettings`,
+    // else once a stretch of bulk reads); false when bulk reads go through the driver now.
+    bool copySessionReady(bool freshSettings);
     bool openCopySession();
+    void dropCopySession();
+    // openPreparedRecordset's statement `key` through the second session, once the driver has run
+    // it (`firstColumns` its result's columns then).
+    bool readPreparedByCopy(const QString &key, const QVariantList &parameters, Outcome &outcome);
+    void prepareForCopy(const QString &key, const QString &text, int wholeNumbers, const QList<DbColumn> &firstColumns);
     void applyTimeout();
     void execRaw(const QString &sql);
     [[noreturn]] void fail(const QSqlQuery *query, const QString &fallbackText);
@@ -193,6 +209,13 @@ private:
     std::unique_ptr<PgCopySession> mCopy; // the second session of bulk reads, opened at the first
     bool mCopyRefused = false;            // its login failed: bulk reads go through the driver
     qint64 mRowsByCopy = 0;
+    quint64 mBulkStretch = 0;  // counts the stretches of bulk reads
+    quint64 mCopySynced = 0;   // the stretch whose settings the second session has
+    struct CopyPrepared {
+        QString name;           // empty: the statement stays with the driver
+        QList<DbColumn> columns;
+    };
+    QHash<QString, CopyPrepared> mCopyPrepared; // openPreparedRecordset's statements by key
     quint64 mReopenSpentIn = 0; // the ReopenOnce scope whose reopen of this connection failed
 };
 

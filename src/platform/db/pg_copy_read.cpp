@@ -167,19 +167,14 @@ void unescape(const char *text, size_t size, QByteArray &out)
     }
 }
 
-// Appends one field's value to its column; false when the text is not one this road reads the
-// way the driver would (the statement then goes to the driver).
-bool appendField(ColumnReader &reader, RecordsetColumn &values, const char *text, size_t size, QByteArray &scratch)
+// Appends a value's text (NULL when `text` is null) to its column; false when the text is not
+// one this road reads the way the driver would (the statement then goes to the driver).
+bool appendValue(ColumnReader &reader, RecordsetColumn &values, const char *text, size_t size)
 {
-    if (size == 2 && text[0] == '\\' && text[1] == 'N') {
+    if (!text) {
         values.appendNull();
         reader.hasLast = false;
         return true;
-    }
-    if (std::memchr(text, '\\', size)) {
-        unescape(text, size, scratch);
-        text = scratch.constData();
-        size = size_t(scratch.size());
     }
     switch (reader.kind) {
     case Kind::Integer: {
@@ -235,6 +230,33 @@ bool appendField(ColumnReader &reader, RecordsetColumn &values, const char *text
         return true;
     }
     return false;
+}
+
+// Appends one field of a COPY row (its escapes, "\\N" for NULL) to its column.
+bool appendField(ColumnReader &reader, RecordsetColumn &values, const char *text, size_t size, QByteArray &scratch)
+{
+    if (size == 2 && text[0] == '\\' && text[1] == 'N')
+        return appendValue(reader, values, nullptr, 0);
+    if (std::memchr(text, '\\', size)) {
+        unescape(text, size, scratch);
+        return appendValue(reader, values, scratch.constData(), size_t(scratch.size()));
+    }
+    return appendValue(reader, values, text, size);
+}
+
+// The readers of a described result whose columns are `columns`; false when a column's type is
+// not one this road reads, or not of the column's kind.
+bool readersOf(const PGresult *described, const QList<DbColumn> &columns, std::vector<ColumnReader> &readers)
+{
+    readers.assign(size_t(columns.size()), ColumnReader());
+    if (PQnfields(described) != columns.size())
+        return false;
+    for (int i = 0; i < columns.size(); ++i) {
+        DbType type = DbType::Unknown;
+        if (!kindOfType(PQftype(described, i), type, readers[size_t(i)].kind) || type != columns[i].type)
+            return false;
+    }
+    return true;
 }
 
 QString errorText(PGconn *connection, const PGresult *result)
@@ -313,6 +335,7 @@ void PgCopySession::close()
         PQfinish(static_cast<PGconn *>(mConnection));
     mConnection = nullptr;
     mSettings.clear();
+    mPrepared.clear();
 }
 
 bool PgCopySession::isOpen() const
@@ -387,12 +410,8 @@ PgCopySession::Result PgCopySession::read(const QString &statement, const QList<
         PQclear(described);
         return outcome;
     }
-    std::vector<ColumnReader> readers(size_t(columns.size()));
-    bool suited = PQnfields(described) == columns.size();
-    for (int i = 0; suited && i < columns.size(); ++i) {
-        DbType type = DbType::Unknown;
-        suited = kindOfType(PQftype(described, i), type, readers[size_t(i)].kind) && type == columns[i].type;
-    }
+    std::vector<ColumnReader> readers;
+    const bool suited = readersOf(described, columns, readers);
     PQclear(described);
     if (!suited) {
         outcome.status = Result::NotSuited;
@@ -447,6 +466,89 @@ PgCopySession::Result PgCopySession::read(const QString &statement, const QList<
     PQclear(ended);
     while (PGresult *rest = PQgetResult(connection))
         PQclear(rest);
+    return outcome;
+}
+
+bool PgCopySession::prepare(const QString &name, const QString &statement, int wholeNumbers,
+                            const QList<DbColumn> &columns)
+{
+    PGconn *connection = static_cast<PGconn *>(mConnection);
+    if (!connection)
+        return false;
+    const QByteArray key = name.toUtf8(), text = statement.toUtf8();
+    const std::vector<Oid> types(size_t(wholeNumbers), Oid(20)); // bigint
+    PGresult *prepared = PQprepare(connection, key.constData(), text.constData(), wholeNumbers, types.data());
+    const bool made = PQresultStatus(prepared) == PGRES_COMMAND_OK;
+    PQclear(prepared);
+    if (!made)
+        return false;
+    PGresult *described = PQdescribePrepared(connection, key.constData());
+    std::vector<ColumnReader> readers;
+    const bool suited = PQresultStatus(described) == PGRES_COMMAND_OK && readersOf(described, columns, readers);
+    PQclear(described);
+    if (!suited) {
+        const QByteArray drop = QByteArrayLiteral("DEALLOCATE ") + key;
+        PQclear(PQexec(connection, drop.constData()));
+        return false;
+    }
+    mPrepared.insert(name, columns);
+    return true;
+}
+
+bool PgCopySession::isPrepared(const QString &name) const
+{
+    return mPrepared.contains(name);
+}
+
+PgCopySession::Result PgCopySession::execute(const QString &name, const QList<std::optional<qint64>> &values,
+                                             std::vector<RecordsetColumn> &data)
+{
+    Result outcome;
+    PGconn *connection = static_cast<PGconn *>(mConnection);
+    const auto it = mPrepared.constFind(name);
+    if (!connection || it == mPrepared.cend()) {
+        outcome.status = Result::NotSuited;
+        return outcome;
+    }
+    const QList<DbColumn> &columns = it.value();
+    std::vector<QByteArray> texts;
+    std::vector<const char *> pointers;
+    texts.reserve(size_t(values.size()));
+    for (const std::optional<qint64> &value : values) {
+        texts.push_back(value ? QByteArray::number(*value) : QByteArray());
+        pointers.push_back(value ? texts.back().constData() : nullptr);
+    }
+    const QByteArray key = name.toUtf8();
+    PGresult *result = PQexecPrepared(connection, key.constData(), int(pointers.size()), pointers.data(), nullptr,
+                                      nullptr, 0);
+    if (PQresultStatus(result) != PGRES_TUPLES_OK) {
+        outcome.status = Result::Failed;
+        outcome.sqlState = stateOf(result);
+        outcome.message = errorText(connection, result);
+        PQclear(result);
+        return outcome;
+    }
+    std::vector<ColumnReader> readers(size_t(columns.size()));
+    for (int c = 0; c < columns.size(); ++c) {
+        DbType type = DbType::Unknown;
+        kindOfType(PQftype(result, c), type, readers[size_t(c)].kind);
+    }
+    data.clear();
+    for (const DbColumn &column : columns)
+        data.emplace_back(column.type);
+    const int rows = PQntuples(result);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns.size(); ++c) {
+            const bool null = PQgetisnull(result, r, c);
+            if (!appendValue(readers[size_t(c)], data[size_t(c)], null ? nullptr : PQgetvalue(result, r, c),
+                             size_t(PQgetlength(result, r, c)))) {
+                PQclear(result);
+                outcome.status = Result::NotSuited;
+                return outcome;
+            }
+        }
+    PQclear(result);
+    outcome.rows = rows;
     return outcome;
 }
 

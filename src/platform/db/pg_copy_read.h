@@ -15,6 +15,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <optional>
 #include <vector>
 
 struct PgLogin {
@@ -59,9 +60,19 @@ public:
     // holds part of the rows: the caller starts again on its other road.
     Result read(const QString &statement, const QList<DbColumn> &columns, std::vector<RecordsetColumn> &data);
 
+    // A statement that runs many times with whole numbers (or NULL) in its `wholeNumbers`
+    // markers ($1, $2, ...), prepared on the session as `name` when its result has the columns'
+    // count and kinds; false (nothing kept) otherwise.
+    bool prepare(const QString &name, const QString &statement, int wholeNumbers, const QList<DbColumn> &columns);
+    bool isPrepared(const QString &name) const;
+    // Runs the prepared statement `name` with these values into `data` (its columns, replaced).
+    // NotSuited leaves the call to the driver; Failed says why.
+    Result execute(const QString &name, const QList<std::optional<qint64>> &values, std::vector<RecordsetColumn> &data);
+
 private:
     void *mConnection = nullptr; // PGconn
     QHash<QString, QString> mSettings;
+    QHash<QString, QList<DbColumn>> mPrepared; // by name: the columns of its result
 };
 
 // Whether DbConnection's bulk reads may take the COPY road (on by default). Off, they read through

@@ -4,6 +4,7 @@
 #include "db_test_support.h"
 #include "platform/core/run_time_error.h"
 #include "platform/db/bound_statement.h"
+#include "platform/db/db_connection.h"
 #include "platform/db/sql_dialect.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,35 @@ protected:
         return connection.openRecordset(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements")).value(0).toInt();
     }
 };
+
+// Within bulk reads the runs after the first come from the second session, with the same rows
+// and columns as from the driver; a session setting made before the stretch reaches them.
+TEST_F(PreparedRecordset, BulkReadsGiveTheDriversRows)
+{
+    const std::optional<qint64> none;
+    const QList<std::pair<std::optional<qint64>, std::optional<qint64>>> keys{
+        {3, none}, {none, 150}, {none, none}, {5, 2}, {qint64(1) << 40, 4}, {-1, 0}, {3, none}};
+    connection.execute(QStringLiteral("SET extra_float_digits = 0"));
+    BulkReads bulk(&connection);
+    for (const auto &[group, key] : keys) {
+        const BoundStatement s = statement(group, key);
+        SCOPED_TRACE(s.text().toStdString());
+        const qint64 before = connection.rowsReadByCopy();
+        Recordset prepared = connection.openPreparedRecordset(s.marked(), s.values());
+        const bool first = group == 3 && key == none && before == 0;
+        EXPECT_EQ(connection.rowsReadByCopy() - before, first ? 0 : prepared.recordCount());
+        connection.setBulkReads(false);
+        Recordset literal = connection.openRecordset(s.text());
+        connection.setBulkReads(true);
+        EXPECT_EQ(dbtest::rows(prepared), dbtest::rows(literal));
+        ASSERT_EQ(prepared.fieldCount(), 3);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(prepared.columns().at(c).type, literal.columns().at(c).type) << c;
+            EXPECT_EQ(prepared.columns().at(c).name, literal.columns().at(c).name) << c;
+        }
+    }
+    EXPECT_GT(connection.rowsReadByCopy(), 0);
+}
 
 TEST_F(PreparedRecordset, GivesTheRowsOfTheTextAndIsPreparedOnce)
 {
