@@ -254,6 +254,7 @@ inline QString groupSearchStatement(DbConnection &c, const QString &group, const
 // the window's recordset, then the review grid filled from it. False when nothing came back.
 inline bool windowSearch(const QString &statement, Recordset &rs, FlexGridModel &grid)
 {
+    BulkReads bulk(gConexao.get()); // as the window reads its month
     if (!AbreRecordset(rs, QString(), QString(), QString(), QString(), false, true, statement, false))
         return false;
     setUpReviewGrid(grid);

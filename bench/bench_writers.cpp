@@ -15,7 +15,7 @@
 // (BM_WindowSearch, the yardstick of the same run), then the Zembravel file from that grid with
 // every share statement run through the program's own share reader on the same connection
 // (gConexao, opened from VELMO2.INI as the program opens it). BM_ZembravelBareEquivalent runs the same share statements straight through the
-// driver (every value read) and writes the file's bytes in one durable write. Counters: the share
+// driver (on PostgreSQL a libpq session, the road of the export's bulk reads; every value read) and writes the file's bytes in one durable write. Counters: the share
 // statements run and their mean time.
 #include "bench_run.h"
 #include "bench_grid_model.h"
@@ -49,6 +49,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <functional>
+#include <libpq-fe.h>
 #include <map>
 #include <memory>
 #include <vector>
@@ -548,10 +549,50 @@ bool walkRows(QSqlQuery &query)
 
 // The bare equivalent: the export's own share statements sent through the driver alone, each kind
 // prepared once as the export prepares it (SQLite: a statement prepared with its markers and the
-// values bound; PostgreSQL: PREPARE once and EXECUTE with the values, through plain statements),
+// values bound; PostgreSQL: on a libpq session, as the export's bulk reads send them, each kind
+// prepared once and run with its values),
 // every value read, and the file's bytes in one durable write. The statements and the bytes come
 // from one run of the export over the same grid before the clock, so the bare side depends on no
 // file or list another benchmark left.
+// A libpq session of the environment's server with the program connection's search path: the
+// road of the export's share statements on PostgreSQL (its bulk reads' second session).
+struct PlainSession {
+    PGconn *connection = nullptr;
+    ~PlainSession()
+    {
+        if (connection)
+            PQfinish(connection);
+    }
+    bool open(const QString &searchPath)
+    {
+        const QByteArray host = qgetenv("QUENDRAL_PG_HOST"), port = qgetenv("QUENDRAL_PG_PORT"),
+                         user = qgetenv("QUENDRAL_PG_USER"), password = qgetenv("QUENDRAL_PG_PASSWORD"),
+                         database = qgetenv("QUENDRAL_PG_DATABASE"), path = searchPath.toUtf8();
+        const char *keys[] = {"host", "port", "user", "password", "dbname", nullptr};
+        const char *values[] = {host.constData(), port.constData(), user.constData(), password.constData(),
+                                database.constData(), nullptr};
+        connection = PQconnectdbParams(keys, values, 0);
+        if (PQstatus(connection) != CONNECTION_OK)
+            return false;
+        const char *parameters[] = {path.constData()};
+        PGresult *set = PQexecParams(connection, "SELECT set_config('search_path', $1, false)", 1, nullptr, parameters,
+                                     nullptr, nullptr, 0);
+        const bool ok = PQresultStatus(set) == PGRES_TUPLES_OK;
+        PQclear(set);
+        return ok;
+    }
+    // Every value of a result read; false when the statement failed.
+    static bool walk(PGresult *result)
+    {
+        const bool ok = PQresultStatus(result) == PGRES_TUPLES_OK;
+        for (int r = 0; ok && r < PQntuples(result); ++r)
+            for (int c = 0; c < PQnfields(result); ++c)
+                benchmark::DoNotOptimize(PQgetvalue(result, r, c));
+        PQclear(result);
+        return ok;
+    }
+};
+
 void BM_ZembravelBareEquivalent(benchmark::State &state, SuiteMonth *m)
 {
     driveC();
@@ -589,11 +630,18 @@ void BM_ZembravelBareEquivalent(benchmark::State &state, SuiteMonth *m)
                                            : Sent{benchsuite::driverText(*gConexao, statement.text()), {}, false});
     std::map<QString, std::unique_ptr<QSqlQuery>> prepared; // SQLite: a query a kind
     std::map<QString, QString> preparedNames;               // PostgreSQL: a prepared name a kind
+    PlainSession plain;
+    if (pg && !plain.open(gConexao->openRecordset(QStringLiteral("SHOW search_path")).value(0).toString())) {
+        state.SkipWithError("no libpq session");
+        return;
+    }
     const QString path = Paths::localPath(kZembravel) + QStringLiteral(".bare");
     for (auto _ : state) {
         for (const Sent &statement : sent) {
             bool ok = false;
-            if (!statement.bound) {
+            if (pg && !statement.bound) {
+                ok = PlainSession::walk(PQexec(plain.connection, statement.text.toUtf8().constData()));
+            } else if (!statement.bound) {
                 QSqlQuery query(db);
                 query.setForwardOnly(true);
                 query.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -613,25 +661,29 @@ void BM_ZembravelBareEquivalent(benchmark::State &state, SuiteMonth *m)
                     query->bindValue(i, statement.values.at(i));
                 ok = query->exec() && walkRows(*query);
             } else {
-                QSqlQuery query(db);
-                query.setForwardOnly(true);
-                query.setNumericalPrecisionPolicy(QSql::HighPrecision);
                 QString &name = preparedNames[statement.text];
                 if (name.isEmpty()) {
                     name = QStringLiteral("bench_bare_%1").arg(preparedNames.size());
-                    QStringList types;
-                    for (int i = 0; i < statement.values.size(); ++i)
-                        types << QStringLiteral("bigint");
-                    if (!query.exec(QStringLiteral("PREPARE %1 (%2) AS %3")
-                                        .arg(name, types.join(QStringLiteral(", ")), numberedMarkers(statement.text)))) {
-                        state.SkipWithError(qPrintable(query.lastError().text()));
+                    const std::vector<Oid> types(size_t(statement.values.size()), Oid(20)); // bigint
+                    PGresult *made = PQprepare(plain.connection, name.toUtf8().constData(),
+                                               numberedMarkers(statement.text).toUtf8().constData(),
+                                               int(types.size()), types.data());
+                    const bool madeOk = PQresultStatus(made) == PGRES_COMMAND_OK;
+                    PQclear(made);
+                    if (!madeOk) {
+                        state.SkipWithError(PQerrorMessage(plain.connection));
                         return;
                     }
                 }
-                QStringList literals;
-                for (const QVariant &value : statement.values)
-                    literals << (value.isNull() ? QStringLiteral("NULL") : QString::number(value.toLongLong()));
-                ok = query.exec(QStringLiteral("EXECUTE %1 (%2)").arg(name, literals.join(QStringLiteral(", ")))) && walkRows(query);
+                std::vector<QByteArray> texts;
+                std::vector<const char *> values;
+                texts.reserve(size_t(statement.values.size()));
+                for (const QVariant &value : statement.values) {
+                    texts.push_back(QByteArray::number(value.toLongLong()));
+                    values.push_back(value.isNull() ? nullptr : texts.back().constData());
+                }
+                ok = PlainSession::walk(PQexecPrepared(plain.connection, name.toUtf8().constData(), int(values.size()),
+                                                       values.data(), nullptr, nullptr, 0));
             }
             if (!ok) {
                 state.SkipWithError("a share statement failed");
@@ -645,8 +697,6 @@ void BM_ZembravelBareEquivalent(benchmark::State &state, SuiteMonth *m)
     state.counters["statements"] = double(sent.size());
     state.counters["prepared_kinds"] = double(pg ? preparedNames.size() : prepared.size());
     prepared.clear();
-    for (const auto &[text, name] : preparedNames)
-        QSqlQuery(db).exec(QStringLiteral("DEALLOCATE %1").arg(name));
 }
 
 void registerMonthBenchmarks()
