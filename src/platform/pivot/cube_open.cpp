@@ -187,7 +187,7 @@ void Cube::encodeDimension(Dimension &dim, const CubeSource &source, int column)
             switch (kind) {
             case SourceKind::Money:
                 m.value = double(n) / 10000.0;
-                m.caption = Vb::formatDecimal(unitsText(n), QString());
+                m.caption = Vb::formatFixedPoint(n, 4, QString());
                 break;
             case SourceKind::Date:
                 m.value = QDate::fromJulianDay(n);

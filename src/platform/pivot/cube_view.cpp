@@ -90,7 +90,7 @@ QString Cube::formatValue(const CellValue &value, int f) const
         return QString();
     const QString format = effectiveFormat(f);
     if (value.exact)
-        return Vb::formatDecimal(unitsText(value.units), format);
+        return Vb::formatFixedPoint(value.units, 4, format);
     return Vb::format(value.real, format);
 }
 
