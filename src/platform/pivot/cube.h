@@ -69,12 +69,17 @@ public:
     size_t size() const { return mSize; }
     int width() const { return mWidth; }
     size_t storageBytes() const { return m8.capacity() + m16.capacity() * 2 + m32.capacity() * 4; }
-    // keys[r] = keys[r] × radix + code of row r, for every row.
-    void mixInto(std::vector<quint64> &keys, quint64 radix) const;
-    // groups[r] = -1 for every row whose member is not allowed.
-    void dropUnless(const std::vector<bool> &allowed, std::vector<qint32> &groups) const;
+    // keys[i] = keys[i] × radix + code of row first + i, for `count` rows (narrow keys where the
+    // product of the radixes fits them).
+    void mixInto(quint32 *keys, size_t first, size_t count, quint32 radix) const;
+    void mixInto(quint64 *keys, size_t first, size_t count, quint64 radix) const;
+    // groups[i] = -1 for every row first + i (of `count`) whose member is not allowed.
+    void dropUnless(const std::vector<bool> &allowed, qint32 *groups, size_t first, size_t count) const;
 
 private:
+    template<typename Key>
+    void mix(Key *keys, size_t first, size_t count, Key radix) const;
+
     int mWidth = 1;
     size_t mSize = 0;
     std::vector<quint8> m8;
@@ -421,8 +426,7 @@ private:
     std::vector<int> mGroupRow, mGroupColumn;   // finest groups: their row and column leaf paths
     std::vector<QVector<quint32>> mGroupRowPath, mGroupColumnPath;
     std::vector<Acc> mGroupAcc;                 // per group and field
-    std::vector<quint64> mRowKeys;              // scratch of the group-by: each row's packed key
-    std::vector<qint32> mRowGroups;             // and its group (-1: filtered out)
+    std::vector<qint32> mRowGroups;             // scratch of the group-by: each row's group (-1: filtered out)
     Tree mTrees[2];
     size_t mColumnNodes = 0;
     bool mDenseCells = true;
