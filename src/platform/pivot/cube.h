@@ -349,6 +349,13 @@ private:
         void reset(std::vector<int> d);
         int child(int node, quint32 member);
         int findChild(int node, quint32 member) const;
+        // The member at a level (0 outermost) of a node's path; the level lies within its depth.
+        quint32 memberOnPath(int node, int level) const
+        {
+            while (nodes[size_t(node)].depth > level + 1)
+                node = nodes[size_t(node)].parent;
+            return nodes[size_t(node)].member;
+        }
     };
     struct Acc {
         qint64 i = 0;
