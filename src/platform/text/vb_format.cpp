@@ -823,6 +823,18 @@ QString formatDecimal(const QString &invariantDecimal, const QString &pattern)
     return formatNumber(d, parsed.general ? invariantDecimal.toDouble() : 0.0, parsed);
 }
 
+bool widestAtExtremes(const QString &pattern)
+{
+    const NumberPattern &parsed = numberPattern(pattern);
+    if (parsed.general || parsed.date || parsed.sections.empty())
+        return false;
+    // Every decimal place up to the last "0" shows, so the places never depend on the digits.
+    for (const std::optional<NumberSection> &section : parsed.sections)
+        if (section && section->lastZeroPlace != section->fractionPlaces - 1)
+            return false;
+    return true;
+}
+
 QString formatFixedPoint(qint64 units, int scale, const QString &pattern)
 {
     const NumberPattern &parsed = numberPattern(pattern);

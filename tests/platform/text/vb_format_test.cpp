@@ -4,8 +4,10 @@
 #include "platform/text/vb_format.h"
 #include "test_support.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -124,6 +126,45 @@ TEST_F(BrazilianSettings, FixedPointFormatsAsItsDecimalText)
     EXPECT_EQ(Vb::formatFixedPoint(1234, 4, QStringLiteral("0.00%")), QStringLiteral("12,34%"));
     EXPECT_EQ(Vb::formatFixedPoint(0, 4, QStringLiteral("0.00;(0.00);\"zero\"")), QStringLiteral("zero"));
     EXPECT_EQ(Vb::formatFixedPoint(12345000, 4, QString()), QStringLiteral("1234,5"));
+}
+
+// Whether a pattern's longest text over a set of numbers is that of the largest, the most
+// negative or zero: said of the patterns whose decimals always show, and true of them over
+// numbers of every size and sign (checked against every number's own text).
+TEST_F(BrazilianSettings, PatternsWidestAtTheirExtremes)
+{
+    struct Case {
+        const char *pattern;
+        bool widest;
+    };
+    const Case cases[] = {{"#,##0.00", true},         {"##0.00", true},   {"#,##0.", true},
+                          {"0", true},                {"#", true},        {"000", true},
+                          {"0.00%", true},            {"Percent", true},  {"Standard", true},
+                          {"Currency", true},         {"#0.0#0", true},   {"0.00;(0.00);\"nothing at all\"", true},
+                          {"\"R$ \"#,##0.00", true}, {"#.##", false},    {"0.0#", false},
+                          {"0.00;0.##", false},       {"", false},        {"General Number", false},
+                          {"dd/mm/yyyy", false},      {"Short Date", false}};
+    std::vector<double> numbers;
+    for (double magnitude = 0.0001; magnitude < 1e13; magnitude *= 7.3)
+        for (double v : {magnitude, -magnitude, magnitude * 0.999, 0.004999, -0.005})
+            numbers.push_back(v);
+    numbers.push_back(0);
+    for (const Case &c : cases) {
+        const QString pattern = QString::fromUtf8(c.pattern);
+        EXPECT_EQ(Vb::widestAtExtremes(pattern), c.widest) << c.pattern;
+        if (!c.widest)
+            continue;
+        double high = 0, low = 0;
+        qsizetype longest = 0;
+        for (double v : numbers) {
+            high = std::max(high, v);
+            low = std::min(low, v);
+            longest = std::max(longest, Vb::format(v, pattern).size());
+        }
+        const qsizetype atExtremes = std::max({Vb::format(high, pattern).size(), Vb::format(low, pattern).size(),
+                                               Vb::format(0.0, pattern).size()});
+        EXPECT_EQ(atExtremes, longest) << c.pattern;
+    }
 }
 
 TEST_F(BrazilianSettings, FormatOfIntegersAndTexts)
