@@ -100,7 +100,7 @@ void Cube::group()
     if (product > 9.0e18L)
         fail(QStringLiteral("Combinações demais entre as dimensões."));
     const bool dense = product <= kDenseGroupLimit;
-    std::vector<qint32> slots(dense ? size_t(product) : 0, -1);
+    std::vector<qint32> denseSlots(dense ? size_t(product) : 0, -1);
     QHash<quint64, qint32> hashed;
 
     const size_t fieldCount = mFields.size();
@@ -145,6 +145,7 @@ void Cube::group()
     constexpr size_t kBlock = 2048;
     const auto groupRowsIn = [&](auto *keys) {
         using Key = std::remove_pointer_t<decltype(keys)>;
+        qint32 *const slots = denseSlots.data();
         for (size_t first = 0; first < rows; first += kBlock) {
             const size_t count = std::min(kBlock, rows - first);
             qint32 *groups = mRowGroups.data() + first;
@@ -154,26 +155,29 @@ void Cube::group()
             std::fill(groups, groups + count, 0);
             for (size_t f = 0; f < filters.size(); ++f)
                 filterCodes[f]->dropUnless(*filters[f], groups, first, count);
+            qint32 *rowsOf = groupRows.data();
             for (size_t i = 0; i < count; ++i) {
                 if (groups[i] < 0)
                     continue;
                 qint32 g;
                 if constexpr (std::is_same_v<Key, quint32>) {
-                    qint32 &slot = slots[keys[i]];
-                    if (slot < 0)
-                        slot = addGroup(first + i);
-                    g = slot;
+                    g = slots[keys[i]];
+                    if (g < 0) [[unlikely]] {
+                        g = slots[keys[i]] = addGroup(first + i);
+                        rowsOf = groupRows.data();
+                    }
                 } else {
                     const auto it = hashed.constFind(keys[i]);
                     if (it == hashed.constEnd()) {
                         g = addGroup(first + i);
                         hashed.insert(keys[i], g);
+                        rowsOf = groupRows.data();
                     } else {
                         g = *it;
                     }
                 }
                 groups[i] = g;
-                ++groupRows[size_t(g)];
+                ++rowsOf[g];
             }
         }
     };
