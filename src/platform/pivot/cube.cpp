@@ -84,18 +84,18 @@ bool TableSource::numberAt(int row, int column, qint64 &number) const
 void CodeColumn::assign(const std::vector<quint32> &codes, size_t memberCount)
 {
     mSize = codes.size();
-    m8.clear();
-    m16.clear();
-    m32.clear();
+    m8 = {};
+    m16 = {};
+    m32 = {};
     if (memberCount <= 0x100) {
         mWidth = 1;
-        m8.assign(codes.begin(), codes.end());
+        m8 = SharedColumn<quint8>(std::vector<quint8>(codes.begin(), codes.end()));
     } else if (memberCount <= 0x10000) {
         mWidth = 2;
-        m16.assign(codes.begin(), codes.end());
+        m16 = SharedColumn<quint16>(std::vector<quint16>(codes.begin(), codes.end()));
     } else {
         mWidth = 4;
-        m32 = codes;
+        m32 = SharedColumn<quint32>(codes);
     }
 }
 

@@ -29,6 +29,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -54,6 +55,29 @@ QString cubeErrorSource();
 // A Windows colour value (red in the low byte) as 0xRRGGBB.
 quint32 rgbFromWindowsColour(quint32 windowsColour);
 
+// A column of a cube's copy of its source: built once when the cube opens and never changed, so
+// cubes opened over the same copy share it instead of copying it.
+template<typename T>
+class SharedColumn {
+public:
+    SharedColumn() = default;
+    explicit SharedColumn(std::vector<T> values)
+        : mValues(std::make_shared<const std::vector<T>>(std::move(values))), mData(mValues->data()),
+          mSize(mValues->size())
+    {
+    }
+    const T &operator[](size_t row) const { return mData[row]; }
+    const T *data() const { return mData; }
+    size_t size() const { return mSize; }
+    bool empty() const { return mSize == 0; }
+    size_t storageBytes() const { return mValues ? mValues->capacity() * sizeof(T) : 0; }
+
+private:
+    std::shared_ptr<const std::vector<T>> mValues;
+    const T *mData = nullptr;
+    size_t mSize = 0;
+};
+
 // Member codes of one dimension, one a row, in the narrowest unsigned type their count allows.
 class CodeColumn {
 public:
@@ -68,7 +92,7 @@ public:
     }
     size_t size() const { return mSize; }
     int width() const { return mWidth; }
-    size_t storageBytes() const { return m8.capacity() + m16.capacity() * 2 + m32.capacity() * 4; }
+    size_t storageBytes() const { return m8.storageBytes() + m16.storageBytes() + m32.storageBytes(); }
     // keys[i] = keys[i] × radix + code of row first + i, for `count` rows (narrow keys where the
     // product of the radixes fits them).
     void mixInto(quint32 *keys, size_t first, size_t count, quint32 radix) const;
@@ -82,9 +106,9 @@ private:
 
     int mWidth = 1;
     size_t mSize = 0;
-    std::vector<quint8> m8;
-    std::vector<quint16> m16;
-    std::vector<quint32> m32;
+    SharedColumn<quint8> m8;
+    SharedColumn<quint16> m16;
+    SharedColumn<quint32> m32;
 };
 
 struct Member {
@@ -117,9 +141,9 @@ struct SourceField {
     Aggregation aggregation = Aggregation::Sum;
     // After the cube opens.
     bool exact = true;                // units (ten-thousandths) rather than doubles
-    std::vector<qint64> units;
-    std::vector<double> reals;
-    std::vector<quint64> nulls;       // one bit a row
+    SharedColumn<qint64> units;
+    SharedColumn<double> reals;
+    SharedColumn<quint64> nulls;      // one bit a row
     bool anyNull = false;
     bool isNull(size_t row) const { return (nulls[row >> 6] >> (row & 63)) & 1u; }
 };
