@@ -732,7 +732,8 @@ void BM_BareXlsx(benchmark::State &state)
                 worksheet_write_number(sheet, lxw_row_t(cell.row), lxw_col_t(cell.column), cell.value,
                                        formats[size_t(cell.format)]);
             else
-                worksheet_write_string(sheet, lxw_row_t(cell.row), lxw_col_t(cell.column), cell.text.constData(), caption);
+                worksheet_write_string(sheet, lxw_row_t(cell.row), lxw_col_t(cell.column), cell.text.constData(),
+                                       caption);
         }
         if (workbook_close(workbook) != LXW_NO_ERROR || std::rename(written.constData(), path.constData()) != 0)
             state.SkipWithError("write failed");

@@ -185,7 +185,8 @@ void writeGridWorkbook(const LaidOutGrid &grid, const QString &fileName)
                 if (cell.covered || cell.text.isEmpty())
                     continue;
                 const QByteArray utf8 = cell.text.toUtf8();
-                if (const lxw_error result = worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), utf8.constData(), header);
+                if (const lxw_error result =
+                        worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), utf8.constData(), header);
                     result != LXW_NO_ERROR)
                     return QString::fromUtf8(lxw_strerror(result));
             }

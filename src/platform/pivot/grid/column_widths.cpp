@@ -2,7 +2,6 @@
 
 #include "platform/pivot/laid_out_grid.h"
 
-
 namespace Pivot {
 
 namespace {
