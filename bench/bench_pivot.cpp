@@ -665,13 +665,17 @@ void BM_ExportXlsx(benchmark::State &state)
     timeExport(state, &data.xlsx, [&] { Pivot::writeGridWorkbook(Pivot::LaidOutGrid(cube), path); });
 }
 
-// A bare libxlsxwriter constant-memory write of the same cells (texts and numbers collected first).
+// A bare libxlsxwriter constant-memory write of the same sheet: the same cells (texts and numbers
+// collected first), the same formats (bold captions; each fact's number format, bold in totals,
+// in its colour) and the same column widths (measured before the clock: the measuring is the
+// export's own work), written into a file beside the target and renamed over it, as the export's
+// workbook is.
 void BM_BareXlsx(benchmark::State &state)
 {
     EXPORT_SETUP();
     struct Cell {
         int row, column;
-        bool number;
+        int format; // -1 the captions' bold; else a fact's, 2 × fact (+1 bold)
         double value;
         QByteArray text;
     };
@@ -682,26 +686,57 @@ void BM_BareXlsx(benchmark::State &state)
             const Pivot::LaidOutGrid::Cell cell = grid.cell(r, c, false);
             if (cell.kind == Pivot::LaidOutGrid::Kind::Value) {
                 if (cell.value.present)
-                    cells.push_back({r, c, true, cell.value.toDouble(), {}});
+                    cells.push_back({r, c, 2 * cell.fact + (cell.total ? 1 : 0), cell.value.toDouble(), {}});
             } else if (!cell.covered && !cell.text.isEmpty()) {
-                cells.push_back({r, c, false, 0, cell.text.toUtf8()});
+                cells.push_back({r, c, -1, 0, cell.text.toUtf8()});
             }
         }
+    const std::vector<double> widths = Pivot::workbookColumnWidths(grid);
+    struct FactFormat {
+        QByteArray picture;
+        bool bold = false;
+        bool coloured = false;
+        quint32 colour = 0;
+    };
+    std::vector<FactFormat> factFormats;
+    for (int f = 0; f < cube.factCount(); ++f) {
+        const Pivot::Fact &fact = cube.fact(f);
+        factFormats.push_back({grid.numberFormat(f).toUtf8(), fact.bold, fact.hasColour,
+                               Pivot::rgbFromWindowsColour(fact.colour) & 0xffffffu});
+    }
     const QByteArray path = QFile::encodeName(data.dir.filePath(QStringLiteral("bare.xlsx")));
+    const QByteArray written = QFile::encodeName(data.dir.filePath(QStringLiteral(".bare-writing.xlsx")));
     timeBare(state, data.xlsx, [&] {
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
-        lxw_workbook *workbook = workbook_new_opt(path.constData(), &options);
+        lxw_workbook *workbook = workbook_new_opt(written.constData(), &options);
         lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
-        lxw_format *number = workbook_add_format(workbook);
-        format_set_num_format(number, "#,##0.00");
+        for (size_t c = 0; c < widths.size(); ++c)
+            if (widths[c] > 0)
+                worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr);
+        lxw_format *caption = workbook_add_format(workbook);
+        format_set_bold(caption);
+        std::vector<lxw_format *> formats;
+        for (const FactFormat &f : factFormats)
+            for (const bool total : {false, true}) {
+                lxw_format *format = workbook_add_format(workbook);
+                format_set_num_format(format, f.picture.constData());
+                if (total || f.bold)
+                    format_set_bold(format);
+                if (f.coloured)
+                    format_set_font_color(format, lxw_color_t(f.colour));
+                formats.push_back(format);
+            }
         for (const Cell &cell : cells) {
-            if (cell.number)
-                worksheet_write_number(sheet, lxw_row_t(cell.row), lxw_col_t(cell.column), cell.value, number);
+            if (cell.format >= 0)
+                worksheet_write_number(sheet, lxw_row_t(cell.row), lxw_col_t(cell.column), cell.value,
+                                       formats[size_t(cell.format)]);
             else
-                worksheet_write_string(sheet, lxw_row_t(cell.row), lxw_col_t(cell.column), cell.text.constData(), nullptr);
+                worksheet_write_string(sheet, lxw_row_t(cell.row), lxw_col_t(cell.column), cell.text.constData(),
+                                       caption);
         }
-        workbook_close(workbook);
+        if (workbook_close(workbook) != LXW_NO_ERROR || std::rename(written.constData(), path.constData()) != 0)
+            state.SkipWithError("write failed");
     });
 }
 

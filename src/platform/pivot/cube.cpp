@@ -84,40 +84,53 @@ bool TableSource::numberAt(int row, int column, qint64 &number) const
 void CodeColumn::assign(const std::vector<quint32> &codes, size_t memberCount)
 {
     mSize = codes.size();
-    m8.clear();
-    m16.clear();
-    m32.clear();
+    m8 = {};
+    m16 = {};
+    m32 = {};
     if (memberCount <= 0x100) {
         mWidth = 1;
-        m8.assign(codes.begin(), codes.end());
+        m8 = SharedColumn<quint8>(std::vector<quint8>(codes.begin(), codes.end()));
     } else if (memberCount <= 0x10000) {
         mWidth = 2;
-        m16.assign(codes.begin(), codes.end());
+        m16 = SharedColumn<quint16>(std::vector<quint16>(codes.begin(), codes.end()));
     } else {
         mWidth = 4;
-        m32 = codes;
+        m32 = SharedColumn<quint32>(codes);
     }
 }
 
-void CodeColumn::mixInto(std::vector<quint64> &keys, quint64 radix) const
+template<typename Key>
+void CodeColumn::mix(Key *keys, size_t first, size_t count, Key radix) const
 {
-    auto mix = [&](const auto &codes) {
-        for (size_t r = 0; r < mSize; ++r)
-            keys[r] = keys[r] * radix + codes[r];
+    auto mixFrom = [&](const auto &codes) {
+        const auto *from = codes.data() + first;
+        for (size_t i = 0; i < count; ++i)
+            keys[i] = keys[i] * radix + from[i];
     };
     switch (mWidth) {
-    case 1: mix(m8); break;
-    case 2: mix(m16); break;
-    default: mix(m32); break;
+    case 1: mixFrom(m8); break;
+    case 2: mixFrom(m16); break;
+    default: mixFrom(m32); break;
     }
 }
 
-void CodeColumn::dropUnless(const std::vector<bool> &allowed, std::vector<qint32> &groups) const
+void CodeColumn::mixInto(quint32 *keys, size_t first, size_t count, quint32 radix) const
+{
+    mix(keys, first, count, radix);
+}
+
+void CodeColumn::mixInto(quint64 *keys, size_t first, size_t count, quint64 radix) const
+{
+    mix(keys, first, count, radix);
+}
+
+void CodeColumn::dropUnless(const std::vector<bool> &allowed, qint32 *groups, size_t first, size_t count) const
 {
     auto drop = [&](const auto &codes) {
-        for (size_t r = 0; r < mSize; ++r)
-            if (!allowed[codes[r]])
-                groups[r] = -1;
+        const auto *from = codes.data() + first;
+        for (size_t i = 0; i < count; ++i)
+            if (!allowed[from[i]])
+                groups[i] = -1;
     };
     switch (mWidth) {
     case 1: drop(m8); break;

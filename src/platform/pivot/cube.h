@@ -29,6 +29,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -54,6 +55,29 @@ QString cubeErrorSource();
 // A Windows colour value (red in the low byte) as 0xRRGGBB.
 quint32 rgbFromWindowsColour(quint32 windowsColour);
 
+// A column of a cube's copy of its source: built once when the cube opens and never changed, so
+// cubes opened over the same copy share it instead of copying it.
+template<typename T>
+class SharedColumn {
+public:
+    SharedColumn() = default;
+    explicit SharedColumn(std::vector<T> values)
+        : mValues(std::make_shared<const std::vector<T>>(std::move(values))), mData(mValues->data()),
+          mSize(mValues->size())
+    {
+    }
+    const T &operator[](size_t row) const { return mData[row]; }
+    const T *data() const { return mData; }
+    size_t size() const { return mSize; }
+    bool empty() const { return mSize == 0; }
+    size_t storageBytes() const { return mValues ? mValues->capacity() * sizeof(T) : 0; }
+
+private:
+    std::shared_ptr<const std::vector<T>> mValues;
+    const T *mData = nullptr;
+    size_t mSize = 0;
+};
+
 // Member codes of one dimension, one a row, in the narrowest unsigned type their count allows.
 class CodeColumn {
 public:
@@ -68,18 +92,23 @@ public:
     }
     size_t size() const { return mSize; }
     int width() const { return mWidth; }
-    size_t storageBytes() const { return m8.capacity() + m16.capacity() * 2 + m32.capacity() * 4; }
-    // keys[r] = keys[r] × radix + code of row r, for every row.
-    void mixInto(std::vector<quint64> &keys, quint64 radix) const;
-    // groups[r] = -1 for every row whose member is not allowed.
-    void dropUnless(const std::vector<bool> &allowed, std::vector<qint32> &groups) const;
+    size_t storageBytes() const { return m8.storageBytes() + m16.storageBytes() + m32.storageBytes(); }
+    // keys[i] = keys[i] × radix + code of row first + i, for `count` rows (narrow keys where the
+    // product of the radixes fits them).
+    void mixInto(quint32 *keys, size_t first, size_t count, quint32 radix) const;
+    void mixInto(quint64 *keys, size_t first, size_t count, quint64 radix) const;
+    // groups[i] = -1 for every row first + i (of `count`) whose member is not allowed.
+    void dropUnless(const std::vector<bool> &allowed, qint32 *groups, size_t first, size_t count) const;
 
 private:
+    template<typename Key>
+    void mix(Key *keys, size_t first, size_t count, Key radix) const;
+
     int mWidth = 1;
     size_t mSize = 0;
-    std::vector<quint8> m8;
-    std::vector<quint16> m16;
-    std::vector<quint32> m32;
+    SharedColumn<quint8> m8;
+    SharedColumn<quint16> m16;
+    SharedColumn<quint32> m32;
 };
 
 struct Member {
@@ -112,9 +141,9 @@ struct SourceField {
     Aggregation aggregation = Aggregation::Sum;
     // After the cube opens.
     bool exact = true;                // units (ten-thousandths) rather than doubles
-    std::vector<qint64> units;
-    std::vector<double> reals;
-    std::vector<quint64> nulls;       // one bit a row
+    SharedColumn<qint64> units;
+    SharedColumn<double> reals;
+    SharedColumn<quint64> nulls;      // one bit a row
     bool anyNull = false;
     bool isNull(size_t row) const { return (nulls[row >> 6] >> (row & 63)) & 1u; }
 };
@@ -344,6 +373,13 @@ private:
         void reset(std::vector<int> d);
         int child(int node, quint32 member);
         int findChild(int node, quint32 member) const;
+        // The member at a level (0 outermost) of a node's path; the level lies within its depth.
+        quint32 memberOnPath(int node, int level) const
+        {
+            while (nodes[size_t(node)].depth > level + 1)
+                node = nodes[size_t(node)].parent;
+            return nodes[size_t(node)].member;
+        }
     };
     struct Acc {
         qint64 i = 0;
@@ -421,8 +457,7 @@ private:
     std::vector<int> mGroupRow, mGroupColumn;   // finest groups: their row and column leaf paths
     std::vector<QVector<quint32>> mGroupRowPath, mGroupColumnPath;
     std::vector<Acc> mGroupAcc;                 // per group and field
-    std::vector<quint64> mRowKeys;              // scratch of the group-by: each row's packed key
-    std::vector<qint32> mRowGroups;             // and its group (-1: filtered out)
+    std::vector<qint32> mRowGroups;             // scratch of the group-by: each row's group (-1: filtered out)
     Tree mTrees[2];
     size_t mColumnNodes = 0;
     bool mDenseCells = true;

@@ -15,6 +15,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <bit>
 #include <type_traits>
 #include <cmath>
 #include <functional>
@@ -99,7 +100,7 @@ void Cube::group()
     if (product > 9.0e18L)
         fail(QStringLiteral("Combinações demais entre as dimensões."));
     const bool dense = product <= kDenseGroupLimit;
-    std::vector<qint32> slots(dense ? size_t(product) : 0, -1);
+    std::vector<qint32> denseSlots(dense ? size_t(product) : 0, -1);
     QHash<quint64, qint32> hashed;
 
     const size_t fieldCount = mFields.size();
@@ -120,16 +121,9 @@ void Cube::group()
         }
     }
 
-    // The packed key of every row, one dimension at a time; rows the member filters drop get
-    // no group.
-    const size_t rows = size_t(mRowCount);
-    mRowKeys.assign(rows, 0);
-    for (size_t i = 0; i < all.size(); ++i)
-        codes[i]->mixInto(mRowKeys, radix[i]);
-    mRowGroups.assign(rows, 0);
-    for (size_t f = 0; f < filters.size(); ++f)
-        filterCodes[f]->dropUnless(*filters[f], mRowGroups);
-    // A new group remembers the members of its row and column paths.
+    // A new group remembers the members of its row and column paths; groupRows counts the rows
+    // of each group.
+    std::vector<qint32> groupRows;
     const auto addGroup = [&](size_t r) {
         const qint32 g = qint32(mGroupRowPath.size());
         QVector<quint32> rowPath, columnPath;
@@ -139,96 +133,143 @@ void Cube::group()
             columnPath << codes[i]->at(r);
         mGroupRowPath.push_back(std::move(rowPath));
         mGroupColumnPath.push_back(std::move(columnPath));
+        groupRows.push_back(0);
         return g;
     };
-    // Dense and hashed keys in loops of their own, so that the row loop tests neither.
-    if (dense) {
-        for (size_t r = 0; r < rows; ++r) {
-            if (mRowGroups[r] < 0)
-                continue;
-            qint32 &slot = slots[size_t(mRowKeys[r])];
-            if (slot < 0)
-                slot = addGroup(r);
-            mRowGroups[r] = slot;
-        }
-    } else {
-        for (size_t r = 0; r < rows; ++r) {
-            if (mRowGroups[r] < 0)
-                continue;
-            const quint64 key = mRowKeys[r];
-            const auto it = hashed.constFind(key);
-            qint32 g;
-            if (it == hashed.constEnd()) {
-                g = addGroup(r);
-                hashed.insert(key, g);
-            } else {
-                g = *it;
-            }
-            mRowGroups[r] = g;
-        }
-    }
-    mGroupAcc.assign(mGroupRowPath.size() * fieldCount, Acc{});
 
-    // Each field on its own, with its aggregation chosen once.
+    // The rows in blocks that stay in the processor's cache: the packed key of each row, one
+    // dimension at a time (in 32 bits where the keys index the dense slots), then its group (rows
+    // the member filters drop get none).
+    const size_t rows = size_t(mRowCount);
+    mRowGroups.resize(rows);
+    constexpr size_t kBlock = 2048;
+    const auto groupRowsIn = [&](auto *keys) {
+        using Key = std::remove_pointer_t<decltype(keys)>;
+        qint32 *const slots = denseSlots.data();
+        for (size_t first = 0; first < rows; first += kBlock) {
+            const size_t count = std::min(kBlock, rows - first);
+            qint32 *groups = mRowGroups.data() + first;
+            std::fill(keys, keys + count, Key(0));
+            for (size_t i = 0; i < all.size(); ++i)
+                codes[i]->mixInto(keys, first, count, Key(radix[i]));
+            std::fill(groups, groups + count, 0);
+            for (size_t f = 0; f < filters.size(); ++f)
+                filterCodes[f]->dropUnless(*filters[f], groups, first, count);
+            qint32 *rowsOf = groupRows.data();
+            for (size_t i = 0; i < count; ++i) {
+                if (groups[i] < 0)
+                    continue;
+                qint32 g;
+                if constexpr (std::is_same_v<Key, quint32>) {
+                    g = slots[keys[i]];
+                    if (g < 0) [[unlikely]] {
+                        g = slots[keys[i]] = addGroup(first + i);
+                        rowsOf = groupRows.data();
+                    }
+                } else {
+                    const auto it = hashed.constFind(keys[i]);
+                    if (it == hashed.constEnd()) {
+                        g = addGroup(first + i);
+                        hashed.insert(keys[i], g);
+                        rowsOf = groupRows.data();
+                    } else {
+                        g = *it;
+                    }
+                }
+                groups[i] = g;
+                ++rowsOf[g];
+            }
+        }
+    };
+    static_assert(kDenseGroupLimit <= std::numeric_limits<quint32>::max());
+    if (dense) {
+        quint32 keys[kBlock];
+        groupRowsIn(keys);
+    } else {
+        quint64 keys[kBlock];
+        groupRowsIn(keys);
+    }
+    const size_t groupCount = mGroupRowPath.size();
+    mGroupAcc.assign(groupCount * fieldCount, Acc{});
+
+    // Each field on its own, with its aggregation chosen once. The loop is written out for rows
+    // dropped or not, so that the common case (no member filter) tests nothing but the group. A
+    // field with nulls visits only the rows where it has a value (the clear bits of its null
+    // map); one without takes its count of rows from its group's.
+    const qint32 *rowGroup = mRowGroups.data();
     for (size_t f = 0; f < fieldCount; ++f) {
         const SourceField &field = mFields[f];
         Acc *acc = mGroupAcc.data() + f;
         const bool nulls = field.anyNull;
-        // The loop is written out for each case of dropped rows and nulls, so that the common
-        // case (no member filter, no null) tests nothing but the group.
-        auto each = [&](auto &&add) {
-            const auto run = [&](auto dropped, auto withNulls) {
-                for (size_t r = 0; r < rows; ++r) {
-                    const qint32 g = mRowGroups[r];
+        const auto each = [&](auto &&add) {
+            const auto run = [&](auto dropped) {
+                const auto take = [&](size_t r) {
+                    const qint32 g = rowGroup[r];
                     if constexpr (decltype(dropped)::value) {
                         if (g < 0)
-                            continue;
+                            return;
                     }
-                    if constexpr (decltype(withNulls)::value) {
-                        if (field.isNull(r))
-                            continue;
-                    }
-                    Acc &a = acc[size_t(g) * fieldCount];
-                    add(a, r);
-                    ++a.n;
+                    add(acc[size_t(g) * fieldCount], r);
+                };
+                if (!nulls) {
+                    for (size_t r = 0; r < rows; ++r)
+                        take(r);
+                    return;
+                }
+                for (size_t w = 0; w * 64 < rows; ++w) {
+                    quint64 present = ~field.nulls[w];
+                    if (const size_t left = rows - w * 64; left < 64)
+                        present &= (quint64(1) << left) - 1;
+                    for (; present != 0; present &= present - 1)
+                        take(w * 64 + size_t(std::countr_zero(present)));
                 }
             };
-            if (anyFilter)
-                nulls ? run(std::true_type{}, std::true_type{}) : run(std::true_type{}, std::false_type{});
-            else
-                nulls ? run(std::false_type{}, std::true_type{}) : run(std::false_type{}, std::false_type{});
+            anyFilter ? run(std::true_type{}) : run(std::false_type{});
         };
-        const bool exact = !field.units.empty();
-        const bool real = !field.reals.empty();
+        const qint64 *units = field.units.empty() ? nullptr : field.units.data();
+        const double *reals = field.reals.empty() ? nullptr : field.reals.data();
         switch (field.aggregation) {
         case Aggregation::Sum:
-            if (exact)
-                each([&](Acc &a, size_t r) { a.i += field.units[r]; });
-            else if (real)
-                each([&](Acc &a, size_t r) { a.d += field.reals[r]; });
-            else
-                each([](Acc &, size_t) {});
+        case Aggregation::Count: {
+            // A count reads no values, a sum the field's own (a field without values counts).
+            if (field.aggregation == Aggregation::Count)
+                units = nullptr, reals = nullptr;
+            if (nulls) {
+                if (units)
+                    each([&](Acc &a, size_t r) { a.i += units[r], ++a.n; });
+                else if (reals)
+                    each([&](Acc &a, size_t r) { a.d += reals[r], ++a.n; });
+                else
+                    each([&](Acc &a, size_t) { ++a.n; });
+                break;
+            }
+            if (units)
+                each([&](Acc &a, size_t r) { a.i += units[r]; });
+            else if (reals)
+                each([&](Acc &a, size_t r) { a.d += reals[r]; });
+            for (size_t g = 0; g < groupCount; ++g)
+                acc[g * fieldCount].n = groupRows[g];
             break;
-        case Aggregation::Count:
-            each([](Acc &, size_t) {});
-            break;
+        }
         case Aggregation::Minimum:
         case Aggregation::Maximum: {
             const bool low = field.aggregation == Aggregation::Minimum;
-            if (exact)
+            if (units)
                 each([&](Acc &a, size_t r) {
-                    const qint64 v = field.units[r];
+                    const qint64 v = units[r];
                     if (a.n == 0 || (low ? v < a.i : v > a.i))
                         a.i = v;
+                    ++a.n;
                 });
-            else if (real)
+            else if (reals)
                 each([&](Acc &a, size_t r) {
-                    const double v = field.reals[r];
+                    const double v = reals[r];
                     if (a.n == 0 || (low ? v < a.d : v > a.d))
                         a.d = v;
+                    ++a.n;
                 });
             else
-                each([](Acc &, size_t) {});
+                each([&](Acc &a, size_t) { ++a.n; });
             break;
         }
         }

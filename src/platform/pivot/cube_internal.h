@@ -1,6 +1,6 @@
 #pragma once
-// What the cube's source files share: its limits, its error and the exact text of a fixed-point
-// value. Private to the cube.
+// What the cube's source files share: its limits, its error and how a number format reads.
+// Private to the cube.
 #include "platform/core/run_time_error.h"
 #include "platform/pivot/cube.h"
 
@@ -20,22 +20,6 @@ inline constexpr size_t kDenseCellLimit = size_t(1) << 22;
 [[noreturn]] inline void fail(const QString &text)
 {
     throw RunTimeError(kCubeError, cubeErrorSource(), text);
-}
-
-// "1234.5" for 12345000 ten-thousandths: the exact decimal text Vb::formatDecimal reads.
-inline QString unitsText(qint64 units)
-{
-    const bool negative = units < 0;
-    const quint64 magnitude = negative ? quint64(0) - quint64(units) : quint64(units);
-    QString text = QString::number(magnitude / 10000);
-    quint64 fraction = magnitude % 10000;
-    if (fraction) {
-        QString digits = QStringLiteral("%1").arg(fraction, 4, 10, QLatin1Char('0'));
-        while (digits.endsWith(QLatin1Char('0')))
-            digits.chop(1);
-        text += QLatin1Char('.') + digits;
-    }
-    return negative ? QLatin1Char('-') + text : text;
 }
 
 // Decimals that a number format shows, and whether it shows a percentage (the value × 100).

@@ -144,9 +144,9 @@ bool Cube::nodeOpen(Axis axis, int node) const
 QVector<quint32> Cube::pathOf(Axis axis, int node) const
 {
     const Tree &t = mTrees[int(axis)];
-    QVector<quint32> path;
+    QVector<quint32> path(t.nodes[size_t(node)].depth);
     for (int n = node; n > 0; n = t.nodes[size_t(n)].parent)
-        path.prepend(t.nodes[size_t(n)].member);
+        path[t.nodes[size_t(n)].depth - 1] = t.nodes[size_t(n)].member;
     return path;
 }
 

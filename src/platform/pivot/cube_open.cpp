@@ -187,7 +187,7 @@ void Cube::encodeDimension(Dimension &dim, const CubeSource &source, int column)
             switch (kind) {
             case SourceKind::Money:
                 m.value = double(n) / 10000.0;
-                m.caption = Vb::formatDecimal(unitsText(n), QString());
+                m.caption = Vb::formatFixedPoint(n, 4, QString());
                 break;
             case SourceKind::Date:
                 m.value = QDate::fromJulianDay(n);
@@ -287,19 +287,15 @@ void Cube::loadField(SourceField &field, const CubeSource &source, int column)
 {
     const size_t rows = size_t(source.rowCount());
     const SourceKind kind = source.columnKind(column);
-    field.nulls.assign((rows + 63) / 64, 0);
+    std::vector<quint64> nulls((rows + 63) / 64, 0);
     field.anyNull = false;
-    field.units.clear();
-    field.reals.clear();
     field.exact = kind == SourceKind::Money || kind == SourceKind::Integer || kind == SourceKind::Boolean;
     const bool numeric = field.exact || kind == SourceKind::Double;
-    if (field.exact)
-        field.units.assign(rows, 0);
-    else if (numeric)
-        field.reals.assign(rows, 0);
+    std::vector<qint64> units(field.exact ? rows : 0, 0);
+    std::vector<double> reals(!field.exact && numeric ? rows : 0, 0);
     for (size_t r = 0; r < rows; ++r) {
         if (source.isNull(int(r), column)) {
-            field.nulls[r >> 6] |= quint64(1) << (r & 63);
+            nulls[r >> 6] |= quint64(1) << (r & 63);
             field.anyNull = true;
             continue;
         }
@@ -309,11 +305,14 @@ void Cube::loadField(SourceField &field, const CubeSource &source, int column)
                 n = qint64(std::llround(source.valueAt(int(r), column).toDouble() * 10000.0));
             else if (kind != SourceKind::Money)
                 n *= 10000;
-            field.units[r] = n;
+            units[r] = n;
         } else if (numeric) {
-            field.reals[r] = source.valueAt(int(r), column).toDouble();
+            reals[r] = source.valueAt(int(r), column).toDouble();
         }
     }
+    field.units = SharedColumn<qint64>(std::move(units));
+    field.reals = SharedColumn<double>(std::move(reals));
+    field.nulls = SharedColumn<quint64>(std::move(nulls));
 }
 
 void Cube::open(const CubeSource &source)
@@ -338,7 +337,7 @@ size_t Cube::storageBytes() const
     for (const Dimension &d : mDimensions)
         bytes += d.codes.storageBytes() + d.members.size() * (sizeof(Member) + 16);
     for (const SourceField &f : mFields)
-        bytes += f.units.capacity() * 8 + f.reals.capacity() * 8 + f.nulls.capacity() * 8;
+        bytes += f.units.storageBytes() + f.reals.storageBytes() + f.nulls.storageBytes();
     return bytes;
 }
 

@@ -42,11 +42,11 @@ QString Cube::caption(Axis axis, int position, int level) const
     const Tree &t = mTrees[int(axis)];
     if (p.kind == PositionKind::Total)
         return level == 0 ? QStringLiteral("Total") : QString();
-    const QVector<quint32> path = pathOf(axis, p.node);
-    if (level >= path.size())
+    const int depth = t.nodes[size_t(p.node)].depth;
+    if (level < 0 || level >= depth)
         return QString();
-    const QString text = memberCaption(t.dims[size_t(level)], path[level]);
-    if (p.kind == PositionKind::Subtotal && level == path.size() - 1)
+    const QString text = memberCaption(t.dims[size_t(level)], t.memberOnPath(p.node, level));
+    if (p.kind == PositionKind::Subtotal && level == depth - 1)
         return QStringLiteral("Total ") + text;
     return text;
 }
@@ -54,8 +54,9 @@ QString Cube::caption(Axis axis, int position, int level) const
 int Cube::memberAt(Axis axis, int position, int level) const
 {
     const auto &positions = axis == Axis::Rows ? mRowPositions : mColumnPositions;
-    const QVector<quint32> path = pathOf(axis, positions[size_t(position)].node);
-    return level < path.size() ? int(path[level]) : -1;
+    const Tree &t = mTrees[int(axis)];
+    const int node = positions[size_t(position)].node;
+    return level >= 0 && level < t.nodes[size_t(node)].depth ? int(t.memberOnPath(node, level)) : -1;
 }
 
 QVector<quint32> Cube::memberPath(Axis axis, int position) const
@@ -90,7 +91,7 @@ QString Cube::formatValue(const CellValue &value, int f) const
         return QString();
     const QString format = effectiveFormat(f);
     if (value.exact)
-        return Vb::formatDecimal(unitsText(value.units), format);
+        return Vb::formatFixedPoint(value.units, 4, format);
     return Vb::format(value.real, format);
 }
 

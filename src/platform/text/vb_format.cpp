@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <unordered_map>
@@ -36,9 +37,10 @@ struct Decimal {
 
     bool isZero() const
     {
-        for (QChar c : whole + fraction)
-            if (c != QLatin1Char('0'))
-                return false;
+        for (const QString *digits : {&whole, &fraction})
+            for (QChar c : *digits)
+                if (c != QLatin1Char('0'))
+                    return false;
         return true;
     }
 };
@@ -138,6 +140,25 @@ void roundTo(Decimal &d, int places)
     d.whole = all.left(all.size() - places);
     d.fraction = all.right(places);
     dropLeadingZeros(d.whole);
+}
+
+// The invariant text of units × 10^-scale ("1234.5" for 12345000 at scale 4), without trailing
+// zeros after the point.
+QString fixedPointText(qint64 units, int scale)
+{
+    const bool negative = units < 0;
+    const quint64 magnitude = negative ? quint64(0) - quint64(units) : quint64(units);
+    QString text = QString::number(magnitude);
+    if (scale > 0) {
+        if (text.size() <= scale)
+            text.prepend(QString(scale + 1 - text.size(), QLatin1Char('0')));
+        text.insert(text.size() - scale, QLatin1Char('.'));
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return negative ? QLatin1Char('-') + text : text;
 }
 
 void timesHundred(Decimal &d)
@@ -347,35 +368,42 @@ NumberSection parseNumberSection(const QString &section)
     return parsed;
 }
 
-QString formatNumberSection(Decimal d, const NumberSection &section, bool autoSign)
+// The number as the section shows it: times 100 for each "%", rounded to the section's places.
+void scaleForSection(Decimal &d, const NumberSection &section)
+{
+    for (int i = 0; i < section.percent; ++i)
+        timesHundred(d);
+    roundTo(d, section.fractionPlaces);
+}
+
+// The text of a number already scaled and rounded for its section.
+QString renderNumberSection(const Decimal &d, const NumberSection &section, bool autoSign)
 {
     const RegionalSettings &rs = Regional::current();
     const QVector<NumberToken> &wholeTokens = section.wholeTokens, &fractionTokens = section.fractionTokens;
     const int fractionPlaces = section.fractionPlaces, lastZeroPlace = section.lastZeroPlace;
     const int placeholders = section.placeholders, firstZero = section.firstZero;
     const bool grouping = section.grouping, afterPoint = section.afterPoint;
-    const int percent = section.percent;
-    for (int i = 0; i < percent; ++i)
-        timesHundred(d);
-    roundTo(d, fractionPlaces);
     const bool showMinus = autoSign && d.negative && !d.isZero();
 
-    // Whole part.
-    QString digits = d.whole;
+    // Whole part: at least as many digits as the placeholders from the first "0" on.
+    const QString &digits = d.whole;
     const int minimum = firstZero < 0 ? 0 : placeholders - firstZero;
-    if (digits.size() < minimum)
-        digits = QString(minimum - digits.size(), QLatin1Char('0')) + digits;
+    const qsizetype padding = std::max<qsizetype>(0, minimum - digits.size());
+    const qsizetype digitCount = padding + digits.size();
+    auto digitAt = [&](qsizetype k) { return k < padding ? QLatin1Char('0') : digits[k - padding]; };
 
     QString out;
+    out.reserve(1 + digitCount + digitCount / 3 + 1 + fractionPlaces + 8);
     if (showMinus)
         out += QLatin1Char('-');
     auto emitDigit = [&](qsizetype k) {
-        out += digits[k];
-        const qsizetype fromRight = digits.size() - 1 - k;
+        out += digitAt(k);
+        const qsizetype fromRight = digitCount - 1 - k;
         if (grouping && fromRight > 0 && fromRight % 3 == 0)
             out += rs.groupSeparator;
     };
-    const qsizetype extra = digits.size() - placeholders;
+    const qsizetype extra = digitCount - placeholders;
     int place = 0;
     for (const NumberToken &t : wholeTokens) {
         if (t.kind == NumberToken::Literal) {
@@ -391,16 +419,18 @@ QString formatNumberSection(Decimal d, const NumberSection &section, bool autoSi
         ++place;
     }
     if (placeholders == 0)
-        for (qsizetype k = 0; k < digits.size(); ++k)
+        for (qsizetype k = 0; k < digitCount; ++k)
             emitDigit(k);
 
-    // Fraction part.
+    // Fraction part: its digits padded with zeros to the places, shown up to the last "0"
+    // placeholder or the last digit that is not zero, whichever comes later.
     if (afterPoint) {
         out += rs.decimalSeparator;
-        QString f = d.fraction.leftJustified(fractionPlaces, QLatin1Char('0'));
+        const QString &fraction = d.fraction;
+        auto fractionAt = [&](int j) { return j < fraction.size() ? fraction[j] : QChar(QLatin1Char('0')); };
         int keep = lastZeroPlace;
         for (int j = 0; j < fractionPlaces; ++j)
-            if (f[j] != QLatin1Char('0'))
+            if (fractionAt(j) != QLatin1Char('0'))
                 keep = qMax(keep, j);
         int j = 0;
         for (const NumberToken &t : fractionTokens) {
@@ -408,12 +438,18 @@ QString formatNumberSection(Decimal d, const NumberSection &section, bool autoSi
                 out += t.text;
             } else if (t.kind == NumberToken::Zero || t.kind == NumberToken::Hash) {
                 if (j <= keep)
-                    out += f[j];
+                    out += fractionAt(j);
                 ++j;
             }
         }
     }
     return out;
+}
+
+QString formatNumberSection(Decimal d, const NumberSection &section, bool autoSign)
+{
+    scaleForSection(d, section);
+    return renderNumberSection(d, section, autoSign);
 }
 
 // Plain representation of a double with fifteen significant digits; exponent form beyond.
@@ -780,11 +816,76 @@ QString formatDecimal(const QString &invariantDecimal, const QString &pattern)
     Decimal d;
     if (!fromInvariant(invariantDecimal, &d))
         return format(invariantDecimal.toDouble(), pattern);
-    const double approx = invariantDecimal.toDouble();
     const NumberPattern &parsed = numberPattern(pattern);
     if (parsed.date)
-        return formatDateTime(dateOfNumber(approx), pattern);
-    return formatNumber(d, approx, parsed);
+        return formatDateTime(dateOfNumber(invariantDecimal.toDouble()), pattern);
+    // Only the general form reads the number as a double (beyond fifteen digits).
+    return formatNumber(d, parsed.general ? invariantDecimal.toDouble() : 0.0, parsed);
+}
+
+bool widestAtExtremes(const QString &pattern)
+{
+    const NumberPattern &parsed = numberPattern(pattern);
+    if (parsed.general || parsed.date || parsed.sections.empty())
+        return false;
+    // Every decimal place up to the last "0" shows, so the places never depend on the digits.
+    for (const std::optional<NumberSection> &section : parsed.sections)
+        if (section && section->lastZeroPlace != section->fractionPlaces - 1)
+            return false;
+    return true;
+}
+
+QString formatFixedPoint(qint64 units, int scale, const QString &pattern)
+{
+    const NumberPattern &parsed = numberPattern(pattern);
+    const auto &sections = parsed.sections;
+    if (parsed.general || parsed.date || sections.empty() || !sections[0] || scale < 0 || scale > 18)
+        return formatDecimal(fixedPointText(units, scale), pattern);
+    // The section formatNumber takes for the value as it stands.
+    const bool negative = units < 0;
+    const NumberSection *section = &*sections[0];
+    bool autoSign = true;
+    if (negative && sections.size() >= 2 && sections[1]) {
+        section = &*sections[1];
+        autoSign = false;
+    } else if (units == 0 && sections.size() >= 3 && sections[2]) {
+        section = &*sections[2];
+        autoSign = false;
+    }
+    if (section->percent > 8)
+        return formatDecimal(fixedPointText(units, scale), pattern);
+
+    // Scaled and rounded in integers as scaleForSection does it on the digits: times 100 for
+    // each "%", halves away from zero.
+    using Wide = unsigned __int128;
+    Wide magnitude = negative ? quint64(0) - quint64(units) : quint64(units);
+    for (int i = 0; i < section->percent; ++i)
+        magnitude *= 100;
+    int places = scale;
+    if (section->fractionPlaces < scale) {
+        Wide divisor = 1;
+        for (int i = section->fractionPlaces; i < scale; ++i)
+            divisor *= 10;
+        const Wide rest = magnitude % divisor;
+        magnitude = magnitude / divisor + (rest >= divisor / 2 ? 1 : 0);
+        places = section->fractionPlaces;
+    }
+    char digits[48];
+    char *end = digits + sizeof digits;
+    char *first = end;
+    do {
+        *--first = char('0' + int(magnitude % 10));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (end - first < places + 1)
+        *--first = '0';
+    Decimal d;
+    d.negative = negative;
+    const qsizetype wholeDigits = (end - first) - places;
+    if (wholeDigits > 1 || *first != '0')
+        d.whole = QString::fromLatin1(first, wholeDigits);
+    d.fraction = QString::fromLatin1(first + wholeDigits, places);
+    return renderNumberSection(d, *section, autoSign);
 }
 
 QString formatValue(const QVariant &value, const QString &pattern)

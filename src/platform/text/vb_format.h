@@ -27,6 +27,14 @@ QString format(const QString &text, const QString &pattern);
 // An exact decimal given as invariant text ("1234.56", as exact numerics come from the database),
 // formatted without passing through a double.
 QString formatDecimal(const QString &invariantDecimal, const QString &pattern);
+// An exact fixed-point number, units × 10^-scale (scale 0 to 18), formatted as formatDecimal
+// formats its invariant text, without going through the text.
+QString formatFixedPoint(qint64 units, int scale, const QString &pattern);
+// Whether a number pattern's texts grow with the number's magnitude within each sign: a number
+// pattern (not the general form, not a date) whose decimal places all show whatever the digits.
+// Then, of a set of numbers, the longest text is that of the largest, of the most negative or of
+// zero.
+bool widestAtExtremes(const QString &pattern);
 // Dispatch on a variant's type (null gives ""). A QString is taken as text (see above), so exact
 // decimals read from the database go through formatDecimal instead.
 QString formatValue(const QVariant &value, const QString &pattern = QString());

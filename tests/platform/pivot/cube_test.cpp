@@ -5,6 +5,8 @@
 
 #include "platform/core/run_time_error.h"
 
+#include <map>
+
 using Pivot::Axis;
 using Pivot::Cube;
 using Pivot::Placement;
@@ -257,6 +259,134 @@ TEST_F(PivotTest, MemberFilterOnAndOff)
     cube.applyFilters();
     EXPECT_FALSE(cube.dimension(kind).filtered);
     EXPECT_EQ(text(cube, {}, {}, "Valor"), "762,54");
+}
+
+// The group-by over thousands of rows (row counts past the block and bit-map word edges), each
+// finest cell against a plain walk over the same rows: sums of money and of doubles, counts,
+// minimums and maximums of fields with NULLs, with and without a member filter, with the keys
+// dense and, when the dimensions' members multiply past the dense limit, hashed.
+TEST_F(PivotTest, GroupByAgreesWithAPlainWalkOverManyRows)
+{
+    using Pivot::SourceKind;
+    constexpr int kRows = 5003;
+    QList<QVariantList> rows;
+    quint32 seed = 12345;
+    auto next = [&seed](quint32 below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    const QVariant noMoney(QMetaType::fromType<double>());
+    for (int r = 0; r < kRows; ++r) {
+        const qlonglong a = next(300), b = next(150), d = next(100);
+        const QString side = next(2) ? QStringLiteral("D") : QStringLiteral("C");
+        // Money in cents, NULL in about a third of the rows; a double NULL in most.
+        const QVariant money = next(3) == 0 ? noMoney : QVariant(double(qint64(next(2000000)) - 1000000) / 100.0);
+        const QVariant real = next(10) < 9 ? noMoney : QVariant(double(next(100000)) / 7.0);
+        rows << QVariantList{a, b, d, side, money, real};
+    }
+    const Pivot::TableSource source({{"A", SourceKind::Integer}, {"B", SourceKind::Integer}, {"D", SourceKind::Integer},
+                                     {"S", SourceKind::Text}, {"M", SourceKind::Money}, {"R", SourceKind::Double}},
+                                    rows);
+    struct Expected {
+        qint64 sum = 0;
+        int count = 0;
+        double realSum = 0, low = 0, high = 0;
+        int reals = 0;
+    };
+    for (const bool hashed : {false, true}) {
+        for (const bool filtered : {false, true}) {
+            SCOPED_TRACE(std::string(hashed ? "hashed" : "dense") + (filtered ? ", filtered" : ""));
+            Cube cube;
+            cube.addDimension("A", "A", 0);
+            cube.addDimension("B", "B", 0);
+            cube.addDimension("D", "D", hashed ? 0 : 2);
+            cube.addDimension("S", "S", 1);
+            cube.addSourceField("M", "");
+            cube.addFact("M", "M");
+            cube.addSourceField("Contagem", "M");
+            cube.setAggregation("Contagem", 1);
+            cube.addFact("Contagem", "");
+            cube.addSourceField("R", "");
+            cube.addFact("R", "R");
+            cube.addSourceField("Menor", "R");
+            cube.setAggregation("Menor", 2);
+            cube.addFact("Menor", "");
+            cube.addSourceField("Maior", "R");
+            cube.setAggregation("Maior", 3);
+            cube.addFact("Maior", "");
+            cube.open(source);
+            if (filtered) {
+                const int b = cube.dimensionIndex("B");
+                cube.setFilterMode(b, Pivot::MemberFilterKeep);
+                for (qlonglong keep = 0; keep < 150; keep += 3)
+                    cube.addFilterValue(b, keep);
+                cube.applyFilters();
+            }
+
+            // The finest cells by their members' values ("a b [d] side").
+            std::map<QString, Expected> expected;
+            for (const QVariantList &row : rows) {
+                if (filtered && row[1].toLongLong() % 3 != 0)
+                    continue;
+                QStringList key{row[0].toString(), row[1].toString()};
+                if (hashed)
+                    key << row[2].toString();
+                key << row[3].toString();
+                Expected &e = expected[key.join(QLatin1Char(' '))];
+                if (!row[4].isNull()) {
+                    e.sum += qRound64(row[4].toDouble() * 10000);
+                    ++e.count;
+                }
+                if (!row[5].isNull()) {
+                    const double v = row[5].toDouble();
+                    e.realSum += v;
+                    e.low = e.reals == 0 ? v : std::min(e.low, v);
+                    e.high = e.reals == 0 ? v : std::max(e.high, v);
+                    ++e.reals;
+                }
+            }
+
+            // Every finest cell the cube shows, by its members' values.
+            const int rowLevels = hashed ? 3 : 2;
+            auto valueOf = [&](Axis axis, int position, int level) {
+                const int d = cube.axisDimensions(axis)[size_t(level)];
+                return cube.dimension(d).members[size_t(cube.memberAt(axis, position, level))].value;
+            };
+            size_t cells = 0;
+            for (int r = 0; r < cube.rowCount(); ++r) {
+                if (cube.rowPosition(r).kind != Cube::PositionKind::Member || cube.rowPosition(r).depth != rowLevels)
+                    continue;
+                for (int c = 0; c < cube.columnCount(); ++c) {
+                    if (cube.columnPosition(c).kind != Cube::PositionKind::Member)
+                        continue;
+                    QStringList key;
+                    for (int level = 0; level < rowLevels; ++level)
+                        key << valueOf(Axis::Rows, r, level).toString();
+                    key << valueOf(Axis::Columns, c, 0).toString();
+                    const Pivot::CellValue v = cube.cell(r, c);
+                    const auto it = expected.find(key.join(QLatin1Char(' ')));
+                    const std::string fact = cube.fact(cube.columnPosition(c).fact).name.toStdString();
+                    if (it == expected.end()) {
+                        EXPECT_FALSE(v.present) << fact;
+                        continue;
+                    }
+                    const Expected &e = it->second;
+                    ++cells;
+                    if (fact == "M") {
+                        EXPECT_EQ(v.present, e.count > 0);
+                        EXPECT_EQ(v.present ? v.units : 0, e.sum);
+                    } else if (fact == "Contagem") {
+                        EXPECT_EQ(v.units, qint64(e.count) * 10000);
+                    } else {
+                        EXPECT_EQ(v.present, e.reals > 0) << fact;
+                        const double want = fact == "R" ? e.realSum : fact == "Menor" ? e.low : e.high;
+                        EXPECT_EQ(v.present ? v.real : 0.0, want) << fact;
+                    }
+                }
+            }
+            EXPECT_EQ(cells, expected.size() * 5);
+        }
+    }
 }
 
 TEST_F(PivotTest, SettingsAddressedToMissingFactsFail)

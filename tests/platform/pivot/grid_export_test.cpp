@@ -284,6 +284,72 @@ TEST_F(GridExportTest, WorkbookColumnsAreWideEnoughForTheirAmounts)
     EXPECT_LT(widths[1], double(longest));
 }
 
+// The workbook's widths against every cell's own text (bold a tenth wider, two for the margins;
+// captions spanning columns count for none): amounts of both signs and zero in formats that grow
+// with the magnitude (some of them measured at their extremes only), one with a section of its
+// own for zero, one whose decimals show only when they are not zero, a bold fact.
+TEST_F(GridExportTest, WorkbookWidthsHoldEveryCellsText)
+{
+    Cube mixed;
+    mixed.addDimension("Filial", "CD_FILIAL", 0);
+    mixed.addDimension("Tipo", "DS_TIPO", 0);
+    mixed.addDimension("Lado", "TP_TRANSA", 1);
+    const char *formats[] = {"#,##0.00", "0.00;(0.00);\"nenhum valor aqui\"", "#,##0.####", "0.0%"};
+    for (int f = 0; f < 4; ++f) {
+        const QString name = QStringLiteral("V%1").arg(f);
+        mixed.addSourceField(name, QStringLiteral("VL_MOV"));
+        mixed.addFact(name, QString());
+        mixed.factByName(name).format = QString::fromLatin1(formats[f]);
+    }
+    mixed.factByName(QStringLiteral("V3")).bold = true;
+    QList<QVariantList> rows;
+    const double amounts[] = {-98765.4321, 0.0, 1.5, -0.001, 12345678.9, 0.1234, -5.0, 7.25, 0.0, -123456789.5};
+    for (int i = 0; i < 40; ++i)
+        rows << QVariantList{qlonglong(i % 4), QStringLiteral("Tipo %1").arg(i % 3), i % 2 ? QStringLiteral("D") : QStringLiteral("C"),
+                             amounts[i % 10] * (i % 7 == 0 ? 1 : 1.0 / (i + 1))};
+    // A branch whose amounts are all zero.
+    for (const char *side : {"C", "D"})
+        rows << QVariantList{qlonglong(9), QStringLiteral("Tipo 0"), QString::fromLatin1(side), 0.0};
+    mixed.open(Pivot::TableSource({{"CD_FILIAL", Pivot::SourceKind::Integer}, {"DS_TIPO", Pivot::SourceKind::Text},
+                                   {"TP_TRANSA", Pivot::SourceKind::Text}, {"VL_MOV", Pivot::SourceKind::Money}},
+                                  rows));
+    auto everyCell = [](const LaidOutGrid &grid) {
+        std::vector<double> widths(size_t(grid.columnCount()), 0.0);
+        for (int r = 0; r < grid.rowCount(); ++r)
+            for (int c = 0; c < grid.columnCount(); ++c) {
+                const LaidOutGrid::Cell cell = grid.cell(r, c);
+                if (cell.covered || cell.text.isEmpty() || cell.columnSpan > 1)
+                    continue;
+                const bool bold = cell.kind != LaidOutGrid::Kind::Value || cell.total || grid.cube().fact(cell.fact).bold;
+                widths[size_t(c)] = std::max(widths[size_t(c)], double(cell.text.size()) * (bold ? 1.1 : 1.0) + 2.0);
+            }
+        return widths;
+    };
+    const LaidOutGrid grid(mixed);
+    const std::vector<double> expected = everyCell(grid);
+    EXPECT_EQ(Pivot::workbookColumnWidths(grid), expected);
+    // The zero section's text is among the texts measured.
+    const int zeroColumn = grid.headerColumns() + mixed.findColumn({"C"}, "V1");
+    EXPECT_GE(expected[size_t(zeroColumn)], double(QStringLiteral("nenhum valor aqui").size()) + 2.0);
+
+    // Decimals shown only when they are not zero: an amount between the extremes has the longest text.
+    Cube decimals;
+    decimals.addDimension("Filial", "CD_FILIAL", 0);
+    decimals.addDimension("Lado", "TP_TRANSA", 1);
+    decimals.addSourceField("VL_MOV", "");
+    decimals.addFact("Valor", "VL_MOV");
+    decimals.factByName(QStringLiteral("Valor")).format = QStringLiteral("#,##0.####");
+    decimals.open(Pivot::TableSource({{"CD_FILIAL", Pivot::SourceKind::Integer}, {"TP_TRANSA", Pivot::SourceKind::Text},
+                                      {"VL_MOV", Pivot::SourceKind::Money}},
+                                     {{qlonglong(1), QStringLiteral("D"), 1000000.0},
+                                      {qlonglong(2), QStringLiteral("D"), 12345.6789},
+                                      {qlonglong(3), QStringLiteral("D"), 1.0}}));
+    decimals.setTotals(Axis::Rows, false);
+    decimals.setTotals(Axis::Columns, false);
+    const LaidOutGrid decimalGrid(decimals);
+    EXPECT_EQ(Pivot::workbookColumnWidths(decimalGrid), everyCell(decimalGrid));
+}
+
 TEST_F(GridExportTest, HtmlAndWorkbookKeepTheFactsColour)
 {
     cube.fact(0).hasColour = true;

@@ -4,7 +4,10 @@
 #include "platform/text/vb_format.h"
 #include "test_support.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -89,6 +92,80 @@ INSTANTIATE_TEST_SUITE_P(
         DecimalFormatCase{"TrailingZerosOfDatabase", "1234.5000", "", QStringLiteral("1234,5")},
         DecimalFormatCase{"Integer", "42", "000", QStringLiteral("042")}),
     [](const auto &info) { return caseName(info.param.name); });
+
+// A fixed-point number formats as the text of the same decimal does: every pattern of the table
+// against values around the places' halves, signs, zero, percentages and the ends of the range.
+TEST_F(BrazilianSettings, FixedPointFormatsAsItsDecimalText)
+{
+    const char *patterns[] = {"#,##0.00", "##0.00", "#,##0.", "#,##0", "0", "000", "0.000000", "#.##", "#",
+                              "0.00%", "Percent", "Standard", "Currency", "0.00;(0.00);\"zero\"",
+                              "#,####0.00;#,####0.00", "\"R$ \"#,##0.00", "0.0\" kg\"", "", "dd/mm/yyyy"};
+    const qint64 units[] = {0,       1,          -1,         49,         -49,       50,        -50,
+                            4999,    5000,       -5000,      12345000,   -12345000, 99995000,  -99995000,
+                            1234567, 9999999999, 1000000000, 4503599627370497, 123456789012345678,
+                            std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min() + 1,
+                            std::numeric_limits<qint64>::min()};
+    // The invariant text of units × 10^-scale, written digit by digit.
+    auto text = [](qint64 u, int scale) {
+        QString digits = QString::number(u < 0 ? quint64(0) - quint64(u) : quint64(u));
+        while (digits.size() <= scale)
+            digits.prepend(QLatin1Char('0'));
+        if (scale > 0)
+            digits.insert(digits.size() - scale, QLatin1Char('.'));
+        return (u < 0 ? QStringLiteral("-") : QString()) + digits;
+    };
+    for (const char *pattern : patterns)
+        for (qint64 u : units)
+            for (int scale : {0, 2, 4, 18})
+                EXPECT_EQ(Vb::formatFixedPoint(u, scale, QString::fromUtf8(pattern)),
+                          Vb::formatDecimal(text(u, scale), QString::fromUtf8(pattern)))
+                    << pattern << " " << u << " scale " << scale;
+    EXPECT_EQ(Vb::formatFixedPoint(12345000, 4, QStringLiteral("#,##0.00")), QStringLiteral("1.234,50"));
+    EXPECT_EQ(Vb::formatFixedPoint(-49, 4, QStringLiteral("0.00")), QStringLiteral("0,00"));
+    EXPECT_EQ(Vb::formatFixedPoint(-50, 4, QStringLiteral("0.00")), QStringLiteral("-0,01"));
+    EXPECT_EQ(Vb::formatFixedPoint(1234, 4, QStringLiteral("0.00%")), QStringLiteral("12,34%"));
+    EXPECT_EQ(Vb::formatFixedPoint(0, 4, QStringLiteral("0.00;(0.00);\"zero\"")), QStringLiteral("zero"));
+    EXPECT_EQ(Vb::formatFixedPoint(12345000, 4, QString()), QStringLiteral("1234,5"));
+}
+
+// Whether a pattern's longest text over a set of numbers is that of the largest, the most
+// negative or zero: said of the patterns whose decimals always show, and true of them over
+// numbers of every size and sign (checked against every number's own text).
+TEST_F(BrazilianSettings, PatternsWidestAtTheirExtremes)
+{
+    struct Case {
+        const char *pattern;
+        bool widest;
+    };
+    const Case cases[] = {{"#,##0.00", true},         {"##0.00", true},   {"#,##0.", true},
+                          {"0", true},                {"#", true},        {"000", true},
+                          {"0.00%", true},            {"Percent", true},  {"Standard", true},
+                          {"Currency", true},         {"#0.0#0", true},   {"0.00;(0.00);\"nothing at all\"", true},
+                          {"\"R$ \"#,##0.00", true}, {"#.##", false},    {"0.0#", false},
+                          {"0.00;0.##", false},       {"", false},        {"General Number", false},
+                          {"dd/mm/yyyy", false},      {"Short Date", false}};
+    std::vector<double> numbers;
+    for (double magnitude = 0.0001; magnitude < 1e13; magnitude *= 7.3)
+        for (double v : {magnitude, -magnitude, magnitude * 0.999, 0.004999, -0.005})
+            numbers.push_back(v);
+    numbers.push_back(0);
+    for (const Case &c : cases) {
+        const QString pattern = QString::fromUtf8(c.pattern);
+        EXPECT_EQ(Vb::widestAtExtremes(pattern), c.widest) << c.pattern;
+        if (!c.widest)
+            continue;
+        double high = 0, low = 0;
+        qsizetype longest = 0;
+        for (double v : numbers) {
+            high = std::max(high, v);
+            low = std::min(low, v);
+            longest = std::max(longest, Vb::format(v, pattern).size());
+        }
+        const qsizetype atExtremes = std::max({Vb::format(high, pattern).size(), Vb::format(low, pattern).size(),
+                                               Vb::format(0.0, pattern).size()});
+        EXPECT_EQ(atExtremes, longest) << c.pattern;
+    }
+}
 
 TEST_F(BrazilianSettings, FormatOfIntegersAndTexts)
 {

@@ -8,6 +8,7 @@
 #include <QPageLayout>
 #include <QString>
 #include <functional>
+#include <vector>
 
 class ReportDocument;
 
@@ -27,6 +28,10 @@ void writeGridHtml(const LaidOutGrid &grid, const QString &fileName);
 // caption in the first cell of its span. Raises kGridTooLargeError (and writes nothing) for a
 // grid beyond the sheet's size.
 void writeGridWorkbook(const LaidOutGrid &grid, const QString &fileName);
+// The width the workbook gives each column of the grid, in widths of the digit "0", so that every
+// caption and amount of the column shows whole (an amount too wide for its cell shows as "####");
+// 0 for a column with nothing to show.
+std::vector<double> workbookColumnWidths(const LaidOutGrid &grid);
 
 // How the grid is laid out into pages.
 struct GridPageSetup {

@@ -2,8 +2,6 @@
 
 #include "platform/pivot/laid_out_grid.h"
 
-#include <QFontMetrics>
-
 namespace Pivot {
 
 namespace {
@@ -25,7 +23,34 @@ struct Extremes {
 
 } // namespace
 
-std::vector<int> contentColumnWidths(const PivotTableModel &model, const LaidOutGrid &laidOut, const QFont &font,
+void TextWidths::setFont(const QFont &font)
+{
+    if (mPlain && font == mFont)
+        return;
+    mFont = font;
+    QFont boldFont = font;
+    boldFont.setBold(true);
+    mPlain.emplace(font);
+    mBold.emplace(boldFont);
+    mWidths[0].clear();
+    mWidths[1].clear();
+}
+
+int TextWidths::width(const QString &text, bool bold)
+{
+    if (!mPlain)
+        setFont(QFont());
+    QHash<QString, int> &known = mWidths[bold ? 1 : 0];
+    if (const auto it = known.constFind(text); it != known.constEnd())
+        return *it;
+    if (known.size() >= kMaxTexts)
+        known.clear();
+    const int w = (bold ? *mBold : *mPlain).horizontalAdvance(text);
+    known.insert(text, w);
+    return w;
+}
+
+std::vector<int> contentColumnWidths(const PivotTableModel &model, const LaidOutGrid &laidOut, TextWidths &textWidths,
                                      int padding)
 {
     const int rows = model.rowCount();
@@ -36,14 +61,10 @@ std::vector<int> contentColumnWidths(const PivotTableModel &model, const LaidOut
     if (rows == 0 || columns == 0)
         return widths;
     const Cube &cube = laidOut.cube();
-    QFont boldFont = font;
-    boldFont.setBold(true);
-    const QFontMetrics plain(font);
-    const QFontMetrics bold(boldFont);
     auto widen = [&](int column, const QString &text, bool isBold) {
         if (text.isEmpty())
             return;
-        const int w = (isBold ? bold : plain).horizontalAdvance(text) + padding;
+        const int w = textWidths.width(text, isBold) + padding;
         widths[size_t(column)] = std::max(widths[size_t(column)], w);
     };
     auto headerText = [&](int r, int c) { return model.data(model.index(r, c), Qt::DisplayRole).toString(); };
@@ -91,7 +112,7 @@ std::vector<int> contentColumnWidths(const PivotTableModel &model, const LaidOut
     }
 
     for (const Spanning &s : spanning) {
-        const int need = plain.horizontalAdvance(s.text) + padding;
+        const int need = textWidths.width(s.text, false) + padding;
         int have = 0;
         for (int c = s.first; c < s.first + s.count; ++c)
             have += widths[size_t(c)];

@@ -224,7 +224,8 @@ void DimensionArea::dropEvent(QDropEvent *event)
 
 // ---- the grid ------------------------------------------------------------------------------------------
 
-PivotGrid::PivotGrid(QWidget *parent) : QWidget(parent), mCube(std::make_unique<Cube>())
+PivotGrid::PivotGrid(QWidget *parent)
+    : QWidget(parent), mCube(std::make_unique<Cube>()), mTextWidths(std::make_unique<TextWidths>())
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -430,7 +431,8 @@ void PivotGrid::rebuildSpans(const LaidOutGrid *laidOut)
 
 void PivotGrid::fitColumns(const LaidOutGrid &laidOut)
 {
-    const std::vector<int> widths = contentColumnWidths(*mModel, laidOut, mTable->font(), kCellPadding);
+    mTextWidths->setFont(mTable->font());
+    const std::vector<int> widths = contentColumnWidths(*mModel, laidOut, *mTextWidths, kCellPadding);
     for (size_t c = 0; c < widths.size(); ++c)
         mTable->setColumnWidthEverywhere(int(c), widths[c]);
 }

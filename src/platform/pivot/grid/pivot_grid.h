@@ -24,6 +24,7 @@ namespace Pivot {
 
 class FrozenHeaderTable;
 class LaidOutGrid;
+class TextWidths;
 
 // The cells and the member headers as one table: the first rows hold the column members and
 // the facts, the first columns the row members.
@@ -145,6 +146,7 @@ private:
     QString mMemberListDimension;
     FrozenHeaderTable *mTable = nullptr;
     PivotTableModel *mModel = nullptr;
+    std::unique_ptr<TextWidths> mTextWidths;
     bool mFilling = false;
 };
 
