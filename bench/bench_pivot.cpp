@@ -34,6 +34,8 @@
 #include "suite/suite_procedures.h"
 
 #include <QApplication>
+#include <fcntl.h>
+#include <unistd.h>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -668,8 +670,8 @@ void BM_ExportXlsx(benchmark::State &state)
 // A bare libxlsxwriter constant-memory write of the same sheet: the same cells (texts and numbers
 // collected first), the same formats (bold captions; each fact's number format, bold in totals,
 // in its colour) and the same column widths (measured before the clock: the measuring is the
-// export's own work), written into a file beside the target and renamed over it, as the export's
-// workbook is.
+// export's own work), written into a file beside the target, synced to disk and renamed over
+// it, as the export's workbook is.
 void BM_BareXlsx(benchmark::State &state)
 {
     EXPORT_SETUP();
@@ -735,7 +737,14 @@ void BM_BareXlsx(benchmark::State &state)
                 worksheet_write_string(sheet, lxw_row_t(cell.row), lxw_col_t(cell.column), cell.text.constData(),
                                        caption);
         }
-        if (workbook_close(workbook) != LXW_NO_ERROR || std::rename(written.constData(), path.constData()) != 0)
+        bool synced = false;
+        if (workbook_close(workbook) == LXW_NO_ERROR) {
+            const int descriptor = ::open(written.constData(), O_RDONLY | O_CLOEXEC);
+            synced = descriptor >= 0 && ::fsync(descriptor) == 0;
+            if (descriptor >= 0)
+                ::close(descriptor);
+        }
+        if (!synced || std::rename(written.constData(), path.constData()) != 0)
             state.SkipWithError("write failed");
     });
 }

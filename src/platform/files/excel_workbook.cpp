@@ -2,6 +2,8 @@
 
 #include "platform/core/run_time_error.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -75,6 +77,16 @@ QString replaceTarget(QTemporaryFile &temp, const QString &tempName, const QStri
 {
     const QByteArray from = QFile::encodeName(tempName);
     const QByteArray to = QFile::encodeName(target);
+    // The workbook's bytes reach the disk before its name moves (as a committed QSaveFile's do):
+    // after a power cut the target is the old file or the whole new one, never an empty one.
+    const int descriptor = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0 || ::fsync(descriptor) != 0) {
+        const int reason = errno;
+        if (descriptor >= 0)
+            ::close(descriptor);
+        return QString::fromLocal8Bit(std::strerror(reason));
+    }
+    ::close(descriptor);
     if (std::rename(from.constData(), to.constData()) != 0)
         return QString::fromLocal8Bit(std::strerror(errno));
     temp.setAutoRemove(false);
