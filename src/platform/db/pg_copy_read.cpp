@@ -7,6 +7,10 @@
 #include <QTime>
 #include <QVariant>
 #include <cctype>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <libpq-fe.h>
 
@@ -301,6 +305,107 @@ void abandonCopy(PGconn *connection)
         PQclear(result);
 }
 
+// The rows of a COPY in progress, received on a thread of their own in batches of a few
+// thousand and handed to the reading thread; at most a few batches wait at once. The connection
+// belongs to the receiving thread until finish() or abandon().
+class RowQueue {
+public:
+    struct Row {
+        char *bytes = nullptr;
+        size_t size = 0;
+    };
+
+    explicit RowQueue(PGconn *connection) : mConnection(connection)
+    {
+        mThread = std::thread([this] { receive(); });
+    }
+    ~RowQueue() { abandon(); }
+
+    // The next batch (the one given before is released first); false when no rows are left.
+    bool next(std::vector<Row> &batch)
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mChanged.wait(lock, [&] { return !mBatches.empty() || mEnded; });
+        if (mBatches.empty())
+            return false;
+        batch = std::move(mBatches.front());
+        mBatches.pop_front();
+        mChanged.notify_all();
+        return true;
+    }
+    static void release(std::vector<Row> &batch)
+    {
+        for (const Row &row : batch)
+            PQfreemem(row.bytes);
+        batch.clear();
+    }
+    // Waits for the receiving thread to have read the end of the copy.
+    void finish()
+    {
+        if (mThread.joinable())
+            mThread.join();
+    }
+    // Stops the copy early: the server is asked to stop and what it sent is dropped.
+    void abandon()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mStop = true;
+        }
+        mChanged.notify_all();
+        if (mThread.joinable())
+            mThread.join();
+        for (std::vector<Row> &batch : mBatches)
+            release(batch);
+        mBatches.clear();
+    }
+
+private:
+    void receive()
+    {
+        constexpr size_t kBatchRows = 2048;
+        constexpr size_t kWaitingBatches = 8;
+        std::vector<Row> batch;
+        batch.reserve(kBatchRows);
+        bool stopped = false;
+        for (;;) {
+            char *bytes = nullptr;
+            const int length = PQgetCopyData(mConnection, &bytes, 0);
+            if (length >= 0)
+                batch.push_back(Row{bytes, size_t(length)});
+            if (length < 0 || batch.size() == kBatchRows) {
+                std::unique_lock<std::mutex> lock(mMutex);
+                mChanged.wait(lock, [&] { return mBatches.size() < kWaitingBatches || mStop; });
+                stopped = mStop;
+                if (stopped)
+                    break;
+                if (!batch.empty())
+                    mBatches.push_back(std::move(batch));
+                batch = std::vector<Row>();
+                batch.reserve(kBatchRows);
+                if (length < 0)
+                    mEnded = true;
+                mChanged.notify_all();
+                if (length < 0)
+                    return;
+            }
+        }
+        release(batch);
+        abandonCopy(mConnection);
+        std::lock_guard<std::mutex> lock(mMutex);
+        mEnded = true;
+        mChanged.notify_all();
+    }
+
+    PGconn *mConnection;
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    std::deque<std::vector<Row>> mBatches;
+    bool mEnded = false;
+    bool mStop = false;
+    std::thread mThread;
+};
+
 } // namespace
 
 PgCopySession::~PgCopySession()
@@ -429,36 +534,40 @@ PgCopySession::Result PgCopySession::read(const QString &statement, const QList<
     }
     PQclear(started);
 
+    // The rows are received on a thread of their own, in batches, while this thread splits and
+    // converts the batch before: the server's sending and the client's converting overlap.
+    RowQueue queue(connection);
     QByteArray scratch;
     const size_t count = readers.size();
-    for (;;) {
-        char *row = nullptr;
-        const int length = PQgetCopyData(connection, &row, 0);
-        if (length < 0)
-            break;
-        // A row: its fields split at tabs, the line's end dropped.
-        size_t size = size_t(length);
-        if (size > 0 && row[size - 1] == '\n')
-            --size;
-        bool good = true;
-        size_t start = 0;
-        for (size_t c = 0; c < count && good; ++c) {
-            const char *tab = static_cast<const char *>(std::memchr(row + start, '\t', size - start));
-            const size_t end = tab ? size_t(tab - row) : size;
-            if ((c + 1 < count) != (tab != nullptr))
-                good = false; // not the row's count of fields
-            else
-                good = appendField(readers[c], data[c], row + start, end - start, scratch);
-            start = end + 1;
+    bool good = true;
+    for (std::vector<RowQueue::Row> batch; good && queue.next(batch);) {
+        for (const RowQueue::Row &row : batch) {
+            // A row: its fields split at tabs, the line's end dropped.
+            size_t size = row.size;
+            if (size > 0 && row.bytes[size - 1] == '\n')
+                --size;
+            size_t start = 0;
+            for (size_t c = 0; c < count && good; ++c) {
+                const char *tab = static_cast<const char *>(std::memchr(row.bytes + start, '\t', size - start));
+                const size_t end = tab ? size_t(tab - row.bytes) : size;
+                if ((c + 1 < count) != (tab != nullptr))
+                    good = false; // not the row's count of fields
+                else
+                    good = appendField(readers[c], data[c], row.bytes + start, end - start, scratch);
+                start = end + 1;
+            }
+            if (!good)
+                break;
+            ++outcome.rows;
         }
-        PQfreemem(row);
-        if (!good) {
-            abandonCopy(connection);
-            outcome.status = Result::NotSuited;
-            return outcome;
-        }
-        ++outcome.rows;
+        RowQueue::release(batch);
     }
+    if (!good) {
+        queue.abandon();
+        outcome.status = Result::NotSuited;
+        return outcome;
+    }
+    queue.finish();
     PGresult *ended = PQgetResult(connection);
     const bool done = PQresultStatus(ended) == PGRES_COMMAND_OK;
     if (!done)
