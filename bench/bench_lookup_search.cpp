@@ -107,6 +107,9 @@ void openMain()
 {
     if (gConexao)
         gConexao->close();
+    // The program loads its configuration's entry once a process: each back end of the run is a
+    // start of its own, with its own entry.
+    gTipoBanco.clear();
     gConexao = std::make_shared<DbConnection>();
     ConectaBanco(*gConexao);
     gCdEmp = 1;
