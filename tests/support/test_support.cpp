@@ -118,7 +118,7 @@ QString PostgresTestServer::user() { return qEnvironmentVariable("QUENDRAL_PG_US
 QString PostgresTestServer::password() { return qEnvironmentVariable("QUENDRAL_PG_PASSWORD"); }
 QString PostgresTestServer::database() { return qEnvironmentVariable("QUENDRAL_PG_DATABASE"); }
 
-QString PostgresTestServer::registerDataSource(const QString &dsnName, int port)
+QString PostgresTestServer::registerDataSource(const QString &dsnName, int port, const QString &protocol)
 {
     static QTemporaryDir dir;
     static QStringList registered;
@@ -129,11 +129,11 @@ QString PostgresTestServer::registerDataSource(const QString &dsnName, int port)
     if (!file.open(QIODevice::Append))
         return dsnName;
     file.write(QStringLiteral("[%1]\nDriver=PostgreSQL Unicode\nServername=%2\nPort=%3\nDatabase=%4\n"
-                              "Username=%5\nPassword=%6\nProtocol=7.4-2\nUseServerSidePrepare=1\nUseDeclareFetch=1\nFetch=4096\n"
+                              "Username=%5\nPassword=%6\nProtocol=%7\nUseServerSidePrepare=1\nUseDeclareFetch=1\nFetch=4096\n"
                               "BoolsAsChar=0\nTextAsLongVarchar=1\nUnknownsAsLongVarchar=0\n\n")
                    .arg(dsnName, host())
                    .arg(port > 0 ? port : PostgresTestServer::port())
-                   .arg(database(), user(), password())
+                   .arg(database(), user(), password(), protocol)
                    .toUtf8());
     file.close();
     qputenv("ODBCINI", iniPath.toLocal8Bit());

@@ -90,5 +90,7 @@ public:
     // Registers (once per process) the data source `dsnName` for the test database, holding the
     // password, and returns its name. `port` 0 is the server's own; another reaches it through a
     // relay of the test's own.
-    static QString registerDataSource(const QString &dsnName = QStringLiteral("QuendralTest"), int port = 0);
+    // `protocol`: the data source's protocol and level of rollback on errors.
+    static QString registerDataSource(const QString &dsnName = QStringLiteral("QuendralTest"), int port = 0,
+                                      const QString &protocol = QStringLiteral("7.4-2"));
 };

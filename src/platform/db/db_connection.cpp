@@ -543,6 +543,23 @@ void DbConnection::noteReopenAttempt()
         mReopenSpentIn = gReopenScope;
 }
 
+namespace {
+QString dataSourceValue(const QString &dsn, const char *key);
+}
+
+// Whether psqlodbc undoes a failed statement alone inside a transaction on this target: its data
+// source's level of rollback on errors ("Protocol=7.4-2", and the driver's default when no level
+// is given); not for a level of 0 or 1, nor for a connection string the program cannot read.
+static bool driverUndoesFailedStatements(const ConnectionTarget &target)
+{
+    if (target.provider != DbProvider::MsDaSql || target.database.isEmpty() || target.database.contains(QLatin1Char('=')))
+        return false;
+    const QString protocol = dataSourceValue(target.database, "Protocol");
+    const qsizetype dash = protocol.lastIndexOf(QLatin1Char('-'));
+    const QString level = dash < 0 ? QString() : protocol.mid(dash + 1).trimmed();
+    return level.isEmpty() || level == QLatin1String("2");
+}
+
 DbConnection::DbConnection() : mName(nextConnectionName()) {}
 
 DbConnection::~DbConnection()
@@ -586,6 +603,7 @@ void DbConnection::open(const ConnectionTarget &target)
             throw;
         }
         mUtf8Texts = postgresTextsComeAsUtf8(odbcConnection(database()));
+        mDriverUndoesStatements = driverUndoesFailedStatements(mTarget);
     }
 }
 
@@ -870,7 +888,9 @@ DbConnection::Outcome DbConnection::runStatementsHere(const QList<SqlStatement> 
 {
     applyTimeout();
     Outcome outcome;
-    const bool guard = mDialect == SqlDialect::PostgreSql && mInTransaction;
+    // Inside a transaction each statement is undone alone when it fails: by the driver where its
+    // data source says it does so, else by a savepoint of the connection's own around it.
+    const bool guard = mDialect == SqlDialect::PostgreSql && mInTransaction && !mDriverUndoesStatements;
     for (const SqlStatement &statement : statements) {
         if (guard)
             execRaw(QStringLiteral("SAVEPOINT ") + kSavepoint);

@@ -197,6 +197,7 @@ private:
     QList<DbError> mErrors;
     bool mInTransaction = false;
     bool mUtf8Texts = false; // PostgreSQL through ODBC: texts read in the connection's UTF-8
+    bool mDriverUndoesStatements = false; // PostgreSQL: the driver undoes a failed statement alone
     QHash<QString, QString> mPostgresCallForms;
     QHash<QString, QString> mPreparedNames; // PostgreSQL: prepared statement by its text
     QHash<QString, std::shared_ptr<QSqlQuery>> mSqlitePrepared; // SQLite: prepared query by its text

@@ -201,6 +201,39 @@ TEST_F(OdbcBlockFetch, LinkLostWhileReadingIsRaised)
     }
 }
 
+// Inside a transaction a statement that fails, at its execution or while its rows are read
+// beyond the first block, is undone alone and the transaction goes on: whether the data source's
+// driver undoes it (its level of rollback on errors) or the connection's own savepoints do.
+class FailedStatementInTransaction : public OdbcBlockFetch, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(FailedStatementInTransaction, IsUndoneAlone)
+{
+    const QString protocol = QString::fromLatin1(GetParam());
+    ConnectionTarget target = dbtest::postgresTarget();
+    target.database = PostgresTestServer::registerDataSource(
+        QStringLiteral("QuendralTestRollback") + QString(protocol).remove(QLatin1Char('.')), 0, protocol);
+    connection.open(target);
+    dbtest::useOwnSchema(connection);
+    connection.beginTrans();
+    connection.execute(QStringLiteral("INSERT INTO t (cd) VALUES (9001)"));
+    for (bool blocks : {true, false}) {
+        SCOPED_TRACE(blocks);
+        EXPECT_EQ(errorOpening(QStringLiteral("SELECT cd, 10 / (cd - 4500) AS q FROM t ORDER BY cd"), blocks).number(),
+                  DbErrorNumber::ErrorsInCommand);
+    }
+    EXPECT_THROW(connection.execute(QStringLiteral("INSERT INTO t (cd) VALUES (9001)")), RunTimeError);
+    connection.execute(QStringLiteral("INSERT INTO t (cd) VALUES (9002)"));
+    connection.commitTrans();
+    EXPECT_EQ(connection.openRecordset(QStringLiteral("SELECT COUNT(*) FROM t WHERE cd > 9000")).value(0).toInt(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(RollbackLevels, FailedStatementInTransaction, ::testing::Values("7.4-2", "7.4", "7.4-0"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return std::string(info.param) == "7.4-0" ? std::string("OwnSavepoints")
+                                    : std::string(info.param) == "7.4" ? std::string("DriversDefault")
+                                                                        : std::string("Driver");
+                         });
+
 // Bulk reads: a plain read comes through one COPY stream of a second session, into the very
 // recordset the driver's value-by-value road gives.
 class BulkRead : public OdbcBlockFetch {
