@@ -4,6 +4,7 @@
 #include "common/widgets/grid_routines.h"
 #include "common/sql_routines.h"
 #include "parameters/parameter_statements.h"
+#include "platform/db/db_connection.h"
 #include "platform/text/vb_format.h"
 #include "platform/ui/array_grid.h"
 
@@ -29,6 +30,8 @@ QString reducedCell(const QVariant &value)
 // Opens the query; false when no row came back (a failed read included: AbreRecordset has shown it).
 bool openList(Recordset &rs, const ListQuery &q)
 {
+    // A page's whole list of clients or suppliers: read as the month's other large reads.
+    BulkReads bulk(gConexao.get());
     return AbreRecordset(rs, q.tabelas, q.campos, q.criterio, q.ordem, false, false, QString(), false);
 }
 
