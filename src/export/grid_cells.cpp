@@ -1,5 +1,6 @@
 #include "export/grid_cells.h"
 
+#include "export/review_source.h"
 #include "platform/ui/flex_grid.h"
 
 #include <algorithm>
@@ -74,6 +75,20 @@ void FlexGridCells::cellUtf8Views(int row, const int *cols, int count, QByteArra
     const int gridCols = mGrid.cols();
     for (int i = 0; i < count; ++i)
         views[i] = cols[i] < gridCols ? mGrid.cellBytes(row + 1, cols[i]) : QByteArrayView();
+}
+
+FlexGridCells::FlexGridCells(const FlexGridModel &grid)
+    : mGrid(grid), mSource(grid.rowSource()), mReviewSource(dynamic_cast<const ReviewRowSource *>(mSource.get()))
+{
+}
+
+bool FlexGridCells::rowKeys(int row, ReviewRowKeys &keys) const
+{
+    // Only from the source the grid draws from (it was given another since this reader began).
+    if (!mReviewSource || mGrid.rowSource().get() != mSource.get())
+        return false;
+    const int sourceRow = mGrid.sourceRowOf(row + 1);
+    return sourceRow >= 0 && mReviewSource->rowKeys(sourceRow, keys);
 }
 
 void ReviewTableCells::cellViews(int row, const int *cols, int count, QStringView *views, QString &) const

@@ -314,6 +314,53 @@ bool ReviewRowSource::isCredit(int row) const
     return data->value(size_t(row)).toString() == QLatin1String("C");
 }
 
+bool ReviewRowSource::rowKeys(int row, ReviewRowKeys &keys) const
+{
+    // The readings below are those of the cells formatTyped writes for these columns.
+    const size_t r = size_t(row);
+    const auto field = [&](int column) { return mField[size_t(reviewColumns()[size_t(column)].sourceField)]; };
+    const RecordsetColumn *branch = field(ReviewCol::Filial);
+    if (!branch)
+        return false;
+    keys.hasBranch = !branch->isNull(r);
+    if (!keys.hasBranch)
+        return true;
+    qint64 number = 0;
+    if (!branch->keepsIntegers() || !branch->numberAt(r, number) || number == std::numeric_limits<qint64>::min())
+        return false;
+    keys.branch = number;
+    // The days of years 1 to 9999, which the grid writes in its own form.
+    static const qint64 firstDay = QDate(1, 1, 1).toJulianDay();
+    static const qint64 lastDay = QDate(9999, 12, 31).toJulianDay();
+    const RecordsetColumn *date = field(ReviewCol::DataMov);
+    if (!date || !mDateSeparator || !date->keepsDayNumbers() || !date->numberAt(r, number) || number < firstDay
+        || number > lastDay)
+        return false;
+    keys.day = number;
+    const RecordsetColumn *account = field(ReviewCol::ContaContabil);
+    if (!account)
+        return false;
+    if (account->isNull(r)) {
+        keys.emptyAccount = true;
+        return true;
+    }
+    if (account->keepsIntegers() && account->numberAt(r, number)) {
+        keys.emptyAccount = false;
+        return true;
+    }
+    QByteArrayView bytes;
+    if (account->utf8At(r, bytes)) {
+        keys.emptyAccount = bytes.isEmpty();
+        return true;
+    }
+    QStringView text;
+    if (account->pooledTextAt(r, text)) {
+        keys.emptyAccount = text.isEmpty();
+        return true;
+    }
+    return false;
+}
+
 bool ReviewRowSource::sameDate(int row, int other) const
 {
     const RecordsetColumn *data = mField[SearchField::DT_MOV];

@@ -37,6 +37,10 @@ public:
     bool isCredit(int row) const;
     bool sameDate(int row, int other) const;
 
+    // The row's keys read from the values behind its cells (see ReviewRowKeys); false where a
+    // value is kept in a form not read here: the caller reads the cells.
+    bool rowKeys(int row, ReviewRowKeys &keys) const;
+
 private:
     void formatCellOf(size_t row, int column, FlexGridRowText &out) const;
     bool formatTyped(const RecordsetColumn &data, size_t row, int column, FlexGridRowText &out) const;

@@ -499,7 +499,25 @@ bool GridRowCheck::read(int row, std::initializer_list<QStringList *> datas, std
     static const int kCols[] = {ReviewCol::Filial, ReviewCol::DataMov, ReviewCol::ContaContabil};
     mRow = row;
     mHistoricoLido = false;
-    if (mUtf8) {
+    ReviewRowKeys keys;
+    if (mGrid.rowKeys(row, keys)) {
+        if (!keys.hasBranch)
+            return false;
+        mFilial = keys.branch;
+        mSemConta = keys.emptyAccount;
+        // The date's text is read only for a day the run has not recorded yet.
+        if (!mTemDia || keys.day != mDiaAnterior) {
+            mTemDia = true;
+            mDiaAnterior = keys.day;
+            if (!mDias.contains(keys.day)) {
+                mDias.insert(keys.day);
+                static const int kCol = ReviewCol::DataMov;
+                QStringView data;
+                mGrid.cellViews(row, &kCol, 1, &data, mBuffer);
+                mRecorder.addDate(data, datas);
+            }
+        }
+    } else if (mUtf8) {
         QByteArrayView cells[3];
         mGrid.cellUtf8Views(row, kCols, 3, cells);
         if (cells[0].isEmpty())

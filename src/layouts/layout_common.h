@@ -203,9 +203,10 @@ private:
 };
 
 // What settling a review-grid row reads: its branch, date and analytic account, and its history
-// when asked. A row with a branch records its date and branch in the collections given. Where the
-// grid keeps its cells as UTF-8, they are read as such: settling runs row by row on one thread,
-// and most rows need no cell decoded.
+// when asked. A row with a branch records its date and branch in the collections given. Settling
+// runs row by row on one thread: where the grid gives a row's keys (ReviewGridCells::rowKeys) no
+// cell is formatted but the date of a day not met before; else, where the grid keeps its cells as
+// UTF-8, they are read as such, and most rows need no cell decoded.
 class GridRowCheck {
 public:
     GridRowCheck(const ReviewGridCells &grid, const RegionalSettings &rs)
@@ -237,6 +238,10 @@ private:
     // The date cell of the row before, which most rows repeat.
     QByteArray mDataAnterior;
     bool mTemData = false;
+    // Rows read through their keys: the day of the row before, and the days recorded.
+    qint64 mDiaAnterior = 0;
+    bool mTemDia = false;
+    QSet<qint64> mDias;
 };
 
 // ---- byte maps ---------------------------------------------------------------------------------
