@@ -231,6 +231,20 @@ bool SearchColumns::textIs(int row, int column, QLatin1String ascii) const
     return text(row, column) == ascii;
 }
 
+bool SearchColumns::textIsEmpty(int row, int column) const
+{
+    const RecordsetColumn *data = mData[size_t(column)];
+    if (!data || data->isNull(size_t(row)))
+        return true;
+    QStringView view;
+    if (data->pooledTextAt(size_t(row), view))
+        return view.isEmpty();
+    QByteArrayView utf8;
+    if (data->utf8At(size_t(row), utf8))
+        return utf8.isEmpty();
+    return text(row, column).isEmpty();
+}
+
 void SearchColumns::appendText(ExportBytes &out, int row, int column, const ExportByteMap &map, qsizetype maxChars) const
 {
     const RecordsetColumn *data = mData[size_t(column)];

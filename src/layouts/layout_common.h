@@ -141,6 +141,8 @@ public:
     QStringView textView(int row, int column, QString &buffer) const;
     // Whether the text is exactly `ascii` (null reads as empty).
     bool textIs(int row, int column, QLatin1String ascii) const;
+    // Whether the text is empty (null reads as empty).
+    bool textIsEmpty(int row, int column) const;
     // The text through `map`, at most `maxChars` characters written (-1: all).
     void appendText(ExportBytes &out, int row, int column, const ExportByteMap &map, qsizetype maxChars = -1) const;
     // 0 for null or a text that is no number; the whole part of a fraction.
