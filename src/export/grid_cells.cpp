@@ -82,13 +82,30 @@ FlexGridCells::FlexGridCells(const FlexGridModel &grid)
 {
 }
 
-bool FlexGridCells::rowKeys(int row, ReviewRowKeys &keys) const
+int FlexGridCells::reviewSourceRow(int row) const
 {
     // Only from the source the grid draws from (it was given another since this reader began).
     if (!mReviewSource || mGrid.rowSource().get() != mSource.get())
-        return false;
-    const int sourceRow = mGrid.sourceRowOf(row + 1);
+        return -1;
+    return mGrid.sourceRowOf(row + 1);
+}
+
+bool FlexGridCells::rowKeys(int row, ReviewRowKeys &keys) const
+{
+    const int sourceRow = reviewSourceRow(row);
     return sourceRow >= 0 && mReviewSource->rowKeys(sourceRow, keys);
+}
+
+bool FlexGridCells::cellMoney(int row, int col, const RegionalSettings &rs, Money &value) const
+{
+    const int sourceRow = reviewSourceRow(row);
+    return sourceRow >= 0 && col < mGrid.cols() && mReviewSource->cellMoney(sourceRow, col, rs, value);
+}
+
+bool FlexGridCells::cellDay(int row, int col, qint64 &day) const
+{
+    const int sourceRow = reviewSourceRow(row);
+    return sourceRow >= 0 && col < mGrid.cols() && mReviewSource->cellDay(sourceRow, col, day);
 }
 
 void ReviewTableCells::cellViews(int row, const int *cols, int count, QStringView *views, QString &) const

@@ -42,6 +42,11 @@ public:
     // reading the cells, without formatting them. False where it does not (the caller reads the
     // cells). Several threads may call it where concurrentReads().
     virtual bool rowKeys(int, ReviewRowKeys &) const { return false; }
+    // The same for one cell: the number it reads as under `rs` (cellNumber), or the day of the
+    // date it shows as "dd/mm/yyyy". False where the grid does not give it (the caller reads the
+    // cell).
+    virtual bool cellMoney(int, int, const RegionalSettings &, Money &) const { return false; }
+    virtual bool cellDay(int, int, qint64 &) const { return false; }
 };
 
 // Over the rows of a ReviewTable (or any list of review rows).
@@ -75,8 +80,13 @@ public:
     void cellUtf8Views(int row, const int *cols, int count, QByteArrayView *views) const override;
     // Where the row is drawn from the search's result (ReviewRowSource).
     bool rowKeys(int row, ReviewRowKeys &keys) const override;
+    bool cellMoney(int row, int col, const RegionalSettings &rs, Money &value) const override;
+    bool cellDay(int row, int col, qint64 &day) const override;
 
 private:
+    // The source row that grid row `row` + 1 draws from, where the search's source gives it.
+    int reviewSourceRow(int row) const;
+
     const FlexGridModel &mGrid;
     // The grid's row source when this reader began, and the same as the search's, if it is.
     std::shared_ptr<const FlexGridRowSource> mSource;

@@ -402,6 +402,42 @@ void appendGridDateCompact(ExportBytes &out, QStringView cell)
     out.append(gridDateCompact(cell.toString()));
 }
 
+namespace {
+
+// One cell's text, for the cells read one by one: the buffer is this thread's own, apart from the
+// buffer of the row's views.
+QStringView oneCell(const ReviewGridCells &grid, int row, int col)
+{
+    thread_local QString buffer;
+    QStringView view;
+    grid.cellViews(row, &col, 1, &view, buffer);
+    return view;
+}
+
+} // namespace
+
+Money gridNumber(const ReviewGridCells &grid, int row, int col, const RegionalSettings &rs)
+{
+    Money value;
+    if (grid.cellMoney(row, col, rs, value))
+        return value;
+    return cellNumber(oneCell(grid, row, col), rs);
+}
+
+void appendGridDateCompact(ExportBytes &out, const ReviewGridCells &grid, int row, int col)
+{
+    qint64 day = 0;
+    if (!grid.cellDay(row, col, day)) {
+        appendGridDateCompact(out, oneCell(grid, row, col));
+        return;
+    }
+    int y = 0, m = 0, d = 0;
+    QDate::fromJulianDay(day).getDate(&y, &m, &d);
+    out.appendInteger(y, 4);
+    out.appendInteger(m, 2);
+    out.appendInteger(d, 2);
+}
+
 QDate periodDate(const QString &text)
 {
     return RegionalFormat::parseShortDate(text);

@@ -272,6 +272,12 @@ private:
 // `text` with every `c` written as a blank (a quote inside a quoted field, a separator inside a
 // delimited one).
 QString blankOut(QString text, QChar c);
+// A review-grid cell read as cellNumber reads its text under `rs`: from the value behind it where
+// the grid gives it (ReviewGridCells::cellMoney), else from the text.
+Money gridNumber(const ReviewGridCells &grid, int row, int col, const RegionalSettings &rs);
+// A review-grid date cell written as appendGridDateCompact writes its text: from the day behind it
+// where the grid gives it.
+void appendGridDateCompact(ExportBytes &out, const ReviewGridCells &grid, int row, int col);
 // A grid date "dd/mm/yyyy" as "yyyymmdd"; a text that reads as no date as it stands.
 QString gridDateCompact(const QString &cell);
 // The same straight into the file.
