@@ -402,11 +402,7 @@ void appendGridDateCompact(ExportBytes &out, QStringView cell)
     out.append(gridDateCompact(cell.toString()));
 }
 
-namespace {
-
-// One cell's text, for the cells read one by one: the buffer is this thread's own, apart from the
-// buffer of the row's views.
-QStringView oneCell(const ReviewGridCells &grid, int row, int col)
+QStringView gridCell(const ReviewGridCells &grid, int row, int col)
 {
     thread_local QString buffer;
     QStringView view;
@@ -414,21 +410,30 @@ QStringView oneCell(const ReviewGridCells &grid, int row, int col)
     return view;
 }
 
-} // namespace
-
 Money gridNumber(const ReviewGridCells &grid, int row, int col, const RegionalSettings &rs)
 {
     Money value;
     if (grid.cellMoney(row, col, rs, value))
         return value;
-    return cellNumber(oneCell(grid, row, col), rs);
+    return cellNumber(gridCell(grid, row, col), rs);
+}
+
+bool appendGridDay(ExportBytes &out, const ReviewGridCells &grid, int row, int col)
+{
+    qint64 day = 0;
+    if (!grid.cellDay(row, col, day))
+        return false;
+    int y = 0, m = 0, d = 0;
+    QDate::fromJulianDay(day).getDate(&y, &m, &d);
+    out.appendDate(y, m, d, QLatin1Char('/'));
+    return true;
 }
 
 void appendGridDateCompact(ExportBytes &out, const ReviewGridCells &grid, int row, int col)
 {
     qint64 day = 0;
     if (!grid.cellDay(row, col, day)) {
-        appendGridDateCompact(out, oneCell(grid, row, col));
+        appendGridDateCompact(out, gridCell(grid, row, col));
         return;
     }
     int y = 0, m = 0, d = 0;

@@ -272,6 +272,12 @@ private:
 // `text` with every `c` written as a blank (a quote inside a quoted field, a separator inside a
 // delimited one).
 QString blankOut(QString text, QChar c);
+// One review-grid cell's text, valid until this thread reads another this way (the buffer is its
+// own, apart from those of the rows' views).
+QStringView gridCell(const ReviewGridCells &grid, int row, int col);
+// A review-grid date cell written as its text "dd/mm/yyyy", from the day behind it; false, and
+// nothing written, where the grid does not give it.
+bool appendGridDay(ExportBytes &out, const ReviewGridCells &grid, int row, int col);
 // A review-grid cell read as cellNumber reads its text under `rs`: from the value behind it where
 // the grid gives it (ReviewGridCells::cellMoney), else from the text.
 Money gridNumber(const ReviewGridCells &grid, int row, int col, const RegionalSettings &rs);

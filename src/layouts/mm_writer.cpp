@@ -9,10 +9,10 @@
 namespace {
 
 // The text cells a line reads; its numbers are read apart.
-enum Cell { DataMov, Historico, Transa, CntReduzida, FilialContab, ContaCentro, CellCount };
+enum Cell { Historico, Transa, CntReduzida, FilialContab, ContaCentro, CellCount };
 
-const int kCols[CellCount] = {ReviewCol::DataMov,     ReviewCol::Historico,       ReviewCol::Transa,
-                              ReviewCol::CntReduzida, ReviewCol::CodFilialContab, ReviewCol::ContaCentroCusto};
+const int kCols[CellCount] = {ReviewCol::Historico, ReviewCol::Transa, ReviewCol::CntReduzida, ReviewCol::CodFilialContab,
+                              ReviewCol::ContaCentroCusto};
 
 constexpr qsizetype kHistoryLength = 120;
 
@@ -70,7 +70,9 @@ void ExportarLayoutMM(LayoutRun &run)
             QStringView cell[CellCount];
             grid.cellViews(r, kCols, CellCount, cell, cells);
             const Money valor = gridNumber(grid, r, ReviewCol::Valor, rs).abs();
-            putLeft(out, cell[DataMov], 10, linha, "data");
+            // The date's ten columns, from the day behind it where the grid gives it.
+            if (!appendGridDay(out, grid, r, ReviewCol::DataMov))
+                putLeft(out, gridCell(grid, r, ReviewCol::DataMov), 10, linha, "data");
             const bool debito = cell[Transa] == QLatin1String("D");
             // An empty cost-centre value (a null one) or one that is no number counts as 0.
             const bool comCentro = gridNumber(grid, r, ReviewCol::VlrCentroCusto, rs).isPositive();
