@@ -418,29 +418,43 @@ Money gridNumber(const ReviewGridCells &grid, int row, int col, const RegionalSe
     return cellNumber(gridCell(grid, row, col), rs);
 }
 
-bool appendGridDay(ExportBytes &out, const ReviewGridCells &grid, int row, int col)
+namespace {
+
+// Year, month and day of the date a grid cell shows, where the grid gives the day behind it.
+struct GridDay {
+    int y = 0, m = 0, d = 0;
+};
+
+std::optional<GridDay> gridDay(const ReviewGridCells &grid, int row, int col)
 {
     qint64 day = 0;
     if (!grid.cellDay(row, col, day))
-        return false;
-    int y = 0, m = 0, d = 0;
-    QDate::fromJulianDay(day).getDate(&y, &m, &d);
-    out.appendDate(y, m, d, QLatin1Char('/'));
-    return true;
+        return std::nullopt;
+    GridDay parts;
+    QDate::fromJulianDay(day).getDate(&parts.y, &parts.m, &parts.d);
+    return parts;
+}
+
+} // namespace
+
+bool appendGridDay(ExportBytes &out, const ReviewGridCells &grid, int row, int col)
+{
+    const std::optional<GridDay> day = gridDay(grid, row, col);
+    if (day)
+        out.appendDate(day->y, day->m, day->d, QLatin1Char('/'));
+    return day.has_value();
 }
 
 void appendGridDateCompact(ExportBytes &out, const ReviewGridCells &grid, int row, int col)
 {
-    qint64 day = 0;
-    if (!grid.cellDay(row, col, day)) {
+    const std::optional<GridDay> day = gridDay(grid, row, col);
+    if (!day) {
         appendGridDateCompact(out, gridCell(grid, row, col));
         return;
     }
-    int y = 0, m = 0, d = 0;
-    QDate::fromJulianDay(day).getDate(&y, &m, &d);
-    out.appendInteger(y, 4);
-    out.appendInteger(m, 2);
-    out.appendInteger(d, 2);
+    out.appendInteger(day->y, 4);
+    out.appendInteger(day->m, 2);
+    out.appendInteger(day->d, 2);
 }
 
 QDate periodDate(const QString &text)
