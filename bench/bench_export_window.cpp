@@ -122,6 +122,15 @@ std::vector<std::unique_ptr<Backend>> &backends()
 
 const QString kDsn = QStringLiteral("QuendralBenchWindow");
 
+// The data source's options as the README tells users to set them; QUENDRAL_BENCH_ODBC_FETCH=n
+// tries another block size. The suite's own connection is set the same: the driver manager keeps
+// reading the data source from the first file it was given for the rest of the process.
+QString odbcOptions()
+{
+    const int fetch = qEnvironmentVariableIntValue("QUENDRAL_BENCH_ODBC_FETCH");
+    return QStringLiteral("UseDeclareFetch=1\nFetch=%1\nUnknownsAsLongVarchar=0\n").arg(fetch > 0 ? fetch : 4096);
+}
+
 // The main frame at the screen's size and the export window in it, open on `b`'s database.
 CTB_EXP_LANCTO_CONT *useBackend(Backend &b)
 {
@@ -134,10 +143,7 @@ CTB_EXP_LANCTO_CONT *useBackend(Backend &b)
     current = nullptr;
     const QString folder = b.folder + QLatin1Char('/') + b.name;
     QDir().mkpath(folder);
-    // QUENDRAL_BENCH_ODBC_FETCH=n tries another block size of the data source than the README's.
-    const int fetch = qEnvironmentVariableIntValue("QUENDRAL_BENCH_ODBC_FETCH");
-    const QString odbcOptions = QStringLiteral("UseDeclareFetch=1\nFetch=%1\nUnknownsAsLongVarchar=0\n").arg(fetch > 0 ? fetch : 4096);
-    if (!benchsuite::openProgramConnection(folder, b.pg, b.sqliteFile, kDsn, odbcOptions))
+    if (!benchsuite::openProgramConnection(folder, b.pg, b.sqliteFile, kDsn, odbcOptions()))
         return nullptr;
     if (b.pg)
         gConexao->execute(QStringLiteral("SET search_path TO %1, public").arg(b.schema));
@@ -424,7 +430,7 @@ void addPostgres(QTemporaryDir &folder)
     b->folder = folder.path();
     b->schema = QStringLiteral("quendral_bench_window_%1").arg(QCoreApplication::applicationPid());
     // Built through a connection of its own, which is closed again.
-    if (!benchsuite::openPostgresSuite(folder, b->schema, kDsn, monthOptions()))
+    if (!benchsuite::openPostgresSuite(folder, b->schema, kDsn, monthOptions(), odbcOptions()))
         return;
     if (prepareMonth(*b))
         backends().push_back(std::move(b));

@@ -1,5 +1,6 @@
 #include "export/grid_cells.h"
 
+#include "export/review_source.h"
 #include "platform/ui/flex_grid.h"
 
 #include <algorithm>
@@ -74,6 +75,37 @@ void FlexGridCells::cellUtf8Views(int row, const int *cols, int count, QByteArra
     const int gridCols = mGrid.cols();
     for (int i = 0; i < count; ++i)
         views[i] = cols[i] < gridCols ? mGrid.cellBytes(row + 1, cols[i]) : QByteArrayView();
+}
+
+FlexGridCells::FlexGridCells(const FlexGridModel &grid)
+    : mGrid(grid), mSource(grid.rowSource()), mReviewSource(dynamic_cast<const ReviewRowSource *>(mSource.get()))
+{
+}
+
+int FlexGridCells::reviewSourceRow(int row) const
+{
+    // Only from the source the grid draws from (it was given another since this reader began).
+    if (!mReviewSource || mGrid.rowSource().get() != mSource.get())
+        return -1;
+    return mGrid.sourceRowOf(row + 1);
+}
+
+bool FlexGridCells::rowKeys(int row, ReviewRowKeys &keys) const
+{
+    const int sourceRow = reviewSourceRow(row);
+    return sourceRow >= 0 && mReviewSource->rowKeys(sourceRow, keys);
+}
+
+bool FlexGridCells::cellMoney(int row, int col, const RegionalSettings &rs, Money &value) const
+{
+    const int sourceRow = reviewSourceRow(row);
+    return sourceRow >= 0 && col < mGrid.cols() && mReviewSource->cellMoney(sourceRow, col, rs, value);
+}
+
+bool FlexGridCells::cellDay(int row, int col, qint64 &day) const
+{
+    const int sourceRow = reviewSourceRow(row);
+    return sourceRow >= 0 && col < mGrid.cols() && mReviewSource->cellDay(sourceRow, col, day);
 }
 
 void ReviewTableCells::cellViews(int row, const int *cols, int count, QStringView *views, QString &) const

@@ -10,9 +10,12 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <memory>
 #include <optional>
 
 class FlexGridModel;
+class FlexGridRowSource;
+class ReviewRowSource;
 
 // The review grid's rows below the header, 31 cells each, as the writers read them.
 class ReviewGridCells {
@@ -35,6 +38,15 @@ public:
     // The cells `cols[0..count)` of one row as views of their UTF-8 bytes, valid until the grid
     // changes; only where hasUtf8Cells(). Views of a column beyond the last are empty.
     virtual void cellUtf8Views(int row, const int *cols, int count, QByteArrayView *views) const;
+    // The row's keys read from the values its cells show, where the grid keeps them: the same as
+    // reading the cells, without formatting them. False where it does not (the caller reads the
+    // cells). Several threads may call it where concurrentReads().
+    virtual bool rowKeys(int, ReviewRowKeys &) const { return false; }
+    // The same for one cell: the number it reads as under `rs` (cellNumber), or the day of the
+    // date it shows as "dd/mm/yyyy". False where the grid does not give it (the caller reads the
+    // cell).
+    virtual bool cellMoney(int, int, const RegionalSettings &, Money &) const { return false; }
+    virtual bool cellDay(int, int, qint64 &) const { return false; }
 };
 
 // Over the rows of a ReviewTable (or any list of review rows).
@@ -58,7 +70,7 @@ private:
 // Over the window's grid Flex_Mov_Geral: grid row r + 1 is row r here.
 class FlexGridCells final : public ReviewGridCells {
 public:
-    explicit FlexGridCells(const FlexGridModel &grid) : mGrid(grid) {}
+    explicit FlexGridCells(const FlexGridModel &grid);
     int rowCount() const override;
     QString cell(int row, int col) const override;
     bool cellIsEmpty(int row, int col) const override;
@@ -66,9 +78,19 @@ public:
     bool hasUtf8Cells() const override { return true; }
     bool concurrentReads() const override { return true; }
     void cellUtf8Views(int row, const int *cols, int count, QByteArrayView *views) const override;
+    // Where the row is drawn from the search's result (ReviewRowSource).
+    bool rowKeys(int row, ReviewRowKeys &keys) const override;
+    bool cellMoney(int row, int col, const RegionalSettings &rs, Money &value) const override;
+    bool cellDay(int row, int col, qint64 &day) const override;
 
 private:
+    // The source row that grid row `row` + 1 draws from, where the search's source gives it.
+    int reviewSourceRow(int row) const;
+
     const FlexGridModel &mGrid;
+    // The grid's row source when this reader began, and the same as the search's, if it is.
+    std::shared_ptr<const FlexGridRowSource> mSource;
+    const ReviewRowSource *mReviewSource;
 };
 
 // A review-grid cell read as a number under the regional settings; nothing when it is no number.

@@ -86,6 +86,17 @@ QList<int> hiddenReviewColumns();
 const QStringList &dominioGridCaptions();
 QList<int> hiddenDominioColumns(); // 9, 12 to 20, 22, 24
 
+// What a writer settling an entry row reads of it: whether its branch cell (column 0) holds a
+// branch (a day-subtotal row has none), the number that cell reads as, the day of its date
+// (column 3; rows of the same day show the same date text) and whether its account cell
+// (column 4) is empty.
+struct ReviewRowKeys {
+    bool hasBranch = false;
+    qint64 branch = 0;
+    qint64 day = 0;
+    bool emptyAccount = false;
+};
+
 // Row kinds below the header. A day-subtotal row has an empty column 0; an entry row never.
 enum class ReviewRowKind { Entry, DaySubtotal };
 ReviewRowKind reviewRowKind(const QStringList &cells);

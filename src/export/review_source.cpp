@@ -33,6 +33,19 @@ quint64 magnitude(qint64 n)
     return n < 0 ? quint64(0) - quint64(n) : quint64(n);
 }
 
+// The days of years 1 to 9999, whose dates the grid writes in its own form.
+qint64 firstWrittenDay()
+{
+    static const qint64 day = QDate(1, 1, 1).toJulianDay();
+    return day;
+}
+
+qint64 lastWrittenDay()
+{
+    static const qint64 day = QDate(9999, 12, 31).toJulianDay();
+    return day;
+}
+
 // "#,##0.00" as RegionalFormat::groupedTwoDecimals writes it, with ASCII separators.
 void appendGroupedTwoDecimals(FlexGridRowText &out, qint64 units, char decimal, char group)
 {
@@ -312,6 +325,107 @@ bool ReviewRowSource::isCredit(int row) const
     if (data->pooledTextAt(size_t(row), text))
         return text == QLatin1String("C");
     return data->value(size_t(row)).toString() == QLatin1String("C");
+}
+
+bool ReviewRowSource::rowKeys(int row, ReviewRowKeys &keys) const
+{
+    // The readings below are those of the cells formatTyped writes for these columns.
+    const size_t r = size_t(row);
+    const auto field = [&](int column) { return mField[size_t(reviewColumns()[size_t(column)].sourceField)]; };
+    const RecordsetColumn *branch = field(ReviewCol::Filial);
+    if (!branch)
+        return false;
+    keys.hasBranch = !branch->isNull(r);
+    if (!keys.hasBranch)
+        return true;
+    qint64 number = 0;
+    if (!branch->keepsIntegers() || !branch->numberAt(r, number) || number == std::numeric_limits<qint64>::min())
+        return false;
+    keys.branch = number;
+    const RecordsetColumn *date = field(ReviewCol::DataMov);
+    if (!date || !mDateSeparator || !date->keepsDayNumbers() || !date->numberAt(r, number) || number < firstWrittenDay()
+        || number > lastWrittenDay())
+        return false;
+    keys.day = number;
+    const RecordsetColumn *account = field(ReviewCol::ContaContabil);
+    if (!account)
+        return false;
+    if (account->isNull(r)) {
+        keys.emptyAccount = true;
+        return true;
+    }
+    if (account->keepsIntegers() && account->numberAt(r, number)) {
+        keys.emptyAccount = false;
+        return true;
+    }
+    QByteArrayView bytes;
+    if (account->utf8At(r, bytes)) {
+        keys.emptyAccount = bytes.isEmpty();
+        return true;
+    }
+    QStringView text;
+    if (account->pooledTextAt(r, text)) {
+        keys.emptyAccount = text.isEmpty();
+        return true;
+    }
+    return false;
+}
+
+bool ReviewRowSource::cellMoney(int row, int column, const RegionalSettings &rs, Money &value) const
+{
+    if (column < 0 || column >= ReviewCol::Count)
+        return false;
+    const CellFormat format = reviewColumns()[size_t(column)].format;
+    if (format != CellFormat::Branch && format != CellFormat::PlainNumber && format != CellFormat::MoneyGrouped)
+        return false;
+    const RecordsetColumn *data = mField[size_t(reviewColumns()[size_t(column)].sourceField)];
+    if (!data)
+        return false;
+    const size_t r = size_t(row);
+    if (data->isNull(r)) {
+        // An empty cell.
+        value = Money();
+        return true;
+    }
+    qint64 number = 0;
+    if (data->keepsIntegers() && data->numberAt(r, number)) {
+        // Its digits, without separators.
+        if (format == CellFormat::MoneyGrouped || number == std::numeric_limits<qint64>::min()
+            || magnitude(number) > quint64(std::numeric_limits<qint64>::max() / Money::UnitsPerWhole))
+            return false;
+        value = Money::fromUnits(number * Money::UnitsPerWhole);
+        return true;
+    }
+    // Amounts written with the separators that `rs` reads.
+    if (rs.decimalSeparator != mRs.decimalSeparator || rs.groupSeparator != mRs.groupSeparator
+        || !data->keepsMoneyUnits() || !data->numberAt(r, number))
+        return false;
+    if (format == CellFormat::MoneyGrouped && mDecimal && mGroup && mDecimal != mGroup) {
+        // Rounded to cents as written.
+        const qint64 cents = qint64((magnitude(number) + 50) / 100);
+        value = Money::fromUnits((number < 0 ? -cents : cents) * 100);
+        return true;
+    }
+    if (format == CellFormat::PlainNumber && mDecimal && mGroup && mDecimal != mGroup) {
+        // Every decimal written.
+        value = Money::fromUnits(number);
+        return true;
+    }
+    return false;
+}
+
+bool ReviewRowSource::cellDay(int row, int column, qint64 &day) const
+{
+    if (column < 0 || column >= ReviewCol::Count || reviewColumns()[size_t(column)].format != CellFormat::Date
+        || mDateSeparator != '/')
+        return false;
+    const RecordsetColumn *data = mField[size_t(reviewColumns()[size_t(column)].sourceField)];
+    qint64 number = 0;
+    if (!data || !data->keepsDayNumbers() || !data->numberAt(size_t(row), number) || number < firstWrittenDay()
+        || number > lastWrittenDay())
+        return false;
+    day = number;
+    return true;
 }
 
 bool ReviewRowSource::sameDate(int row, int other) const

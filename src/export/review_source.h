@@ -37,6 +37,15 @@ public:
     bool isCredit(int row) const;
     bool sameDate(int row, int other) const;
 
+    // The row's keys read from the values behind its cells (see ReviewRowKeys); false where a
+    // value is kept in a form not read here: the caller reads the cells.
+    bool rowKeys(int row, ReviewRowKeys &keys) const;
+    // The number the cell of `column` reads as under `rs` (cellNumber), from the value behind it;
+    // false where it is not read here (the caller reads the cell).
+    bool cellMoney(int row, int column, const RegionalSettings &rs, Money &value) const;
+    // The day of the date the cell of `column` shows as "dd/mm/yyyy"; false for any other cell.
+    bool cellDay(int row, int column, qint64 &day) const;
+
 private:
     void formatCellOf(size_t row, int column, FlexGridRowText &out) const;
     bool formatTyped(const RecordsetColumn &data, size_t row, int column, FlexGridRowText &out) const;

@@ -16,10 +16,10 @@ QString compactDate(const QString &text)
     return periodDate(text).toString(QStringLiteral("yyyyMMdd"));
 }
 
-enum Cell { Filial, DataMov, Historico, Valor, ContaContabil, Transa, CellCount };
+// The text cells a line reads; its value is read apart.
+enum Cell { Filial, Historico, ContaContabil, Transa, CellCount };
 
-const int kCols[CellCount] = {ReviewCol::Filial, ReviewCol::DataMov,       ReviewCol::Historico,
-                              ReviewCol::Valor,  ReviewCol::ContaContabil, ReviewCol::Transa};
+const int kCols[CellCount] = {ReviewCol::Filial, ReviewCol::Historico, ReviewCol::ContaContabil, ReviewCol::Transa};
 
 // History pieces of 40 characters, five at most, each cut and then cleaned.
 constexpr qsizetype kPiece = 40;
@@ -96,7 +96,7 @@ void ExportarLayoutFortes(LayoutRun &run)
             QStringView cell[CellCount];
             grid.cellViews(r, kCols, CellCount, cell, cells);
             const QStringView texto = cell[Historico];
-            const Money valor = cellNumber(cell[Valor], rs);
+            const Money valor = gridNumber(grid, r, ReviewCol::Valor, rs);
             out.appendLatin1(cell[Transa] == QLatin1String("D") ? "10050D0" : "10050C0");
             FieldFormat::appendBlanks(out, 9);
             putLeft(out, cell[ContaContabil], 15, linha, "conta contábil");

@@ -231,6 +231,20 @@ bool SearchColumns::textIs(int row, int column, QLatin1String ascii) const
     return text(row, column) == ascii;
 }
 
+bool SearchColumns::textIsEmpty(int row, int column) const
+{
+    const RecordsetColumn *data = mData[size_t(column)];
+    if (!data || data->isNull(size_t(row)))
+        return true;
+    QStringView view;
+    if (data->pooledTextAt(size_t(row), view))
+        return view.isEmpty();
+    QByteArrayView utf8;
+    if (data->utf8At(size_t(row), utf8))
+        return utf8.isEmpty();
+    return text(row, column).isEmpty();
+}
+
 void SearchColumns::appendText(ExportBytes &out, int row, int column, const ExportByteMap &map, qsizetype maxChars) const
 {
     const RecordsetColumn *data = mData[size_t(column)];
@@ -388,6 +402,61 @@ void appendGridDateCompact(ExportBytes &out, QStringView cell)
     out.append(gridDateCompact(cell.toString()));
 }
 
+QStringView gridCell(const ReviewGridCells &grid, int row, int col)
+{
+    thread_local QString buffer;
+    QStringView view;
+    grid.cellViews(row, &col, 1, &view, buffer);
+    return view;
+}
+
+Money gridNumber(const ReviewGridCells &grid, int row, int col, const RegionalSettings &rs)
+{
+    Money value;
+    if (grid.cellMoney(row, col, rs, value))
+        return value;
+    return cellNumber(gridCell(grid, row, col), rs);
+}
+
+namespace {
+
+// Year, month and day of the date a grid cell shows, where the grid gives the day behind it.
+struct GridDay {
+    int y = 0, m = 0, d = 0;
+};
+
+std::optional<GridDay> gridDay(const ReviewGridCells &grid, int row, int col)
+{
+    qint64 day = 0;
+    if (!grid.cellDay(row, col, day))
+        return std::nullopt;
+    GridDay parts;
+    QDate::fromJulianDay(day).getDate(&parts.y, &parts.m, &parts.d);
+    return parts;
+}
+
+} // namespace
+
+bool appendGridDay(ExportBytes &out, const ReviewGridCells &grid, int row, int col)
+{
+    const std::optional<GridDay> day = gridDay(grid, row, col);
+    if (day)
+        out.appendDate(day->y, day->m, day->d, QLatin1Char('/'));
+    return day.has_value();
+}
+
+void appendGridDateCompact(ExportBytes &out, const ReviewGridCells &grid, int row, int col)
+{
+    const std::optional<GridDay> day = gridDay(grid, row, col);
+    if (!day) {
+        appendGridDateCompact(out, gridCell(grid, row, col));
+        return;
+    }
+    out.appendInteger(day->y, 4);
+    out.appendInteger(day->m, 2);
+    out.appendInteger(day->d, 2);
+}
+
 QDate periodDate(const QString &text)
 {
     return RegionalFormat::parseShortDate(text);
@@ -499,7 +568,25 @@ bool GridRowCheck::read(int row, std::initializer_list<QStringList *> datas, std
     static const int kCols[] = {ReviewCol::Filial, ReviewCol::DataMov, ReviewCol::ContaContabil};
     mRow = row;
     mHistoricoLido = false;
-    if (mUtf8) {
+    ReviewRowKeys keys;
+    if (mGrid.rowKeys(row, keys)) {
+        if (!keys.hasBranch)
+            return false;
+        mFilial = keys.branch;
+        mSemConta = keys.emptyAccount;
+        // The date's text is read only for a day the run has not recorded yet.
+        if (!mTemDia || keys.day != mDiaAnterior) {
+            mTemDia = true;
+            mDiaAnterior = keys.day;
+            if (!mDias.contains(keys.day)) {
+                mDias.insert(keys.day);
+                static const int kCol = ReviewCol::DataMov;
+                QStringView data;
+                mGrid.cellViews(row, &kCol, 1, &data, mBuffer);
+                mRecorder.addDate(data, datas);
+            }
+        }
+    } else if (mUtf8) {
         QByteArrayView cells[3];
         mGrid.cellUtf8Views(row, kCols, 3, cells);
         if (cells[0].isEmpty())

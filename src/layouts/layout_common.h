@@ -141,6 +141,8 @@ public:
     QStringView textView(int row, int column, QString &buffer) const;
     // Whether the text is exactly `ascii` (null reads as empty).
     bool textIs(int row, int column, QLatin1String ascii) const;
+    // Whether the text is empty (null reads as empty).
+    bool textIsEmpty(int row, int column) const;
     // The text through `map`, at most `maxChars` characters written (-1: all).
     void appendText(ExportBytes &out, int row, int column, const ExportByteMap &map, qsizetype maxChars = -1) const;
     // 0 for null or a text that is no number; the whole part of a fraction.
@@ -203,9 +205,10 @@ private:
 };
 
 // What settling a review-grid row reads: its branch, date and analytic account, and its history
-// when asked. A row with a branch records its date and branch in the collections given. Where the
-// grid keeps its cells as UTF-8, they are read as such: settling runs row by row on one thread,
-// and most rows need no cell decoded.
+// when asked. A row with a branch records its date and branch in the collections given. Settling
+// runs row by row on one thread: where the grid gives a row's keys (ReviewGridCells::rowKeys) no
+// cell is formatted but the date of a day not met before; else, where the grid keeps its cells as
+// UTF-8, they are read as such, and most rows need no cell decoded.
 class GridRowCheck {
 public:
     GridRowCheck(const ReviewGridCells &grid, const RegionalSettings &rs)
@@ -237,6 +240,10 @@ private:
     // The date cell of the row before, which most rows repeat.
     QByteArray mDataAnterior;
     bool mTemData = false;
+    // Rows read through their keys: the day of the row before, and the days recorded.
+    qint64 mDiaAnterior = 0;
+    bool mTemDia = false;
+    QSet<qint64> mDias;
 };
 
 // ---- byte maps ---------------------------------------------------------------------------------
@@ -265,6 +272,18 @@ private:
 // `text` with every `c` written as a blank (a quote inside a quoted field, a separator inside a
 // delimited one).
 QString blankOut(QString text, QChar c);
+// One review-grid cell's text, valid until this thread reads another this way (the buffer is its
+// own, apart from those of the rows' views).
+QStringView gridCell(const ReviewGridCells &grid, int row, int col);
+// A review-grid date cell written as its text "dd/mm/yyyy", from the day behind it; false, and
+// nothing written, where the grid does not give it.
+bool appendGridDay(ExportBytes &out, const ReviewGridCells &grid, int row, int col);
+// A review-grid cell read as cellNumber reads its text under `rs`: from the value behind it where
+// the grid gives it (ReviewGridCells::cellMoney), else from the text.
+Money gridNumber(const ReviewGridCells &grid, int row, int col, const RegionalSettings &rs);
+// A review-grid date cell written as appendGridDateCompact writes its text: from the day behind it
+// where the grid gives it.
+void appendGridDateCompact(ExportBytes &out, const ReviewGridCells &grid, int row, int col);
 // A grid date "dd/mm/yyyy" as "yyyymmdd"; a text that reads as no date as it stands.
 QString gridDateCompact(const QString &cell);
 // The same straight into the file.

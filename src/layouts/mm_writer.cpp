@@ -8,12 +8,10 @@
 
 namespace {
 
-enum Cell { Filial, DataMov, Historico, Valor, ContaContabil, Transa, CntReduzida, FilialContab, VlrCentro, ContaCentro,
-            CellCount };
+// The text cells a line reads; its numbers are read apart.
+enum Cell { Historico, Transa, CntReduzida, FilialContab, ContaCentro, CellCount };
 
-const int kCols[CellCount] = {ReviewCol::Filial,        ReviewCol::DataMov,         ReviewCol::Historico,
-                              ReviewCol::Valor,         ReviewCol::ContaContabil,   ReviewCol::Transa,
-                              ReviewCol::CntReduzida,   ReviewCol::CodFilialContab, ReviewCol::VlrCentroCusto,
+const int kCols[CellCount] = {ReviewCol::Historico, ReviewCol::Transa, ReviewCol::CntReduzida, ReviewCol::CodFilialContab,
                               ReviewCol::ContaCentroCusto};
 
 constexpr qsizetype kHistoryLength = 120;
@@ -71,11 +69,13 @@ void ExportarLayoutMM(LayoutRun &run)
             const int linha = r + 1;
             QStringView cell[CellCount];
             grid.cellViews(r, kCols, CellCount, cell, cells);
-            const Money valor = cellNumber(cell[Valor], rs).abs();
-            putLeft(out, cell[DataMov], 10, linha, "data");
+            const Money valor = gridNumber(grid, r, ReviewCol::Valor, rs).abs();
+            // The date's ten columns, from the day behind it where the grid gives it.
+            if (!appendGridDay(out, grid, r, ReviewCol::DataMov))
+                putLeft(out, gridCell(grid, r, ReviewCol::DataMov), 10, linha, "data");
             const bool debito = cell[Transa] == QLatin1String("D");
             // An empty cost-centre value (a null one) or one that is no number counts as 0.
-            const bool comCentro = cellNumber(cell[VlrCentro], rs).isPositive();
+            const bool comCentro = gridNumber(grid, r, ReviewCol::VlrCentroCusto, rs).isPositive();
             const auto block = [&](bool own) {
                 if (!own) {
                     FieldFormat::appendBlanks(out, 14);

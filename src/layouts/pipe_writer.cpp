@@ -22,9 +22,8 @@ const ExportByteMap &pipeHistoryMap()
     return map;
 }
 
-// The cells a line reads, in the order of kCols.
-enum Cell { Filial, DataMov, Historico, Valor, ContaContabil, Transa, Conta, VlrCentro, CodConta, DescricaoCentro,
-            CellCount };
+// The text cells a line reads, in the order of its columns; its numbers and date are read apart.
+enum Cell { Historico, Transa, Conta, CodConta, DescricaoCentro, CellCount };
 
 // The history: cut to 100 characters before the clean-up.
 constexpr qsizetype kHistoryLength = 100;
@@ -50,12 +49,9 @@ void ExportarLayoutQuivra(LayoutRun &run)
     QStringList &filiaisJanela = *run.filiaisExportadas;
     const ExportByteMap &texto = pipeTextMap();
     const ExportByteMap &historicoMap = pipeHistoryMap();
-    const int cols[CellCount] = {ReviewCol::Filial,        ReviewCol::DataMov,
-                                 ReviewCol::Historico,     ReviewCol::Valor,
-                                 ReviewCol::ContaContabil, ReviewCol::Transa,
+    const int cols[CellCount] = {ReviewCol::Historico, ReviewCol::Transa,
                                  run.contaReduzida ? ReviewCol::CntReduzida : ReviewCol::ContaContabil,
-                                 ReviewCol::VlrCentroCusto, ReviewCol::CodConta,
-                                 ReviewCol::DescricaoCentroCusto};
+                                 ReviewCol::CodConta, ReviewCol::DescricaoCentroCusto};
 
     const WindowCollections antes(run);
     const bool written = writeWhole(file, run, [&] {
@@ -81,19 +77,19 @@ void ExportarLayoutQuivra(LayoutRun &run)
             out.appendLatin1("|L|");
             out.appendMapped(cell[Transa], texto);
             out.append('|');
-            out.appendInteger(cellNumber(cell[Filial], rs).units() / Money::UnitsPerWhole, 4);
+            out.appendInteger(gridNumber(grid, r, ReviewCol::Filial, rs).units() / Money::UnitsPerWhole, 4);
             out.append('|');
-            appendGridDateCompact(out, cell[DataMov]);
+            appendGridDateCompact(out, grid, r, ReviewCol::DataMov);
             out.append('|');
             out.appendMapped(cell[Conta], texto);
             out.append('|');
-            out.appendUnits(cellNumber(cell[Valor], rs).units(), -1, rs.decimalSeparator);
+            out.appendUnits(gridNumber(grid, r, ReviewCol::Valor, rs).units(), -1, rs.decimalSeparator);
             out.append('|');
             out.appendMapped(cell[Historico].left(kHistoryLength), historicoMap);
             out.append('|');
             out.endLine();
             // An empty cost-centre value (a null one) or one that is no number counts as 0.
-            const Money centro = cellNumber(cell[VlrCentro], rs);
+            const Money centro = gridNumber(grid, r, ReviewCol::VlrCentroCusto, rs);
             if (centro.isPositive()) {
                 out.appendLatin1("|C|");
                 out.appendMapped(cell[CodConta], texto);

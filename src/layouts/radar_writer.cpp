@@ -34,7 +34,6 @@ void ExportarLayoutRadar(LayoutRun &run)
 {
     bool inconsistente = false;
     const ExportByteMap &historico = quotedHistoryMap();
-    QString bufferDebito, bufferCredito;
 
     SearchRowsLayout layout;
     layout.lineDateFormat = QStringLiteral("ddMMyy");
@@ -43,7 +42,7 @@ void ExportarLayoutRadar(LayoutRun &run)
     layout.settle = [&](const SearchColumns &c, const SearchLine &line) {
         const int r = line.row;
         // Both accounts empty as read: an account of blanks is not missing.
-        if (c.textView(r, CdCntDebito, bufferDebito).isEmpty() && c.textView(r, CdCnt, bufferCredito).isEmpty()) {
+        if (c.textIsEmpty(r, CdCntDebito) && c.textIsEmpty(r, CdCnt)) {
             inconsistente = true;
             if (!run.semAvisoContaZerada)
                 warnSearchRow(run, c, line, Hist, VlrLanc);

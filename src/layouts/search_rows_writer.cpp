@@ -35,20 +35,25 @@ bool writeSearchRows(LayoutRun &run, std::initializer_list<const char *> names, 
         const int threads = BlockLines::poolThreads();
         BranchAccountingCode codigos;
         RunRecorder recorder;
-        // One element for each change of branch or day; a deque keeps each where it is.
+        // One element for each branch and day met; a deque keeps each where it is. The search's
+        // rows go by movement kind, so branch and date change between rows far more often than
+        // there are branches and dates: the texts of each are made once, and the first row of a
+        // date records it.
         std::deque<SearchTexts> textos;
-        SearchTexts atual;
+        QHash<QPair<qint64, qint64>, const SearchTexts *> textosFilialData;
+        struct BranchTexts {
+            QString codigo;
+            QString campo;
+        };
+        QHash<qint64, BranchTexts> textosFilial;
+        BranchTexts atualFilial;
+        QString atualData;
+        const SearchTexts *atual = nullptr;
         bool temFilial = false;
         qint64 filial = 0;
         bool temData = false;
         QDate data;
-        // The texts of each date, formatted once: the search's rows go by movement kind, so the
-        // date changes between rows far more often than there are dates.
-        struct DateTexts {
-            QString linha;
-            QString curta;
-        };
-        QHash<qint64, DateTexts> textosData;
+        QHash<qint64, QString> textosData;
         // ProgressBar1 moves when the share of rows gone through reaches its next whole percent.
         int percentual = 0;
         qint64 proximoPercentual = rows / 100 + (rows % 100 != 0);
@@ -74,8 +79,14 @@ bool writeSearchRows(LayoutRun &run, std::initializer_list<const char *> names, 
                 if (!temFilial || filialLinha != filial) {
                     temFilial = true;
                     filial = filialLinha;
-                    atual.codigo = codigos.codeFor(filial);
-                    atual.campoFilial = layout.branchField ? layout.branchField(atual.codigo) : atual.codigo;
+                    auto branch = textosFilial.constFind(filial);
+                    if (branch == textosFilial.constEnd()) {
+                        BranchTexts texts;
+                        texts.codigo = codigos.codeFor(filial);
+                        texts.campo = layout.branchField ? layout.branchField(texts.codigo) : texts.codigo;
+                        branch = textosFilial.insert(filial, texts);
+                    }
+                    atualFilial = branch.value();
                     mudou = true;
                 }
                 const QDate dataLinha = c.date(r, layout.dateColumn);
@@ -83,19 +94,24 @@ bool writeSearchRows(LayoutRun &run, std::initializer_list<const char *> names, 
                     temData = true;
                     data = dataLinha;
                     auto texts = textosData.constFind(data.toJulianDay());
-                    if (texts == textosData.constEnd())
-                        texts = textosData.insert(data.toJulianDay(),
-                                                  DateTexts{data.toString(layout.lineDateFormat),
-                                                            RegionalFormat::shortDate(data, run.regional)});
-                    atual.dataLinha = texts->linha;
-                    recorder.addDate(texts->curta, {&datas});
+                    if (texts == textosData.constEnd()) {
+                        texts = textosData.insert(data.toJulianDay(), data.toString(layout.lineDateFormat));
+                        recorder.addDate(RegionalFormat::shortDate(data, run.regional), {&datas});
+                    }
+                    atualData = texts.value();
                     mudou = true;
                 }
                 if (mudou) {
-                    textos.push_back(atual);
+                    const QPair<qint64, qint64> key(filial, data.toJulianDay());
+                    auto shared = textosFilialData.constFind(key);
+                    if (shared == textosFilialData.constEnd()) {
+                        textos.push_back(SearchTexts{atualFilial.codigo, atualFilial.campo, atualData});
+                        shared = textosFilialData.insert(key, &textos.back());
+                    }
+                    atual = shared.value();
                     recorder.addBranch(filial, {&filiais});
                 }
-                const SearchLine linha{r, filial, data, &textos.back()};
+                const SearchLine linha{r, filial, data, atual};
                 if (layout.settle(c, linha))
                     linhas.push_back(linha);
             }

@@ -1,4 +1,5 @@
 #include "common/widgets/grid_routines.h"
+#include "export/grid_cells.h"
 #include "export/review_fill.h"
 #include "export/review_grid.h"
 #include "export_test_rows.h"
@@ -357,6 +358,49 @@ TEST_P(ReviewGridDrawn, ByNameShowsWhatTheStoredFillShowed)
     setUpReviewGrid(grid);
     fillReviewGridByName(grid, rs);
     ASSERT_NO_FATAL_FAILURE(expectGridShows(grid, want));
+}
+
+// What a writer reads of the drawn rows without their texts (a row's keys, a cell's number or
+// date) is what their texts read as; rows and cells it does not give are read as texts.
+TEST_P(ReviewGridDrawn, ValuesReadWithoutTextsAreThoseOfTheTexts)
+{
+    const std::unique_ptr<Recordset> rs = GetParam().make(variedRows());
+    FlexGridModel grid;
+    setUpReviewGrid(grid);
+    fillReviewGrid(grid, *rs);
+    const FlexGridCells cells(grid);
+    const RegionalSettings regional = Regional::current();
+    int keys = 0, numbers = 0, days = 0;
+    for (int r = 0; r < cells.rowCount(); ++r) {
+        ReviewRowKeys k;
+        if (cells.rowKeys(r, k)) {
+            ++keys;
+            const QString filial = cells.cell(r, ReviewCol::Filial);
+            EXPECT_EQ(k.hasBranch, !filial.isEmpty()) << r;
+            if (k.hasBranch) {
+                EXPECT_EQ(k.branch, cellNumber(filial, regional).units() / Money::UnitsPerWhole) << r;
+                EXPECT_EQ(QDate::fromJulianDay(k.day).toString(QStringLiteral("dd/MM/yyyy")),
+                          cells.cell(r, ReviewCol::DataMov)) << r;
+                EXPECT_EQ(k.emptyAccount, cells.cell(r, ReviewCol::ContaContabil).isEmpty()) << r;
+            }
+        }
+        for (int c = 0; c < ReviewCol::Count; ++c) {
+            Money value;
+            if (cells.cellMoney(r, c, regional, value)) {
+                ++numbers;
+                EXPECT_EQ(value, cellNumber(cells.cell(r, c), regional)) << "row " << r << " col " << c;
+            }
+            qint64 day = 0;
+            if (cells.cellDay(r, c, day)) {
+                ++days;
+                EXPECT_EQ(QDate::fromJulianDay(day).toString(QStringLiteral("dd/MM/yyyy")), cells.cell(r, c))
+                    << "row " << r << " col " << c;
+            }
+        }
+    }
+    EXPECT_GT(keys, 40);
+    EXPECT_GT(numbers, 200);
+    EXPECT_GT(days, 40);
 }
 
 INSTANTIATE_TEST_SUITE_P(Recordsets, ReviewGridDrawn,

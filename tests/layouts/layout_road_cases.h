@@ -10,11 +10,16 @@
 #include "layouts/fixed_records_writer.h"
 #include "layouts/layout_common.h"
 #include "layouts/layouts.h"
+#include "layouts/fortes_writer.h"
+#include "layouts/mm_writer.h"
+#include "layouts/pipe_writer.h"
 #include "platform/system/paths.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QSet>
+
+#include <functional>
 
 namespace layoutroad {
 
@@ -36,8 +41,9 @@ protected:
         ExportWindowOnDatabase::TearDown();
     }
 
-    // "GRUPO SUL", the branches given, March 2026, every kind found: generated and searched.
-    CTB_EXP_LANCTO_CONT *openAndSearch(const QList<qint32> &branches)
+    // "GRUPO SUL", the branches given, March 2026, every kind found: generated and searched
+    // (`afterGerar` changes the generated rows before the search).
+    CTB_EXP_LANCTO_CONT *openAndSearch(const QList<qint32> &branches, const std::function<void()> &afterGerar = {})
     {
         CTB_EXP_LANCTO_CONT *w = open();
         if (!w)
@@ -46,6 +52,8 @@ protected:
         tickBranches(w, branches);
         setPeriod(w, QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"));
         clickButton(w->CMD_GERAR);
+        if (afterGerar)
+            afterGerar();
         w->ChkTodosMovimentos->setChecked(true);
         clickButton(w->CmdRealizarPesquisa);
         w->CHK_MSG->setChecked(true);
@@ -116,6 +124,80 @@ TEST_P(LayoutRoad, EachKeyWritesItsFileOfTheDemoMonth)
             << qPrintable(boxes.texts().join(QLatin1Char('|')));
         EXPECT_EQ(lockedAtEnd(), c.locks ? searched : QSet<qint64>());
         EXPECT_EQ(w->mRsMovimento == nullptr, c.releases);
+        EXPECT_TRUE(errors.isEmpty());
+        MDI_MENU::unload();
+    }
+}
+
+// The writers that read the review grid read the window's grid, which draws its rows from the
+// search's result, as the texts it shows: the same file, and the same dates and branches recorded,
+// as the same writer over those rows held as text.
+TEST_P(LayoutRoad, GridWritersReadTheWindowsGridAsTheTextItShows)
+{
+    const struct {
+        const char *key;
+        void (*writer)(LayoutRun &);
+        const char *file;
+    } cases[] = {
+        {"QUIVRA", ExportarLayoutQuivra, "C:\\ExportacaoContabil\\Mov_010326.txt"},
+        {"MM", ExportarLayoutMM, "C:\\ExportacaoContabil\\Mov_01032026_a_31032026.txt"},
+        {"FORTES", ExportarLayoutFortes, "C:\\ExportacaoContabil\\Movimento010326.ct"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        // Some credit rows without their account.
+        CTB_EXP_LANCTO_CONT *w = openAndSearch({1, 2, 3}, [] {
+            gConexao->execute(QStringLiteral("UPDATE CTB_EXP_MOV SET CD_CNT = NULL WHERE TP_TRANSA = 'C' AND CD_LANC % 7 = 0"));
+        });
+        ASSERT_NE(w, nullptr);
+        w->TXT_EMPRESA->setText(QStringLiteral("12"));
+        const QString file = QString::fromLatin1(c.file);
+        QFile::remove(Paths::localPath(file));
+        exportWithKey(w, QString::fromLatin1(c.key));
+        const QByteArray fromWindow = readFile(file);
+        ASSERT_GT(fromWindow.count("\r\n"), 10) << qPrintable(boxes.texts().join(QLatin1Char('|')));
+        // The closing message, which says whether a row lacked its account.
+        ASSERT_FALSE(boxes.texts().isEmpty());
+        const QString closing = boxes.texts().last();
+
+        const FlexGridModel &grid = w->reviewGrid();
+        QList<ReviewRow> rows;
+        for (int r = 1; r < grid.rows(); ++r) {
+            ReviewRow row;
+            for (int col = 0; col < ReviewCol::Count; ++col)
+                row.cells << grid.textMatrix(r, col);
+            rows << row;
+        }
+        // Rows of several days, branches and a row without its analytic account.
+        const ReviewTableCells text(rows);
+        QSet<QString> days;
+        bool withoutAccount = false;
+        for (const ReviewRow &row : rows) {
+            days.insert(row.cells[ReviewCol::DataMov]);
+            withoutAccount = withoutAccount || (!row.cells[ReviewCol::Filial].isEmpty() && row.cells[ReviewCol::ContaContabil].isEmpty());
+        }
+        EXPECT_GT(days.size(), 3);
+        EXPECT_TRUE(withoutAccount);
+
+        QStringList datas, filiais;
+        LayoutRun run;
+        run.caminho = file;
+        run.grid = &text;
+        run.contaReduzida = w->CHK_CNT_REDUZIDA->isChecked();
+        run.semAvisoContaZerada = w->CHK_MSG->isChecked();
+        run.empresaContabil = w->TXT_EMPRESA->text();
+        run.dataInicial = QStringLiteral("01/03/2026");
+        run.dataFinal = QStringLiteral("31/03/2026");
+        run.totalCredito = w->LBL_TOTAL_CRED->text();
+        run.datasExportadas = &datas;
+        run.filiaisExportadas = &filiais;
+        QFile::remove(Paths::localPath(file));
+        boxes.clear();
+        c.writer(run);
+        EXPECT_TRUE(readFile(file) == fromWindow);
+        EXPECT_EQ(boxes.texts(), QStringList{closing});
+        EXPECT_EQ(datas, w->mDatasExportadas);
+        EXPECT_EQ(filiais, w->mFiliaisExportadas);
         EXPECT_TRUE(errors.isEmpty());
         MDI_MENU::unload();
     }

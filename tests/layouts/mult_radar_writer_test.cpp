@@ -170,6 +170,61 @@ TEST_F(RecordsetWriters, EachBranchCodeReadOncePerExport)
     }
 }
 
+// Where both the branch and the date change from entry to entry and come back to earlier ones,
+// each line carries its own row's branch and date.
+TEST_F(RecordsetWriters, EachLineHasItsOwnBranchAndDateWhereBothComeBack)
+{
+    const qint64 branches[] = {1, 2, 1, 1, 3, 2, 2};
+    const int days[] = {5, 6, 6, 5, 5, 7, 6};
+    QList<SideRow> rows;
+    for (int e = 0; e < 7; ++e) {
+        QList<SideRow> sides = entrySides(e + 1, QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("2"),
+                                          QStringLiteral("H"), branches[e]);
+        for (SideRow &side : sides)
+            side.data = QDate(2024, 3, days[e]);
+        rows += sides;
+    }
+    // The first `fields` fields of each line.
+    const auto lineStarts = [this](int fields) {
+        QStringList starts;
+        for (const QByteArray &line : written().split('\n')) {
+            if (!line.isEmpty())
+                starts << QString::fromLatin1(line).section(QLatin1Char(','), 0, fields - 1);
+        }
+        return starts;
+    };
+    struct Case {
+        void (*writer)(LayoutRun &);
+        int fields;
+        QString (*start)(qint64 branch, int day);
+        int linesPerEntry;
+    };
+    const Case cases[] = {
+        {ExportarLayoutMult, 2,
+         [](qint64 branch, int day) {
+             return (branch == 2 ? QStringLiteral("\"\"") : QStringLiteral("\"012\""))
+                    + QStringLiteral(",%1/03/24").arg(day, 2, 10, QLatin1Char('0'));
+         },
+         1},
+        {ExportarLayoutRadar, 3,
+         [](qint64 branch, int day) {
+             return (branch == 2 ? QString() : QStringLiteral("12"))
+                    + QStringLiteral(",0,%1").arg(day, 2, 10, QLatin1Char('0')) + QStringLiteral("0324");
+         },
+         2},
+    };
+    for (const Case &c : cases) {
+        QStringList expected;
+        for (int e = 0; e < 7; ++e) {
+            for (int k = 0; k < c.linesPerEntry; ++k)
+                expected << c.start(branches[e], days[e]);
+        }
+        setSearch(rows);
+        c.writer(run);
+        EXPECT_EQ(lineStarts(c.fields), expected);
+    }
+}
+
 // Codes kept as texts (the reduced accounts, an entry number read as text) read as whole numbers
 // the same way whether the recordset keeps them pooled or as UTF-8 bytes: digits straight, any
 // other text as the long way reads it (blanks around, a fraction, letters, more digits than the

@@ -530,6 +530,12 @@ bool FlexGridModel::isSourceRow(int row) const
     return mRows[size_t(row)].sourceRow >= 0;
 }
 
+int FlexGridModel::sourceRowOf(int row) const
+{
+    checkRow(row);
+    return mRows[size_t(row)].sourceRow;
+}
+
 void FlexGridModel::reserve(int count)
 {
     if (count > 0)

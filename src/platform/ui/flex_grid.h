@@ -182,6 +182,8 @@ public:
     // cells (setTextMatrix) makes it a row holding its text, as any other.
     void addSourceRow(int sourceRow, int index = -1);
     bool isSourceRow(int row) const;
+    // The source row a grid row draws its cells from; -1 for a row holding its own text.
+    int sourceRowOf(int row) const;
     // How many rows are drawn from the source.
     int sourceRowCount() const { return mSourceRows; }
 

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -84,10 +85,40 @@ void ProgressFeed::report(int value, int maximum)
     }
 }
 
+namespace {
+
+// The clock's last tick (a few milliseconds apart), read without asking the kernel: cheap enough
+// for a loop to look at it on every row.
+qint64 coarseTick()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+} // namespace
+
 std::function<void(int, int)> progressBarCallback(QProgressBar *bar, std::shared_ptr<PaintPump> pump)
 {
+    struct Last {
+        int value = 0;
+        int maximum = 0;
+        qint64 tick = -1;
+    };
     auto feed = std::make_shared<ProgressFeed>(bar);
-    return [feed = std::move(feed), pump = std::move(pump)](int value, int maximum) {
+    auto last = std::make_shared<Last>();
+    return [feed = std::move(feed), pump = std::move(pump), last = std::move(last)](int value, int maximum) {
+        // A loop reports every row, thousands between two ticks of the clock: a step forward
+        // within the tick of the report before changes nothing the feed or the pump would do
+        // sooner than a tick later. A new maximum, a step back and the last value go through.
+        const qint64 tick = coarseTick();
+        if (tick == last->tick && maximum == last->maximum && value > last->value && value < maximum) {
+            last->value = value;
+            return;
+        }
+        last->tick = tick;
+        last->value = value;
+        last->maximum = maximum;
         feed->report(value, maximum);
         if (pump)
             pump->step();

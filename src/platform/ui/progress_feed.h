@@ -37,5 +37,7 @@ private:
 };
 
 // The progress callback of a window's long loop: each report goes to `bar` through a ProgressFeed
-// and is one step of `pump`, which keeps the window painted.
+// and is one step of `pump`, which keeps the window painted. Of the reports that only move the
+// value forward within one tick of the clock (a few milliseconds) the first goes through; so a
+// loop that stops the bar may leave it at most a tick's rows behind until the loop's next report.
 std::function<void(int value, int maximum)> progressBarCallback(QProgressBar *bar, std::shared_ptr<PaintPump> pump);
