@@ -233,47 +233,31 @@ public:
     ReopenOnce &operator=(const ReopenOnce &) = delete;
 };
 
-// Bulk reads of `connection` (DbConnection::setBulkReads) while the scope lives; the connection's
-// earlier choice comes back at its end. A null connection is left alone.
-class BulkReads {
+// A switch of `connection` turned on while the scope lives; the connection's earlier choice comes
+// back at its end. A null connection is left alone.
+template <bool (DbConnection::*Get)() const, void (DbConnection::*Set)(bool)>
+class ConnectionSwitchOn {
 public:
-    explicit BulkReads(DbConnection *connection) : mConnection(connection), mWas(connection && connection->bulkReads())
+    explicit ConnectionSwitchOn(DbConnection *connection)
+        : mConnection(connection), mWas(connection && (connection->*Get)())
     {
         if (mConnection)
-            mConnection->setBulkReads(true);
+            (mConnection->*Set)(true);
     }
-    ~BulkReads()
+    ~ConnectionSwitchOn()
     {
         if (mConnection)
-            mConnection->setBulkReads(mWas);
+            (mConnection->*Set)(mWas);
     }
-    BulkReads(const BulkReads &) = delete;
-    BulkReads &operator=(const BulkReads &) = delete;
+    ConnectionSwitchOn(const ConnectionSwitchOn &) = delete;
+    ConnectionSwitchOn &operator=(const ConnectionSwitchOn &) = delete;
 
 private:
     DbConnection *mConnection;
     bool mWas;
 };
 
-// Statements of `connection` aside (DbConnection::setStatementsAside) while the scope lives; the
-// connection's earlier choice comes back at its end. A null connection is left alone.
-class StatementsAside {
-public:
-    explicit StatementsAside(DbConnection *connection)
-        : mConnection(connection), mWas(connection && connection->statementsAside())
-    {
-        if (mConnection)
-            mConnection->setStatementsAside(true);
-    }
-    ~StatementsAside()
-    {
-        if (mConnection)
-            mConnection->setStatementsAside(mWas);
-    }
-    StatementsAside(const StatementsAside &) = delete;
-    StatementsAside &operator=(const StatementsAside &) = delete;
-
-private:
-    DbConnection *mConnection;
-    bool mWas;
-};
+// Bulk reads of the connection (DbConnection::setBulkReads) while the scope lives.
+using BulkReads = ConnectionSwitchOn<&DbConnection::bulkReads, &DbConnection::setBulkReads>;
+// Statements of the connection aside (DbConnection::setStatementsAside) while the scope lives.
+using StatementsAside = ConnectionSwitchOn<&DbConnection::statementsAside, &DbConnection::setStatementsAside>;
