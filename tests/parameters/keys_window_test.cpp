@@ -227,8 +227,7 @@ TEST_P(ParametersKeys, FocusReturnsToTheControlAfterABusyAction)
         EXPECT_EQ(focusedWidget(), button) << qPrintable(button->objectName());
     }
     SupplierAccountsPage *page = w->pageFornecedores;
-    page->SSTab_forn->setCurrentIndex(1);
-    clickListItem(page->LST_TP_FORN, 0, ListSpot::CheckBox);
+    clickListItem(page->LST_TP_FORN, 0, ListSpot::CheckBox); // its tab opened by a click first
     QTest::mouseClick(page->CMD_ListaForn, Qt::LeftButton);
     EXPECT_EQ(focusedWidget(), page->CMD_ListaForn);
 }

@@ -74,8 +74,7 @@ TEST_P(PartyPagesInWindow, SupplierWorkbookAndFlagThroughTheWindow)
     EXPECT_EQ(page->LST_TP_FORN->listCount(), 5) << "the demo's five supplier types";
     EXPECT_FALSE(page->CHK_EXCEL->isChecked());
 
-    w->SSTab1->setCurrentIndex(ParameterPage::Fornecedores);
-    page->SSTab_forn->setCurrentIndex(1);
+    showTabOf(page->CMD_ListaForn); // a click on the page's tab and on its list's tab
     page->clock = [] { return QTime(14, 5, 9); };
     page->CHK_TODOS_TP_FORN->setChecked(true);
     page->CHK_EXCEL->setChecked(true);

@@ -1048,7 +1048,7 @@ bool isPlainRead(const QString &text)
 
 bool DbConnection::openCopySession()
 {
-    // The same login as this session: its server and port as the data source names them, its
+    // The same login as this connection: its server and port as the data source names them, its
     // database and user as the server reports them, its password as given or kept in the source.
     const QString dsn = mTarget.database;
     if (mTarget.provider != DbProvider::MsDaSql || dsn.isEmpty() || dsn.contains(QLatin1Char('='))
@@ -1098,7 +1098,7 @@ bool DbConnection::copySessionReady(bool freshSettings)
     }
     if (!freshSettings && mCopySynced == mBulkStretch)
         return true;
-    // This session's settings (search path, date style, time-out, ...) go to the second one.
+    // This connection's settings (search path, date style, time-out, ...) go to the second session.
     QList<QPair<QString, QString>> settings;
     {
         QSqlQuery current(database());
@@ -1140,9 +1140,14 @@ bool DbConnection::readPreparedByCopy(const QString &key, const QVariantList &pa
     for (const QVariant &value : parameters)
         values << (value.isNull() ? std::nullopt : std::optional<qint64>(value.toLongLong()));
     std::vector<RecordsetColumn> data;
-    const PgCopySession::Result read = mCopy->execute(it->name, values, data);
+    return tookCopyRead(mCopy->execute(it->name, values, data), it->columns, data, key, outcome);
+}
+
+bool DbConnection::tookCopyRead(const PgCopySession::Result &read, const QList<DbColumn> &columns,
+                                std::vector<RecordsetColumn> &data, const QString &text, Outcome &outcome)
+{
     if (read.status == PgCopySession::Result::Failed && read.sqlState == QLatin1String("57014"))
-        failOdbcFetch(read.sqlState, read.message, key); // the time-out, as the driver reports it
+        failOdbcFetch(read.sqlState, read.message, text); // the time-out, as the driver reports it
     if (read.status != PgCopySession::Result::Done) {
         if (read.status == PgCopySession::Result::Failed)
             dropCopySession(); // opened again at the next bulk read; this one goes to the driver
@@ -1150,7 +1155,7 @@ bool DbConnection::readPreparedByCopy(const QString &key, const QVariantList &pa
     }
     mRowsByCopy += read.rows;
     outcome.hasRows = true;
-    outcome.columns = it->columns;
+    outcome.columns = columns;
     outcome.data = std::move(data);
     return true;
 }
@@ -1178,19 +1183,7 @@ bool DbConnection::readByCopy(const SqlStatement &statement, int maxRows, Outcom
     data.reserve(size_t(columns.size()));
     for (const DbColumn &column : std::as_const(columns))
         data.emplace_back(column.type);
-    const PgCopySession::Result read = mCopy->read(statement.text, columns, data);
-    if (read.status == PgCopySession::Result::Failed && read.sqlState == QLatin1String("57014"))
-        failOdbcFetch(read.sqlState, read.message, statement.text); // the time-out, as the driver reports it
-    if (read.status != PgCopySession::Result::Done) {
-        if (read.status == PgCopySession::Result::Failed)
-            dropCopySession(); // opened again at the next bulk read
-        return false;
-    }
-    mRowsByCopy += read.rows;
-    outcome.hasRows = true;
-    outcome.columns = std::move(columns);
-    outcome.data = std::move(data);
-    return true;
+    return tookCopyRead(mCopy->read(statement.text, columns, data), columns, data, statement.text, outcome);
 }
 
 QString DbConnection::postgresCallForm(const QString &procedure)

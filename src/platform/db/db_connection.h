@@ -8,6 +8,7 @@
 // just before execution (sql_dialect.h). Callers keep and show the text they gave.
 #include "platform/db/connection_target.h"
 #include "platform/db/db_types.h"
+#include "platform/db/pg_copy_read.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql_dialect.h"
 
@@ -21,7 +22,6 @@
 #include <functional>
 #include <memory>
 
-class PgCopySession;
 class QSqlQuery;
 struct sqlite3_stmt;
 
@@ -85,12 +85,12 @@ public:
 
     // Bulk reads: while on, on PostgreSQL a plain read (a SELECT without "?" markers, row limit,
     // locking clause or temporary table, outside a transaction) fetches its rows as one COPY
-    // stream on a second session of the same login, with this session's settings copied to it
+    // stream on a second session of the same login, with this connection's settings copied to it
     // (pg_copy_read.h); whatever that road cannot read as the driver would goes through the
     // driver as before. For the large reads of a window (the review grid's search, the dynamic
     // report's rows), never for statements whose session matters (locks, session functions).
     // Within one stretch of bulk reads, openPreparedRecordset's statements with whole numbers read
-    // on the second session too, from their second run on, with this session's settings as they
+    // on the second session too, from their second run on, with this connection's settings as they
     // were at the stretch's first such read.
     void setBulkReads(bool bulk)
     {
@@ -159,7 +159,7 @@ private:
     void runProcedure(const SqlStatement &statement, const QVariantList &parameters, bool fetch, Outcome &outcome);
     // A bulk read through the COPY road (see setBulkReads); false when it is left to the driver.
     bool readByCopy(const SqlStatement &statement, int maxRows, Outcome &outcome);
-    // The second session open, with this session's settings (copied again when `freshSettings`,
+    // The second session open, with this connection's settings (copied again when `freshSettings`,
     // else once a stretch of bulk reads); false when bulk reads go through the driver now.
     bool copySessionReady(bool freshSettings);
     bool openCopySession();
@@ -168,6 +168,11 @@ private:
     // it (`firstColumns` its result's columns then).
     bool readPreparedByCopy(const QString &key, const QVariantList &parameters, Outcome &outcome);
     void prepareForCopy(const QString &key, const QString &text, int wholeNumbers, const QList<DbColumn> &firstColumns);
+    // The outcome of a read on the second session: its rows into `outcome` when it read them all;
+    // a time-out raised as the driver raises it; else false (and a failed session dropped), the
+    // statement left to the driver.
+    bool tookCopyRead(const PgCopySession::Result &read, const QList<DbColumn> &columns,
+                      std::vector<RecordsetColumn> &data, const QString &text, Outcome &outcome);
     void applyTimeout();
     void execRaw(const QString &sql);
     [[noreturn]] void fail(const QSqlQuery *query, const QString &fallbackText);

@@ -5,9 +5,9 @@
 // forms the driver's road gives (decimal text as ten-thousandths where it fits, dates, texts as
 // UTF-8), into columns whose names and kinds the caller has from the driver's own description.
 //
-// The second session knows nothing of the first one's transaction or temporary tables: callers
-// send through it only plain reads made outside a transaction (DbConnection's bulk reads), with
-// the first session's settings copied to it before each read.
+// The second session knows nothing of the program connection's transaction or temporary
+// tables: callers send through it only plain reads made outside a transaction (DbConnection's
+// bulk reads), with the program connection's settings copied to it before each read.
 #include "platform/db/db_types.h"
 #include "platform/db/recordset.h"
 
@@ -39,7 +39,7 @@ public:
     void close();
     bool isOpen() const;
 
-    // Gives the session these settings (name, value), as the first session has them; settings
+    // Gives the session these settings (name, value), as the program's connection has them; settings
     // given before and not named now go back to their defaults. False when one cannot be set.
     bool useSettings(const QList<QPair<QString, QString>> &settings);
 

@@ -267,7 +267,7 @@ TEST_F(BulkRead, GivesTheRecordsetOfTheValueByValueRead)
         // Texts with the characters COPY writes escaped, and an empty result.
         QStringLiteral("SELECT cd, E'a\\tb\\nc\\\\d\\re' || nm AS escaped, E'\\x01\\x7f' AS control FROM t WHERE cd < 50"),
         QStringLiteral("SELECT cd, nm FROM t WHERE cd < 0"),
-        // A date literal read month first, as this session's date style reads it.
+        // A date literal read month first, as the connection's date style reads it.
         QStringLiteral("  (SELECT cd, d FROM t WHERE d = '03/05/2026')"),
     };
     for (const QString &sql : statements) {
