@@ -239,8 +239,8 @@ void ExportarLayoutDominio(LayoutRun &run)
             out.endLine();
         };
         // The recordset keeps no reading state: its rows may be read by several threads at once.
-        // Settling shows and refuses nothing, so every row is settled before the lines.
-        writeRowsInBlocks(file, rows, true, settle, format, rows);
+        // Settling writes only its own rows' plans, which the lines of earlier windows do not read.
+        writeRowsInBlocks(file, rows, true, settle, format);
     });
     if (!written)
         return;

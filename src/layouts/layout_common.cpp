@@ -545,22 +545,28 @@ void writeRowsInBlocks(ExportFile &file, int rows, bool concurrentReads, const s
     // block, and this thread formats the blocks that no thread has started.
     const int threads = concurrentReads ? BlockLines::poolThreads() * 4 : 1;
     const int window = threads > 1 ? std::max(windowRows, 1) : std::max(rows, 1);
-    std::vector<char> writes(size_t(std::min(window, std::max(rows, 1))));
-    BlockLines blocks;
+    // Which rows of a window write: one list for the window being settled, one for the window
+    // the pool formats meanwhile.
+    std::vector<char> writes[2];
+    WindowedBlockLines blocks(file, threads);
     QString ownBuffer;
-    for (int first = 0; first < rows; first += window) {
+    int turn = 0;
+    for (int first = 0; first < rows; first += window, turn ^= 1) {
         const int last = std::min(rows, first + window);
+        std::vector<char> &windowWrites = writes[turn];
+        windowWrites.resize(size_t(last - first));
         for (int r = first; r < last; ++r)
-            writes[size_t(r - first)] = settle(r) ? 1 : 0;
-        blocks.write(file, first, last, threads, [&](ExportBytes &out, int from, int to, bool ownThread) {
+            windowWrites[size_t(r - first)] = settle(r) ? 1 : 0;
+        blocks.add(first, last, [&, w = &windowWrites, first](ExportBytes &out, int from, int to, bool) {
             QString blockBuffer;
-            QString &buffer = ownThread ? ownBuffer : blockBuffer;
+            QString &buffer = threads == 1 ? ownBuffer : blockBuffer;
             for (int r = from; r < to; ++r) {
-                if (writes[size_t(r - first)])
+                if ((*w)[size_t(r - first)])
                     format(out, r, buffer);
             }
         });
     }
+    blocks.finish();
 }
 
 bool GridRowCheck::read(int row, std::initializer_list<QStringList *> datas, std::initializer_list<QStringList *> filiais)

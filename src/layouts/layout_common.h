@@ -85,10 +85,12 @@ bool writeWhole(ExportFile &file, const LayoutRun &run, const std::function<void
 // what depends on earlier rows or asks the user (the day-subtotal rows left out, the dates and
 // branches, the warnings, the progress) and says whether the row writes lines; then `format`
 // writes the lines of those rows, each from its own row alone (reading cells into `buffer`, its
-// block's own), in contiguous blocks on the thread pool where the grid allows reads at once, the
-// first on this thread, handed to the file in row order: the bytes are those of one pass. The
-// rows are taken in windows of a few thousand, so settling never runs far ahead of the file. A
-// refusal raised by `format` passes on (the first in row order).
+// block's own), in contiguous blocks on the thread pool where the grid allows reads at once,
+// handed to the file in row order: the bytes are those of one pass. The rows are taken in windows
+// of a few thousand, the pool formatting one window while this thread settles the next, so
+// settling never runs more than a window ahead of the formatting (and `settle` must not change
+// what `format` reads). A refusal raised by `format` passes on (the first in row order), at the
+// latest once the next window has settled.
 void writeGridRows(ExportFile &file, const ReviewGridCells &grid, const std::function<bool(int row)> &settle,
                    const std::function<void(ExportBytes &out, int row, QString &buffer)> &format);
 

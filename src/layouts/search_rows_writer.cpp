@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <unordered_map>
 #include <vector>
 
 bool writeSearchRows(LayoutRun &run, std::initializer_list<const char *> names, const SearchRowsLayout &layout,
@@ -30,7 +31,8 @@ bool writeSearchRows(LayoutRun &run, std::initializer_list<const char *> names, 
     QStringList datas;
 
     return writeWhole(file, run, [&] {
-        // Rows are settled a window at a time, so settling never runs far ahead of the file.
+        // Rows are settled a window at a time while the pool formats the window before, so
+        // settling never runs more than a window ahead of the formatting.
         constexpr int kWindowRows = 16384;
         const int threads = BlockLines::poolThreads();
         BranchAccountingCode codigos;
@@ -45,25 +47,30 @@ bool writeSearchRows(LayoutRun &run, std::initializer_list<const char *> names, 
             QString codigo;
             QString campo;
         };
-        QHash<qint64, BranchTexts> textosFilial;
-        BranchTexts atualFilial;
-        QString atualData;
+        // Node maps: a value stays where it is while others are added, so the current branch's and
+        // day's texts are held by address rather than copied at every change.
+        std::unordered_map<qint64, BranchTexts> textosFilial;
+        const BranchTexts *atualFilial = nullptr;
+        const QString *atualData = nullptr;
         const SearchTexts *atual = nullptr;
         bool temFilial = false;
         qint64 filial = 0;
         bool temData = false;
         QDate data;
-        QHash<qint64, QString> textosData;
+        std::unordered_map<qint64, QString> textosData;
         // ProgressBar1 moves when the share of rows gone through reaches its next whole percent.
         int percentual = 0;
         qint64 proximoPercentual = rows / 100 + (rows % 100 != 0);
-        std::vector<SearchLine> linhas;
-        linhas.reserve(size_t(std::min(rows, kWindowRows)));
-        BlockLines blocks;
+        // The lines of the window being settled, and of the window the pool formats meanwhile.
+        std::vector<SearchLine> linhas[2];
+        WindowedBlockLines blocks(file, threads);
         SearchBuffers buffers;
-        for (int first = 0; first < rows; first += kWindowRows) {
+        int turn = 0;
+        for (int first = 0; first < rows; first += kWindowRows, turn ^= 1) {
             const int last = std::min(rows, first + kWindowRows);
-            linhas.clear();
+            std::vector<SearchLine> &janela = linhas[turn];
+            janela.clear();
+            janela.reserve(size_t(last - first));
             for (int r = first; r < last; ++r) {
                 if (r >= proximoPercentual) {
                     percentual = int(qint64(r) * 100 / rows);
@@ -79,33 +86,33 @@ bool writeSearchRows(LayoutRun &run, std::initializer_list<const char *> names, 
                 if (!temFilial || filialLinha != filial) {
                     temFilial = true;
                     filial = filialLinha;
-                    auto branch = textosFilial.constFind(filial);
-                    if (branch == textosFilial.constEnd()) {
+                    auto branch = textosFilial.find(filial);
+                    if (branch == textosFilial.end()) {
                         BranchTexts texts;
                         texts.codigo = codigos.codeFor(filial);
                         texts.campo = layout.branchField ? layout.branchField(texts.codigo) : texts.codigo;
-                        branch = textosFilial.insert(filial, texts);
+                        branch = textosFilial.emplace(filial, std::move(texts)).first;
                     }
-                    atualFilial = branch.value();
+                    atualFilial = &branch->second;
                     mudou = true;
                 }
                 const QDate dataLinha = c.date(r, layout.dateColumn);
                 if (!temData || dataLinha != data) {
                     temData = true;
                     data = dataLinha;
-                    auto texts = textosData.constFind(data.toJulianDay());
-                    if (texts == textosData.constEnd()) {
-                        texts = textosData.insert(data.toJulianDay(), data.toString(layout.lineDateFormat));
+                    auto texts = textosData.find(data.toJulianDay());
+                    if (texts == textosData.end()) {
+                        texts = textosData.emplace(data.toJulianDay(), data.toString(layout.lineDateFormat)).first;
                         recorder.addDate(RegionalFormat::shortDate(data, run.regional), {&datas});
                     }
-                    atualData = texts.value();
+                    atualData = &texts->second;
                     mudou = true;
                 }
                 if (mudou) {
                     const QPair<qint64, qint64> key(filial, data.toJulianDay());
                     auto shared = textosFilialData.constFind(key);
                     if (shared == textosFilialData.constEnd()) {
-                        textos.push_back(SearchTexts{atualFilial.codigo, atualFilial.campo, atualData});
+                        textos.push_back(SearchTexts{atualFilial->codigo, atualFilial->campo, *atualData});
                         shared = textosFilialData.insert(key, &textos.back());
                     }
                     atual = shared.value();
@@ -113,15 +120,16 @@ bool writeSearchRows(LayoutRun &run, std::initializer_list<const char *> names, 
                 }
                 const SearchLine linha{r, filial, data, atual};
                 if (layout.settle(c, linha))
-                    linhas.push_back(linha);
+                    janela.push_back(linha);
             }
-            blocks.write(file, 0, int(linhas.size()), threads, [&](ExportBytes &out, int from, int to, bool ownThread) {
+            blocks.add(0, int(janela.size()), [&, lines = &janela](ExportBytes &out, int from, int to, bool) {
                 SearchBuffers blockBuffers;
-                SearchBuffers &b = ownThread ? buffers : blockBuffers;
+                SearchBuffers &b = threads == 1 ? buffers : blockBuffers;
                 for (int i = from; i < to; ++i)
-                    layout.write(out, c, linhas[size_t(i)], b);
+                    layout.write(out, c, (*lines)[size_t(i)], b);
             });
         }
+        blocks.finish();
     });
 }
 

@@ -4,8 +4,8 @@
 // rows, the open error without a file, ProgressBar1 from 0 to 100, each row's branch accounting
 // code and date, the run's own collections of dates and branches, the file kept whole or not at
 // all. The rows are settled in order on this thread (the look-ups, the warnings) and their lines
-// formatted in blocks on the thread pool, handed to the file in row order: the bytes are those of
-// one pass.
+// formatted in blocks on the thread pool, a window of rows while the next settles, handed to the
+// file in row order: the bytes are those of one pass.
 #include "layouts/layout_common.h"
 
 #include <functional>
@@ -45,7 +45,8 @@ struct SearchRowsLayout {
     std::function<bool(const SearchColumns &c, int row)> takes;
     // In row order on this thread, after the row's date and branch were recorded: the warnings
     // and whatever depends on earlier rows; whether the row goes on to `write` (which may still
-    // write nothing for it).
+    // write nothing for it). It runs while the pool writes the window before, so it must not
+    // change what `write` reads.
     std::function<bool(const SearchColumns &c, const SearchLine &line)> settle;
     // The lines of a row that writes, from its own row alone: on any thread, with its block's
     // own buffers.

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSemaphore>
+#include <QThread>
 #include <QThreadPool>
 #include <gtest/gtest.h>
 #include <atomic>
@@ -329,6 +330,104 @@ TEST(BlockLinesTest, BusyPoolDoesNotHoldTheFile)
     for (int r = 0; r < 100; ++r)
         expected += QByteArray::number(r).rightJustified(3, '0') + "\r\n";
     EXPECT_EQ(readBytes(localFile(name)), expected);
+}
+
+// Windows added while the one before is formatted come out in row order, with one thread or
+// many, windows empty or smaller than a block included; a window's rows stay readable until the
+// next window has been added, which is what lets the caller refill the other of two buffers.
+TEST(WindowedBlockLinesTest, WindowsInRowOrderWhileTheNextIsSettled)
+{
+    TestEnvironment env;
+    QDir().mkpath(localFile(kFolder));
+    const QString name = kFolder + QStringLiteral("windows.txt");
+    const std::vector<std::pair<int, int>> windows = {{0, 300}, {300, 300}, {300, 305}, {305, 1000}, {1000, 1017}};
+    QByteArray expected;
+    for (int r = 0; r < 1017; ++r)
+        expected += QByteArray::number(r * 7).rightJustified(5, '0') + "\r\n";
+    for (const int threads : {1, 4, 32}) {
+        ExportFile f(name);
+        ASSERT_TRUE(f.open());
+        std::vector<int> buffers[2];
+        {
+            WindowedBlockLines blocks(f, threads, 10);
+            int turn = 0;
+            for (const auto &[first, last] : windows) {
+                std::vector<int> &values = buffers[turn];
+                values.assign(size_t(last - first), 0);
+                for (int r = first; r < last; ++r)
+                    values[size_t(r - first)] = r * 7;
+                blocks.add(first, last, [v = &values, first](ExportBytes &out, int from, int to, bool) {
+                    for (int r = from; r < to; ++r) {
+                        out.appendInteger((*v)[size_t(r - first)], 5);
+                        out.endLine();
+                    }
+                });
+                turn ^= 1;
+            }
+            blocks.finish();
+        }
+        ASSERT_TRUE(f.commit());
+        EXPECT_EQ(readBytes(localFile(name)), expected) << threads;
+    }
+}
+
+// A refusal of a window passes on when the next window is added (or at the end), the first in
+// row order, and nothing of that window or later ones reaches the file; a caller that gives up
+// while a window is being formatted leaves no block running.
+TEST(WindowedBlockLinesTest, RefusalsPassOnAndNothingRunsAfterwards)
+{
+    TestEnvironment env;
+    QDir().mkpath(localFile(kFolder));
+    const QString name = kFolder + QStringLiteral("refused.txt");
+    const auto lines = [](int refusedFrom) {
+        return [refusedFrom](ExportBytes &out, int from, int to, bool) {
+            for (int r = from; r < to; ++r) {
+                if (r >= refusedFrom)
+                    throw std::runtime_error(std::to_string(r));
+                out.appendInteger(r, 4);
+                out.endLine();
+            }
+        };
+    };
+    for (const int threads : {1, 8}) {
+        {
+            ExportFile f(name);
+            ASSERT_TRUE(f.open());
+            WindowedBlockLines blocks(f, threads, 10);
+            std::string refused;
+            int added = 0;
+            try {
+                blocks.add(0, 100, lines(1000));
+                ++added;
+                // With one thread the window is written as it is added; otherwise the refusal
+                // comes at the next add, once that window has been stopped.
+                blocks.add(100, 200, lines(150));
+                ++added;
+                blocks.add(200, 300, lines(250));
+                ++added;
+                blocks.finish();
+            } catch (const std::runtime_error &e) {
+                refused = e.what();
+            }
+            EXPECT_EQ(refused, "150") << threads;
+            EXPECT_EQ(added, threads == 1 ? 1 : 2) << threads;
+        }
+        std::atomic<int> running{0};
+        {
+            ExportFile f(name);
+            ASSERT_TRUE(f.open());
+            WindowedBlockLines blocks(f, threads, 10);
+            blocks.add(0, 400, [&](ExportBytes &out, int from, int to, bool) {
+                ++running;
+                for (int r = from; r < to; ++r)
+                    out.appendInteger(r, 4);
+                QThread::msleep(2);
+                --running;
+            });
+            // The caller's own step fails here (a look-up given up): the blocks are left behind.
+        }
+        EXPECT_EQ(running.load(), 0) << threads;
+    }
 }
 
 } // namespace
