@@ -557,12 +557,15 @@ void writeRowsInBlocks(ExportFile &file, int rows, bool concurrentReads, const s
         windowWrites.resize(size_t(last - first));
         for (int r = first; r < last; ++r)
             windowWrites[size_t(r - first)] = settle(r) ? 1 : 0;
-        blocks.add(first, last, [&, w = &windowWrites, first](ExportBytes &out, int from, int to, bool) {
+        // A block reads what it needs from its own copies: the variables of this thread's frame
+        // change row after row, and a pool thread reading beside them would wait on every row.
+        blocks.add(first, last, [&, rowWrites = windowWrites.data(), first](ExportBytes &out, int from, int to, bool) {
+            const auto formatRow = format;
             QString blockBuffer;
             QString &buffer = threads == 1 ? ownBuffer : blockBuffer;
             for (int r = from; r < to; ++r) {
-                if ((*w)[size_t(r - first)])
-                    format(out, r, buffer);
+                if (rowWrites[r - first])
+                    formatRow(out, r, buffer);
             }
         });
     }

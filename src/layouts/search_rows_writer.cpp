@@ -122,11 +122,15 @@ bool writeSearchRows(LayoutRun &run, std::initializer_list<const char *> names, 
                 if (layout.settle(c, linha))
                     janela.push_back(linha);
             }
-            blocks.add(0, int(janela.size()), [&, lines = &janela](ExportBytes &out, int from, int to, bool) {
+            // A block reads what it needs from its own copies: the variables of this thread's
+            // frame change row after row, and a pool thread reading beside them would wait on
+            // every row.
+            blocks.add(0, int(janela.size()), [&, lines = janela.data()](ExportBytes &out, int from, int to, bool) {
+                const auto write = layout.write;
                 SearchBuffers blockBuffers;
                 SearchBuffers &b = threads == 1 ? buffers : blockBuffers;
                 for (int i = from; i < to; ++i)
-                    layout.write(out, c, (*lines)[size_t(i)], b);
+                    write(out, c, lines[i], b);
             });
         }
         blocks.finish();

@@ -42,7 +42,12 @@ qint64 ProgressFeed::now() const
 
 void ProgressFeed::show(int value)
 {
+    // QProgressBar paints itself on the spot when its percent changes, which takes the loop's
+    // thread to the screen and back; the new value is painted with the window's next paint
+    // instead (the loop's paint pump runs right after a report).
+    mBar->setUpdatesEnabled(false);
     mBar->setValue(value);
+    mBar->setUpdatesEnabled(true);
     mShownAt = now();
     mPending->due = false;
 }
