@@ -1206,6 +1206,8 @@ void CTB_EXP_LANCTO_CONT::CMDEXPORTAR_Click()
         {
             // Clicks and keys that arrived while the loops let only paint and timer events run
             // reach the window now, while the gate still drops them, rather than acting afterwards.
+            // Taking the hourglass away runs the pending events once more: it too comes before the
+            // gate ends.
             QCoreApplication::processEvents();
             RetiraAmpulheta();
             gate.reset();
