@@ -28,6 +28,7 @@
 #include "platform/db/db_connection.h"
 #include "platform/system/paths.h"
 #include "platform/ui/flex_grid.h"
+#include "platform/ui/input_gate.h"
 #include "platform/ui/key_preview.h"
 #include "platform/ui/list_box.h"
 #include "platform/ui/paint_pump.h"
@@ -1191,24 +1192,33 @@ void CTB_EXP_LANCTO_CONT::CMDEXPORTAR_Click()
 {
     if (mBusy)
         return;
-    // Nothing else may be clicked until the export has ended; the writers' loops keep the screen
-    // painted and the progress bar moving meanwhile. The company box gets the focus it is given
-    // once the window takes input again.
+    // Nothing else in the window may be clicked or typed into until the export has ended; the
+    // writers' loops keep the screen painted and the progress bar moving meanwhile. The window is
+    // not disabled: its controls keep their look and the focus its place, and no repaint of the
+    // whole window starts or ends the export. The writers' message boxes take input as always.
+    // The company box gets the focus it is given once the window takes input again.
     bool focoEmpresa = false;
-    setWorking(true);
     struct EndWork {
         CTB_EXP_LANCTO_CONT *w;
         bool &focoEmpresa;
+        std::optional<InputGate> gate;
         ~EndWork()
         {
             // Clicks and keys that arrived while the loops let only paint and timer events run
-            // reach the still-disabled window now and are dropped, rather than acting afterwards.
+            // reach the window now, while the gate still drops them, rather than acting afterwards.
+            // Taking the hourglass away runs the pending events once more: it too comes before the
+            // gate ends.
             QCoreApplication::processEvents();
-            w->setWorking(false);
+            RetiraAmpulheta();
+            gate.reset();
+            w->mBusy = false;
             if (focoEmpresa)
                 SetaFoco(w->TXT_EMPRESA);
         }
-    } endWork{this, focoEmpresa};
+    } endWork{this, focoEmpresa, std::nullopt};
+    mBusy = true;
+    endWork.gate.emplace(this);
+    MostraAmpulheta();
 
     // The period and the group are the last search's: the date boxes may have changed since.
     ExportRequest request;

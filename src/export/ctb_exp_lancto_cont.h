@@ -200,7 +200,8 @@ public:
 
     // The filter boxes as the condition builders read them.
     FilterBoxes filterBoxes() const;
-    // True while a generation or a search runs (the window takes no other click meanwhile).
+    // True while a generation, a search or an export runs (the window takes no other click
+    // meanwhile).
     bool busy() const { return mBusy; }
 
 protected:
@@ -210,7 +211,7 @@ protected:
 private:
     void buildControls();
     void connectHandlers();
-    // Disables the window's controls for a long operation, and enables them again.
+    // Disables the window's controls for "Gerar" and the search, and enables them again.
     void setWorking(bool working);
     void clearGridsAndTotals();
     // A new, empty search result of `kind`; the buttons that need a result are disabled.

@@ -20,11 +20,14 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
+
+#include <optional>
 
 namespace exportactions {
 
@@ -198,10 +201,54 @@ TEST_P(ExportActions, SimplifiedLayoutWritesThePeriodFileOfTheLastSearch)
     EXPECT_EQ(lockRows().size(), before.size());
 }
 
-// While the export runs the window takes no click and cannot be closed, and its loops let the
-// pending events run: a timer queued as the question is answered fires before the closing
-// message, with the progress bar already set to the grid's rows.
-TEST_P(ExportActions, ExportRunsWithTheWindowDisabledAndRepainting)
+// What the export window is like when input is tried on it during an export.
+struct Seen {
+    bool enabled = false;   // the window, its frame, the branch list and "Gerar"
+    bool hourglass = false;
+    bool focusKept = false; // on the export button
+    QList<qint32> branches; // ticked
+    QString start;
+    QString end;
+    bool operator==(const Seen &) const = default;
+};
+
+inline void PrintTo(const Seen &seen, std::ostream *out)
+{
+    QStringList codes;
+    for (qint32 code : seen.branches)
+        codes << QString::number(code);
+    *out << "{enabled " << seen.enabled << ", hourglass " << seen.hourglass << ", focus kept " << seen.focusKept
+         << ", branches " << qPrintable(codes.join(QLatin1Char(','))) << ", " << qPrintable(seen.start) << " to "
+         << qPrintable(seen.end) << "}";
+}
+
+// Counts the repaints of some controls.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(const QList<QWidget *> &controls)
+    {
+        for (QWidget *control : controls)
+            control->installEventFilter(this);
+    }
+    QStringList painted;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted << watched->objectName();
+        return false;
+    }
+};
+
+// While the export runs, clicks on the window's controls (a branch's box, "Gerar", the export
+// button itself, the end date, whose entry copies the start date into it) and keys typed into the
+// start date change nothing and start nothing, also those that wait for the pending events; the
+// window is not greyed, no control it leaves alone repaints, the focus stays on the export button,
+// the hourglass is shown, and the window cannot be closed. The loops let the pending events run: a
+// timer queued as the question is answered fires before the closing message, with the progress
+// bar already set to the grid's rows. Afterwards the window takes input again.
+TEST_P(ExportActions, ExportTakesNoInputKeepsTheWindowAsItLooksAndLetsPendingEventsRun)
 {
     CTB_EXP_LANCTO_CONT *w = openAndSearch({1, 2});
     ASSERT_NE(w, nullptr);
@@ -209,15 +256,58 @@ TEST_P(ExportActions, ExportRunsWithTheWindowDisabledAndRepainting)
     ASSERT_NE(sub, nullptr);
     w->CHK_LAYOUT_SIMPL->setChecked(false);
     w->CHK_MSG->setChecked(true);
+    // The frame as a clerk's screen shows it, the window whole in it (so that no focus change
+    // scrolls it).
+    MDI_MENU &frame = MDI_MENU::instance();
+    frame.showNormal();
+    frame.resize(1366, 768);
+    showActive(w);
+    const QList<qint32> branches = ticked(w->LST_FILIAL);
+    ASSERT_FALSE(branches.isEmpty());
+    const QString start = w->MskDtInicial->text();
+    const QString end = w->MskFim->text();
+    ASSERT_NE(start, end);
+    int gerarClicks = 0;
+    int exportClicks = 0;
+    QObject::connect(w->CMD_GERAR, &QPushButton::clicked, w, [&] { ++gerarClicks; });
+    QObject::connect(w->CMDEXPORTAR, &QPushButton::clicked, w, [&] { ++exportClicks; });
 
+    const auto seen = [&] {
+        return Seen{w->isEnabled() && w->Frame1->isEnabled() && w->LST_FILIAL->isEnabled() && w->CMD_GERAR->isEnabled(),
+                    hourglassShown(), QApplication::focusWidget() == w->CMDEXPORTAR, ticked(w->LST_FILIAL),
+                    w->MskDtInicial->text(), w->MskFim->text()};
+    };
+    const Seen untouched{true, true, true, branches, start, end};
+    const auto tryInput = [&] {
+        QTest::mouseClick(w->LST_FILIAL->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          listItemCheckRect(w->LST_FILIAL, 0).center());
+        QTest::mouseClick(w->CMD_GERAR, Qt::LeftButton);
+        QTest::mouseClick(w->CMDEXPORTAR, Qt::LeftButton);
+        QTest::mouseClick(w->MskFim, Qt::LeftButton);
+        QTest::keyClicks(w->MskDtInicial, QStringLiteral("02"));
+        return seen();
+    };
+    // A click on "Gerar" and a key that are delivered only when the pending events run.
+    const auto queueInput = [&] {
+        const QPointF at = w->CMD_GERAR->rect().center();
+        const QPointF global = w->CMD_GERAR->mapToGlobal(at);
+        QCoreApplication::postEvent(w->CMD_GERAR, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                                  Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(w->CMD_GERAR, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                                  Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        QCoreApplication::postEvent(w->MskDtInicial,
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5")));
+    };
+
+    std::optional<PaintCount> paints;
     bool running = false;
     bool firedWhileRunning = false;
     int barMaximum = -1;
     QStringList shown;
-    QList<bool> enabledAtBox;
+    QList<Seen> atBoxes;
     const MessageBoxHandler previous = setMessageBoxHandler([&](const MessageBoxRequest &request) {
         shown << request.text;
-        enabledAtBox << w->isEnabled();
+        atBoxes << tryInput();
         if (request.text == msgIniciarExportacao()) {
             running = true;
             QTimer::singleShot(0, w, [&] {
@@ -228,24 +318,48 @@ TEST_P(ExportActions, ExportRunsWithTheWindowDisabledAndRepainting)
         }
         // The user closes the window before confirming the closing message: refused.
         sub->close();
+        queueInput();
         running = false;
         return MessageBoxAnswer::Ok;
     });
+    QCoreApplication::processEvents();
+    paints.emplace(QList<QWidget *>{w->LST_GRP_ECO, w->CMD_GERAR, w->MskDtInicial,
+                                                                     w->MskFim, w->CHK_LAYOUT_SIMPL, w->CHK_MSG, w->LST_FILIAL});
     clickButton(w->CMDEXPORTAR);
+    QCoreApplication::processEvents();
+    const QStringList painted = paints->painted;
+    paints.reset();
     setMessageBoxHandler(previous);
 
     ASSERT_GE(shown.size(), 2) << qPrintable(shown.join(QLatin1Char('|')));
     EXPECT_EQ(shown.first(), msgIniciarExportacao());
     EXPECT_TRUE(shown.last() == zembravelClosingMessage(false) || shown.last() == zembravelClosingMessage(true))
         << qPrintable(shown.last());
-    EXPECT_EQ(enabledAtBox, QList<bool>(shown.size(), false)) << "the window took input during the export";
+    EXPECT_EQ(atBoxes, QList<Seen>(shown.size(), untouched)) << "the window took input or changed during the export";
+    EXPECT_EQ(gerarClicks, 0);
+    EXPECT_EQ(exportClicks, 1);
+    EXPECT_TRUE(painted.isEmpty()) << qPrintable(painted.join(QLatin1Char('|')));
     EXPECT_TRUE(firedWhileRunning) << "no pending event ran during the export";
     EXPECT_EQ(barMaximum, w->reviewGrid().rows() - 1);
     EXPECT_EQ(CTB_EXP_LANCTO_CONT::current(), w);
     EXPECT_TRUE(sub->isVisible());
+    EXPECT_FALSE(w->busy());
     EXPECT_TRUE(w->isEnabled());
     EXPECT_TRUE(w->CMDEXPORTAR->isEnabled());
     EXPECT_TRUE(errors.isEmpty());
+    // The queued input was dropped with the rest; the hourglass is gone.
+    EXPECT_EQ(seen(), (Seen{true, false, true, branches, start, end}));
+
+    // The window takes input again.
+    clickListItem(w->LST_FILIAL, 0, ListSpot::CheckBox);
+    EXPECT_NE(ticked(w->LST_FILIAL), branches);
+    clickListItem(w->LST_FILIAL, 0, ListSpot::CheckBox);
+    EXPECT_EQ(ticked(w->LST_FILIAL), branches);
+    QTest::mouseClick(w->MskDtInicial, Qt::LeftButton);
+    EXPECT_EQ(focusedWidget(), w->MskDtInicial);
+    boxes.clear();
+    clickButton(w->CMD_GERAR);
+    EXPECT_EQ(gerarClicks, 1);
 }
 
 TEST_P(ExportActions, ExportAnsweredNoWritesNothing)

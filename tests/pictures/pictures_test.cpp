@@ -15,6 +15,7 @@
 #include "common/widgets/authorisation_dialogs.h"
 #include "common/widgets/connection_dialogs.h"
 #include "export/ctb_exp_lancto_cont.h"
+#include "export/export_dispatch.h"
 #include "components/glb_comum.h"
 #include "lookup/glb_consulta.h"
 #include "components/glb_email.h"
@@ -484,6 +485,31 @@ TEST_P(WindowPictures, ReviewGridWithAMonthAndTheExportWindowsPanels)
     check(w->PFormImprimir, QStringLiteral("export_window_print_panel"));
     check(&f, QStringLiteral("export_window_print_panel_in_frame"), false, kScreen);
     QTest::mouseClick(w->cmdFecharImprimir, Qt::LeftButton);
+}
+
+// The export window while "Gerar arquivo de exportação" runs, pictured when the closing message
+// is asked for: its controls look as they do before and after (none is greyed).
+TEST_P(WindowPictures, ExportWindowDuringAnExport)
+{
+    MDI_MENU &f = frame();
+    CTB_EXP_LANCTO_CONT *w = exportWindowWithAMonth();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->CMDEXPORTAR->isEnabled()) << qPrintable(boxes.texts().join(QLatin1Char('|')));
+    if (!w->CHK_MSG->isChecked())
+        QTest::mouseClick(w->CHK_MSG, Qt::LeftButton);
+    int pictured = 0;
+    const MessageBoxHandler previous = setMessageBoxHandler([&](const MessageBoxRequest &request) {
+        if (request.text == msgIniciarExportacao())
+            return MessageBoxAnswer::Yes;
+        if (pictured++ == 0) {
+            check(&f, QStringLiteral("export_window_during_export"), false, kScreen);
+            EXPECT_TRUE(w->isEnabled() && w->Frame1->isEnabled() && w->CMD_GERAR->isEnabled());
+        }
+        return MessageBoxAnswer::Ok;
+    });
+    QTest::mouseClick(w->CMDEXPORTAR, Qt::LeftButton);
+    setMessageBoxHandler(previous);
+    EXPECT_EQ(pictured, 1);
 }
 
 TEST_P(WindowPictures, DynamicReportWindowAndFormulaEditor)

@@ -1,0 +1,123 @@
+#include "platform/ui/input_gate.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QMouseEvent>
+
+namespace {
+
+bool isUserInput(const QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        return true;
+    case QEvent::MouseMove:
+        // A drag with a button held; the pointer merely passing over a control is no input.
+        return static_cast<const QMouseEvent *>(event)->buttons() != Qt::NoButton;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+InputGate::InputGate(QWidget *window)
+    : mWindow(window), mTop(window ? window->window() : nullptr), mFocus(mTop ? mTop->focusWidget() : nullptr)
+{
+    qApp->installEventFilter(this);
+}
+
+InputGate::~InputGate()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+bool InputGate::guards(const QObject *object) const
+{
+    if (!mWindow || !object || !object->isWidgetType())
+        return false;
+    const auto *widget = static_cast<const QWidget *>(object);
+    return widget == mWindow || mWindow->isAncestorOf(widget);
+}
+
+bool InputGate::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FocusAboutToChange:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        return focusEvent(watched, static_cast<QFocusEvent *>(event));
+    default:
+        break;
+    }
+    if (!isUserInput(event) || !guards(watched))
+        return false;
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // The control does not claim the key: a shortcut of another window acts as it would
+        // with the focus elsewhere, one of this window's is dropped in its turn.
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        // The drop is refused.
+        event->ignore();
+        break;
+    default:
+        // Taken, so that it does not travel on to the window's parents (the frame around it).
+        event->accept();
+        break;
+    }
+    // A press (or wheel turn, or touch) is given the focus before any filter sees it.
+    keepFocus();
+    return true;
+}
+
+bool InputGate::focusEvent(QObject *watched, QFocusEvent *event)
+{
+    // The focus going back after a dropped click: no control saw it leave.
+    if (mGivingBack)
+        return true;
+    // A click on a control of the window moving the focus into it: the focus events of that move
+    // are dropped, the click follows and gives the focus back.
+    if (event->type() != QEvent::FocusAboutToChange && event->reason() == Qt::MouseFocusReason
+        && guards(QApplication::focusWidget()))
+        return true;
+    // Any other change is let happen and remembered.
+    if (mTop && watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == mTop)
+        mFocus = mTop->focusWidget();
+    return false;
+}
+
+void InputGate::keepFocus()
+{
+    if (!mTop || mTop->focusWidget() == mFocus)
+        return;
+    mGivingBack = true;
+    if (mFocus)
+        mFocus->setFocus(Qt::OtherFocusReason);
+    if (QWidget *now = mTop->focusWidget(); now && now != mFocus)
+        now->clearFocus();
+    mGivingBack = false;
+}

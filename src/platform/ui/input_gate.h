@@ -1,0 +1,42 @@
+#pragma once
+// Keeps a window from taking input while a long action runs on the user-interface thread, without
+// disabling it (a disabled window greys every control and repaints whole, when it is disabled and
+// again when it is enabled).
+//
+// While the gate lives, the clicks, keys, wheel turns, touches, context menus, shortcuts and drags
+// aimed at the window or at one of its controls are dropped: those that arrive while the action
+// lets the screen paint and those delivered only after it, as long as the gate still lives when the
+// pending events run. Other windows take input as always, among them the message boxes and dialogs
+// the action shows (a control of the window is the window itself or a descendant of it in the same
+// top-level window, and a dialog is a top-level window of its own). A dropped click leaves the
+// focus where it was: the controls see no focus event from it, so no focus handler of the window
+// runs.
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+class QFocusEvent;
+
+class InputGate : public QObject {
+public:
+    explicit InputGate(QWidget *window);
+    ~InputGate() override;
+    InputGate(const InputGate &) = delete;
+    InputGate &operator=(const InputGate &) = delete;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // True when `object` is the window or one of its controls.
+    bool guards(const QObject *object) const;
+    bool focusEvent(QObject *watched, QFocusEvent *event);
+    // Gives the focus back to the control that had it when a dropped click moved it.
+    void keepFocus();
+
+    QPointer<QWidget> mWindow;
+    // The window's top-level window and the control of it that has the focus, as last let happen.
+    QPointer<QWidget> mTop;
+    QPointer<QWidget> mFocus;
+    bool mGivingBack = false;
+};
