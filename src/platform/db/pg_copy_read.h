@@ -39,8 +39,9 @@ public:
     void close();
     bool isOpen() const;
 
-    // Gives the session these settings (name, value), as the program's connection has them; settings
-    // given before and not named now go back to their defaults. False when one cannot be set.
+    // Gives this server connection these settings (name, value), as the program's connection has
+    // them; settings given before and not named now go back to their defaults. False when one
+    // cannot be set.
     bool useSettings(const QList<QPair<QString, QString>> &settings);
 
     struct Result {
@@ -61,8 +62,8 @@ public:
     Result read(const QString &statement, const QList<DbColumn> &columns, std::vector<RecordsetColumn> &data);
 
     // A statement that runs many times with whole numbers (or NULL) in its `wholeNumbers`
-    // markers ($1, $2, ...), prepared on the session as `name` when its result has the columns'
-    // count and kinds; false (nothing kept) otherwise.
+    // markers ($1, $2, ...), prepared on this server connection as `name` when its result has the
+    // columns' count and kinds; false (nothing kept) otherwise.
     bool prepare(const QString &name, const QString &statement, int wholeNumbers, const QList<DbColumn> &columns);
     bool isPrepared(const QString &name) const;
     // Runs the prepared statement `name` with these values into `data` (its columns, replaced).

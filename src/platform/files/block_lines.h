@@ -14,6 +14,16 @@
 
 class QRunnable;
 
+// A block's bytes, emptied and filled again call after call, so its memory is taken once.
+class BlockBytes final : public ExportBytes {
+public:
+    void clear()
+    {
+        mSize = 0;
+        mLines = 0;
+    }
+};
+
 class BlockLines {
 public:
     // The lines of rows [from, to) into `out`; `ownThread` is true for the block formatted on the
@@ -37,15 +47,7 @@ public:
                const Written &written = {});
 
 private:
-    // A block's bytes, emptied and filled again call after call, so its memory is taken once.
-    class Part final : public ExportBytes {
-    public:
-        void clear()
-        {
-            mSize = 0;
-            mLines = 0;
-        }
-    };
+    using Part = BlockBytes;
     int mMinBlockRows;
     std::vector<std::unique_ptr<Part>> mParts;
 };
@@ -75,14 +77,7 @@ public:
     void finish();
 
 private:
-    class Part final : public ExportBytes {
-    public:
-        void clear()
-        {
-            mSize = 0;
-            mLines = 0;
-        }
-    };
+    using Part = BlockBytes;
     struct Window {
         int first = 0;
         int last = 0;
