@@ -15,8 +15,12 @@
 #include "suite/suite_schema.h"
 #include "test_support.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QDrag>
+#include <QMimeData>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
@@ -119,6 +123,56 @@ protected:
         const int r = cube().findRow(row);
         const int c = cube().findColumn(column, fact);
         return r < 0 || c < 0 ? QStringLiteral("<none>") : cube().cellText(r, c);
+    }
+
+    // Drags the caption of a dimension with the mouse from the area that shows it to the area
+    // `to`, dropped on the caption at `onto` there (at the end of the line when -1). The press on
+    // the caption and the moves with the button held start the drag as on the screen; the screen
+    // of the tests ends a drag at once, so the drop the screen would deliver where the button is
+    // let go is delivered here, with the drag's own data, before the button is let go there.
+    void dragCaption(const QString &name, Pivot::Placement to, int onto = -1)
+    {
+        Pivot::DimensionArea *source = nullptr;
+        QListWidgetItem *item = nullptr;
+        for (Pivot::Placement from : {Pivot::Placement::Filter, Pivot::Placement::Columns, Pivot::Placement::Rows})
+            for (QListWidgetItem *found : grid().area(from)->findItems(name, Qt::MatchExactly)) {
+                source = grid().area(from);
+                item = found;
+            }
+        ASSERT_NE(item, nullptr) << name.toStdString() << " is in no area";
+        source->scrollToItem(item);
+        QWidget *from = source->viewport();
+        const QPoint start = source->visualItemRect(item).center();
+        QTest::mousePress(from, Qt::LeftButton, {}, start);
+        for (const QPoint &step : {QPoint(1, 0), QPoint(QApplication::startDragDistance() + 4, 0)}) {
+            const QPoint at = start + step;
+            QMouseEvent move(QEvent::MouseMove, at, from->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(from, &move);
+        }
+        const QList<QDrag *> drags = source->findChildren<QDrag *>(Qt::FindDirectChildrenOnly);
+        ASSERT_FALSE(drags.isEmpty()) << "pressing and moving on " << name.toStdString() << " started no drag";
+        QDrag *drag = drags.last();
+
+        Pivot::DimensionArea *target = grid().area(to);
+        QWidget *over = target->viewport();
+        QPoint at(over->width() - 2, over->height() / 2);
+        if (onto >= 0) {
+            ASSERT_LT(onto, target->count());
+            target->scrollToItem(target->item(onto));
+            at = target->visualItemRect(target->item(onto)).center();
+        } else {
+            ASSERT_EQ(target->itemAt(at), nullptr) << "no room after the captions of the area";
+        }
+        QDragEnterEvent enter(at, drag->supportedActions(), drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(over, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDragMoveEvent hover(at, drag->supportedActions(), drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(over, &hover);
+        QDropEvent drop(QPointF(at), drag->supportedActions(), drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(over, &drop);
+        ASSERT_TRUE(drop.isAccepted());
+        QTest::mouseRelease(grid().area(to)->viewport(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
     }
 
     // Captions of the rows at the outer level.

@@ -94,15 +94,19 @@ void FrozenHeaderTable::setModel(QAbstractItemModel *model)
 
 void FrozenHeaderTable::setFrozen(int rows, int columns)
 {
+    // A row or column stays hidden through a reset of the model: those frozen until now that no
+    // longer are show again, in the table and in the part that scrolls along with them.
+    const int rowsBefore = std::min(mRows, model() ? model()->rowCount() : 0);
+    const int columnsBefore = std::min(mColumns, model() ? model()->columnCount() : 0);
     mRows = rows;
     mColumns = columns;
-    for (int r = 0; r < rows; ++r) {
-        setRowHidden(r, true);
-        mRowHeads->setRowHidden(r, true);
+    for (int r = 0; r < std::max(rows, rowsBefore); ++r) {
+        setRowHidden(r, r < rows);
+        mRowHeads->setRowHidden(r, r < rows);
     }
-    for (int c = 0; c < columns; ++c) {
-        setColumnHidden(c, true);
-        mColumnHeads->setColumnHidden(c, true);
+    for (int c = 0; c < std::max(columns, columnsBefore); ++c) {
+        setColumnHidden(c, c < columns);
+        mColumnHeads->setColumnHidden(c, c < columns);
     }
     placeParts();
 }

@@ -15,7 +15,8 @@ public:
     explicit FrozenHeaderTable(QWidget *parent = nullptr);
 
     void setModel(QAbstractItemModel *model) override;
-    // Freezes the model's first rows and columns; call again after every reset of the model.
+    // Freezes the model's first rows and columns, and shows again those frozen until now beyond
+    // them; call again after every reset of the model.
     void setFrozen(int rows, int columns);
     int frozenRows() const { return mRows; }
     int frozenColumns() const { return mColumns; }
