@@ -732,6 +732,23 @@ TEST(CredentialScrambler, RoundTripsAndKeepsTheFileFormatSafe)
                 << int(c.unicode());
         }
     }
+    // Nor does any other character of the code page from the blank up, though some of them
+    // take codes of their own at some steps: the file's reader would cut a blank or a quote at
+    // a value's end.
+    QString others;
+    for (int code = 0x7F; code <= 0xFF; ++code) {
+        const QChar c = Win1252::charOf(code);
+        if (code < 0x80 || code > 0x9F || c.unicode() != code)
+            others += QString(6, c);
+    }
+    for (int shift = 0; shift < 6; ++shift) {
+        const QString scrambled = Criptografa(QString(shift, QLatin1Char('a')) + others);
+        for (QChar c : scrambled) {
+            EXPECT_FALSE(c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\v')
+                         || c == QLatin1Char('\f') || c == QLatin1Char('"') || c == QLatin1Char('\''))
+                << int(c.unicode());
+        }
+    }
     // A character of no code of the code page is left out, and so is a code no character
     // scrambles to.
     EXPECT_EQ(Criptografa(QString(6, QChar(0x0081))), QString());
