@@ -19,8 +19,10 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -65,17 +67,96 @@ ScramblerTable scramblerTable()
     return read;
 }
 
+// Codes a scrambled text never holds: the end of a text, the line breaks and the list separator.
+bool forbiddenScrambledCode(int code)
+{
+    return code == 0 || code == '\n' || code == '\r' || code == 0xD7;
+}
+
+// Codes the file's reader takes away at the ends of a value: blanks, and quotes around it.
+bool awkwardScrambledCode(int code)
+{
+    return code == '\t' || code == '\v' || code == '\f' || code == ' ' || code == '"' || code == '\'';
+}
+
+// The characters a credential may hold: every code of the code page with a character of its own
+// (the five codes Windows leaves undefined have none).
+bool scrambledCharacter(int code)
+{
+    return code >= 1 && code <= 255 && !(code >= 0x80 && code <= 0x9F && Win1252::charOf(code).unicode() == code);
+}
+
+// One step's substitution, both ways (-1: no image). A character whose code shifted by the step's
+// offset stays in range and is no forbidden code takes that code, as the suite's scrambler always
+// gave it. The others (codes pushed past 255, onto "×" or a line break) take the codes no
+// character took, in order, so that every character comes back: characters of text first, onto
+// codes the reader keeps at a value's ends (a control character gives up its shifted code when
+// there are too few of those), then the control characters onto what is left.
+struct ScramblerStep {
+    std::array<qint16, 256> forward;
+    std::array<qint16, 256> backward;
+};
+
+ScramblerStep scramblerStep(int offset)
+{
+    ScramblerStep step;
+    step.forward.fill(-1);
+    step.backward.fill(-1);
+    std::vector<int> textLeft, controlLeft;
+    for (int code = 1; code <= 255; ++code) {
+        if (!scrambledCharacter(code))
+            continue;
+        const int shifted = code + offset;
+        if (shifted >= 0 && shifted <= 255 && !forbiddenScrambledCode(shifted)) {
+            step.forward[size_t(code)] = qint16(shifted);
+            step.backward[size_t(shifted)] = qint16(code);
+        } else {
+            (code < 32 ? controlLeft : textLeft).push_back(code);
+        }
+    }
+    std::vector<int> kept, awkward;
+    for (int code = 1; code <= 255; ++code) {
+        if (forbiddenScrambledCode(code) || step.backward[size_t(code)] >= 0)
+            continue;
+        (awkwardScrambledCode(code) ? awkward : kept).push_back(code);
+    }
+    for (int code = 1; code < 32 && kept.size() < textLeft.size(); ++code) {
+        const int shifted = step.forward[size_t(code)];
+        if (shifted < 0 || awkwardScrambledCode(shifted))
+            continue;
+        step.forward[size_t(code)] = -1;
+        step.backward[size_t(shifted)] = -1;
+        kept.push_back(shifted);
+        controlLeft.push_back(code);
+    }
+    // Printable codes before control codes, each in order.
+    std::sort(kept.begin(), kept.end(), [](int a, int b) { return std::pair(a < 32, a) < std::pair(b < 32, b); });
+    std::sort(controlLeft.begin(), controlLeft.end());
+    std::vector<int> free = std::move(kept);
+    free.insert(free.end(), awkward.begin(), awkward.end());
+    std::vector<int> left = std::move(textLeft);
+    left.insert(left.end(), controlLeft.begin(), controlLeft.end());
+    for (size_t i = 0; i < left.size() && i < free.size(); ++i) {
+        step.forward[size_t(left[i])] = qint16(free[i]);
+        step.backward[size_t(free[i])] = qint16(left[i]);
+    }
+    return step;
+}
+
 QString scramble(const QString &texto, int direcao)
 {
     const ScramblerTable table = scramblerTable();
+    std::array<ScramblerStep, 6> steps;
+    for (int s = 0; s < 6; ++s)
+        steps[size_t(s)] = scramblerStep(table.shifts[size_t(s)] + s + 1);
     QString result;
     result.reserve(texto.size());
     for (qsizetype i = 0; i < texto.size(); ++i) {
-        const int step = int((table.firstStep - 1 + i) % 6) + 1;
-        const int offset = table.shifts[size_t(step - 1)] + step;
-        const int code = Win1252::codeOf(texto[i]) + direcao * offset;
-        if (code >= 0 && code <= 255)
-            result += Win1252::charOf(code);
+        const ScramblerStep &step = steps[size_t((table.firstStep - 1 + i) % 6)];
+        const int code = Win1252::codeOf(texto[i]);
+        const int mapped = direcao > 0 ? step.forward[size_t(code)] : step.backward[size_t(code)];
+        if (mapped >= 0)
+            result += Win1252::charOf(mapped);
     }
     return result;
 }

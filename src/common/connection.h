@@ -22,7 +22,10 @@ bool GravaIni(const QString &secao, const QString &chave, const QString &valor, 
 QString BuscaDiretorioWindows();
 
 // The suite's reversible credential scrambler: each character's ANSI code is shifted by an offset
-// that depends on its position in a cycle of six steps; codes that would leave 0..255 are dropped.
+// that depends on its position in a cycle of six steps. The result has the text's length and
+// unscrambles to it for every character of the code page; where a shifted code would leave 0..255
+// or land on "×" or a line break, the character takes a code of its own that no other character
+// takes at that step. A character of none of the code page's codes is left out.
 QString Criptografa(const QString &texto);
 QString Descriptografa(const QString &texto);
 

@@ -11,7 +11,7 @@
 namespace {
 
 enum Col { TpTransa, CntReduzida, CntContabil, VlrLanc, Hist, TipoLancto, CdMovimento, DtMov, CdFilialContab,
-           NmProcedure, CdGrpEcon, FilialMtz };
+           NmProcedure, CdGrpEcon, FilialMtz, CdLanc };
 
 // The history: the accounting clean-up, and a ";" (which would add a field) as a blank.
 const ExportByteMap &historyMap()
@@ -94,7 +94,7 @@ enum RowPlan : quint8 {
     HeaderX = 1,
     HeaderV = 2,
     Line = 4,
-    RememberedDebit = 8 // a group X credit: its debit is the remembered debit account
+    RememberedDebit = 8 // a group X credit: its debit is its entry's debit account
 };
 
 } // namespace
@@ -112,7 +112,7 @@ void ExportarLayoutDominio(LayoutRun &run)
     const int rows = rs->recordCount();
     const SearchColumns c(*rs, {"TP_TRANSA", "CNT_REDUZIDA", "CNT_CONTABIL", "VLR_LANC", "HIST", "TIPO_LANCTO",
                                 "CD_MOVIMENTO", "DT_MOV", "CD_FILIAL_CONTAB", "NM_PROCEDURE", "CD_GRP_ECON",
-                                "FILIAL_MTZ_GRP_ECON"});
+                                "FILIAL_MTZ_GRP_ECON", "CD_LANC"});
     const int contaCol = run.contaReduzida ? CntReduzida : CntContabil;
     const RegionalSettings &regional = run.regional;
     const QChar decimal = regional.decimalSeparator;
@@ -120,16 +120,43 @@ void ExportarLayoutDominio(LayoutRun &run)
     if (run.progress)
         run.progress(0, rows + 2);
 
-    // Each row's plan, and for a group X credit the row whose account is the remembered debit
-    // account (-1: none yet, which counts as 0).
+    // Each row's plan, and for a group X credit the row whose account is its debit account (-1:
+    // none, which counts as 0).
     std::vector<quint8> plan(size_t(rows), 0);
     std::vector<int> lembrado(size_t(rows), -1);
 
     const bool written = writeWhole(file, run, [&] {
         BatchKey chave, nova;
         int debitoLembrado = -1;
-        // Batch keys and the remembered debit account depend on the rows before: settled in row
-        // order, before the lines are formatted.
+        // A group X credit takes the debit of its own entry (the rows that share its CD_LANC, which
+        // the search reads together in an order of the database's choosing): the last debit row of
+        // the entry before it, else the entry's first debit row after it, else none. The look
+        // ahead is kept for the rest of the entry: one look per entry.
+        qint64 adianteLanc = 0;
+        int adianteFim = 0;
+        int adianteDebito = -1;
+        const auto isGroupXDebit = [&](int r) {
+            return c.textIs(r, TipoLancto, QLatin1String("X")) && c.integer(r, CdMovimento) != 8
+                   && c.textIs(r, TpTransa, QLatin1String("D"));
+        };
+        const auto debitOfEntry = [&](int r) {
+            const qint64 lanc = c.integer(r, CdLanc);
+            if (debitoLembrado >= 0 && c.integer(debitoLembrado, CdLanc) == lanc)
+                return debitoLembrado;
+            if (r < adianteFim && lanc == adianteLanc)
+                return adianteDebito;
+            adianteLanc = lanc;
+            adianteDebito = -1;
+            int k = r + 1;
+            for (; k < rows && c.integer(k, CdLanc) == lanc; ++k) {
+                if (adianteDebito < 0 && isGroupXDebit(k))
+                    adianteDebito = k;
+            }
+            adianteFim = k;
+            return adianteDebito;
+        };
+        // Batch keys and each credit's debit row depend on the rows before (and on the rest of the
+        // credit's entry): settled in row order, before the lines are formatted.
         const auto debitOrCredit = [&](int r, bool &debito, bool &credito) {
             debito = c.textIs(r, TpTransa, QLatin1String("D"));
             credito = !debito && c.textIs(r, TpTransa, QLatin1String("C"));
@@ -150,7 +177,7 @@ void ExportarLayoutDominio(LayoutRun &run)
                     p |= HeaderX;
                 if (credito && !FieldFormat::roundCentsHalfEven(c.money(r, VlrLanc)).isZero()) {
                     p |= RememberedDebit;
-                    lembrado[size_t(r)] = debitoLembrado;
+                    lembrado[size_t(r)] = debitOfEntry(r);
                 } else {
                     p &= ~Line;
                     if (debito)
@@ -191,7 +218,7 @@ void ExportarLayoutDominio(LayoutRun &run)
             return (p & (Line | HeaderX | HeaderV)) != 0;
         };
 
-        // A row's header and line, from the row (and the remembered debit row) alone. An account
+        // A row's header and line, from the row (and its entry's debit row) alone. An account
         // is written through "0000000", an empty one left empty.
         const auto format = [&](ExportBytes &out, int r, QString &buffer) {
             const quint8 p = plan[size_t(r)];

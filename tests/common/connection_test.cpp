@@ -294,6 +294,37 @@ TEST_F(ConnectionTest, SeveralEntriesOnlyTheChosenOneIsScrambledAndTheChooserSee
     EXPECT_EQ(key(QStringLiteral("Security")), QStringLiteral("0") + X + QStringLiteral("1") + X + QStringLiteral("1"));
 }
 
+// Credentials with accented capitals and accents, scrambled into a file of two entries on the
+// first start, come back whole through the file on the next: the lists keep one item per entry.
+TEST_F(ConnectionTest, AccentedCredentialsComeBackThroughTheFile)
+{
+    const QString servidor = QStringLiteral("SÉÍvaÊ");
+    const QString usuario = QStringLiteral("usuário ÚÜ");
+    const QString senha = QStringLiteral("aÉÍõaÊóôõúüÉÍ");
+    writeIni({QStringLiteral("Nome=SQLITE"), QStringLiteral("Servidor=srv1") + X + servidor,
+              QStringLiteral("Arquivo Dados=base1") + X + suitePath, QStringLiteral("Ambiente=A") + X + QStringLiteral("B"),
+              QStringLiteral("User Name=u1") + X + usuario, QStringLiteral("Password=p1") + X + senha,
+              QStringLiteral("Conexao=0") + X + QStringLiteral("0"),
+              QStringLiteral("Autentica Windows=0") + X + QStringLiteral("0"),
+              QStringLiteral("Security=0") + X + QStringLiteral("0")});
+    choice = 2;
+    ASSERT_TRUE(ConectaBanco(*gConexao));
+    EXPECT_EQ(gSenhaBanco, senha);
+    for (const char *name : {"Servidor", "Arquivo Dados", "User Name", "Password", "Security"})
+        EXPECT_EQ(key(QString::fromLatin1(name)).split(X).size(), 2) << name;
+
+    restart();
+    chooserRows.clear();
+    ASSERT_TRUE(ConectaBanco(*gConexao));
+    EXPECT_TRUE(gConexao->isOpen());
+    ASSERT_EQ(chooserRows.size(), 2);
+    EXPECT_EQ(chooserRows[1].servidor, servidor);
+    EXPECT_EQ(gServidor, servidor);
+    EXPECT_EQ(gUsuarioBanco, usuario);
+    EXPECT_EQ(gSenhaBanco, senha);
+    EXPECT_EQ(gBancoDados, suitePath);
+}
+
 TEST_F(ConnectionTest, MismatchedListCountsEndTheProgramBeforeAnyChooser)
 {
     writeIni({QStringLiteral("Nome=SQLITE"), QStringLiteral("Servidor=srv1") + X + QStringLiteral("srv2"),
@@ -701,10 +732,123 @@ TEST(CredentialScrambler, RoundTripsAndKeepsTheFileFormatSafe)
                 << int(c.unicode());
         }
     }
-    // Characters whose code would leave the range are dropped; the text gets shorter.
-    EXPECT_EQ(Criptografa(QStringLiteral("ÿÿÿÿÿÿ")), QString());
-    EXPECT_EQ(Descriptografa(QString(6, QChar(1))), QString());
+    // Nor does any other character of the code page from the blank up, though some of them
+    // take codes of their own at some steps: the file's reader would cut a blank or a quote at
+    // a value's end.
+    QString others;
+    for (int code = 0x7F; code <= 0xFF; ++code) {
+        const QChar c = Win1252::charOf(code);
+        if (code < 0x80 || code > 0x9F || c.unicode() != code)
+            others += QString(6, c);
+    }
+    for (int shift = 0; shift < 6; ++shift) {
+        const QString scrambled = Criptografa(QString(shift, QLatin1Char('a')) + others);
+        for (QChar c : scrambled) {
+            EXPECT_FALSE(c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\v')
+                         || c == QLatin1Char('\f') || c == QLatin1Char('"') || c == QLatin1Char('\''))
+                << int(c.unicode());
+        }
+    }
+    // A character of no code of the code page is left out, and so is a code no character
+    // scrambles to.
+    EXPECT_EQ(Criptografa(QString(6, QChar(0x0081))), QString());
+    EXPECT_EQ(Descriptografa(QString(6, X[0])), QString());
 }
+
+// Every character of the code page, at every step of the cycle and in texts of several lengths,
+// scrambles to a text of its length that never holds "×", a line break or a zero code, and
+// unscrambles to itself: with the default table and with tables a site may set.
+struct ScramblerTableCase {
+    const char *name;
+    const char *setting; // QUENDRAL_CREDENTIAL_SHIFTS, empty: the default
+};
+
+void PrintTo(const ScramblerTableCase &c, std::ostream *os) { *os << c.name; }
+
+class EveryCharacter : public ::testing::TestWithParam<ScramblerTableCase> {
+protected:
+    void SetUp() override
+    {
+        if (*GetParam().setting)
+            qputenv("QUENDRAL_CREDENTIAL_SHIFTS", GetParam().setting);
+        else
+            qunsetenv("QUENDRAL_CREDENTIAL_SHIFTS");
+    }
+    void TearDown() override { qunsetenv("QUENDRAL_CREDENTIAL_SHIFTS"); }
+};
+
+TEST_P(EveryCharacter, ComesBackAtEveryStep)
+{
+    QString alphabet; // every code of the code page that has a character
+    for (int code = 1; code <= 255; ++code) {
+        const QChar c = Win1252::charOf(code);
+        if (code < 0x80 || code > 0x9F || c.unicode() != code)
+            alphabet += c;
+    }
+    ASSERT_EQ(alphabet.size(), 250);
+    const auto check = [](const QString &text) {
+        const QString scrambled = Criptografa(text);
+        EXPECT_EQ(scrambled.size(), text.size());
+        EXPECT_EQ(Descriptografa(scrambled), text);
+        for (qsizetype i = 0; i < scrambled.size(); ++i) {
+            const QChar c = scrambled[i];
+            EXPECT_FALSE(c == QChar(0) || c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == X[0])
+                << "code " << Win1252::codeOf(text[i]) << " at " << i << " gives " << int(c.unicode());
+        }
+        return !::testing::Test::HasFailure();
+    };
+    for (int lead = 0; lead < 6; ++lead) {
+        const QString prefix(lead, QLatin1Char('k'));
+        // The whole code page after `lead` characters: each character at each step once over the six.
+        if (!check(prefix + alphabet))
+            return;
+        // Each character alone after the lead, and at both ends of a short text.
+        for (QChar c : alphabet) {
+            if (!check(prefix + c) || !check(prefix + c + QStringLiteral("senha") + c))
+                return;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, EveryCharacter,
+                         ::testing::Values(ScramblerTableCase{"Default", ""},
+                                           ScramblerTableCase{"SmallShifts", "1,2,3,4,5,6"},
+                                           ScramblerTableCase{"OneEverywhere", "0 -1 -2 -3 -4 -5 1"},
+                                           ScramblerTableCase{"NegativeAndBeyondTheRange", "-300,255,128,-128,0,7,3"}),
+                         [](const ::testing::TestParamInfo<ScramblerTableCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// Texts the suite's scrambler always wrote keep their scrambled form, byte for byte, and the
+// forms in existing files still unscramble to them.
+struct KeptFormCase {
+    const char *name;
+    const char *clear;     // UTF-8
+    const char *scrambled; // the file's bytes, in hexadecimal
+};
+
+void PrintTo(const KeptFormCase &c, std::ostream *os) { *os << c.name; }
+
+class KeptForms : public ::testing::TestWithParam<KeptFormCase> {};
+
+TEST_P(KeptForms, ScrambleAsTheFilesHoldThem)
+{
+    qunsetenv("QUENDRAL_CREDENTIAL_SHIFTS");
+    const QString clear = QString::fromUtf8(GetParam().clear);
+    const QByteArray bytes = QByteArray::fromHex(GetParam().scrambled);
+    EXPECT_EQ(Win1252::encode(Criptografa(clear)).toHex(), bytes.toHex());
+    EXPECT_EQ(Descriptografa(Win1252::decode(bytes)), clear);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, KeptForms,
+    ::testing::Values(KeptFormCase{"Server", "localhost", "757d6d6c747578817e"},
+                      KeptFormCase{"User", "quendral", "7a836f796c7f6a7a"},
+                      KeptFormCase{"Password", "s3nh@;Forte=1", "7c41787348484f7d7c7f6d4a3a"},
+                      KeptFormCase{"Path", "C:\\dados\\loja.sqlite", "4c48666f69717881667777776a3c7d7c74767d73"},
+                      KeptFormCase{"Accents", "ação ÇÃO", "6af5ed7a28d4cc5d"},
+                      KeptFormCase{"HighCodes", "Senha€Ñ", "5c737873698dda"}),
+    [](const ::testing::TestParamInfo<KeptFormCase> &info) { return std::string(info.param.name); });
 
 TEST(CredentialScrambler, ItsTableIsASetting)
 {

@@ -35,7 +35,9 @@ protected:
 // kind 16 with and without its header, another row with a ";" in its history and 1000.50.
 TEST_F(DominioWriter, GroupsAndBatchHeaders)
 {
+    // An entry of its own, whose debit is not in the export.
     SideRow first = dominioRow("C", "X", 3, "10.00", "5678", "CREDITO ANTES", QDate(2024, 3, 4));
+    first.lanc = 0;
     SideRow pg = dominioRow("C", "V", 16, "30.00", "4444", "PAGAMENTO");
     pg.procedure = QStringLiteral("P_EXP_CTB_MOV_PG_CRED");
     SideRow vendas = dominioRow("C", "V", 16, "30.00", "4445", "VENDA A PRAZO");
@@ -83,6 +85,79 @@ TEST_F(DominioWriter, RememberedDebitAccount)
     // write no line.
     EXPECT_EQ(written(), QByteArray("I;05/03/2024;X;12\r\nL;5,00;3.1.1.01;1.1.1.02;;B\r\nI;05/03/2024;X;12\r\n"
                                     "I;05/03/2024;X;12\r\nL;6,00;0000000;1.1.1.02;;B\r\n"));
+}
+
+// Transfers of group X, each entry with accounts of its own, its two rows read in either order:
+// each credit line carries its own entry's debit account, and the file is the same whatever the
+// order of an entry's rows.
+struct EntryOrderCase {
+    const char *name;
+    const char *creditFirst; // per entry, in CD_LANC order: 'C' when its credit row comes first
+};
+
+void PrintTo(const EntryOrderCase &c, std::ostream *os) { *os << c.name; }
+
+class DominioEntryOrder : public DominioWriter, public ::testing::WithParamInterface<EntryOrderCase> {};
+
+TEST_P(DominioEntryOrder, EachCreditLineTakesItsOwnEntrysDebit)
+{
+    struct Entry {
+        qint64 lanc;
+        const char *valor, *debito, *credito, *hist;
+    };
+    // The first two share movement kind, value and date: one batch.
+    const Entry entries[] = {{10, "100.00", "1001", "2001", "TRANSF 10"},
+                             {11, "100.00", "1002", "2002", "TRANSF 11"},
+                             {12, "50.00", "1003", "2003", "TRANSF 12"},
+                             {13, "75.25", "1004", "2004", "TRANSF 13"}};
+    QList<SideRow> rows;
+    for (size_t i = 0; i < std::size(entries); ++i) {
+        const Entry &e = entries[i];
+        SideRow d = dominioRow("D", "X", 3, e.valor, e.debito, e.hist);
+        SideRow c = dominioRow("C", "X", 3, e.valor, e.credito, e.hist);
+        d.lanc = c.lanc = e.lanc;
+        if (GetParam().creditFirst[i] == 'C')
+            rows << c << d;
+        else
+            rows << d << c;
+    }
+    setSearch(rows);
+    ExportarLayoutDominio(run);
+    const QByteArray first = written();
+    EXPECT_EQ(first, QByteArray("I;05/03/2024;X;12\r\nL;100,00;0001001;0002001;;TRANSF 10\r\n"
+                                "L;100,00;0001002;0002002;;TRANSF 11\r\n"
+                                "I;05/03/2024;X;12\r\nL;50,00;0001003;0002003;;TRANSF 12\r\n"
+                                "I;05/03/2024;X;12\r\nL;75,25;0001004;0002004;;TRANSF 13\r\n"));
+    EXPECT_EQ(boxes.texts(), QStringList{msgArquivoGerado()});
+    // The same rows again: the same bytes.
+    QFile::remove(localFile(run.caminho));
+    ExportarLayoutDominio(run);
+    EXPECT_EQ(written(), first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, DominioEntryOrder,
+                         ::testing::Values(EntryOrderCase{"DebitFirst", "DDDD"}, EntryOrderCase{"CreditFirst", "CCCC"},
+                                           EntryOrderCase{"CreditFirstThenDebitFirst", "CDCD"},
+                                           EntryOrderCase{"DebitFirstThenCreditFirst", "DCDC"},
+                                           EntryOrderCase{"CreditFirstAfterADebitFirst", "DCCD"}),
+                         [](const ::testing::TestParamInfo<EntryOrderCase> &info) { return std::string(info.param.name); });
+
+// An entry whose credits come before and after its debit, an entry of two debits with its credit
+// between them, and a credit whose entry has no debit (it takes no other entry's).
+TEST_F(DominioWriter, CreditsAroundTheirEntrysDebits)
+{
+    const auto row = [](const char *tp, qint64 lanc, const char *conta, const char *hist) {
+        SideRow r = dominioRow(tp, "X", 3, "10.00", conta, hist);
+        r.lanc = lanc;
+        return r;
+    };
+    setSearch({row("C", 20, "2001", "A"), row("D", 20, "1001", "A"), row("C", 20, "2002", "A"),
+               row("D", 21, "1002", "B"), row("C", 21, "2003", "B"), row("D", 21, "1003", "B"),
+               row("C", 22, "2004", "C"), row("C", 23, "2005", "D"), row("D", 23, "1004", "D")});
+    ExportarLayoutDominio(run);
+    EXPECT_EQ(written(), QByteArray("I;05/03/2024;X;12\r\nL;10,00;0001001;0002001;;A\r\nL;10,00;0001001;0002002;;A\r\n"
+                                    "L;10,00;0001002;0002003;;B\r\nL;10,00;0000000;0002004;;C\r\n"
+                                    "L;10,00;0001004;0002005;;D\r\n"));
 }
 
 TEST_F(DominioWriter, CashClosingHeadersPerDateAndAccountingBranch)
@@ -153,8 +228,8 @@ struct ModeCase {
 
 class DominioBlocks : public DominioWriter, public ::testing::WithParamInterface<ModeCase> {
 protected:
-    // A month of a few thousand rows in batches of seven sides (a debit, credits, one of value 0,
-    // one of no side), so that blocks start inside a batch: group X of kinds 3 and 8, kind 16 with
+    // A month of a few thousand rows in entries of seven sides (a debit, credits, one of value 0,
+    // one of no side), so that blocks start inside an entry: group X of kinds 3 and 8, kind 16 with
     // both procedures, plain rows; empty, blank and analytic accounts; ";" and accents in the
     // histories.
     QList<SideRow> month(int rows) const
@@ -164,7 +239,9 @@ protected:
             const int batch = i / 7, side = i % 7;
             static const char *const kTipos[] = {"X", "X", "V", ""};
             static const qint64 kMovimentos[] = {3, 8, 16, 1};
-            const char *tp = side == 0 ? "D" : side == 5 ? "X" : "C";
+            // Every third batch reads a credit before its debit.
+            const int debitSide = batch % 3 == 1 ? 1 : 0;
+            const char *tp = side == debitSide ? "D" : side == 5 ? "X" : "C";
             const QByteArray valor = side == 4 ? QByteArray("0.004") : QByteArray::number(batch % 50 + 10) + ".05";
             const QByteArray conta = i % 13 == 0 ? QByteArray() : i % 17 == 0 ? QByteArray("  ")
                                      : i % 19 == 0 ? QByteArray("3.1.1.01") : QByteArray::number(1000 + i % 700);
@@ -174,6 +251,7 @@ protected:
             r.procedure = batch % 8 == 2 ? QStringLiteral("P_EXP_CTB_MOV_PG_CRED") : QStringLiteral("P_EXP_CTB_MOV_VENDAS");
             r.matriz = batch / 3 % 2;
             r.grupo = batch / 40 % 3;
+            r.lanc = batch;
             out << r;
         }
         return out;
@@ -181,7 +259,7 @@ protected:
 };
 
 // Lines formatted in blocks on the thread pool are the bytes of one pass, whether the search keeps
-// its texts as texts or as UTF-8 bytes: the batch headers and the remembered debit account carry
+// its texts as texts or as UTF-8 bytes: the batch headers and the entries' debit accounts carry
 // across the blocks' bounds.
 TEST_P(DominioBlocks, SameBytesAsOnePass)
 {

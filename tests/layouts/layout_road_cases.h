@@ -129,6 +129,62 @@ TEST_P(LayoutRoad, EachKeyWritesItsFileOfTheDemoMonth)
     }
 }
 
+// Dominio's transfers (group X), each entry with accounts of its own (debit 7xxxxxxx, credit
+// 8xxxxxxx, xxxxxxx the entry's CD_LANC) and its two rows stored credit first or debit first:
+// every credit line carries its own entry's debit account, and a second export of the same search
+// writes the same bytes.
+TEST_P(LayoutRoad, DominioTransfersPairEachCreditWithItsOwnEntrysDebit)
+{
+    const struct {
+        const char *name;
+        const char *storedOrder; // of an entry's rows, by TP_TRANSA
+    } cases[] = {{"CreditFirst", "ASC"}, {"DebitFirst", "DESC"}};
+    const QString own = QStringLiteral("CD_CNT_RED = CAST(80000000 + CD_LANC AS VARCHAR(20))");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CTB_EXP_LANCTO_CONT *w = openAndSearch({1, 2}, [&] {
+            // Entries of one debit and one credit row of one movement kind other than 8.
+            gConexao->execute(QStringLiteral(
+                "UPDATE CTB_EXP_MOV SET TIPO_LANCTO = 'X', CD_CNT_RED = CAST(80000000 + CD_LANC AS VARCHAR(20)),"
+                " CD_CNT_RED_DEBITO = CAST(70000000 + CD_LANC AS VARCHAR(20))"
+                " WHERE CD_LANC % 7 = 0 AND CD_LANC IN (SELECT CD_LANC FROM CTB_EXP_MOV GROUP BY CD_LANC"
+                " HAVING COUNT(*) = 2 AND SUM(CASE WHEN TP_TRANSA = 'D' THEN 1 ELSE 0 END) = 1"
+                " AND MIN(CD_MOVIMENTO) = MAX(CD_MOVIMENTO) AND MIN(CD_MOVIMENTO) <> 8)"));
+            gConexao->execute(QStringLiteral("CREATE TEMP TABLE DOMINIO_ORDEM AS SELECT * FROM CTB_EXP_MOV WHERE ") + own);
+            gConexao->execute(QStringLiteral("DELETE FROM CTB_EXP_MOV WHERE ") + own);
+            gConexao->execute(QStringLiteral("INSERT INTO CTB_EXP_MOV SELECT * FROM DOMINIO_ORDEM ORDER BY CD_LANC, TP_TRANSA ")
+                              + QString::fromLatin1(c.storedOrder));
+            gConexao->execute(QStringLiteral("DROP TABLE DOMINIO_ORDEM"));
+        });
+        ASSERT_NE(w, nullptr);
+        QFile::remove(Paths::localPath(kPeriodFile));
+        exportWithKey(w, QStringLiteral("Dominio"));
+        ASSERT_FALSE(boxes.texts().isEmpty());
+        EXPECT_EQ(boxes.texts().last(), QStringLiteral("Arquivo gerado com sucesso!"));
+        const QByteArray bytes = readFile(kPeriodFile);
+        int paired = 0;
+        QStringList wrong;
+        for (const QByteArray &line : bytes.split('\n')) {
+            const QList<QByteArray> fields = line.trimmed().split(';');
+            if (fields.size() < 4 || fields[0] != "L" || fields[3].size() != 8 || !fields[3].startsWith('8'))
+                continue;
+            if (fields[2].toLongLong() == fields[3].toLongLong() - 10000000)
+                ++paired;
+            else
+                wrong << QString::fromLatin1(line.trimmed());
+        }
+        EXPECT_GE(paired, 10);
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << wrong.size() + paired << ": "
+                                     << qPrintable(wrong.mid(0, 5).join(QLatin1Char('|')));
+
+        QFile::remove(Paths::localPath(kPeriodFile));
+        exportWithKey(w, QStringLiteral("Dominio"));
+        EXPECT_TRUE(readFile(kPeriodFile) == bytes);
+        EXPECT_TRUE(errors.isEmpty());
+        MDI_MENU::unload();
+    }
+}
+
 // The writers that read the review grid read the window's grid, which draws its rows from the
 // search's result, as the texts it shows: the same file, and the same dates and branches recorded,
 // as the same writer over those rows held as text.
