@@ -9,11 +9,11 @@
 #include "platform/core/run_time_error.h"
 #include "platform/db/db_connection.h"
 #include "platform/db/db_error_kinds.h"
+#include "platform/db/lock_wait.h"
 #include "platform/ui/paint_pump.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QThread>
 
 QString exportLockCondition(qint64 cdEmp, qint64 cdFilial, const QString &dateLiteral)
@@ -96,55 +96,6 @@ void lockBranch(qint64 filial, const QString &dataExport, const QString &hoje)
     }
 }
 
-// Bounds each statement's wait for another session's lock. PostgreSQL: for this transaction
-// only. SQLite and SQL Server: for the connection, until restoreLockWait.
-void boundLockWait(DbConnection &connection, int ms)
-{
-    switch (connection.dialect()) {
-    case SqlDialect::PostgreSql:
-        connection.execute(QStringLiteral("SET LOCAL lock_timeout = %1").arg(ms));
-        break;
-    case SqlDialect::Sqlite:
-        connection.execute(QStringLiteral("PRAGMA busy_timeout = %1").arg(ms));
-        break;
-    case SqlDialect::SqlServer:
-        connection.execute(QStringLiteral("SET LOCK_TIMEOUT %1").arg(ms));
-        break;
-    }
-}
-
-// The connection's own wait before the lock ran (SQLite: its busy time-out), put back after it.
-class ConnectionWaitKept {
-public:
-    explicit ConnectionWaitKept(DbConnection &connection) : mConnection(connection)
-    {
-        if (connection.dialect() != SqlDialect::Sqlite)
-            return;
-        Recordset rs = connection.openRecordset(QStringLiteral("PRAGMA busy_timeout"));
-        if (!rs.eof())
-            mSqliteBusyMs = rs.value(0).toInt();
-    }
-    ~ConnectionWaitKept()
-    {
-        try {
-            if (!mConnection.isOpen())
-                return;
-            if (mConnection.dialect() == SqlDialect::Sqlite && mSqliteBusyMs >= 0)
-                mConnection.execute(QStringLiteral("PRAGMA busy_timeout = %1").arg(mSqliteBusyMs));
-            else if (mConnection.dialect() == SqlDialect::SqlServer)
-                mConnection.execute(QStringLiteral("SET LOCK_TIMEOUT -1"));
-        } catch (const RunTimeError &) {
-            // A link lost meanwhile takes the setting with it.
-        }
-    }
-    ConnectionWaitKept(const ConnectionWaitKept &) = delete;
-    ConnectionWaitKept &operator=(const ConnectionWaitKept &) = delete;
-
-private:
-    DbConnection &mConnection;
-    int mSqliteBusyMs = -1;
-};
-
 // One try: every branch in one transaction. A failure rolls it back and reports the provider's
 // error (read before the rollback clears the list).
 struct TryFailed {
@@ -166,16 +117,8 @@ void lockAllOnce(DbConnection &connection, const QList<qint64> &filiais, const Q
     } catch (const RunTimeError &error) {
         TryFailed failed{error, providerErrorOf(error, connection.errors())};
         // A transaction this try did not begin (the caller's) stays as it is.
-        if (begun && connection.inTransaction()) {
-            try {
-                connection.rollbackTrans();
-            } catch (const RunTimeError &) {
-                // A lost link ended the transaction on the server already.
-            }
-        } else if (begun && connection.dialect() == SqlDialect::Sqlite && connection.isOpen()) {
-            // A commit that met another writer leaves SQLite's transaction open.
-            QSqlQuery(connection.database()).exec(QStringLiteral("ROLLBACK"));
-        }
+        if (begun)
+            undoFailedTransaction(connection);
         throw failed;
     }
 }
@@ -224,7 +167,7 @@ void GravarBloqueioMovimento(const QStringList &filiais, const QString &dataFina
             if (!connection.isOpen())
                 notLocked(msgConexaoPerdidaBloqueio());
             const QString dataExport = FormataDataSQL(dataFinal);
-            const ConnectionWaitKept kept(connection);
+            const LockWaitKept kept(connection);
             lockAllOnce(connection, codes, dataExport, qMax(1, wait.attemptMs));
             return;
         } catch (const TryFailed &failed) {

@@ -223,9 +223,11 @@ void CTB_CONF::CarregaContasFilial(int branch)
     TDBGCnt->grid()->refresh();
     // Until the rows are read the grid shows nothing of the branch, and its save must not run.
     mContasFilialNaoCarregadas = true;
+    mContasFilialCarregadas = false;
     try {
         mContasFilialFiltradas = CHK_FiliaisSemConta->isChecked();
         mContasFilialNaoCarregadas = !::CarregaContasFilial(mArrContasFilial, branch, mContasFilialFiltradas);
+        mContasFilialCarregadas = !mContasFilialNaoCarregadas;
     } catch (const RunTimeError &error) {
         bool connection = false;
         TrataErro(error, true, true, false, connection, false, QString());

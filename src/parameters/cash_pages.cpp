@@ -289,6 +289,7 @@ bool CashClosingPage::eventFilter(QObject *watched, QEvent *event)
 void CashClosingPage::reset()
 {
     loadFailed = false;
+    loaded = false;
     qint16 columns = 0;
     InicializaArrayGrid(*TdbgCntCx, items, 25, columns, -1);
 }
@@ -323,6 +324,7 @@ void CashClosingPage::LST_FILIAIS_FECH_CAIXA_Click()
     items.clear();
     TdbgCntCx->grid()->refresh();
     loadFailed = true;
+    loaded = false;
     try {
         if (limpaGrades)
             limpaGrades();
@@ -331,6 +333,7 @@ void CashClosingPage::LST_FILIAIS_FECH_CAIXA_Click()
         if (!branch.isEmpty())
             CarregaDespesasCaixa(items, branch);
         loadFailed = false;
+        loaded = !branch.isEmpty();
         TdbgCntCx->grid()->rebind();
     } catch (const RunTimeError &error) {
         bool chosen = false;
@@ -361,6 +364,7 @@ bool CashClosingPage::saveRoutine()
 void CashClosingPage::resetAfterSave()
 {
     loadFailed = false;
+    loaded = false;
     items.clear();
     TdbgCntCx->grid()->refresh();
 }

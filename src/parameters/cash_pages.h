@@ -74,6 +74,9 @@ public:
     GridArray &items;
     // The last load of a branch's items failed: the grid does not show what is stored.
     bool loadFailed = false;
+    // The grid holds the items of the branch selected, as its last load read them: no clearing
+    // of the grid since (the window's clearing of every grid, the reset after a save).
+    bool loaded = false;
 
     std::function<void()> saveRequested;
     // The window's LimpaGrades (every grid array emptied) run by each load.

@@ -373,7 +373,12 @@ void CTB_CONF::Limpar()
 
 void CTB_CONF::LimpaGrades()
 {
+    // The grids of pages 1 and 10 no longer hold the rows of the branch selected there: their
+    // saves, which replace the branch's stored rows, wait for the branch to be loaded again.
     mContasFilialNaoCarregadas = false;
+    mContasFilialCarregadas = false;
+    if (pageFechamentoCaixa)
+        pageFechamentoCaixa->loaded = false;
     for (const GridAndArray &g : gridArrays()) {
         g.array->clear();
         if (g.grid)
@@ -419,6 +424,18 @@ bool CTB_CONF::pageNotLoaded(int page) const
         return pageFechamentoCaixa && pageFechamentoCaixa->loadFailed;
     case ParameterPage::NaturezasMovimentacao:
         return pageNaturezas && pageNaturezas->loadFailed;
+    default:
+        return false;
+    }
+}
+
+bool CTB_CONF::pageCleared(int page) const
+{
+    switch (page) {
+    case ParameterPage::Filiais:
+        return !mContasFilialCarregadas;
+    case ParameterPage::FechamentoCaixa:
+        return pageFechamentoCaixa && !pageFechamentoCaixa->loaded;
     default:
         return false;
     }

@@ -257,6 +257,7 @@ public:
     void setBusy(bool busy) override;
     void processEvents() override;
     bool pageNotLoaded(int page) const override;
+    bool pageCleared(int page) const override;
 
     // ---- page 1 (branches_page.cpp) ------------------------------------------------------------
     void CarregaTiposContaFilial();
@@ -384,6 +385,8 @@ private:
     bool mContasFilialFiltradas = false;
     // Page 1: the last load of the grid failed to read the branch's rows.
     bool mContasFilialNaoCarregadas = false;
+    // Page 1: the grid holds the rows of the last branch loaded; a clearing of the grids ends it.
+    bool mContasFilialCarregadas = false;
     qint64 mCentroCustoEncontrado = -1;
     KeyPreview *mKeyPreview = nullptr;
     FocusKeeper mFocusKeeper;

@@ -6,6 +6,7 @@
 #include "common/message_boxes.h"
 #include "platform/db/db_connection.h"
 #include "platform/db/db_error_kinds.h"
+#include "platform/db/lock_wait.h"
 
 namespace {
 
@@ -17,6 +18,12 @@ bool pageHasTwoRoutines(int page)
 bool pageHasSubPages(int page)
 {
     return page == ParameterPage::Clientes || page == ParameterPage::Fornecedores;
+}
+
+int &saveLockWaitMs()
+{
+    static int ms = 15000;
+    return ms;
 }
 
 } // namespace
@@ -33,14 +40,33 @@ QString msgAbaNaoCarregada()
                           "Nada foi gravado: selecione o registro novamente para carregá-los antes de gravar.");
 }
 
+QString msgAbaLimpa()
+{
+    return QStringLiteral("As contas desta aba foram limpas depois de carregadas, ou ainda não foram carregadas.\r\n"
+                          "Nada foi gravado: selecione a filial novamente para carregar suas contas antes de gravar.");
+}
+
+int setParameterSaveLockWait(int ms)
+{
+    const int previous = saveLockWaitMs();
+    saveLockWaitMs() = ms;
+    return previous;
+}
+
 bool GravaParametrosAba(ParameterSaveHost &host)
 {
     const int page = host.currentPage();
     const int subPage = pageHasSubPages(page) ? host.currentSubPage() : 0;
     bool busy = false;
+    bool begun = false;
     // What the page shows did not come from the database: saving it would replace the stored rows.
     if (host.pageNotLoaded(page)) {
         MsgAdvertencia(msgAbaNaoCarregada());
+        return false;
+    }
+    // The grid holds none of the branch's rows: saving it would delete them all.
+    if (host.pageCleared(page)) {
+        MsgAdvertencia(msgAbaLimpa());
         return false;
     }
     try {
@@ -57,7 +83,13 @@ bool GravaParametrosAba(ParameterSaveHost &host)
         // From here to the end no other handler may run a statement inside the transaction.
         host.setBusy(true);
         busy = true;
+        // Rows another session holds are waited for a bounded time, the windows painting
+        // meanwhile; the connection's own wait comes back when the save has ended.
+        const LockWaitKept keptWait(*gConexao);
+        const StatementsAside aside(gConexao.get());
         gConexao->beginTrans();
+        begun = true;
+        boundLockWait(*gConexao, qMax(1, saveLockWaitMs()));
         bool gravou = false;
         if (!host.saveAllowed())
             throw RunTimeError(ERRO_DADOS_USUARIO, QStringLiteral("Permissão Usuário"),
@@ -86,20 +118,21 @@ bool GravaParametrosAba(ParameterSaveHost &host)
         RetiraAmpulheta();
         return gravou;
     } catch (const RunTimeError &error) {
-        if (gConexao && isUniqueViolation(providerErrorOf(error, gConexao->errors()))) {
-            // A key already held, most often by rows another user saved while this save ran:
-            // nothing of it stays, and the user is told so instead of the server's text.
-            if (gConexao->inTransaction()) {
-                try {
-                    gConexao->rollbackTrans();
-                } catch (const RunTimeError &) {
-                    // The transaction ended with the connection.
-                }
-            }
+        const DbError cause = gConexao ? providerErrorOf(error, gConexao->errors()) : DbError{};
+        const bool keyHeld = gConexao && isUniqueViolation(cause);
+        // Only the save's own statements wait for others' rows: a refusal before the transaction
+        // (the connection's own checks) takes the error road.
+        const bool rowsHeld = gConexao && begun && isLockWaitFailure(cause);
+        if (keyHeld || rowsHeld) {
+            // A key already held, most often by rows another user saved while this save ran, or
+            // rows another user's transaction still holds: nothing of the save stays, and the
+            // user is told so instead of the server's text.
+            if (begun)
+                undoFailedTransaction(*gConexao);
             RetiraAmpulheta();
             if (busy)
                 host.setBusy(false);
-            MsgAdvertencia(msgGravadoPorOutroUsuario());
+            MsgAdvertencia(keyHeld ? msgGravadoPorOutroUsuario() : msgDadosEmUsoPorOutroUsuario());
             return false;
         }
         bool connection = false;

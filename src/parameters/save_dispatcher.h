@@ -48,10 +48,16 @@ public:
     // Whether the rows the page shows came from a read that failed: its save, which replaces the
     // stored rows by those shown, must not run then.
     virtual bool pageNotLoaded(int page) const { return false; }
+    // Whether the grid of a page whose save replaces every stored row of the selected branch(es)
+    // by the grid's rows holds no load of them: emptied by a clearing since it was loaded, or never
+    // loaded. Its save would delete the stored rows and write none back.
+    virtual bool pageCleared(int page) const { return false; }
 };
 
 // The refusal of a save whose page was not loaded.
 QString msgAbaNaoCarregada();
+// The refusal of a save whose grid was emptied since the branch's rows were loaded.
+QString msgAbaLimpa();
 
 // The question asked when two or more branches are selected.
 QString branchQuestionText(const QStringList &codes);
@@ -65,7 +71,22 @@ inline QString msgGravadoPorOutroUsuario()
                           "desfeita). Consulte os dados novamente e grave outra vez.");
 }
 
-// The dispatcher. Returns true when the save was committed. A save that meets a key another user
-// wrote meanwhile is undone and ends with msgGravadoPorOutroUsuario; any other error takes the
-// error road (rolled back there).
+// A save that waited its bound for rows another user's open transaction (or another program
+// holding the database file) keeps. It was undone whole.
+inline QString msgDadosEmUsoPorOutroUsuario()
+{
+    return QStringLiteral("Não foi possível gravar: outro usuário está alterando os mesmos dados neste momento. "
+                          "Nada desta gravação foi salvo (a transação foi desfeita). Aguarde alguns instantes e "
+                          "grave outra vez.");
+}
+
+// How long each statement of a save waits for rows another session holds, in milliseconds; sets
+// the wait of the following saves and returns the one before.
+int setParameterSaveLockWait(int ms);
+
+// The dispatcher. Returns true when the save was committed. Its statements run aside (the windows
+// keep painting while one waits) and wait a bounded time for rows another session holds. A save
+// that meets a key another user wrote meanwhile is undone and ends with msgGravadoPorOutroUsuario;
+// one whose wait ran out is undone and ends with msgDadosEmUsoPorOutroUsuario; any other error
+// takes the error road (rolled back there).
 bool GravaParametrosAba(ParameterSaveHost &host);

@@ -1,0 +1,270 @@
+#pragma once
+// What "Gravar" keeps safe in the parameters window, pressed as a clerk presses it: a page whose
+// save replaces a branch's stored rows by its grid's rows ("Filiais", "Fechamento de caixa\Centro
+// de custo") refuses to save a grid that a clearing emptied since the branch was loaded (or that
+// was never loaded), and a save that meets rows another clerk's open transaction (SQLite: another
+// program's write lock on the file) holds waits a bounded time while the window paints, is undone
+// whole and says why. Instantiated for SQLite here and for PostgreSQL in postgres/.
+#include "window_fixture.h"
+
+#include "common/widgets/lists.h"
+#include "other_session.h"
+#include "paint_watch.h"
+#include "parameters/account_combos.h"
+#include "parameters/cash_pages.h"
+#include "parameters/client_accounts_page.h"
+#include "parameters/supplier_accounts_page.h"
+#include "platform/ui/data_combo.h"
+
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QTabWidget>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace paramtest {
+
+class SaveGuardWindow : public ParametersWindowOnDemo {
+protected:
+    static inline const QString kAsk = QStringLiteral("Deseja Salvar o Registro Atual?");
+    static inline const QString kDone = QStringLiteral("Informações atualizadas com sucesso.");
+
+    QString branchTable(int branch)
+    {
+        return rowsOf(QStringLiteral("SELECT TP_CNT_CTB, CD_CTB_CNT, CD_CTB_CNT_RED, CD_CENTRO_CTB FROM PRC_FILIAL_CNT_CTB"
+                                     " WHERE CD_EMP = 1 AND CD_FILIAL = %1 ORDER BY TP_CNT_CTB")
+                           .arg(branch));
+    }
+
+    QString closingTable(int branch)
+    {
+        return rowsOf(QStringLiteral("SELECT CD_DESP_REC, CD_CENTRO_CTB FROM PDV_VD_GLB_DESP_REC_CTB_CENTRO_CUSTO"
+                                     " WHERE CD_EMP = 1 AND CD_FILIAL = %1 ORDER BY CD_DESP_REC")
+                           .arg(branch));
+    }
+
+    static void click(ListBox *list, qint32 code, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const int index = indexOf(list, code);
+        ASSERT_GE(index, 0) << "no entry " << code << " in " << qPrintable(list->objectName());
+        clickListItem(list, index, ListSpot::Text, modifiers);
+    }
+
+    // Presses the save button and answers yes to every question.
+    void press(QPushButton *save)
+    {
+        boxes.clear();
+        errors.clear();
+        clickButton(save);
+    }
+
+    // Page 10 loaded for `branch`, one cost centre applied to every item and saved: the branch
+    // then has stored rows. Returns them.
+    QString closingSavedFor(CTB_CONF *w, int branch)
+    {
+        click(w->LST_FILIAIS_FECH_CAIXA, branch);
+        chooseBound(*w->CBO_CENTRO_CUSTO, w->CBO_CENTRO_CUSTO->itemData(1).toString());
+        clickButton(w->CmdDescAplicar);
+        press(w->CMD_GRAVAR_CENTRO_CUSTO);
+        EXPECT_EQ(boxes.texts(), (QStringList{kAsk, kDone}));
+        return closingTable(branch);
+    }
+
+    // The actions of the window that empty every grid, each as the clerk takes it.
+    struct Clearing {
+        const char *name;
+        std::function<void(CTB_CONF *)> run;
+    };
+    static QList<Clearing> clearings()
+    {
+        return {
+            {"LimparOfTheBranchPage", [](CTB_CONF *w) { clickButton(w->CMD_LIMPAR_FILIAIS); }},
+            {"ListOfDonationEntities", [](CTB_CONF *w) { clickButton(w->CmdListarDoacao); }},
+            {"ListOfBankAccounts", [](CTB_CONF *w) { clickButton(w->CMD_LISTAR_BANCOS); }},
+            {"ListOfClientsByType", [](CTB_CONF *w) { clickButton(w->pageClientes->CmdListarClientes); }},
+            {"ListOfSuppliersByType",
+             [](CTB_CONF *w) {
+                 clickListItem(w->pageFornecedores->LST_TP_FORN, 0, ListSpot::CheckBox);
+                 clickButton(w->pageFornecedores->CMD_ListaForn);
+             }},
+            {"BranchOfTheCashClosingPage", [](CTB_CONF *w) { click(w->LST_FILIAIS_FECH_CAIXA, 2); }},
+        };
+    }
+};
+
+TEST_P(SaveGuardWindow, TheBranchHighlightedAtTheOpeningKeepsItsRows)
+{
+    CTB_CONF *w = open();
+    showActive(w);
+    const QString before = branchTable(1);
+    ASSERT_FALSE(before.isEmpty());
+    // The opening loaded branch 1 and the bank list emptied its grid again.
+    ASSERT_TRUE(w->LST_FILIAIS->selected(indexOf(w->LST_FILIAIS, 1)));
+    ASSERT_TRUE(column(w->mArrContasFilial, 1).isEmpty());
+
+    press(w->CMD_GRAVAR_FILIAIS);
+    EXPECT_EQ(w->SSTab1->currentIndex(), ParameterPage::Filiais);
+    EXPECT_EQ(boxes.texts(), QStringList{msgAbaLimpa()});
+    EXPECT_EQ(boxes.shown().last().icon, MessageBoxIcon::Warning);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(branchTable(1), before);
+
+    // Clicked again, the branch is loaded and its save writes back what it read.
+    click(w->LST_FILIAIS, 1);
+    ASSERT_EQ(column(w->mArrContasFilial, 1).size(), 62);
+    press(w->CMD_GRAVAR_FILIAIS);
+    EXPECT_EQ(boxes.texts(), (QStringList{kAsk, kDone}));
+    EXPECT_EQ(branchTable(1), before);
+}
+
+TEST_P(SaveGuardWindow, AClearingAfterTheLoadKeepsTheBranchRows)
+{
+    CTB_CONF *w = open();
+    showActive(w);
+    const QString before = branchTable(1);
+    ASSERT_FALSE(before.isEmpty());
+    for (const Clearing &clearing : clearings()) {
+        SCOPED_TRACE(clearing.name);
+        click(w->LST_FILIAIS, 1);
+        ASSERT_EQ(column(w->mArrContasFilial, 1).size(), 62);
+        clearing.run(w);
+        ASSERT_TRUE(column(w->mArrContasFilial, 1).isEmpty());
+        press(w->CMD_GRAVAR_FILIAIS);
+        EXPECT_EQ(boxes.texts(), QStringList{msgAbaLimpa()});
+        EXPECT_TRUE(errors.isEmpty());
+        EXPECT_EQ(branchTable(1), before);
+    }
+}
+
+TEST_P(SaveGuardWindow, ACashClosingGridClearedAfterItsLoadKeepsTheBranchRows)
+{
+    CTB_CONF *w = open();
+    showActive(w);
+    const QString saved = closingSavedFor(w, 2);
+    ASSERT_FALSE(saved.isEmpty());
+
+    // Loaded again, emptied by the branch page's "Limpar", and one item typed into the empty grid:
+    // its save would replace every stored item of the branch by that one.
+    click(w->LST_FILIAIS_FECH_CAIXA, 2);
+    ASSERT_FALSE(column(w->mArrDespesasCaixa, 1).isEmpty());
+    const QString firstItem = w->mArrDespesasCaixa.value(1, 1).toString();
+    const QString firstReduced = w->mArrDespesasCaixa.value(1, 3).toString();
+    clickButton(w->CMD_LIMPAR_FILIAIS);
+    ASSERT_TRUE(column(w->mArrDespesasCaixa, 1).isEmpty());
+    w->mArrDespesasCaixa.setValue(1, 1, firstItem);
+    w->mArrDespesasCaixa.setValue(1, 3, firstReduced);
+    w->mArrDespesasCaixa.setValue(1, 5, w->CBO_CENTRO_CUSTO->itemData(1).toString());
+    press(w->CMD_GRAVAR_CENTRO_CUSTO);
+    EXPECT_EQ(boxes.texts(), QStringList{msgAbaLimpa()});
+    EXPECT_EQ(closingTable(2), saved);
+
+    // The page never loaded since the window opened refuses too.
+    w = open();
+    showActive(w);
+    press(w->CMD_GRAVAR_CENTRO_CUSTO);
+    EXPECT_EQ(boxes.texts(), QStringList{msgAbaLimpa()});
+    EXPECT_EQ(closingTable(2), saved);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+// Another clerk holding branch 1's rows: on PostgreSQL an open transaction that locked them, on
+// SQLite another program's write lock on the file. Released by release() or at its end.
+class RowsHeld {
+public:
+    RowsHeld(bool postgres, const QString &schemaPath)
+    {
+        if (postgres) {
+            OtherSession::Plan plan;
+            plan.target = gConexao->target();
+            plan.searchPath = schemaPath;
+            plan.statements = {QStringLiteral("SELECT * FROM PRC_FILIAL_CNT_CTB WHERE CD_EMP = 1 AND CD_FILIAL = 1 FOR UPDATE")};
+            plan.commit = false;
+            plan.giveUpMs = 30000;
+            mSession = std::make_unique<OtherSession>(plan);
+            mHeld = mSession->waitUntilHeld();
+            return;
+        }
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
+            db.setDatabaseName(gConexao->target().database);
+            mHeld = db.open() && QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE"));
+        }
+    }
+    ~RowsHeld() { release(); }
+
+    bool held() const { return mHeld; }
+    void release()
+    {
+        if (mSession) {
+            mSession->release();
+            mSession->finish();
+            mSession.reset();
+        } else if (QSqlDatabase::contains(kName)) {
+            {
+                QSqlDatabase db = QSqlDatabase::database(kName);
+                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(kName);
+        }
+    }
+
+private:
+    static inline const QString kName = QStringLiteral("other-clerk");
+    std::unique_ptr<OtherSession> mSession;
+    bool mHeld = false;
+};
+
+TEST_P(SaveGuardWindow, ASaveWaitsABoundedTimeForRowsAnotherClerkHolds)
+{
+    CTB_CONF *w = open();
+    showActive(w);
+    const QString before = branchTable(1);
+    const QString sqliteWait = postgres() ? QString() : rowsOf(QStringLiteral("PRAGMA busy_timeout"));
+    click(w->LST_FILIAIS, 1);
+    ASSERT_EQ(w->mArrContasFilial.value(1, 1).toString(), QStringLiteral("0"));
+    ASSERT_TRUE(w->TDBGCnt->grid()->applyEdit(1, 1, QStringLiteral("1099")));
+
+    constexpr int kBoundMs = 1500;
+    const int previousBound = setParameterSaveLockWait(kBoundMs);
+    auto hold = std::make_unique<RowsHeld>(postgres(), QStringLiteral("%1_t, %1").arg(windowSchema()));
+    ASSERT_TRUE(hold->held());
+    int paintsWhileBusy = 0;
+    qint64 took = 0;
+    {
+        PaintWatch watch(w);
+        watch.onPaint = [&] { paintsWhileBusy += w->busy() ? 1 : 0; };
+        QElapsedTimer clock;
+        clock.start();
+        press(w->CMD_GRAVAR_FILIAIS);
+        took = clock.elapsed();
+    }
+    setParameterSaveLockWait(previousBound);
+    // Bounded: well under the back end's own wait (SQLite five seconds, PostgreSQL none but the
+    // command time-out), and the window painted meanwhile.
+    EXPECT_GE(took, kBoundMs - 100);
+    EXPECT_LT(took, kBoundMs + 2500);
+    EXPECT_GE(paintsWhileBusy, 5);
+    EXPECT_EQ(boxes.texts(), (QStringList{kAsk, msgDadosEmUsoPorOutroUsuario()}));
+    EXPECT_EQ(boxes.shown().last().icon, MessageBoxIcon::Warning);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_FALSE(gConexao->inTransaction());
+    EXPECT_FALSE(w->busy());
+    EXPECT_TRUE(w->SSTab1->isEnabled());
+    EXPECT_EQ(w->mArrContasFilial.value(1, 2).toString(), QStringLiteral("1099"));
+    hold->release();
+    EXPECT_EQ(branchTable(1), before);
+    if (!postgres()) {
+        EXPECT_EQ(rowsOf(QStringLiteral("PRAGMA busy_timeout")), sqliteWait);
+    }
+
+    // The other clerk done, the same save goes through.
+    press(w->CMD_GRAVAR_FILIAIS);
+    EXPECT_EQ(boxes.texts(), (QStringList{kAsk, kDone}));
+    EXPECT_TRUE(branchTable(1).startsWith(QStringLiteral("0|1.1.01.002|1099|")));
+}
+
+} // namespace paramtest
