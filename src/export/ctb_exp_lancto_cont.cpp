@@ -347,6 +347,7 @@ void CTB_EXP_LANCTO_CONT::buildControls()
     Flex_Mov_Dominio->setObjectName(QStringLiteral("Flex_Mov_Dominio"));
     Flex_Mov_Dominio->setVisible(false);
     setUpReviewGrid(*Flex_Mov_Geral->grid(), Flex_Mov_Geral->font());
+    keepAmountInView(Flex_Mov_Geral);
     setUpDominioGrid(*Flex_Mov_Dominio->grid(), Flex_Mov_Dominio->font());
     Flex_Mov_Geral->setMinimumHeight(8 * Flex_Mov_Geral->verticalHeader()->defaultSectionSize());
     main->addWidget(Flex_Mov_Geral, 1);

@@ -4,6 +4,9 @@
 #include "platform/db/recordset.h"
 #include "platform/ui/column_fit.h"
 
+#include <QEvent>
+#include <algorithm>
+
 int reviewColumnWidthTwips(const QString &header, const QFont &font)
 {
     return FlexGrid::pixelsToTwips(headerSectionWidth(font, header));
@@ -57,6 +60,55 @@ void setUpDominioGrid(FlexGridModel &grid, const QFont &font)
     for (int c : hiddenDominioColumns())
         grid.setColWidth(c, 0);
     grid.setRedraw(redraw);
+}
+
+int fittedHistoryWidth(int others, int design, int least, int room)
+{
+    return std::max(least, std::min(design, room - others));
+}
+
+namespace {
+
+class AmountInView : public QObject {
+public:
+    explicit AmountInView(FlexGrid *view) : QObject(view), mView(view)
+    {
+        view->viewport()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == mView->viewport() && event->type() == QEvent::Resize)
+            fit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void fit()
+    {
+        FlexGridModel &grid = *mView->grid();
+        if (grid.cols() <= ReviewCol::Valor)
+            return;
+        int others = 0;
+        for (int c = 0; c <= ReviewCol::Valor; ++c)
+            if (c != ReviewCol::Historico)
+                others += FlexGrid::twipsToPixels(grid.colWidth(c));
+        const QFont font = mView->font();
+        const int design = FlexGrid::twipsToPixels(reviewColumnWidthTwips(reviewHeaderText(ReviewCol::Historico), font));
+        const int least = headerSectionWidth(font, reviewHeaderText(ReviewCol::Historico).trimmed());
+        const int width = fittedHistoryWidth(others, design, least, mView->viewport()->width());
+        if (FlexGrid::twipsToPixels(grid.colWidth(ReviewCol::Historico)) != width)
+            grid.setColWidth(ReviewCol::Historico, FlexGrid::pixelsToTwips(width));
+    }
+
+    FlexGrid *mView;
+};
+
+} // namespace
+
+void keepAmountInView(FlexGrid *view)
+{
+    new AmountInView(view);
 }
 
 SearchRow searchRowAt(const Recordset &rs, int row)

@@ -23,6 +23,17 @@ void setUpReviewGrid(FlexGridModel &grid, const QFont &font = QFont());
 // The same for the hidden grid Flex_Mov_Dominio (28 columns).
 void setUpDominioGrid(FlexGridModel &grid, const QFont &font = QFont());
 
+// The width in pixels of the history column that lets the columns up to the amount read whole in
+// `room` pixels (the grid's visible width) when the other columns up to it take `others`: its
+// design width `design` when they fit, narrower when they do not, never below `least` (its
+// header's width).
+int fittedHistoryWidth(int others, int design, int least, int room);
+
+// Keeps the history column of `view` (a grid set up by setUpReviewGrid) as wide as
+// fittedHistoryWidth gives for the view's visible width, whenever that width changes (a vertical
+// scroll bar that comes with the rows narrows it).
+void keepAmountInView(FlexGrid *view);
+
 // The forty fields of the result's row `row` (0-based), in field order.
 SearchRow searchRowAt(const Recordset &rs, int row);
 

@@ -254,6 +254,8 @@ void MDI_MENU::buildSidePanel()
     splitter->setCollapsible(1, true);
     // The panel opens narrow (its tabs scroll); the work area takes the rest of the frame.
     splitter->setSizes({1000, 240});
+    // Only the user's drags of the handle move the splitter through this signal.
+    connect(splitter, &QSplitter::splitterMoved, this, [this] { mPanelOpenedByHand = splitter->sizes().value(1) > 0; });
 }
 
 void MDI_MENU::buildStatusBar()
@@ -304,12 +306,27 @@ void MDI_MENU::fitChild(QMdiSubWindow *sub)
     QSize room = workAreaSize();
     // The panel gives way only to what the shown frame measures; a frame not shown yet sizes the
     // child again when it is.
-    if (isVisible() && room.width() < least.width() && splitter->sizes().value(1) > 0) {
+    if (isVisible() && room.width() < least.width() && splitter->sizes().value(1) > 0 && !mPanelOpenedByHand) {
         // Too narrow for both: the side panel gives its room to the work area.
         room.rwidth() += splitter->sizes().value(1) + splitter->handleWidth();
         splitter->setSizes({splitter->width(), 0});
     }
     sub->setFixedSize(room.expandedTo(least));
+}
+
+void MDI_MENU::fitChildren()
+{
+    mFittedChildren.removeAll(nullptr);
+    for (const QPointer<QMdiSubWindow> &sub : mFittedChildren)
+        fitChild(sub);
+}
+
+void MDI_MENU::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // A child sized before the frame was shown took the room the frame would have; shown again
+    // at the size it had, the work area gets no resize, so the children are fitted to it here.
+    fitChildren();
 }
 
 void MDI_MENU::scrollIntoView(QWidget *focused)
@@ -345,9 +362,7 @@ QAction *MDI_MENU::printButton() const
 bool MDI_MENU::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == mdiArea->viewport() && event->type() == QEvent::Resize) {
-        mFittedChildren.removeAll(nullptr);
-        for (const QPointer<QMdiSubWindow> &sub : mFittedChildren)
-            fitChild(sub);
+        fitChildren();
     } else if (watched == mdiArea->viewport() && event->type() == QEvent::ChildAdded) {
         // Every sub-window is created on the viewport; watch it for its first showing.
         static_cast<QChildEvent *>(event)->child()->installEventFilter(this);

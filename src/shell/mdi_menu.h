@@ -65,14 +65,19 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     explicit MDI_MENU(QWidget *parent = nullptr);
     QSize workAreaSize() const;
     void fitChild(QMdiSubWindow *sub);
+    void fitChildren();
     // A control of a child window that took the focus is scrolled into the work area's view.
     void scrollIntoView(QWidget *focused);
     QList<QPointer<QMdiSubWindow>> mFittedChildren;
+    // The user dragged the side panel open: a child window too wide for the rest of the frame no
+    // longer folds it away, the work area scrolls instead.
+    bool mPanelOpenedByHand = false;
     void buildToolbars();
     void buildMenus();
     void buildShortcutMenu();

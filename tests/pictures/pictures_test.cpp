@@ -24,6 +24,7 @@
 #include "parameters/export_locks_page.h"
 #include "parameters/client_accounts_page.h"
 #include "parameters/supplier_accounts_page.h"
+#include "platform/ui/column_fit.h"
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/icon_theme.h"
 #include "platform/ui/list_box.h"
@@ -53,6 +54,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTableWidget>
@@ -458,6 +460,15 @@ TEST_P(WindowPictures, ReviewGridWithAMonthAndTheExportWindowsPanels)
             }
         }
     }
+
+    // The columns up to the amount read whole without scrolling, beside the rows' scroll bar.
+    QHeaderView *header = w->Flex_Mov_Geral->horizontalHeader();
+    ASSERT_TRUE(w->Flex_Mov_Geral->verticalScrollBar()->isVisible());
+    EXPECT_EQ(w->Flex_Mov_Geral->horizontalScrollBar()->value(), 0);
+    for (int c = 0; c <= ReviewCol::Valor; ++c)
+        EXPECT_LE(header->sectionViewportPosition(c) + header->sectionSize(c), w->Flex_Mov_Geral->viewport()->width())
+            << qPrintable(grid.textMatrix(0, c).trimmed()) << " out of view";
+    EXPECT_GE(header->sectionSize(ReviewCol::Historico), headerSectionWidth(w->Flex_Mov_Geral->font(), QStringLiteral("Historico")));
 
     // The apportionment of an apportioned entry, from the grid's context menu.
     int apportioned = -1;

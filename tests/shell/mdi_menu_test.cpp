@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTest>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -33,6 +34,73 @@ protected:
         return sub;
     }
 };
+
+// A child window opened as the program opens one: fitted to the work area, then shown (which
+// shows the frame maximised when it is hidden). Too wide for the work area beside the side panel.
+QMdiSubWindow *openFittedChild(MDI_MENU &frame)
+{
+    auto *child = new QWidget;
+    child->setMinimumSize(700, 200);
+    QMdiSubWindow *sub = frame.addChildWindow(child);
+    frame.fitChildWindow(sub);
+    sub->show();
+    QCoreApplication::processEvents();
+    return sub;
+}
+
+TEST_F(MainFrame, ChildOpenedAgainAfterTheFrameClosedFillsTheWorkArea)
+{
+    MDI_MENU &frame = MDI_MENU::instance();
+    QMdiSubWindow *first = openFittedChild(frame);
+    ASSERT_TRUE(frame.isVisible());
+    EXPECT_EQ(frame.splitter->sizes().value(1), 0) << "the side panel folded for the wide child";
+    EXPECT_EQ(first->width(), frame.mdiArea->viewport()->width());
+
+    // Closed with its window's close button, then the child opened again: the frame comes back
+    // at the size it had.
+    frame.close();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(frame.isVisible());
+    const QSize before = frame.size();
+    QMdiSubWindow *second = openFittedChild(frame);
+    ASSERT_TRUE(frame.isVisible());
+    ASSERT_EQ(frame.size(), before);
+    EXPECT_EQ(second->width(), frame.mdiArea->viewport()->width());
+    EXPECT_EQ(second->height(), frame.mdiArea->viewport()->height());
+}
+
+TEST_F(MainFrame, SidePanelDraggedOpenStaysOpenAndTheWorkAreaScrolls)
+{
+    MDI_MENU &frame = MDI_MENU::instance();
+    QMdiSubWindow *sub = openFittedChild(frame);
+    ASSERT_EQ(frame.splitter->sizes().value(1), 0);
+
+    // The folded panel's handle at the frame's right edge, dragged to the left.
+    QSplitterHandle *handle = frame.splitter->handle(1);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    for (int step = 1; step <= 5; ++step)
+        QTest::mouseMove(handle, grip - QPoint(50 * step, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(250, 0));
+    QCoreApplication::processEvents();
+
+    EXPECT_GE(frame.splitter->sizes().value(1), 200) << "the panel stays open where it was dragged";
+    // And stays open when the work area is fitted again (the frame resized).
+    frame.resize(frame.width() - 20, frame.height());
+    QCoreApplication::processEvents();
+    EXPECT_GE(frame.splitter->sizes().value(1), 200) << "the panel stays open after the frame is resized";
+    EXPECT_GE(sub->width(), sub->minimumSizeHint().width());
+    EXPECT_TRUE(frame.mdiArea->horizontalScrollBar()->isVisible()) << "the child is reached by scrolling";
+
+    // Dragged back to the edge, the panel folds and the child fills the work area again.
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    for (int step = 1; step <= 5; ++step)
+        QTest::mouseMove(handle, grip + QPoint(80 * step, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(400, 0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame.splitter->sizes().value(1), 0);
+    EXPECT_EQ(sub->width(), frame.mdiArea->viewport()->width());
+}
 
 TEST_F(MainFrame, ScrollBarsReachALargerChildWindow)
 {
