@@ -197,8 +197,10 @@ TEST_P(StoppedStream, FailsOrComesWholeAndTheNextReadStreamsWhole)
     // A first read opens the second session.
     expectNextReadWholeByCopy();
     const QString marker = QStringLiteral("stop_%1").arg(QString::fromLatin1(c.name).toLower());
+    // No sort: the rows before the sleep are sent before it (the table is read in the order of
+    // its rows, as inserted).
     const QString sql = QStringLiteral("SELECT cd AS %1, d, txt FROM s, LATERAL (SELECT pg_sleep(CASE WHEN cd = 4500 "
-                                       "THEN 1.5 ELSE 0 END)) p ORDER BY cd")
+                                       "THEN 1.5 ELSE 0 END)) p")
                             .arg(marker);
     const qint64 before = connection.rowsReadByCopy();
     ThirdSession third(c.stop, marker);
