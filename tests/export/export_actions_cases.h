@@ -365,7 +365,8 @@ TEST_P(ExportActions, ExportTakesNoDirectOrPostedInputKeepsTheWindowAsItLooksAnd
 }
 
 // Clicks and keys the window system holds while the export writes (queued as the writer's loop
-// lets a timer run) reach the window only once the export has ended, and are dropped then: no
+// lets a timer run, and as its closing message is answered) reach the window once the export has
+// ended at the latest, and are dropped: no
 // generation, no second export, no branch unticked, no date typed.
 TEST_P(ExportActions, ExportDropsTheWindowSystemsInputHeldUntilItEnded)
 {
@@ -385,6 +386,14 @@ TEST_P(ExportActions, ExportDropsTheWindowSystemsInputHeldUntilItEnded)
     QObject::connect(w->CMD_GERAR, &QPushButton::clicked, w, [&] { ++gerarClicks; });
     QObject::connect(w->CMDEXPORTAR, &QPushButton::clicked, w, [&] { ++exportClicks; });
 
+    // A branch's box, the start date and keys into it, "Gerar" and the export button.
+    const auto queueInput = [&] {
+        queueWindowClick(w->LST_FILIAL->viewport(), listItemCheckRect(w->LST_FILIAL, 0).center());
+        queueWindowClick(w->MskDtInicial);
+        queueWindowKeys(w, QStringLiteral("05"));
+        queueWindowClick(w->CMD_GERAR);
+        queueWindowClick(w->CMDEXPORTAR);
+    };
     bool running = false;
     bool queuedWhileRunning = false;
     QStringList shown;
@@ -394,14 +403,13 @@ TEST_P(ExportActions, ExportDropsTheWindowSystemsInputHeldUntilItEnded)
             running = true;
             QTimer::singleShot(0, w, [&] {
                 queuedWhileRunning = running;
-                queueWindowClick(w->LST_FILIAL->viewport(), listItemCheckRect(w->LST_FILIAL, 0).center());
-                queueWindowClick(w->MskDtInicial);
-                queueWindowKeys(w, QStringLiteral("05"));
-                queueWindowClick(w->CMD_GERAR);
-                queueWindowClick(w->CMDEXPORTAR);
+                queueInput();
             });
             return MessageBoxAnswer::Yes;
         }
+        // Input given at the very end too: where a step of the writer lets every pending event
+        // run (as on PostgreSQL), the first has met the gate before the export ended.
+        queueInput();
         running = false;
         return MessageBoxAnswer::Ok;
     });
