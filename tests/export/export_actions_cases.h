@@ -77,6 +77,23 @@ protected:
         return w;
     }
 
+    // After the search of branches 1 and 2, the Zembravel layout with the closing message, in
+    // the frame as a clerk's screen shows it, the window whole in it (so that no focus change
+    // scrolls it).
+    CTB_EXP_LANCTO_CONT *openForZembravel()
+    {
+        CTB_EXP_LANCTO_CONT *w = openAndSearch({1, 2});
+        if (!w)
+            return nullptr;
+        w->CHK_LAYOUT_SIMPL->setChecked(false);
+        w->CHK_MSG->setChecked(true);
+        MDI_MENU &frame = MDI_MENU::instance();
+        frame.showNormal();
+        frame.resize(1366, 768);
+        showActive(w);
+        return w;
+    }
+
     // The branches of the review grid's entry rows.
     static QSet<qint64> gridBranches(const FlexGridModel &grid)
     {
@@ -252,18 +269,10 @@ protected:
 // bar already set to the grid's rows. Afterwards the window takes input again.
 TEST_P(ExportActions, ExportTakesNoDirectOrPostedInputKeepsTheWindowAsItLooksAndLetsPendingEventsRun)
 {
-    CTB_EXP_LANCTO_CONT *w = openAndSearch({1, 2});
+    CTB_EXP_LANCTO_CONT *w = openForZembravel();
     ASSERT_NE(w, nullptr);
     auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
     ASSERT_NE(sub, nullptr);
-    w->CHK_LAYOUT_SIMPL->setChecked(false);
-    w->CHK_MSG->setChecked(true);
-    // The frame as a clerk's screen shows it, the window whole in it (so that no focus change
-    // scrolls it).
-    MDI_MENU &frame = MDI_MENU::instance();
-    frame.showNormal();
-    frame.resize(1366, 768);
-    showActive(w);
     const QList<qint32> branches = ticked(w->LST_FILIAL);
     ASSERT_FALSE(branches.isEmpty());
     const QString start = w->MskDtInicial->text();
@@ -370,14 +379,8 @@ TEST_P(ExportActions, ExportTakesNoDirectOrPostedInputKeepsTheWindowAsItLooksAnd
 // generation, no second export, no branch unticked, no date typed.
 TEST_P(ExportActions, ExportDropsTheWindowSystemsInputHeldUntilItEnded)
 {
-    CTB_EXP_LANCTO_CONT *w = openAndSearch({1, 2});
+    CTB_EXP_LANCTO_CONT *w = openForZembravel();
     ASSERT_NE(w, nullptr);
-    w->CHK_LAYOUT_SIMPL->setChecked(false);
-    w->CHK_MSG->setChecked(true);
-    MDI_MENU &frame = MDI_MENU::instance();
-    frame.showNormal();
-    frame.resize(1366, 768);
-    showActive(w);
     const QList<qint32> branches = ticked(w->LST_FILIAL);
     ASSERT_FALSE(branches.isEmpty());
     const QString start = w->MskDtInicial->text();

@@ -106,6 +106,32 @@ protected:
         return w;
     }
 
+    // The window for March after a generation, every generated kind ticked for the search.
+    CTB_EXP_LANCTO_CONT *openForSearch()
+    {
+        CTB_EXP_LANCTO_CONT *w = openForMarch();
+        if (!w)
+            return nullptr;
+        w->CMD_GERAR->click();
+        EXPECT_GT(w->LstMovimento->listCount(), 0);
+        QTest::mouseClick(w->ChkTodosMovimentos, Qt::LeftButton);
+        EXPECT_TRUE(w->CmdRealizarPesquisa->isEnabled());
+        return w;
+    }
+
+    // How many times "Gerar" and the search were clicked from now on.
+    struct Clicks {
+        int generations = 0;
+        int searches = 0;
+    };
+    std::shared_ptr<Clicks> countClicks(CTB_EXP_LANCTO_CONT *w)
+    {
+        auto clicks = std::make_shared<Clicks>();
+        QObject::connect(w->CMD_GERAR, &QPushButton::clicked, w, [clicks] { ++clicks->generations; });
+        QObject::connect(w->CmdRealizarPesquisa, &QPushButton::clicked, w, [clicks] { ++clicks->searches; });
+        return clicks;
+    }
+
     std::unique_ptr<TableHold> holdWorkTable()
     {
         return std::make_unique<TableHold>(postgres(), postgres() ? QString() : gConexao->target().database, kGiveUpMs);
@@ -223,13 +249,10 @@ TEST_P(LiveWindow, GerarPaintsWhileItWaitsTakesNoInputAndGoesOnByItself)
 
 TEST_P(LiveWindow, TheSearchPaintsWhileItWaitsTakesNoInputAndFillsTheGrid)
 {
-    CTB_EXP_LANCTO_CONT *w = openForMarch();
+    CTB_EXP_LANCTO_CONT *w = openForSearch();
     ASSERT_NE(w, nullptr);
+    ASSERT_FALSE(HasFailure());
     const QList<qint32> branches = ticked(w->LST_FILIAL);
-    w->CMD_GERAR->click();
-    ASSERT_GT(w->LstMovimento->listCount(), 0);
-    QTest::mouseClick(w->ChkTodosMovimentos, Qt::LeftButton);
-    ASSERT_TRUE(w->CmdRealizarPesquisa->isEnabled());
     boxes.clear();
     const Pressed pressed = pressWhileHeld(w, w->CmdRealizarPesquisa);
     EXPECT_TRUE(pressed.releasedWhilePainting);
@@ -251,38 +274,29 @@ TEST_P(LiveWindow, GerarDropsTheWindowSystemsInputHeldUntilItEnded)
     ASSERT_NE(w, nullptr);
     const QList<qint32> branches = ticked(w->LST_FILIAL);
     ASSERT_FALSE(branches.isEmpty());
-    int generations = 0;
-    int searches = 0;
-    QObject::connect(w->CMD_GERAR, &QPushButton::clicked, w, [&] { ++generations; });
-    QObject::connect(w->CmdRealizarPesquisa, &QPushButton::clicked, w, [&] { ++searches; });
+    const std::shared_ptr<Clicks> clicks = countClicks(w);
     boxes.clear();
     // The generation's call, past the statements before it (on SQLite the hold keeps the server
     // clock's read waiting too).
     EXPECT_TRUE(pressWithWindowInputQueued(w, w->CMD_GERAR,
                                            [w] { return w->LBL_STATUS->text() == generationStatusText(); }));
-    EXPECT_EQ(generations, 1);
-    EXPECT_EQ(searches, 0);
+    EXPECT_EQ(clicks->generations, 1);
+    EXPECT_EQ(clicks->searches, 0);
     EXPECT_GT(w->LstMovimento->listCount(), 0);
     expectUntouched(w, branches);
 }
 
 TEST_P(LiveWindow, TheSearchDropsTheWindowSystemsInputHeldUntilItEnded)
 {
-    CTB_EXP_LANCTO_CONT *w = openForMarch();
+    CTB_EXP_LANCTO_CONT *w = openForSearch();
     ASSERT_NE(w, nullptr);
+    ASSERT_FALSE(HasFailure());
     const QList<qint32> branches = ticked(w->LST_FILIAL);
-    w->CMD_GERAR->click();
-    ASSERT_GT(w->LstMovimento->listCount(), 0);
-    QTest::mouseClick(w->ChkTodosMovimentos, Qt::LeftButton);
-    ASSERT_TRUE(w->CmdRealizarPesquisa->isEnabled());
-    int generations = 0;
-    int searches = 0;
-    QObject::connect(w->CMD_GERAR, &QPushButton::clicked, w, [&] { ++generations; });
-    QObject::connect(w->CmdRealizarPesquisa, &QPushButton::clicked, w, [&] { ++searches; });
+    const std::shared_ptr<Clicks> clicks = countClicks(w);
     boxes.clear();
     EXPECT_TRUE(pressWithWindowInputQueued(w, w->CmdRealizarPesquisa));
-    EXPECT_EQ(searches, 1);
-    EXPECT_EQ(generations, 0);
+    EXPECT_EQ(clicks->searches, 1);
+    EXPECT_EQ(clicks->generations, 0);
     // The search's rows stay in the grid: no generation cleared them.
     EXPECT_GT(w->Flex_Mov_Geral->grid()->rows(), 2);
     EXPECT_TRUE(w->CMDEXPORTAR->isEnabled());
