@@ -13,6 +13,7 @@
 #include "export_window_fixture.h"
 #include "platform/system/paths.h"
 #include "platform/ui/popup_menu.h"
+#include "window_system_input.h"
 
 #include <QDate>
 #include <QClipboard>
@@ -73,6 +74,23 @@ protected:
         clickButton(w->CMD_GERAR);
         w->ChkTodosMovimentos->setChecked(true);
         clickButton(w->CmdRealizarPesquisa);
+        return w;
+    }
+
+    // After the search of branches 1 and 2, the Zembravel layout with the closing message, in
+    // the frame as a clerk's screen shows it, the window whole in it (so that no focus change
+    // scrolls it).
+    CTB_EXP_LANCTO_CONT *openForZembravel()
+    {
+        CTB_EXP_LANCTO_CONT *w = openAndSearch({1, 2});
+        if (!w)
+            return nullptr;
+        w->CHK_LAYOUT_SIMPL->setChecked(false);
+        w->CHK_MSG->setChecked(true);
+        MDI_MENU &frame = MDI_MENU::instance();
+        frame.showNormal();
+        frame.resize(1366, 768);
+        showActive(w);
         return w;
     }
 
@@ -243,25 +261,18 @@ protected:
 
 // While the export runs, clicks on the window's controls (a branch's box, "Gerar", the export
 // button itself, the end date, whose entry copies the start date into it) and keys typed into the
-// start date change nothing and start nothing, also those that wait for the pending events; the
+// start date change nothing and start nothing, given to the controls at once or posted to their
+// event queue; the
 // window is not greyed, no control it leaves alone repaints, the focus stays on the export button,
 // the hourglass is shown, and the window cannot be closed. The loops let the pending events run: a
 // timer queued as the question is answered fires before the closing message, with the progress
 // bar already set to the grid's rows. Afterwards the window takes input again.
-TEST_P(ExportActions, ExportTakesNoInputKeepsTheWindowAsItLooksAndLetsPendingEventsRun)
+TEST_P(ExportActions, ExportTakesNoDirectOrPostedInputKeepsTheWindowAsItLooksAndLetsPendingEventsRun)
 {
-    CTB_EXP_LANCTO_CONT *w = openAndSearch({1, 2});
+    CTB_EXP_LANCTO_CONT *w = openForZembravel();
     ASSERT_NE(w, nullptr);
     auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
     ASSERT_NE(sub, nullptr);
-    w->CHK_LAYOUT_SIMPL->setChecked(false);
-    w->CHK_MSG->setChecked(true);
-    // The frame as a clerk's screen shows it, the window whole in it (so that no focus change
-    // scrolls it).
-    MDI_MENU &frame = MDI_MENU::instance();
-    frame.showNormal();
-    frame.resize(1366, 768);
-    showActive(w);
     const QList<qint32> branches = ticked(w->LST_FILIAL);
     ASSERT_FALSE(branches.isEmpty());
     const QString start = w->MskDtInicial->text();
@@ -287,8 +298,8 @@ TEST_P(ExportActions, ExportTakesNoInputKeepsTheWindowAsItLooksAndLetsPendingEve
         QTest::keyClicks(w->MskDtInicial, QStringLiteral("02"));
         return seen();
     };
-    // A click on "Gerar" and a key that are delivered only when the pending events run.
-    const auto queueInput = [&] {
+    // A click on "Gerar" and a key posted to the controls' event queue.
+    const auto postInput = [&] {
         const QPointF at = w->CMD_GERAR->rect().center();
         const QPointF global = w->CMD_GERAR->mapToGlobal(at);
         QCoreApplication::postEvent(w->CMD_GERAR, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
@@ -318,7 +329,7 @@ TEST_P(ExportActions, ExportTakesNoInputKeepsTheWindowAsItLooksAndLetsPendingEve
         }
         // The user closes the window before confirming the closing message: refused.
         sub->close();
-        queueInput();
+        postInput();
         running = false;
         return MessageBoxAnswer::Ok;
     });
@@ -347,7 +358,7 @@ TEST_P(ExportActions, ExportTakesNoInputKeepsTheWindowAsItLooksAndLetsPendingEve
     EXPECT_TRUE(w->isEnabled());
     EXPECT_TRUE(w->CMDEXPORTAR->isEnabled());
     EXPECT_TRUE(errors.isEmpty());
-    // The queued input was dropped with the rest; the hourglass is gone.
+    // The posted input was dropped with the rest; the hourglass is gone.
     EXPECT_EQ(seen(), (Seen{true, false, true, branches, start, end}));
 
     // The window takes input again.
@@ -360,6 +371,65 @@ TEST_P(ExportActions, ExportTakesNoInputKeepsTheWindowAsItLooksAndLetsPendingEve
     boxes.clear();
     clickButton(w->CMD_GERAR);
     EXPECT_EQ(gerarClicks, 1);
+}
+
+// Clicks and keys the window system holds while the export writes (queued as the writer's loop
+// lets a timer run, and as its closing message is answered) reach the window once the export has
+// ended at the latest, and are dropped: no
+// generation, no second export, no branch unticked, no date typed.
+TEST_P(ExportActions, ExportDropsTheWindowSystemsInputHeldUntilItEnded)
+{
+    CTB_EXP_LANCTO_CONT *w = openForZembravel();
+    ASSERT_NE(w, nullptr);
+    const QList<qint32> branches = ticked(w->LST_FILIAL);
+    ASSERT_FALSE(branches.isEmpty());
+    const QString start = w->MskDtInicial->text();
+    int gerarClicks = 0;
+    int exportClicks = 0;
+    QObject::connect(w->CMD_GERAR, &QPushButton::clicked, w, [&] { ++gerarClicks; });
+    QObject::connect(w->CMDEXPORTAR, &QPushButton::clicked, w, [&] { ++exportClicks; });
+
+    // A branch's box, the start date and keys into it, "Gerar" and the export button.
+    const auto queueInput = [&] {
+        queueWindowClick(w->LST_FILIAL->viewport(), listItemCheckRect(w->LST_FILIAL, 0).center());
+        queueWindowClick(w->MskDtInicial);
+        queueWindowKeys(w, QStringLiteral("05"));
+        queueWindowClick(w->CMD_GERAR);
+        queueWindowClick(w->CMDEXPORTAR);
+    };
+    bool running = false;
+    bool queuedWhileRunning = false;
+    QStringList shown;
+    const MessageBoxHandler previous = setMessageBoxHandler([&](const MessageBoxRequest &request) {
+        shown << request.text;
+        if (request.text == msgIniciarExportacao()) {
+            running = true;
+            QTimer::singleShot(0, w, [&] {
+                queuedWhileRunning = running;
+                queueInput();
+            });
+            return MessageBoxAnswer::Yes;
+        }
+        // Input given at the very end too: where a step of the writer lets every pending event
+        // run (as on PostgreSQL), the first has met the gate before the export ended.
+        queueInput();
+        running = false;
+        return MessageBoxAnswer::Ok;
+    });
+    clickButton(w->CMDEXPORTAR);
+    // Whatever the window system still holds reaches the window now.
+    QCoreApplication::processEvents();
+    setMessageBoxHandler(previous);
+
+    EXPECT_TRUE(queuedWhileRunning) << "the input was not queued during the export";
+    // One export: its question and its closing message.
+    EXPECT_EQ(shown.size(), 2) << qPrintable(shown.join(QLatin1Char('|')));
+    EXPECT_EQ(exportClicks, 1);
+    EXPECT_EQ(gerarClicks, 0);
+    EXPECT_EQ(ticked(w->LST_FILIAL), branches);
+    EXPECT_EQ(w->MskDtInicial->text(), start);
+    EXPECT_FALSE(w->busy());
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_P(ExportActions, ExportAnsweredNoWritesNothing)

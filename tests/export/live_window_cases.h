@@ -10,6 +10,7 @@
 #include "export/generation_wait.h"
 #include "other_session.h"
 #include "paint_watch.h"
+#include "window_system_input.h"
 
 #include <QProgressBar>
 #include <QSqlDatabase>
@@ -17,6 +18,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 // Another program holding the work table (SQLite: the whole file) in a transaction of its own,
@@ -104,6 +106,32 @@ protected:
         return w;
     }
 
+    // The window for March after a generation, every generated kind ticked for the search.
+    CTB_EXP_LANCTO_CONT *openForSearch()
+    {
+        CTB_EXP_LANCTO_CONT *w = openForMarch();
+        if (!w)
+            return nullptr;
+        w->CMD_GERAR->click();
+        EXPECT_GT(w->LstMovimento->listCount(), 0);
+        QTest::mouseClick(w->ChkTodosMovimentos, Qt::LeftButton);
+        EXPECT_TRUE(w->CmdRealizarPesquisa->isEnabled());
+        return w;
+    }
+
+    // How many times "Gerar" and the search were clicked from now on.
+    struct Clicks {
+        int generations = 0;
+        int searches = 0;
+    };
+    std::shared_ptr<Clicks> countClicks(CTB_EXP_LANCTO_CONT *w)
+    {
+        auto clicks = std::make_shared<Clicks>();
+        QObject::connect(w->CMD_GERAR, &QPushButton::clicked, w, [clicks] { ++clicks->generations; });
+        QObject::connect(w->CmdRealizarPesquisa, &QPushButton::clicked, w, [clicks] { ++clicks->searches; });
+        return clicks;
+    }
+
     std::unique_ptr<TableHold> holdWorkTable()
     {
         return std::make_unique<TableHold>(postgres(), postgres() ? QString() : gConexao->target().database, kGiveUpMs);
@@ -155,6 +183,36 @@ protected:
         return pressed;
     }
 
+    // Presses `button` while the work table is held. Once the window paints while the statement
+    // waits on its own thread (and `ready` says the work has come to its statement), a click on
+    // the start date, keys, and clicks on "Gerar" and on the search are queued through the window
+    // system, which delivers them only when the window's loop next takes input; then the hold is
+    // released. True when the input was queued during the work.
+    bool pressWithWindowInputQueued(CTB_EXP_LANCTO_CONT *w, QPushButton *button,
+                                    const std::function<bool()> &ready = [] { return true; })
+    {
+        bool queued = false;
+        std::unique_ptr<TableHold> hold = holdWorkTable();
+        EXPECT_TRUE(hold->held());
+        PaintWatch watch(w);
+        watch.onPaint = [&] {
+            if (!w->busy() || queued || !gConexao->runningAside() || !ready())
+                return;
+            queued = true;
+            queueWindowClick(w->MskDtInicial);
+            queueWindowKeys(w, QStringLiteral("05"));
+            queueWindowClick(w->CMD_GERAR);
+            queueWindowClick(w->CmdRealizarPesquisa);
+            hold->release();
+        };
+        QTest::mouseClick(button, Qt::LeftButton);
+        watch.onPaint = nullptr;
+        hold.reset();
+        // Whatever the window system still holds reaches the window now.
+        QCoreApplication::processEvents();
+        return queued;
+    }
+
     void expectUntouched(CTB_EXP_LANCTO_CONT *w, const QList<qint32> &branches)
     {
         EXPECT_EQ(ticked(w->LST_FILIAL), branches);
@@ -191,13 +249,10 @@ TEST_P(LiveWindow, GerarPaintsWhileItWaitsTakesNoInputAndGoesOnByItself)
 
 TEST_P(LiveWindow, TheSearchPaintsWhileItWaitsTakesNoInputAndFillsTheGrid)
 {
-    CTB_EXP_LANCTO_CONT *w = openForMarch();
+    CTB_EXP_LANCTO_CONT *w = openForSearch();
     ASSERT_NE(w, nullptr);
+    ASSERT_FALSE(HasFailure());
     const QList<qint32> branches = ticked(w->LST_FILIAL);
-    w->CMD_GERAR->click();
-    ASSERT_GT(w->LstMovimento->listCount(), 0);
-    QTest::mouseClick(w->ChkTodosMovimentos, Qt::LeftButton);
-    ASSERT_TRUE(w->CmdRealizarPesquisa->isEnabled());
     boxes.clear();
     const Pressed pressed = pressWhileHeld(w, w->CmdRealizarPesquisa);
     EXPECT_TRUE(pressed.releasedWhilePainting);
@@ -207,6 +262,43 @@ TEST_P(LiveWindow, TheSearchPaintsWhileItWaitsTakesNoInputAndFillsTheGrid)
     // The search's rows are in the grid and its totals shown; no generation followed it.
     EXPECT_GT(w->Flex_Mov_Geral->grid()->rows(), 2);
     EXPECT_FALSE(w->LBL_TOTAL_CRED->text().isEmpty());
+    EXPECT_TRUE(w->CMDEXPORTAR->isEnabled());
+    expectUntouched(w, branches);
+}
+
+// Clicks and keys the window system delivers only once the work has ended (a clerk's, queued
+// while the statement ran) are dropped: no second generation, no search, no date typed.
+TEST_P(LiveWindow, GerarDropsTheWindowSystemsInputHeldUntilItEnded)
+{
+    CTB_EXP_LANCTO_CONT *w = openForMarch();
+    ASSERT_NE(w, nullptr);
+    const QList<qint32> branches = ticked(w->LST_FILIAL);
+    ASSERT_FALSE(branches.isEmpty());
+    const std::shared_ptr<Clicks> clicks = countClicks(w);
+    boxes.clear();
+    // The generation's call, past the statements before it (on SQLite the hold keeps the server
+    // clock's read waiting too).
+    EXPECT_TRUE(pressWithWindowInputQueued(w, w->CMD_GERAR,
+                                           [w] { return w->LBL_STATUS->text() == generationStatusText(); }));
+    EXPECT_EQ(clicks->generations, 1);
+    EXPECT_EQ(clicks->searches, 0);
+    EXPECT_GT(w->LstMovimento->listCount(), 0);
+    expectUntouched(w, branches);
+}
+
+TEST_P(LiveWindow, TheSearchDropsTheWindowSystemsInputHeldUntilItEnded)
+{
+    CTB_EXP_LANCTO_CONT *w = openForSearch();
+    ASSERT_NE(w, nullptr);
+    ASSERT_FALSE(HasFailure());
+    const QList<qint32> branches = ticked(w->LST_FILIAL);
+    const std::shared_ptr<Clicks> clicks = countClicks(w);
+    boxes.clear();
+    EXPECT_TRUE(pressWithWindowInputQueued(w, w->CmdRealizarPesquisa));
+    EXPECT_EQ(clicks->searches, 1);
+    EXPECT_EQ(clicks->generations, 0);
+    // The search's rows stay in the grid: no generation cleared them.
+    EXPECT_GT(w->Flex_Mov_Geral->grid()->rows(), 2);
     EXPECT_TRUE(w->CMDEXPORTAR->isEnabled());
     expectUntouched(w, branches);
 }

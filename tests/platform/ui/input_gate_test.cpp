@@ -131,7 +131,7 @@ TEST_F(InputGateTest, ClicksKeysShortcutsAndMenusOnTheControlsDoNothingUntilTheG
         // On the panel's margin, beside its controls.
         {"a right click on the panel",
          [](InputGateTest &t) { t.clickThroughTheWindow(t.panel, Qt::RightButton, QPoint(2, 2)); }},
-        {"a click and keys that wait for the pending events",
+        {"a click and keys posted to the controls' event queue",
          [](InputGateTest &t) {
              const QPointF at = t.button->rect().center();
              const QPointF global = t.button->mapToGlobal(at);

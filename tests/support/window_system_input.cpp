@@ -1,0 +1,66 @@
+#include "window_system_input.h"
+
+#include <QEvent>
+#include <QPointF>
+#include <QString>
+#include <QWidget>
+#include <QWindow>
+
+// The window system's own entry into Qt's event queue, as QtGui exports it (its header comes
+// with Qt's private development files, which this machine does not have): the asynchronous
+// delivery queues the event; the event loop hands it on when it next takes user input.
+class QWindowSystemInterface {
+public:
+    struct AsynchronousDelivery {};
+    template <typename Delivery>
+    static bool handleMouseEvent(QWindow *window, const QPointF &local, const QPointF &global, Qt::MouseButtons state,
+                                 Qt::MouseButton button, QEvent::Type type, Qt::KeyboardModifiers mods,
+                                 Qt::MouseEventSource source);
+    template <typename Delivery>
+    static bool handleKeyEvent(QWindow *window, QEvent::Type type, int key, Qt::KeyboardModifiers mods,
+                               const QString &text, bool autorep, ushort count);
+};
+
+namespace {
+
+QWindow *topLevelWindowOf(QWidget *widget)
+{
+    QWidget *top = widget ? widget->window() : nullptr;
+    return top ? top->windowHandle() : nullptr;
+}
+
+} // namespace
+
+void queueWindowClick(QWidget *widget, QPoint at)
+{
+    QWindow *window = topLevelWindowOf(widget);
+    if (!window)
+        return;
+    if (at.isNull())
+        at = widget->rect().center();
+    const QPointF local = widget->mapTo(widget->window(), at);
+    const QPointF global = widget->mapToGlobal(at);
+    using Async = QWindowSystemInterface::AsynchronousDelivery;
+    QWindowSystemInterface::handleMouseEvent<Async>(window, local, global, Qt::LeftButton, Qt::LeftButton,
+                                                    QEvent::MouseButtonPress, Qt::NoModifier,
+                                                    Qt::MouseEventNotSynthesized);
+    QWindowSystemInterface::handleMouseEvent<Async>(window, local, global, Qt::NoButton, Qt::LeftButton,
+                                                    QEvent::MouseButtonRelease, Qt::NoModifier,
+                                                    Qt::MouseEventNotSynthesized);
+}
+
+void queueWindowKeys(QWidget *widget, const QString &text)
+{
+    QWindow *window = topLevelWindowOf(widget);
+    if (!window)
+        return;
+    using Async = QWindowSystemInterface::AsynchronousDelivery;
+    for (const QChar c : text) {
+        // Qt's key codes of letters, digits and the space are their upper-case characters.
+        const int key = c.toUpper().unicode();
+        const QString typed(c);
+        QWindowSystemInterface::handleKeyEvent<Async>(window, QEvent::KeyPress, key, Qt::NoModifier, typed, false, 1);
+        QWindowSystemInterface::handleKeyEvent<Async>(window, QEvent::KeyRelease, key, Qt::NoModifier, typed, false,
+                                                      1);
+    }
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Clicks and keys as the window system hands them to the program: queued for the application's
+// event loop and delivered to the top-level window (under the pointer, or to the control with the
+// focus) only when the loop next takes user input. A loop that runs only paints and timers leaves
+// them waiting. QTest's clicks on a widget, and events posted to it, reach the widget instead.
+#include <QPoint>
+
+class QString;
+class QWidget;
+
+// Queues a left click on `widget` at `at` (its middle when `at` is null), at the point of its
+// top-level window where the widget shows.
+void queueWindowClick(QWidget *widget, QPoint at = QPoint());
+
+// Queues the key presses and releases of `text` (letters, digits and spaces) to the top-level
+// window of `widget`.
+void queueWindowKeys(QWidget *widget, const QString &text);
