@@ -100,13 +100,6 @@ TEST_P(GenerationLostLink, AFileThatCannotBeWrittenIsNamedOnceAndTheNextGenerati
 
         ASSERT_TRUE(fault.repair(file));
         repair.done = true;
-        boxes.clear();
-        clickButton(w->CMD_GERAR);
-        EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
-        EXPECT_TRUE(errors.isEmpty());
-        EXPECT_GT(w->LstMovimento->listCount(), 0);
-        EXPECT_TRUE(w->CmdRealizarPesquisa->isEnabled());
-        EXPECT_GT(rowsOfMarch(), 0);
-        EXPECT_TRUE(w->isEnabled());
+        expectQuietGeneration(w);
     }
 }
