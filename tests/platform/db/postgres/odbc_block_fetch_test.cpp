@@ -312,6 +312,10 @@ TEST_F(BulkRead, LeavesToTheDriverWhatTheSecondSessionCannotRead)
         expectSame(read, driver);
         EXPECT_GT(read.recordCount(), 0);
     }
+    // The connection's "#" tables keep only the reads that name them.
+    const qint64 before = connection.rowsReadByCopy();
+    bulk(QStringLiteral("SELECT cd FROM t WHERE cd <= 3"));
+    EXPECT_EQ(connection.rowsReadByCopy() - before, 3);
 }
 
 // The session's own settings reach the second session before each read, changed ones too.
