@@ -689,6 +689,9 @@ bool ConectaBanco(DbConnection &conexao)
         DbConnection &conexao;
         ~AttemptEnd() { conexao.noteReopenAttempt(); }
     } const attemptEnd{conexao};
+    // The open and the reads after it belong to this session, even when the statement that
+    // reopens it runs inside a window's bulk reads.
+    const NoBulkReads ownReads(&conexao);
 
     // The connection string and the dialect of the kind.
     conexao.setCommandTimeout(0);

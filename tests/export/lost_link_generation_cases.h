@@ -34,6 +34,19 @@ protected:
     {
         return scalar(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE DT_MOV BETWEEN '2026-03-01' AND '2026-03-31'"));
     }
+
+    // A click on "Gerar" that generates without a word: the kinds listed, the search enabled.
+    void expectQuietGeneration(CTB_EXP_LANCTO_CONT *w)
+    {
+        boxes.clear();
+        clickButton(w->CMD_GERAR);
+        EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+        EXPECT_TRUE(errors.isEmpty());
+        EXPECT_GT(w->LstMovimento->listCount(), 0);
+        EXPECT_TRUE(w->CmdRealizarPesquisa->isEnabled());
+        EXPECT_GT(rowsOfMarch(), 0);
+        EXPECT_TRUE(w->isEnabled());
+    }
 };
 
 TEST_P(GenerationLostLink, ALinkLostWhileTheWindowStoodIdleCostsNoGeneration)
@@ -41,12 +54,5 @@ TEST_P(GenerationLostLink, ALinkLostWhileTheWindowStoodIdleCostsNoGeneration)
     CTB_EXP_LANCTO_CONT *w = openForMarch();
     ASSERT_NE(w, nullptr);
     dropLink();
-    boxes.clear();
-    clickButton(w->CMD_GERAR);
-    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
-    EXPECT_TRUE(errors.isEmpty());
-    EXPECT_GT(w->LstMovimento->listCount(), 0);
-    EXPECT_TRUE(w->CmdRealizarPesquisa->isEnabled());
-    EXPECT_GT(rowsOfMarch(), 0);
-    EXPECT_TRUE(w->isEnabled());
+    expectQuietGeneration(w);
 }

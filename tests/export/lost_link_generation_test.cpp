@@ -1,4 +1,105 @@
 // "Gerar" after a lost link, on the SQLite demo suite.
 #include "lost_link_generation_cases.h"
 
+#include "export/generation_statements.h"
+#include "platform/db/provider.h"
+
+#include <QFile>
+#include <fcntl.h>
+#include <functional>
+#include <iostream>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 INSTANTIATE_TEST_SUITE_P(Sqlite, GenerationLostLink, ::testing::Values(TestBackend::Sqlite), testBackendName);
+
+namespace {
+
+// Turns the file's immutable attribute on or off: while on, nobody (root included) may write the
+// file or open it for writing. False when the file system or the process's rights refuse it.
+bool setImmutable(const QString &path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+// What happens to the database file while the window is open, and how it is put right.
+struct FileFault {
+    const char *name;
+    // Breaks the file; false when this machine cannot (the case is then left out).
+    std::function<bool(const QString &file)> breakFile;
+    std::function<bool(const QString &file)> repair;
+    // The sentence that names the file in the failed generation's message.
+    std::function<QString(const QString &file)> sentence;
+};
+
+QString movedAway(const QString &file)
+{
+    return file + QStringLiteral(".fora");
+}
+
+} // namespace
+
+// A generation that cannot write because of the database file itself says so once, naming the
+// file, and asks nothing else (no reopen in the same click); once the file is put right, the next
+// "Gerar" generates on the connection opened again, without a restart.
+TEST_P(GenerationLostLink, AFileThatCannotBeWrittenIsNamedOnceAndTheNextGenerationWritesAgain)
+{
+    const QList<FileFault> faults{
+        {"MovedAwayAndBack", [](const QString &file) { return QFile::rename(file, movedAway(file)); },
+         [](const QString &file) { return QFile::rename(movedAway(file), file); },
+         [](const QString &file) { return msgArquivoDadosNaoEncontrado(file); }},
+        {"MovedAwayAndACopyPutBack", [](const QString &file) { return QFile::rename(file, movedAway(file)); },
+         [](const QString &file) { return QFile::copy(movedAway(file), file) && QFile::remove(movedAway(file)); },
+         [](const QString &file) { return msgArquivoDadosNaoEncontrado(file); }},
+        {"MadeReadOnlyInPlace", [](const QString &file) { return setImmutable(file, true); },
+         [](const QString &file) { return setImmutable(file, false); },
+         [](const QString &file) { return msgArquivoDadosSomenteLeitura(file); }},
+    };
+    CTB_EXP_LANCTO_CONT *w = openForMarch();
+    ASSERT_NE(w, nullptr);
+    const QString file = gConexao->target().database;
+    for (const FileFault &fault : faults) {
+        SCOPED_TRACE(fault.name);
+        if (!fault.breakFile(file)) {
+            std::cout << "[ left out ] " << fault.name << ": this machine cannot break the file so\n";
+            continue;
+        }
+        // Whatever happens below, the file is put right for the next case and for the clean-up.
+        struct Repair {
+            const FileFault &fault;
+            const QString &file;
+            bool done = false;
+            ~Repair()
+            {
+                if (!done)
+                    fault.repair(file);
+            }
+        } repair{fault, file};
+        boxes.clear();
+        errors.clear();
+        clickButton(w->CMD_GERAR);
+        ASSERT_EQ(boxes.texts().size(), 1) << qPrintable(boxes.texts().join('|'));
+        const QString text = boxes.texts().first();
+        EXPECT_TRUE(text.startsWith(msgGeracaoNaoRealizada())) << qPrintable(text);
+        EXPECT_TRUE(text.contains(fault.sentence(file))) << qPrintable(text);
+        EXPECT_EQ(text.count(file), 1) << qPrintable(text);
+        EXPECT_TRUE(errors.isEmpty()) << "no reopen is tried in the click that failed";
+        EXPECT_EQ(w->LstMovimento->listCount(), 0);
+        EXPECT_TRUE(w->isEnabled());
+
+        ASSERT_TRUE(fault.repair(file));
+        repair.done = true;
+        expectQuietGeneration(w);
+    }
+}

@@ -475,6 +475,26 @@ QString sqliteFileMessage(int code, const QString &file)
     }
 }
 
+// The fault of the database file `file` under an open SQLite handle, as the result code a write
+// through it meets: the file moved, replaced or gone since the open (SQLITE_READONLY_DBMOVED), or
+// a file that refuses writes now, or a handle that opened it read-only (SQLITE_READONLY); 0 when
+// the file is as it was opened.
+int sqliteFileFault(const QSqlDatabase &db, const QString &file)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return 0;
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!connection)
+        return 0;
+    int moved = 0;
+    if (sqlite3_file_control(connection, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved)
+        return SQLITE_READONLY_DBMOVED;
+    if (sqlite3_db_readonly(connection, "main") == 1 || !QFileInfo(file).isWritable())
+        return SQLITE_READONLY;
+    return 0;
+}
+
 // A parameter value written as a literal, for procedure calls sent as text.
 QString literalOf(const QVariant &value)
 {
@@ -545,6 +565,7 @@ void DbConnection::noteReopenAttempt()
 
 namespace {
 QString dataSourceValue(const QString &dsn, const char *key);
+bool changesSessionState(const QString &text);
 }
 
 // Whether psqlodbc undoes a failed statement alone inside a transaction on this target: its data
@@ -588,6 +609,7 @@ void DbConnection::open(const ConnectionTarget &target)
     mOpen = true;
     mAppliedTimeout = -1;
     mInTransaction = false;
+    mSessionBound = false; // a new session
     mPostgresCallForms.clear();
     mPreparedNames.clear(); // prepared statements live as long as the server's session
     mRewritten.clear();     // the dialect may be another
@@ -892,6 +914,10 @@ DbConnection::Outcome DbConnection::runStatementsHere(const QList<SqlStatement> 
     // data source says it does so, else by a savepoint of the connection's own around it.
     const bool guard = mDialect == SqlDialect::PostgreSql && mInTransaction && !mDriverUndoesStatements;
     for (const SqlStatement &statement : statements) {
+        // From a statement that may leave something of its own in the session on, reads stay on it.
+        if (mDialect == SqlDialect::PostgreSql && !mSessionBound && !statement.isProcedureCall
+            && changesSessionState(statement.text))
+            mSessionBound = true;
         if (guard)
             execRaw(QStringLiteral("SAVEPOINT ") + kSavepoint);
         try {
@@ -1044,6 +1070,23 @@ bool isPlainRead(const QString &text)
     return start.match(text).hasMatch() && !text.contains(QLatin1String("\"#")) && !locking.match(text).hasMatch();
 }
 
+// A PostgreSQL statement that leaves in its session something a second session of the same login
+// lacks and the copy of the settings does not carry: a temporary table or other temporary object
+// (CREATE TEMP ..., CREATE TEMPORARY ..., an object in pg_temp) that is not one of the
+// connection's "#" tables, which a read names when it reads them; or a custom setting (SET of a
+// dotted name, set_config), which the server's list of settings does not show.
+bool changesSessionState(const QString &text)
+{
+    static const QRegularExpression marks(
+        QStringLiteral("\\bCREATE\\s+(OR\\s+REPLACE\\s+)?((GLOBAL|LOCAL)\\s+)?(TEMP|TEMPORARY)\\b"
+                       "(?!\\s+TABLE\\s+(IF\\s+NOT\\s+EXISTS\\s+)?\"#)"
+                       "|\\bpg_temp\\s*\\."
+                       "|^\\s*SET\\s+(SESSION\\s+)?(\"[^\"]*\"|\\w+)\\s*\\."
+                       "|\\bset_config\\s*\\("),
+        QRegularExpression::CaseInsensitiveOption);
+    return marks.match(text).hasMatch();
+}
+
 } // namespace
 
 bool DbConnection::openCopySession()
@@ -1087,7 +1130,8 @@ void DbConnection::dropCopySession()
 
 bool DbConnection::copySessionReady(bool freshSettings)
 {
-    if (!mBulkReads || mDialect != SqlDialect::PostgreSql || mInTransaction || mCopyRefused || !pgCopyReadsEnabled())
+    if (!mBulkReads || mDialect != SqlDialect::PostgreSql || mInTransaction || mCopyRefused || mSessionBound
+        || !pgCopyReadsEnabled())
         return false;
     if (!mCopy || !mCopy->isOpen()) {
         dropCopySession();
@@ -1162,7 +1206,7 @@ bool DbConnection::tookCopyRead(const PgCopySession::Result &read, const QList<D
 
 bool DbConnection::readByCopy(const SqlStatement &statement, int maxRows, Outcome &outcome)
 {
-    if (!mBulkReads || mDialect != SqlDialect::PostgreSql || mInTransaction || maxRows > 0
+    if (!mBulkReads || mDialect != SqlDialect::PostgreSql || mInTransaction || maxRows > 0 || mSessionBound
         || statement.parameterCount > 0 || mCopyRefused || !pgCopyReadsEnabled() || !isPlainRead(statement.text))
         return false;
     // The columns as the driver describes them, from the statement made to return no rows.
@@ -1234,7 +1278,21 @@ void DbConnection::runProcedure(const SqlStatement &statement, const QVariantLis
         try {
             result = (*standIn)(db, values);
         } catch (const RunTimeError &error) {
-            failWith(DbError{error.number(), error.description(), error.source(), {}, {}});
+            DbError failure{error.number(), error.description(), error.source(), {}, {}};
+            // A procedure that could not write because of the file itself (moved, replaced or
+            // gone, or open read-only) is told as the connection's own statements tell it, naming
+            // the file, and the connection is opened again as after a lost link: by the next
+            // action, not by this one's further statements (the file is at fault now, and the
+            // user has the message), so a file put back is written again without a restart.
+            if (const int fault = sqliteFileFault(db, mTarget.database)) {
+                failure.number = DbErrorNumber::Fail;
+                failure.nativeError = QString::number(fault);
+                failure.message = sqliteFileMessage(fault, mTarget.database);
+                mLinkLost = true;
+                if (gReopenScopeDepth > 0)
+                    mReopenSpentIn = gReopenScope;
+            }
+            failWith(failure);
         }
         outcome.rowsAffected = result.rowsAffected;
         if (fetch && !result.columns.isEmpty()) {

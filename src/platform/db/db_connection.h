@@ -92,6 +92,9 @@ public:
     // Within one stretch of bulk reads, openPreparedRecordset's statements with whole numbers read
     // on the second session too, from their second run on, with this connection's settings as they
     // were at the stretch's first such read.
+    // Once this session holds something of its own that the settings copy cannot carry (a
+    // temporary table or other temporary object not named "#...", a custom setting made with SET
+    // or set_config), every read stays on this session until the connection is opened again.
     void setBulkReads(bool bulk)
     {
         if (bulk && !mBulkReads)
@@ -99,6 +102,8 @@ public:
         mBulkReads = bulk;
     }
     bool bulkReads() const { return mBulkReads; }
+    // Whether this session made something of its own that a second session lacks (see above).
+    bool sessionBound() const { return mSessionBound; }
     // Rows read through the COPY road since the connection was made (for tests and benchmarks).
     qint64 rowsReadByCopy() const { return mRowsByCopy; }
 
@@ -212,6 +217,7 @@ private:
     bool mAside = false;
     bool mRunningAside = false;
     bool mBulkReads = false;
+    bool mSessionBound = false; // the session holds temporary objects or custom settings of its own
     std::unique_ptr<PgCopySession> mCopy; // the second session of bulk reads, opened at the first
     bool mCopyRefused = false;            // its login failed: bulk reads go through the driver
     qint64 mRowsByCopy = 0;
@@ -238,24 +244,24 @@ public:
     ReopenOnce &operator=(const ReopenOnce &) = delete;
 };
 
-// A switch of `connection` turned on while the scope lives; the connection's earlier choice comes
-// back at its end. A null connection is left alone.
-template <bool (DbConnection::*Get)() const, void (DbConnection::*Set)(bool)>
-class ConnectionSwitchOn {
+// A switch of `connection` turned to `On` while the scope lives; the connection's earlier choice
+// comes back at its end. A null connection is left alone.
+template <bool (DbConnection::*Get)() const, void (DbConnection::*Set)(bool), bool On = true>
+class ConnectionSwitch {
 public:
-    explicit ConnectionSwitchOn(DbConnection *connection)
+    explicit ConnectionSwitch(DbConnection *connection)
         : mConnection(connection), mWas(connection && (connection->*Get)())
     {
         if (mConnection)
-            (mConnection->*Set)(true);
+            (mConnection->*Set)(On);
     }
-    ~ConnectionSwitchOn()
+    ~ConnectionSwitch()
     {
         if (mConnection)
             (mConnection->*Set)(mWas);
     }
-    ConnectionSwitchOn(const ConnectionSwitchOn &) = delete;
-    ConnectionSwitchOn &operator=(const ConnectionSwitchOn &) = delete;
+    ConnectionSwitch(const ConnectionSwitch &) = delete;
+    ConnectionSwitch &operator=(const ConnectionSwitch &) = delete;
 
 private:
     DbConnection *mConnection;
@@ -263,6 +269,9 @@ private:
 };
 
 // Bulk reads of the connection (DbConnection::setBulkReads) while the scope lives.
-using BulkReads = ConnectionSwitchOn<&DbConnection::bulkReads, &DbConnection::setBulkReads>;
+using BulkReads = ConnectionSwitch<&DbConnection::bulkReads, &DbConnection::setBulkReads>;
+// No bulk reads while the scope lives: reads that must see this session itself (the connection
+// routine's, which opens or reopens it), whatever scope of bulk reads is around them.
+using NoBulkReads = ConnectionSwitch<&DbConnection::bulkReads, &DbConnection::setBulkReads, false>;
 // Statements of the connection aside (DbConnection::setStatementsAside) while the scope lives.
-using StatementsAside = ConnectionSwitchOn<&DbConnection::statementsAside, &DbConnection::setStatementsAside>;
+using StatementsAside = ConnectionSwitch<&DbConnection::statementsAside, &DbConnection::setStatementsAside>;

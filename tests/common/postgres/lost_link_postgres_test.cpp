@@ -98,6 +98,36 @@ TEST_P(LostLinkRoads, TheFirstStatementFailsAndTheNextRunsOnAReopenedConnection)
 
 INSTANTIATE_TEST_SUITE_P(Postgres, LostLinkRoads, ::testing::Values(TestBackend::Postgres), testBackendName);
 
+// The connection routine's own reads after it opened the connection again (the company's access
+// settings) are this session's reads, even when the statement that reopens it runs inside a
+// window's bulk reads; the bulk reads go on afterwards.
+class LostLinkInBulkReads : public LostLinkOnDatabase {};
+
+TEST_P(LostLinkInBulkReads, TheReopenReadsOnTheReopenedSession)
+{
+    exec(QStringLiteral("INSERT INTO PRC_EMP_CONFIG (CD_EMP, CD_CHAVE, VALOR) VALUES "
+                        "(1, 'ACESSO_USUARIO_BANCO_DE_DADOS', 'quendral'), (1, 'ACESSO_SERVIDOR_BANCO_DE_DADOS', '127.0.0.1')"));
+    const QString settings = QStringLiteral("SELECT CD_CHAVE FROM PRC_EMP_CONFIG");
+    const Road reopening[] = {kRoads[0], kRoads[4]}; // a routine, a statement on the connection
+    int key = 0;
+    for (const Road &road : reopening) {
+        SCOPED_TRACE(road.name);
+        dropLink();
+        const BulkReads bulk(gConexao.get());
+        EXPECT_EQ(errorNumberOf([&] { road.write(++key); }), RunTimeErrorNumber::Fail);
+        const qint64 before = gConexao->rowsReadByCopy();
+        EXPECT_EQ(errorNumberOf([&] { road.write(++key); }), 0);
+        EXPECT_TRUE(gConexao->isOpen());
+        EXPECT_EQ(gConexao->rowsReadByCopy(), before);
+        EXPECT_TRUE(gConexao->bulkReads());
+        EXPECT_EQ(gConexao->openRecordset(settings).recordCount(), 2);
+        EXPECT_EQ(gConexao->rowsReadByCopy() - before, 2);
+    }
+    EXPECT_TRUE(errorDialogs.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Postgres, LostLinkInBulkReads, ::testing::Values(TestBackend::Postgres), testBackendName);
+
 class LostLinkInTransaction : public LostLinkOnDatabase {};
 
 TEST_P(LostLinkInTransaction, ReachesTheOwnerAndLeavesNothingOfTheTransaction)

@@ -312,6 +312,10 @@ TEST_F(BulkRead, LeavesToTheDriverWhatTheSecondSessionCannotRead)
         expectSame(read, driver);
         EXPECT_GT(read.recordCount(), 0);
     }
+    // The connection's "#" tables keep only the reads that name them.
+    const qint64 before = connection.rowsReadByCopy();
+    bulk(QStringLiteral("SELECT cd FROM t WHERE cd <= 3"));
+    EXPECT_EQ(connection.rowsReadByCopy() - before, 3);
 }
 
 // The session's own settings reach the second session before each read, changed ones too.
@@ -327,6 +331,57 @@ TEST_F(BulkRead, FollowsTheSessionsSettings)
         expectSame(copied, byDriver(sql));
     }
 }
+
+// What this session made for itself and a second session of the same login lacks: a temporary
+// table not named "#..." (here one that hides the permanent table of its name) or a custom
+// setting. From then on a read sees this session's data, not the second session's.
+struct SessionState {
+    const char *name;
+    QString make;   // run on the connection
+    QString read;   // a plain read that sees what `make` left
+    QString expect; // its one value on this session
+};
+
+class SessionBoundRead : public BulkRead, public ::testing::WithParamInterface<SessionState> {};
+
+TEST_P(SessionBoundRead, StaysOnThisSession)
+{
+    const SessionState &state = GetParam();
+    // Until then the read goes through the second session.
+    const qint64 first = connection.rowsReadByCopy();
+    bulk(state.read);
+    EXPECT_GT(connection.rowsReadByCopy(), first);
+
+    connection.execute(state.make);
+    const qint64 before = connection.rowsReadByCopy();
+    const Recordset read = bulk(state.read);
+    EXPECT_EQ(connection.rowsReadByCopy(), before);
+    ASSERT_EQ(read.recordCount(), 1);
+    EXPECT_EQ(read.value(0).toString(), state.expect);
+
+    // A session opened again holds none of it: its reads go through a second session again.
+    connection.open(connection.target());
+    dbtest::useOwnSchema(connection);
+    const qint64 reopened = connection.rowsReadByCopy();
+    bulk(QStringLiteral("SELECT cd FROM t WHERE cd <= 3"));
+    EXPECT_EQ(connection.rowsReadByCopy() - reopened, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Made, SessionBoundRead,
+    ::testing::Values(
+        SessionState{"TempTableOfAQuery", QStringLiteral("CREATE TEMP TABLE t AS SELECT cd FROM t WHERE cd <= 3"),
+                     QStringLiteral("SELECT COUNT(*) AS n FROM t"), QStringLiteral("3")},
+        SessionState{"TemporaryTable", QStringLiteral("CREATE TEMPORARY TABLE t (cd INT); INSERT INTO t VALUES (1), (2)"),
+                     QStringLiteral("SELECT COUNT(*) AS n FROM t"), QStringLiteral("2")},
+        SessionState{"TableInTheTemporarySchema",
+                     QStringLiteral("CREATE TABLE pg_temp.t (cd INT); INSERT INTO pg_temp.t VALUES (5)"),
+                     QStringLiteral("SELECT COUNT(*) AS n FROM t"), QStringLiteral("1")},
+        SessionState{"SetCustom", QStringLiteral("SET quendral.filial = '7'"),
+                     QStringLiteral("SELECT current_setting('quendral.filial', true) AS v"), QStringLiteral("7")},
+        SessionState{"SetConfigCustom", QStringLiteral("SELECT set_config('quendral.filial', '9', false)"),
+                     QStringLiteral("SELECT current_setting('quendral.filial', true) AS v"), QStringLiteral("9")}),
+    [](const ::testing::TestParamInfo<SessionState> &info) { return std::string(info.param.name); });
 
 // A statement that outlasts the command time-out fails as it does through the driver, once.
 TEST_F(BulkRead, TimeOutIsTheDriversTimeOut)
