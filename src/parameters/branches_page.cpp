@@ -74,11 +74,13 @@ QWidget *CTB_CONF::buildBranchPage()
 
     auto *grid = new QVBoxLayout;
     grid->addWidget(label(page, QString(), QStringLiteral("Contas")));
+    // Each row's kind is the one the load gave it: the column shows it by its text and takes no
+    // edit (a kind typed over another would drop that one from the branch's mapping).
     TDBGCnt = arrayGrid(page, QStringLiteral("TDBGCnt"),
                         {QStringLiteral("Tipo"), QStringLiteral("Reduzida"), QStringLiteral("Conta Analitica"),
                          QStringLiteral("Código"), QStringLiteral("Centro de custo"), QStringLiteral("Cd_Filial"),
                          QStringLiteral("CdCentroCusto")},
-                        {5, 6}, {QStringLiteral("Tipo"), QStringLiteral("Código")});
+                        {5, 6}, {QStringLiteral("Código")});
     // The cost centre's reduced code, as its box takes it.
     TDBGCnt->grid()->setMaxLength(kColCodigo, kCostCentreCodeLength);
     grid->addWidget(TDBGCnt, 1);

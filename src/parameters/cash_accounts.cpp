@@ -9,6 +9,7 @@
 #include "common/permissions.h"
 #include "common/sql_routines.h"
 #include "parameters/parameter_statements.h"
+#include "parameters/party_account_rows.h"
 #include "platform/core/run_time_error.h"
 #include "platform/db/db_connection.h"
 #include "platform/db/recordset.h"
@@ -42,11 +43,32 @@ QString accountText(const Recordset &rs)
     return rs.field(QStringLiteral("NR_CNT")).text() + QStringLiteral(" - ") + rs.field(QStringLiteral("DS_DESP_REC")).text();
 }
 
-QString cashPairCondition(const QString &branchBox, const QString &itemBox)
+// A box of the page as its statements write it: a code above 0. An empty box, 0 or a text that
+// is no whole number stops the save or delete before any statement, with the message that says
+// which box to fill.
+QString filledCode(const QString &box, const QString &missing)
+{
+    if (box.trimmed().isEmpty() || !isReducedAccountText(box) || box.trimmed().toLongLong() == 0)
+        throw RunTimeError(ERRO_DADOS_USUARIO, individualSaveSource(), missing);
+    return checkedWholeNumber(box);
+}
+
+struct CashPair {
+    QString branch;
+    QString item;
+};
+
+CashPair filledCashPair(const QString &branchBox, const QString &itemBox)
+{
+    return {filledCode(branchBox, QStringLiteral("Informe o código da filial.")),
+            filledCode(itemBox, QStringLiteral("Informe o código da conta."))};
+}
+
+QString cashPairCondition(const CashPair &pair)
 {
     return QStringLiteral("CD_EMP = %1 AND CD_FILIAL = %2 AND CD_DESP_REC = %3 AND TP_LANC = 0")
         .arg(gCdEmp)
-        .arg(checkedWholeNumber(branchBox), checkedWholeNumber(itemBox));
+        .arg(pair.branch, pair.item);
 }
 
 QString cell(const GridArray &items, int row, int col)
@@ -98,14 +120,13 @@ bool consultaItemCaixa(ItemBox &box)
 
 qint16 GravaContaCaixaFilial(const QString &branchBox, const QString &itemBox)
 {
-    const QString condition = cashPairCondition(branchBox, itemBox);
+    const CashPair pair = filledCashPair(branchBox, itemBox);
     qint16 removed = 0;
-    if (!ExcluiRegistro(kCashTable, condition, removed, false))
+    if (!ExcluiRegistro(kCashTable, cashPairCondition(pair), removed, false))
         return 0;
     gArrCampos = QStringList{QStringLiteral("CD_EMP"), QStringLiteral("CD_FILIAL"), QStringLiteral("CD_DESP_REC"),
                              QStringLiteral("TP_LANC")};
-    gArrValores = QStringList{QString::number(gCdEmp), checkedWholeNumber(branchBox), checkedWholeNumber(itemBox),
-                              QStringLiteral("0")};
+    gArrValores = QStringList{QString::number(gCdEmp), pair.branch, pair.item, QStringLiteral("0")};
     return IncluiRegistro(kCashTable, gArrCampos, gArrValores, false, false, QString()) ? -1 : 0;
 }
 
@@ -152,7 +173,7 @@ bool ExcluiContaCaixaFilial(const QString &branchBox, const QString &itemBox)
     try {
         gConexao->beginTrans();
         qint16 removed = 0;
-        const bool done = ExcluiRegistro(kCashTable, cashPairCondition(branchBox, itemBox), removed, false);
+        const bool done = ExcluiRegistro(kCashTable, cashPairCondition(filledCashPair(branchBox, itemBox)), removed, false);
         if (done) {
             gConexao->commitTrans();
             return true;

@@ -3,7 +3,8 @@
 // that stands for each branch's cash account, PRC_FILIAL_GLB_DESP_REC_PARAM) and page "Fechamento
 // de caixa\Centro de custo" (a cost centre per branch for each item of the point-of-sale cash
 // closing, PDV_VD_GLB_DESP_REC_CTB_CENTRO_CUSTO). Box texts reach statements only as checked whole
-// numbers (error 13 otherwise, before any statement).
+// numbers, before any statement: the boxes of "Contas contábeis" as codes above 0 (error 9999 naming
+// the box otherwise), anything else through checkedWholeNumber (error 13).
 #include <QString>
 #include <functional>
 #include <optional>
@@ -33,8 +34,9 @@ struct ItemBox {
 bool consultaItemCaixa(ItemBox &box);
 
 // The save inside the save road's transaction: the pair (company, branch, item, kind 0) deleted
-// and inserted. -1 when both ran. An empty box or one that is no whole number raises error 13
-// before any statement.
+// and inserted. -1 when both ran. A box that is empty, 0 or no whole number raises error 9999
+// naming the box ("Informe o código da filial." / "Informe o código da conta.") before any
+// statement.
 qint16 GravaContaCaixaFilial(const QString &branchBox, const QString &itemBox);
 
 // The list MSHCNTPARAM: code "000", trade name, "account - description", item code (hidden).

@@ -8,6 +8,7 @@
 #include "parameters/account_combos.h"
 #include "parameters/nature_accounts_page.h"
 #include "parameters/cash_pages.h"
+#include "common/error_road.h"
 #include "common/globals.h"
 #include "common/lists.h"
 #include "common/widgets/lists.h"
@@ -171,7 +172,7 @@ TEST_P(CashOnDatabase, HostileBoxTextsChangeNothing)
     const QString before = cashRows();
     const QStringList hostile{QStringLiteral("5 OR 1=1"), QStringLiteral("5;DELETE FROM PRC_FILIAL_GLB_DESP_REC_PARAM"),
                               QString(10000, QLatin1Char('5')), QStringLiteral("5,0"), QStringLiteral("1.000"), QString(),
-                              QStringLiteral("abc")};
+                              QStringLiteral("abc"), QStringLiteral("0"), QStringLiteral("000")};
     for (const QString &text : hostile) {
         SCOPED_TRACE(text.left(40).toStdString());
         for (const bool branchSide : {true, false}) {
@@ -182,7 +183,10 @@ TEST_P(CashOnDatabase, HostileBoxTextsChangeNothing)
                 GravaContaCaixaFilial(branch, item);
                 ADD_FAILURE() << "the save took the text";
             } catch (const RunTimeError &error) {
-                EXPECT_EQ(error.number(), RunTimeErrorNumber::TypeMismatch);
+                // The clerk is told which box to fill.
+                EXPECT_EQ(error.number(), ERRO_DADOS_USUARIO);
+                EXPECT_EQ(error.description(), branchSide ? QStringLiteral("Informe o código da filial.")
+                                                          : QStringLiteral("Informe o código da conta."));
             }
             EXPECT_TRUE(gSQL.isEmpty());
             errorDialogs.clear();

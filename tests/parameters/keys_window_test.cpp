@@ -20,14 +20,6 @@ namespace paramtest {
 
 class ParametersKeys : public ParametersWindowOnDemo {
 protected:
-    CTB_CONF *openShown()
-    {
-        CTB_CONF *w = open();
-        if (w)
-            showActive(w);
-        return w;
-    }
-
     // Clicks the grid's cell (array row from 1, grid column from 0) after bringing its page up.
     static void clickCell(EditableArrayGrid *grid, int row, int col)
     {

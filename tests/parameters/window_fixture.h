@@ -149,6 +149,15 @@ protected:
         return mWindow;
     }
 
+    // The same, shown and made the active window, as a clerk drives it.
+    CTB_CONF *openShown()
+    {
+        CTB_CONF *w = open();
+        if (w)
+            showActive(w);
+        return w;
+    }
+
     QString rowsOf(const QString &sql)
     {
         Recordset rs = gConexao->openRecordset(sql);

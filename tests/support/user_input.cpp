@@ -267,11 +267,42 @@ void rightClickAt(QAbstractItemView *view, const QPoint &at)
     bringIntoReach(view);
     QWidget *viewport = view->viewport();
     ASSERT_TRUE(viewport->rect().contains(at)) << "the spot is outside " << qPrintable(view->objectName());
-    QTest::mousePress(viewport, Qt::RightButton, Qt::NoModifier, at);
-    QTest::mouseRelease(viewport, Qt::RightButton, Qt::NoModifier, at);
-    QContextMenuEvent request(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    rightClickInside(viewport, at);
+}
+
+void rightClickWidget(QWidget *widget)
+{
+    bringIntoReach(widget);
+    rightClickInside(widget, widget->rect().center());
+}
+
+void rightClickInside(QWidget *widget, const QPoint &at)
+{
+    QTest::mousePress(widget, Qt::RightButton, Qt::NoModifier, at);
+    QTest::mouseRelease(widget, Qt::RightButton, Qt::NoModifier, at);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
     QSpontaneKeyEvent::setSpontaneous(&request);
-    QApplication::sendEvent(viewport, &request);
+    QApplication::sendEvent(widget, &request);
+    QCoreApplication::processEvents();
+}
+
+void chooseOpenMenuItem(const QString &caption)
+{
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "no menu is open";
+    QAction *item = nullptr;
+    for (QAction *action : menu->actions())
+        if (action->text().section(QLatin1Char('\t'), 0, 0) == caption)
+            item = action;
+    if (!item) {
+        menu->close();
+        FAIL() << qPrintable(caption) << " is not in the open menu";
+    }
+    const QRect spot = menu->actionGeometry(item);
+    QTest::mouseMove(menu, spot.center());
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, spot.center());
+    if (menu->isVisible())  // a disabled item: the menu stays open, as on the screen
+        menu->close();
     QCoreApplication::processEvents();
 }
 
@@ -408,7 +439,11 @@ void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     QWidget *target = focusedWidget();
     ASSERT_NE(target, nullptr) << "no widget has the focus";
-    QTest::keyClick(target, key, modifiers);
+    // The screen sends Delete with its character, DEL, which QTest leaves out.
+    if (key == Qt::Key_Delete)
+        QTest::sendKeyEvent(QTest::Click, target, key, QStringLiteral("\x7f"), modifiers);
+    else
+        QTest::keyClick(target, key, modifiers);
     QCoreApplication::processEvents();
 }
 

@@ -70,6 +70,14 @@ void doubleClickCell(QAbstractItemView *view, const QModelIndex &index);
 void rightClickCell(QAbstractItemView *view, const QModelIndex &index);
 // The same at a spot of the view's viewport (its blank below the rows, say).
 void rightClickAt(QAbstractItemView *view, const QPoint &at);
+// The same in the middle of a control (a text box, say), after bringing it into reach; and at a
+// spot of a widget already on screen.
+void rightClickWidget(QWidget *widget);
+void rightClickInside(QWidget *widget, const QPoint &at);
+// Clicks the item of the open popup menu (the one a right click opened) whose caption is
+// `caption` (its shortcut, after a tab, aside); fails the test when no menu is open or it has no
+// such item.
+void chooseOpenMenuItem(const QString &caption);
 void clickCell(QAbstractItemView *view, int row, int column);
 void doubleClickCell(QAbstractItemView *view, int row, int column);
 
@@ -95,8 +103,9 @@ void chooseComboItemWithData(QComboBox *combo, const QString &data);
 // The widget that has the focus: the application's, else the active window's.
 QWidget *focusedWidget();
 
-// Presses and releases a key in the widget that has the focus, then lets the events that the
-// key's handling posted (the Tab that Enter becomes) arrive.
+// Presses and releases a key in the widget that has the focus, as the screen sends it (Delete
+// with its character, DEL), then lets the events that the key's handling posted (the Tab that
+// Enter becomes) arrive.
 void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 // Types the text into the widget that has the focus, one key at a time.

@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QWidget>
 
 namespace {
@@ -24,6 +27,10 @@ int keyAsciiOf(const QKeyEvent *event)
     if (text.size() != 1)
         return -1;
     const QChar c = text[0];
+    // Delete edits the box as the arrows move in it: it types no character (its text, DEL, is no
+    // key a window's handler filters).
+    if (c.unicode() == 0x7F)
+        return -1;
     const int code = Win1252::codeOf(c);
     if (code == '?' && c != QLatin1Char('?'))
         return -1;
@@ -47,6 +54,25 @@ QLineEdit *pasteBoxOf(QWidget *target)
     return box && !box->isReadOnly() ? box : nullptr;
 }
 
+// The control whose keys a box takes: an editable combo for its own line, else the box.
+QWidget *keyTargetOf(QLineEdit *box)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(box->parentWidget()); combo && combo->lineEdit() == box)
+        return combo;
+    return box;
+}
+
+// The paste item of a text box's own menu, known by its caption (the one Qt gives it, in the
+// language of the translations installed).
+QAction *pasteItemOf(const QMenu *menu)
+{
+    const QString caption = QLineEdit::tr("&Paste");
+    for (QAction *action : menu->actions())
+        if (action->text().section(QLatin1Char('\t'), 0, 0) == caption)
+            return action;
+    return nullptr;
+}
+
 } // namespace
 
 KeyPreview::KeyPreview(QWidget *window, Handler handler)
@@ -64,6 +90,8 @@ KeyPreview::~KeyPreview()
 
 bool KeyPreview::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::ContextMenu)
+        return showContextMenu(watched, static_cast<QContextMenuEvent *>(event));
     if (event->type() != QEvent::KeyPress || mResending || !mWindow || !mHandler)
         return false;
     auto *target = qobject_cast<QWidget *>(watched);
@@ -85,7 +113,7 @@ bool KeyPreview::eventFilter(QObject *watched, QEvent *event)
         QLineEdit *box = pasteBoxOf(target);
         if (!box)
             return false;
-        box->insert(filteredPaste(target, QGuiApplication::clipboard()->text()));
+        pasteInto(box, target);
         keyEvent->accept();
         return true;
     }
@@ -116,6 +144,36 @@ bool KeyPreview::eventFilter(QObject *watched, QEvent *event)
     mResending = false;
     keyEvent->setAccepted(replacement.isAccepted());
     return true;
+}
+
+bool KeyPreview::showContextMenu(QObject *watched, QContextMenuEvent *event)
+{
+    auto *box = qobject_cast<QLineEdit *>(watched);
+    if (!box || box->isReadOnly() || !mWindow || !mHandler || box->contextMenuPolicy() != Qt::DefaultContextMenu)
+        return false;
+    if (box != mWindow && !mWindow->isAncestorOf(box))
+        return false;
+    // The box's own menu, whose paste brings the clipboard in as the paste key does.
+    QMenu *menu = box->createStandardContextMenu();
+    if (!menu)
+        return false;
+    if (QAction *paste = pasteItemOf(menu)) {
+        QObject::disconnect(paste, &QAction::triggered, box, nullptr);
+        QPointer<QLineEdit> into(box);
+        connect(paste, &QAction::triggered, this, [this, into] {
+            if (into && !into->isReadOnly())
+                pasteInto(into, keyTargetOf(into));
+        });
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    event->accept();
+    return true;
+}
+
+void KeyPreview::pasteInto(QLineEdit *box, QWidget *target) const
+{
+    box->insert(filteredPaste(target, QGuiApplication::clipboard()->text()));
 }
 
 QString KeyPreview::filteredPaste(QWidget *target, const QString &text) const

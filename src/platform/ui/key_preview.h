@@ -9,6 +9,9 @@
 // reach the control as they are. A paste key (Ctrl+V) into a text box inserts the clipboard's
 // text as if it were typed: each character passes the handler, and only what the handler lets
 // through, as it changed it, reaches the box (line breaks and other control characters never do).
+// The paste of a text box's right-click menu (or of the menu key's) takes the same road.
+// Delete types no character either: it reaches the control untouched, as Backspace's edit does
+// after the handler let its code 8 through.
 //
 // Also here: posting a key to the focused control by its virtual-key code, without any
 // synthetic input at the system level.
@@ -16,6 +19,8 @@
 #include <QPointer>
 #include <functional>
 
+class QContextMenuEvent;
+class QLineEdit;
 class QWidget;
 
 class KeyPreview : public QObject {
@@ -36,6 +41,10 @@ protected:
 private:
     // The characters of a pasted `text` that the handler lets through into `target`.
     QString filteredPaste(QWidget *target, const QString &text) const;
+    // The clipboard's text pasted into `box` as `target` (the control the keys go to) takes it.
+    void pasteInto(QLineEdit *box, QWidget *target) const;
+    // Shows the menu of a text box of the window, its paste filtered; false for anything else.
+    bool showContextMenu(QObject *watched, QContextMenuEvent *event);
 
     QPointer<QWidget> mWindow;
     Handler mHandler;

@@ -1,4 +1,5 @@
 #include "platform/ui/key_preview.h"
+#include "user_input.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -166,6 +167,68 @@ TEST_F(KeyPreviewWindow, PastedTextPassesTheHandlerAsTypedTextDoes)
     button->setFocus();
     QTest::keyClick(button, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(first->text(), QStringLiteral("bcb"));
+}
+
+// The paste of a box's right-click menu takes the paste key's road: only what the handler lets
+// through, as it changed it, reaches the box; the menu's other items stay as they are.
+TEST_F(KeyPreviewWindow, TheMenuPasteKeepsWhatTheFilterLetsThrough)
+{
+    new KeyPreview(window.get(), [this](QWidget *target, qint16 &key) {
+        seen.push_back({target, key});
+        if (key >= 'a' && key <= 'z')
+            key = qint16(key - 'a' + 'A');
+        else if ((key < '0' || key > '9') && key != 8)
+            key = 0;
+    });
+    QGuiApplication::clipboard()->setText(QStringLiteral("12a3\r\n4-5"));
+    first->setText(QStringLiteral("9"));
+    rightClickInside(first, first->rect().center());
+    chooseOpenMenuItem(QLineEdit::tr("&Paste"));
+    EXPECT_EQ(first->text(), QStringLiteral("912A345"));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front().target, first);
+
+    // Select all from the same menu, then a paste over the selection.
+    QGuiApplication::clipboard()->setText(QStringLiteral("x7"));
+    rightClickInside(first, first->rect().center());
+    chooseOpenMenuItem(QLineEdit::tr("Select All"));
+    EXPECT_EQ(first->selectedText(), QStringLiteral("912A345"));
+    rightClickInside(first, first->rect().center());
+    chooseOpenMenuItem(QLineEdit::tr("&Paste"));
+    EXPECT_EQ(first->text(), QStringLiteral("X7"));
+
+    // A box of another window keeps its own paste.
+    QWidget other;
+    auto *edit = new QLineEdit(&other);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    rightClickInside(edit, edit->rect().center());
+    chooseOpenMenuItem(QLineEdit::tr("&Paste"));
+    EXPECT_EQ(edit->text(), QStringLiteral("x7"));
+}
+
+// Delete types no character: a handler that lets only digits and backspace through does not see
+// it, and it deletes in the box as Backspace does.
+TEST_F(KeyPreviewWindow, DeleteReachesADigitBox)
+{
+    new KeyPreview(window.get(), [this](QWidget *target, qint16 &key) {
+        seen.push_back({target, key});
+        if ((key < '0' || key > '9') && key != 8)
+            key = 0;
+    });
+    first->setFocus();
+    QTest::keyClicks(first, QStringLiteral("1234"));
+    QTest::keyClick(first, Qt::Key_Home);
+    // The key as the screen sends it: its text is the character DEL.
+    QTest::sendKeyEvent(QTest::Click, first, Qt::Key_Delete, QStringLiteral("\x7f"), Qt::NoModifier);
+    EXPECT_EQ(first->text(), QStringLiteral("234"));
+    pressKey(Qt::Key_Delete);
+    EXPECT_EQ(first->text(), QStringLiteral("34"));
+    QTest::keyClick(first, Qt::Key_End);
+    QTest::keyClick(first, Qt::Key_Backspace);
+    EXPECT_EQ(first->text(), QStringLiteral("3"));
+    ASSERT_EQ(seen.size(), 5u);  // the four digits and the backspace
+    EXPECT_EQ(seen.back().key, 8);
 }
 
 TEST_F(KeyPreviewWindow, KeyTravellingToParentsIsPreviewedOnce)
