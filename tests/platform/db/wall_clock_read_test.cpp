@@ -3,20 +3,12 @@
 // and hour written, under a zone with daylight saving as under UTC; dates alone stay dates.
 #include "db_test_support.h"
 #include "platform/db/db_connection.h"
-#include "platform/text/grid_value_text.h"
+#include "stored_date_times.h"
 #include "time_zone.h"
-#include "platform/text/wall_clock.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-struct StoredDateTime {
-    const char *stored;  // as the column holds it
-    QDate date;
-    QTime time;
-    const char *shown;   // the field's text and the grid's
-};
 
 const StoredDateTime kStored[] = {
     {"2018-11-04 00:00:00", QDate(2018, 11, 4), QTime(0, 0), "04/11/2018"},
@@ -39,18 +31,6 @@ protected:
                                    .arg(QLatin1String(s.stored), s.date.toString(Qt::ISODate)));
     }
 
-    static void expectStored(const QVariant &value, const StoredDateTime &s)
-    {
-        SCOPED_TRACE(s.stored);
-        ASSERT_EQ(value.typeId(), QMetaType::QDateTime);
-        const QDateTime dt = value.toDateTime();
-        EXPECT_TRUE(dt.isValid());
-        EXPECT_EQ(dt.date(), s.date);
-        EXPECT_EQ(dt.time(), s.time);
-        EXPECT_EQ(dt, wallClock(s.date, s.time));
-        EXPECT_EQ(gridValueText(value), QLatin1String(s.shown));
-    }
-
     QTemporaryDir dir;
     DbConnection connection;
 };
@@ -64,7 +44,7 @@ TEST_P(SqliteWallClock, DateTimeColumnsKeepTheDayAndHourWritten)
     EXPECT_EQ(rs.columns().at(1).type, DbType::Date);
     for (int r = 0; r < rs.recordCount(); ++r) {
         const StoredDateTime &s = kStored[r];
-        expectStored(rs.valueAt(r, 0), s);
+        expectWallClockValue(rs.valueAt(r, 0), s);
         EXPECT_EQ(rs.valueAt(r, 1).typeId(), QMetaType::QDate);
         EXPECT_EQ(rs.valueAt(r, 1).toDate(), s.date);
     }
@@ -85,7 +65,7 @@ TEST_P(SqliteWallClock, ExpressionsOfDateTimeTextAreDateTimes)
             continue;  // the expression's kind is read from "yyyy-mm-dd hh:mm:ss" alone
         Recordset rs = connection.openRecordset(QStringLiteral("SELECT '%1' AS X").arg(QLatin1String(s.stored)));
         EXPECT_EQ(rs.columns().at(0).type, DbType::DateTime) << s.stored;
-        expectStored(rs.value(0), s);
+        expectWallClockValue(rs.value(0), s);
     }
 }
 
@@ -96,7 +76,7 @@ TEST_P(SqliteWallClock, PreparedReadsKeepTheDayAndHourWritten)
     for (int cd = 1; cd <= int(std::size(kStored)); ++cd) {
         Recordset rs = connection.openPreparedRecordset(QStringLiteral("SELECT DT FROM T WHERE CD = ?"), {cd});
         ASSERT_EQ(rs.recordCount(), 1);
-        expectStored(rs.value(0), kStored[cd - 1]);
+        expectWallClockValue(rs.value(0), kStored[cd - 1]);
     }
 }
 

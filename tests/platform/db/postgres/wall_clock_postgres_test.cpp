@@ -4,9 +4,8 @@
 // date-times with the day and hour written, under a zone with daylight saving as under UTC.
 #include "db_test_support.h"
 #include "platform/db/odbc_fetch.h"
-#include "platform/text/grid_value_text.h"
+#include "stored_date_times.h"
 #include "time_zone.h"
-#include "platform/text/wall_clock.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -14,14 +13,7 @@
 
 namespace {
 
-struct StoredTimestamp {
-    const char *stored;
-    QDate date;
-    QTime time;
-    const char *shown;  // the field's text and the grid's
-};
-
-const StoredTimestamp kStored[] = {
+const StoredDateTime kStored[] = {
     {"2018-11-04 00:00:00", QDate(2018, 11, 4), QTime(0, 0), "04/11/2018"},
     {"2018-11-04 00:30:00", QDate(2018, 11, 4), QTime(0, 30), "04/11/2018 00:30:00"},
     {"2018-11-04 00:59:59.250", QDate(2018, 11, 4), QTime(0, 59, 59, 250), "04/11/2018 00:59:59"},
@@ -44,7 +36,7 @@ protected:
         QSqlQuery query(connection.database());
         ASSERT_TRUE(query.exec(QStringLiteral("CREATE TABLE t (cd INT PRIMARY KEY, ts TIMESTAMP, d DATE)")));
         int cd = 0;
-        for (const StoredTimestamp &s : kStored)
+        for (const StoredDateTime &s : kStored)
             ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO t VALUES (%1, TIMESTAMP '%2', DATE '%3')")
                                        .arg(++cd)
                                        .arg(QLatin1String(s.stored), s.date.toString(Qt::ISODate))));
@@ -89,19 +81,11 @@ TEST_P(PostgresWallClock, TimestampsKeepTheDayAndHourWritten)
     ASSERT_EQ(rs.recordCount(), int(std::size(kStored)));
     EXPECT_EQ(rs.columns().at(0).type, DbType::DateTime);
     EXPECT_EQ(rs.columns().at(1).type, DbType::Date);
-    for (const StoredTimestamp &s : kStored) {
-        SCOPED_TRACE(s.stored);
-        const QVariant value = rs.value(0);
-        ASSERT_EQ(value.typeId(), QMetaType::QDateTime);
-        const QDateTime dt = value.toDateTime();
-        EXPECT_TRUE(dt.isValid());
-        EXPECT_EQ(dt.date(), s.date);
-        EXPECT_EQ(dt.time(), s.time);
-        EXPECT_EQ(dt, wallClock(s.date, s.time));
-        EXPECT_EQ(gridValueText(value), QLatin1String(s.shown));
-        EXPECT_EQ(rs.field(0).textOrEmpty(), QLatin1String(s.shown));
-        EXPECT_EQ(rs.value(1).typeId(), QMetaType::QDate);
-        EXPECT_EQ(rs.value(1).toDate(), s.date);
+    for (const StoredDateTime &s : kStored) {
+        expectWallClockValue(rs.value(0), s);
+        EXPECT_EQ(rs.field(0).textOrEmpty(), QLatin1String(s.shown)) << s.stored;
+        EXPECT_EQ(rs.value(1).typeId(), QMetaType::QDate) << s.stored;
+        EXPECT_EQ(rs.value(1).toDate(), s.date) << s.stored;
         rs.moveNext();
     }
 }
