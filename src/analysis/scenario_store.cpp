@@ -8,6 +8,7 @@
 #include "platform/core/run_time_error.h"
 #include "platform/db/db_connection.h"
 #include "platform/text/vb_format.h"
+#include "platform/text/wall_clock.h"
 #include "platform/ui/input_box.h"
 
 namespace {
@@ -84,7 +85,7 @@ QList<ScenarioListRow> scenarioRows(DbConnection &db, const QString &form)
     for (int r = 0; r < rs.recordCount(); ++r) {
         const QVariant created = rs.valueAt(r, 2);
         rows << ScenarioListRow{rs.valueAt(r, 0).toString(), rs.valueAt(r, 1).toString(),
-                                created.typeId() == QMetaType::QDate ? created.toDate().startOfDay() : created.toDateTime()};
+                                created.typeId() == QMetaType::QDate ? wallClock(created.toDate()) : created.toDateTime()};
     }
     return rows;
 }

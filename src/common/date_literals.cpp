@@ -3,6 +3,7 @@
 #include "common/globals.h"
 #include "platform/core/run_time_error.h"
 #include "platform/db/db_connection.h"
+#include "platform/text/wall_clock.h"
 
 #include <QDateTime>
 
@@ -30,14 +31,6 @@ bool isLeftOut(const QVariant &v)
 bool isNullValue(const QVariant &v)
 {
     return v.isValid() && v.isNull();
-}
-
-// The values read here are wall-clock dates and times, written back as they were read: they are
-// kept as UTC values, where no local-time conversion takes place (each conversion to local time
-// has the C library look at the time-zone file again, and a local day may start after midnight).
-QDateTime wallClock(const QDate &date, const QTime &time = QTime(0, 0))
-{
-    return QDateTime(date, time, Qt::UTC);
 }
 
 // A date alone in the short form, d/M/yyyy with one or two digits for the day and the month (what
@@ -72,13 +65,30 @@ QDateTime readDateTimeText(const QString &raw)
     static const char *forms[] = {"dd/MM/yyyy HH:mm:ss", "d/M/yyyy H:mm:ss", "dd/MM/yyyy HH:mm", "d/M/yyyy H:mm",
                                   "dd/MM/yyyy", "d/M/yyyy", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss",
                                   "yyyy-MM-dd HH:mm", "yyyy-MM-dd", "HH:mm:ss", "H:mm:ss", "HH:mm", "H:mm"};
+    // The date and the time are read apart: read together they would be a local date-time, and
+    // an hour that the local zone skips would be no date at all.
     for (const char *form : forms) {
-        const QDateTime dt = QDateTime::fromString(text, QLatin1String(form));
-        if (dt.isValid()) {
-            if (QLatin1String(form).startsWith(QLatin1Char('H')))
-                return wallClock(QDate(1899, 12, 30), dt.time());  // a time alone sits on the zero date
-            return wallClock(dt.date(), dt.time());
+        const QLatin1String f(form);
+        const qsizetype hour = f.indexOf(QLatin1Char('H'));
+        if (hour == 0) {
+            const QTime time = QTime::fromString(text, f);
+            if (time.isValid())
+                return wallClock(QDate(1899, 12, 30), time);  // a time alone sits on the zero date
+            continue;
         }
+        if (hour < 0) {
+            const QDate date = QDate::fromString(text, f);
+            if (date.isValid())
+                return wallClock(date);
+            continue;
+        }
+        const qsizetype split = text.indexOf(f.at(hour - 1));
+        if (split < 0)
+            continue;
+        const QDate date = QDate::fromString(text.left(split), f.left(hour - 1));
+        const QTime time = QTime::fromString(text.mid(split + 1), f.mid(hour));
+        if (date.isValid() && time.isValid())
+            return wallClock(date, time);
     }
     return {};
 }

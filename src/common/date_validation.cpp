@@ -7,6 +7,7 @@
 #include "platform/db/recordset.h"
 #include "platform/text/regional.h"
 #include "platform/text/vb_format.h"
+#include "platform/text/wall_clock.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -343,7 +344,7 @@ bool ValidaData(qint16 cdFilial, const QString &dataInicial, const QString &data
         mensagem = texto;
         return false;
     };
-    auto hoje = [] { return dataServidor().startOfDay(); };
+    auto hoje = [] { return wallClock(dataServidor()); };
 
     if (flags.naoSuperiorHoje == -1 && inicial > hoje())
         return falha(QStringLiteral("Data de lançamento não poderá ser superior a data atual."));

@@ -3,11 +3,13 @@
 #include "common/date_literals.h"
 #include "common/globals.h"
 #include "test_support.h"
+#include "time_zone.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <ctime>
+#include <tuple>
 
 namespace {
 // The dialect values the connection routine sets for each kind.
@@ -85,22 +87,74 @@ TEST(FormataDataSQL, WorkstationKindsUseTodayWhenLeftOutOrEmpty)
 TEST(FormataDataSQL, DayWhoseLocalTimeSkipsMidnight)
 {
     TestEnvironment env;
-    const QByteArray zone = qgetenv("TZ");
-    const bool hadZone = qEnvironmentVariableIsSet("TZ");
-    qputenv("TZ", "America/Sao_Paulo");
-    tzset();
+    const ScopedTimeZone zone(kZoneWithSkippedMidnight);
     useKind(QStringLiteral("MSDE"));
     EXPECT_EQ(FormataDataSQL(QDate(2018, 11, 4), 1), QStringLiteral("04/11/2018"));
     EXPECT_EQ(FormataDataSQL(QStringLiteral("04/11/2018"), 1), QStringLiteral("04/11/2018"));
     EXPECT_EQ(FormataDataSQL(QStringLiteral("4/11/2018")), QStringLiteral("'04/11/2018'"));
     useKind(QStringLiteral("SQLITE"));
     EXPECT_EQ(FormataDataSQL(QStringLiteral("04/11/2018")), QStringLiteral("'2018-11-04'"));
-    if (hadZone)
-        qputenv("TZ", zone);
-    else
-        qunsetenv("TZ");
-    tzset();
 }
+
+// A date-time is a wall-clock value too: an hour that the local zone skipped (00:00 to 00:59 of
+// 04/11/2018 in Brazil) is written as given, as under UTC, whether it comes as text or as a field.
+struct WallClockLiteralCase {
+    const char *name;
+    const char *kind;
+    bool hora;  // FormataHoraSQL, else FormataDataSQL
+    QVariant value;
+    qint16 first, second, third;  // the routine's flags in their order
+    const char *expected;
+};
+
+const QDateTime kInsideTheGap(QDate(2018, 11, 4), QTime(0, 30), Qt::UTC);
+
+const WallClockLiteralCase kWallClockLiterals[] = {
+    {"PostgresDateOfGapText", "POSTGRESQL", false, QStringLiteral("04/11/2018 00:30:00"), 0, 0, 0, "'2018-11-04'"},
+    {"PostgresDateOfGapTextWithoutSeconds", "POSTGRESQL", false, QStringLiteral("04/11/2018 00:30"), 0, 0, 0, "'2018-11-04'"},
+    {"PostgresDateOfIsoGapText", "POSTGRESQL", false, QStringLiteral("2018-11-04 00:30:00"), 0, 0, 0, "'2018-11-04'"},
+    {"PostgresDateOfIsoGapTextWithT", "POSTGRESQL", false, QStringLiteral("2018-11-04T00:00:00"), 0, 0, 0, "'2018-11-04'"},
+    {"PostgresDateOfGapField", "POSTGRESQL", false, kInsideTheGap, 0, 0, 0, "'2018-11-04'"},
+    {"SqlServerDateOfGapText", "SQL SERVER", false, QStringLiteral("04/11/2018 00:30:00"), 0, 0, 0, "'11/04/2018'"},
+    {"SqlServerEndOfGapDay", "SQL SERVER", false, QStringLiteral("4/11/2018 0:30:00"), 0, 0, -1, "'11/04/2018 23:59:59'"},
+    {"OracleDateOfGapText", "ORACLE", false, QStringLiteral("04/11/2018 00:30:00"), 0, 0, 0,
+     "TO_DATE('04/11/2018','dd/mm/yyyy')"},
+    {"MsdeDateOfGapText", "MSDE", false, QStringLiteral("04/11/2018 00:30:00"), 0, 0, 0, "'04/11/2018'"},
+    {"PostgresTimeOfGapText", "POSTGRESQL", true, QStringLiteral("04/11/2018 00:30:00"), 0, 0, 0,
+     "'2018-11-04 00:30:00'"},
+    {"PostgresTimeOfGapField", "POSTGRESQL", true, kInsideTheGap, 0, 0, 0, "'2018-11-04 00:30:00'"},
+    {"SqlServerDateTimeOfGapText", "SQL SERVER", true, QStringLiteral("04/11/2018 00:30:00"), 0, -1, 0,
+     "'2018-11-04 00:30:00'"},
+    {"SqlServerTimeAloneOfGapText", "SQL SERVER", true, QStringLiteral("04/11/2018 00:30:00"), -1, 0, 0, "00:30:00"},
+    {"OrdinaryDateTime", "POSTGRESQL", true, QStringLiteral("25/12/2023 14:30:00"), 0, 0, 0, "'2023-12-25 14:30:00'"},
+    {"OrdinaryDay", "SQL SERVER", false, QStringLiteral("25/12/2023"), 0, 0, 0, "'12/25/2023'"},
+};
+
+using ZoneAndLiteral = std::tuple<const char *, WallClockLiteralCase>;
+
+class WallClockLiteral : public ::testing::TestWithParam<ZoneAndLiteral> {};
+
+TEST_P(WallClockLiteral, WritesTheDayAndHourGiven)
+{
+    TestEnvironment env;
+    const ScopedTimeZone zone(std::get<0>(GetParam()));
+    const WallClockLiteralCase &c = std::get<1>(GetParam());
+    useKind(QString::fromLatin1(c.kind));
+    QString written;
+    const qint32 error = errorNumberOf([&] {
+        written = c.hora ? FormataHoraSQL(c.value, c.first, c.second) : FormataDataSQL(c.value, c.first, c.second, c.third);
+    });
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(written.toStdString(), std::string(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, WallClockLiteral,
+                         ::testing::Combine(::testing::Values(kZoneWithSkippedMidnight, kZoneUtc),
+                                            ::testing::ValuesIn(kWallClockLiterals)),
+                         [](const ::testing::TestParamInfo<ZoneAndLiteral> &info) {
+                             return std::string(std::get<0>(info.param) == kZoneUtc ? "Utc_" : "SaoPaulo_")
+                                    + std::get<1>(info.param).name;
+                         });
 
 TEST(FormataHoraSQL, WritesTheTimeOfEachKind)
 {

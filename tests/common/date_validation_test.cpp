@@ -4,6 +4,7 @@
 #include "common/date_literals.h"
 #include "common/date_validation.h"
 #include "suite_database_fixture.h"
+#include "time_zone.h"
 
 #include <functional>
 
@@ -45,7 +46,8 @@ QString day(const QDate &d)
 
 // ---- the plain rules --------------------------------------------------------------------------
 
-TEST_P(DateValidation, PlainRulesAgainstTheServersDate)
+// The plain rules, in the process's time zone.
+void checkPlainRulesAgainstTheServersDate(ScriptedMessageBoxes &boxes)
 {
     const QDate today = dataServidor();
     ASSERT_TRUE(today.isValid());
@@ -88,6 +90,19 @@ TEST_P(DateValidation, PlainRulesAgainstTheServersDate)
         EXPECT_EQ(mensagem, c.mensagem);
     }
     EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+TEST_P(DateValidation, PlainRulesAgainstTheServersDate)
+{
+    checkPlainRulesAgainstTheServersDate(boxes);
+}
+
+// The typed date and the server's day are both wall-clock days: under a zone whose day starts
+// hours away from UTC, today is still neither before nor after today.
+TEST_P(DateValidation, PlainRulesUnderAZoneAwayFromUtc)
+{
+    const ScopedTimeZone zone(kZoneWithSkippedMidnight);
+    checkPlainRulesAgainstTheServersDate(boxes);
 }
 
 // ---- the lock checks at their boundary days ---------------------------------------------------

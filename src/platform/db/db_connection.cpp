@@ -9,6 +9,7 @@
 #include "platform/db/provider.h"
 #include "platform/db/sql_literal.h"
 #include "platform/db/sqlite_functions.h"
+#include "platform/text/wall_clock.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -114,8 +115,8 @@ QString decimalOfDouble(double value)
     return DecimalUnits::normalText(text);
 }
 
-// ISO date and time text ("yyyy-mm-dd", optionally " hh:mm[:ss[.fff]]" or with "T"), read by
-// hand: rows are many and QDateTime::fromString is slow.
+// ISO date and time text ("yyyy-mm-dd", optionally " hh:mm[:ss[.fff]]" or with "T") as a
+// wall-clock value, read by hand: rows are many and QDateTime::fromString is slow.
 QDateTime parseDateTimeText(const QString &text)
 {
     const qsizetype n = text.size();
@@ -139,7 +140,7 @@ QDateTime parseDateTimeText(const QString &text)
     if (!date.isValid())
         return {};
     if (n == 10)
-        return QDateTime(date, QTime(0, 0));
+        return wallClock(date);
     int h = 0, mi = 0, sec = 0, ms = 0;
     if ((text.at(10) != QLatin1Char(' ') && text.at(10) != QLatin1Char('T')) || !digits(11, 2, h)
         || n < 16 || text.at(13) != QLatin1Char(':') || !digits(14, 2, mi))
@@ -158,7 +159,7 @@ QDateTime parseDateTimeText(const QString &text)
         }
     }
     const QTime time(h, mi, sec, ms);
-    return time.isValid() ? QDateTime(date, time) : QDateTime();
+    return time.isValid() ? wallClock(date, time) : QDateTime();
 }
 
 // A value in the program's form for its column kind; a value that does not read as the kind is
@@ -199,7 +200,11 @@ QVariant convertValue(const QVariant &raw, DbType type)
             return dt.isValid() ? QVariant(dt) : raw;
         }
         if (raw.typeId() == QMetaType::QDate)
-            return QVariant(raw.toDate().startOfDay());
+            return QVariant(wallClock(raw.toDate()));
+        // The driver's date-time is local: the same day and hour as a wall-clock value (a local
+        // hour that the zone skips is no valid local date-time, but keeps its day and hour).
+        if (raw.typeId() == QMetaType::QDateTime && raw.toDateTime().timeSpec() == Qt::LocalTime)
+            return QVariant(wallClock(raw.toDateTime()));
         return raw;
     case DbType::Time:
         if (raw.typeId() == QMetaType::QString) {
@@ -319,8 +324,7 @@ int fetchSqliteRows(sqlite3_stmt *stmt, QList<DbColumn> &columns, std::vector<Re
                 lastWasText[size_t(i)] = 1;
                 last.assign(text, size_t(bytes));
                 if (column.type == DbType::Date || column.type == DbType::DateTime) {
-                    // Dates come back in runs: each distinct text is read once per column (a
-                    // date and time in local time is costly to build).
+                    // Dates come back in runs: each distinct text is read once per column.
                     QHash<QByteArray, QVariant> &cache = dateTexts[size_t(i)];
                     const QByteArray key = QByteArray::fromRawData(text, bytes);
                     const auto hit = cache.constFind(key);

@@ -1,6 +1,7 @@
 #include "platform/db/odbc_fetch.h"
 
 #include "platform/db/decimal_units.h"
+#include "platform/text/wall_clock.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -318,7 +319,7 @@ void storeColumn(BoundColumn &b, RecordsetColumn &values, const char *base, SQLU
             } else if (b.kind == Kind::DateTime) {
                 SQL_TIMESTAMP_STRUCT t;
                 std::memcpy(&t, slot, sizeof t);
-                values.appendVariant(QVariant(QDateTime(QDate(t.year, t.month, t.day),
+                values.appendVariant(QVariant(wallClock(QDate(t.year, t.month, t.day),
                                                         QTime(t.hour, t.minute, t.second, int(t.fraction / 1000000)))));
             } else {
                 SQL_TIME_STRUCT t;

@@ -1,6 +1,7 @@
 #include "platform/db/pg_copy_read.h"
 
 #include "platform/db/decimal_units.h"
+#include "platform/text/wall_clock.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -214,7 +215,7 @@ bool appendValue(ColumnReader &reader, RecordsetColumn &values, const char *text
             int h = 0, m = 0, s = 0, ms = 0;
             if (size < 19 || text[10] != ' ' || !dateOf(text, 10, date) || !timeOf(text + 11, size - 11, h, m, s, ms))
                 return false;
-            value = QVariant(QDateTime(date, QTime(h, m, s, ms)));
+            value = QVariant(wallClock(date, QTime(h, m, s, ms)));
         } else {
             int h = 0, m = 0, s = 0, ms = 0;
             if (!timeOf(text, size, h, m, s, ms))

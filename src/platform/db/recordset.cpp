@@ -28,6 +28,12 @@ const QString kNoCurrentRecord = QStringLiteral(
 
 constexpr quint32 kNullIndex = 0xffffffffu;
 
+// A date-time as the readers build it: a wall-clock value (UTC), or a local one from elsewhere.
+bool plainDateTime(const QDateTime &value)
+{
+    return value.timeSpec() == Qt::UTC || value.timeSpec() == Qt::LocalTime;
+}
+
 } // namespace
 
 QVariant nullValueOf(DbType type)
@@ -84,7 +90,7 @@ RecordsetColumn::Form RecordsetColumn::formFor(const QVariant &value) const
     case QMetaType::QDate:
         return value.toDate().isValid() ? Form::Date : Form::Variant;
     case QMetaType::QDateTime:
-        return value.toDateTime().timeSpec() == Qt::LocalTime ? Form::Pooled : Form::Variant;
+        return plainDateTime(value.toDateTime()) ? Form::Pooled : Form::Variant;
     case QMetaType::QString:
         if (mType == DbType::Decimal || mType == DbType::Double) {
             qint64 units = 0;
@@ -133,17 +139,19 @@ bool RecordsetColumn::pushTyped(const QVariant &value)
     case Form::Pooled: {
         const int id = value.typeId();
         if (id == QMetaType::QDateTime) {
-            if (value.toDateTime().timeSpec() != Qt::LocalTime)
+            if (!plainDateTime(value.toDateTime()))
                 return false;
         } else if (id != QMetaType::QString) {
             return false;
         }
         if (!mPool.empty()) {
             // The last text (or date and time) again: kept once. A null QString and an empty
-            // one compare equal, so that difference is kept apart.
+            // one compare equal, and so may a local date-time and a wall-clock one: those
+            // differences are kept apart.
             const QVariant &last = mPool.back();
             if (sameDbValue(last, value)
-                && (id != QMetaType::QString || last.toString().isNull() == value.toString().isNull())) {
+                && (id != QMetaType::QString || last.toString().isNull() == value.toString().isNull())
+                && (id != QMetaType::QDateTime || last.toDateTime().timeSpec() == value.toDateTime().timeSpec())) {
                 mPoolIndex.push_back(quint32(mPool.size() - 1));
                 return true;
             }
@@ -663,7 +671,7 @@ bool sameDbValue(const QVariant &a, const QVariant &b)
     if (a.typeId() == QMetaType::QDateTime) {
         const QDateTime x = a.toDateTime();
         const QDateTime y = b.toDateTime();
-        if (x.timeSpec() == Qt::LocalTime && y.timeSpec() == Qt::LocalTime)
+        if (x.timeSpec() == y.timeSpec() && plainDateTime(x))
             return x.date() == y.date() && x.time() == y.time();
     }
     return a == b;

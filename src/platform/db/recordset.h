@@ -210,9 +210,9 @@ private:
     QVariant mValue;
 };
 
-// Whether two values are the same value of the same type (NULL only equals NULL). Local
-// date-times compare by their date and time: QDateTime's own comparison may go through the
-// time-zone rules (a system call per comparison for the values some drivers build).
+// Whether two values are the same value of the same type (NULL only equals NULL). Two wall-clock
+// (UTC) or two local date-times compare by their date and time: QDateTime's own comparison may go
+// through the time-zone rules (a system call per comparison for the values some drivers build).
 bool sameDbValue(const QVariant &a, const QVariant &b);
 
 class Recordset {

@@ -1,6 +1,7 @@
 #include "platform/pivot/pivot_layout_json.h"
 
 #include "platform/core/run_time_error.h"
+#include "platform/text/wall_clock.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -59,7 +60,9 @@ QJsonValue valueToJson(const QVariant &value)
     case QMetaType::QDate:
         return QJsonObject{{QStringLiteral("date"), value.toDate().toString(Qt::ISODate)}};
     case QMetaType::QDateTime:
-        return QJsonObject{{QStringLiteral("dateTime"), value.toDateTime().toString(Qt::ISODateWithMs)}};
+        // The stored date-time's own day and hour, without a zone: read back as the same
+        // wall-clock value whatever the workstation's zone.
+        return QJsonObject{{QStringLiteral("dateTime"), value.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))}};
     default:
         return value.toString();
     }
@@ -102,10 +105,13 @@ QVariant valueFromJson(const QJsonValue &json, const QString &where)
             return date;
         }
         if (tag == QLatin1String("dateTime") && v.isString()) {
-            const QDateTime dt = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
-            if (!dt.isValid())
+            const QString text = v.toString();
+            const qsizetype t = text.indexOf(QLatin1Char('T'));
+            const QDate date = QDate::fromString(text.left(t), Qt::ISODate);
+            const QTime time = QTime::fromString(text.mid(t + 1), Qt::ISODateWithMs);
+            if (t < 0 || !date.isValid() || !time.isValid())
                 malformed(where);
-            return dt;
+            return wallClock(date, time);
         }
         fail(QStringLiteral("Tipo de valor desconhecido no layout: \"%1\".").arg(tag));
     }

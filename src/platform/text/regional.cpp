@@ -1,5 +1,7 @@
 #include "platform/text/regional.h"
 
+#include "platform/text/wall_clock.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -323,7 +325,7 @@ QDateTime parseDateTime(const QString &text, bool *ok)
     }
     if (ok)
         *ok = true;
-    return QDateTime(date, time);
+    return wallClock(date, time);
 }
 
 } // namespace Regional

@@ -47,6 +47,7 @@ double parseNumber(const QString &text, bool *ok = nullptr);
 // with "/", "-" or "." between them (a two-digit year 00-29 is 20xx, 30-99 is 19xx; without a
 // year the current year), or the ISO order yyyy-mm-dd; optionally followed by a time
 // h:mm[:ss] (with AM/PM too). A time alone gives the date 30/12/1899, as the platform's zero
-// date. ok is false for anything else, including impossible days such as 31/02.
+// date. ok is false for anything else, including impossible days such as 31/02. The value is a
+// wall-clock one (wall_clock.h): a day or hour that the local zone skips still reads as written.
 QDateTime parseDateTime(const QString &text, bool *ok = nullptr);
 } // namespace Regional

@@ -3,6 +3,7 @@
 #include "platform/core/integer_types.h"
 #include "platform/core/run_time_error.h"
 #include "platform/text/regional.h"
+#include "platform/text/wall_clock.h"
 
 #include <QStringList>
 #include <QVector>
@@ -744,7 +745,7 @@ QDateTime dateOfNumber(double value)
     const double days = std::trunc(value);
     const double part = std::fabs(value - days);
     const qint64 seconds = qint64(std::llround(part * 86400.0));
-    return QDateTime(kZeroDate.addDays(qint64(days)), QTime(0, 0)).addSecs(seconds);
+    return wallClock(kZeroDate.addDays(qint64(days))).addSecs(seconds);
 }
 
 } // namespace
@@ -789,14 +790,14 @@ QString format(const QDate &value, const QString &pattern)
 {
     if (!value.isValid())
         return QString();
-    return formatDateTime(QDateTime(value, QTime(0, 0)), pattern);
+    return formatDateTime(wallClock(value), pattern);
 }
 
 QString format(const QTime &value, const QString &pattern)
 {
     if (!value.isValid())
         return QString();
-    return formatDateTime(QDateTime(kZeroDate, value), pattern);
+    return formatDateTime(wallClock(kZeroDate, value), pattern);
 }
 
 QString format(const QString &text, const QString &pattern)
