@@ -2,46 +2,25 @@
 // "Pes&quisar" when its read fails: the window says it could not read the entries, never that the
 // period holds none, and the next search reads them. Instantiated for SQLite here and for
 // PostgreSQL in postgres/.
-#include "export_window_fixture.h"
-#include "db_test_support.h"
+#include "lost_link_fixture.h"
 #include "export/search_statement.h"
 
 #include <QTest>
 
-class SearchReadFailure : public ExportWindowOnDatabase {
-protected:
-    void SetUp() override
-    {
-        ExportWindowOnDatabase::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        // A session opened again starts in the demo suite's schema.
-        if (postgres())
-            gBancoDados = dbtest::postgresDataSourceWithSearchPath(QStringLiteral("QuendralSearchSchema"),
-                                                                   exporttest::postgresSchema() + QStringLiteral(",public"));
-    }
+using exporttest::entryRows;
 
-    // The window on March of "GRUPO SUL", generated, every kind ticked, searched once.
+class SearchReadFailure : public ExportWindowLosingLink {
+protected:
+    // The window on March, generated, every kind ticked, searched once.
     CTB_EXP_LANCTO_CONT *openAndSearch()
     {
-        CTB_EXP_LANCTO_CONT *w = open();
+        CTB_EXP_LANCTO_CONT *w = openForMarch();
         if (!w)
             return nullptr;
-        chooseGroup(w, QStringLiteral("GRUPO SUL"));
-        setPeriod(w, QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"));
         clickButton(w->CMD_GERAR);
         setCheckedByClick(w->ChkTodosMovimentos, true);
         clickButton(w->CmdRealizarPesquisa);
         return w;
-    }
-
-    static int entryRows(const FlexGridModel &grid)
-    {
-        int count = 0;
-        for (int r = 1; r < grid.rows(); ++r)
-            if (grid.cellByteLength(r, ReviewCol::Filial) > 0)
-                ++count;
-        return count;
     }
 
     // What a search that read nothing leaves: the grid's header and blank row, no totals, nothing

@@ -54,6 +54,16 @@ protected:
         other.execute(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
     }
 
+    // The one box a read on the lost link shows: `text`, the driver's words under its details, and
+    // no error dialog.
+    void expectCouldNotRead(const QString &text)
+    {
+        ASSERT_EQ(boxes.shown().size(), 1) << qPrintable(boxes.texts().join('|'));
+        EXPECT_EQ(boxes.shown()[0].text, text);
+        EXPECT_FALSE(boxes.shown()[0].details.isEmpty());
+        EXPECT_TRUE(errors.isEmpty());
+    }
+
     static void clickBranch(CTB_CONF *w, qint32 code)
     {
         const int index = indexOf(w->LST_FILIAIS, code);
@@ -118,10 +128,7 @@ TEST_P(ParametersWindowLostLink, CostCentreCodeReadOnALostLinkSaysItCouldNotRead
     QTest::mouseClick(w->TXT_CdCentroCusto, Qt::LeftButton);
     typeText(code);
     pressKey(Qt::Key_Tab);
-    ASSERT_EQ(boxes.shown().size(), 1) << qPrintable(boxes.texts().join('|'));
-    EXPECT_EQ(boxes.shown()[0].text, msgLeituraCentroCustoFalhou());
-    EXPECT_FALSE(boxes.shown()[0].details.isEmpty());
-    EXPECT_TRUE(errors.isEmpty());
+    expectCouldNotRead(msgLeituraCentroCustoFalhou());
     EXPECT_TRUE(w->TXT_DsCentroCusto->text().isEmpty());
     EXPECT_TRUE(w->TXT_CdCentroCusto->hasFocus());
     boxes.clear();
@@ -135,10 +142,7 @@ TEST_P(ParametersWindowLostLink, CostCentreCodeReadOnALostLinkSaysItCouldNotRead
     clickCell(w->TDBGCnt, 1, 3);
     typeText(code);
     pressKey(Qt::Key_Tab);
-    ASSERT_EQ(boxes.shown().size(), 1) << qPrintable(boxes.texts().join('|'));
-    EXPECT_EQ(boxes.shown()[0].text, msgLeituraCentroCustoFalhou());
-    EXPECT_FALSE(boxes.shown()[0].details.isEmpty());
-    EXPECT_TRUE(errors.isEmpty());
+    expectCouldNotRead(msgLeituraCentroCustoFalhou());
     EXPECT_TRUE(w->mArrContasFilial.value(1, 4).toString().isEmpty());
     EXPECT_TRUE(w->mArrContasFilial.value(1, 7).toString().isEmpty());
 }
@@ -179,10 +183,7 @@ TEST_P(ParametersWindowLostLink, PartyCodeReadOnALostLinkSaysItCouldNotRead)
         pressKey(Qt::Key_A, Qt::ControlModifier);
         typeText(code);
         pressKey(Qt::Key_Tab);
-        ASSERT_EQ(boxes.shown().size(), 1) << qPrintable(boxes.texts().join('|'));
-        EXPECT_EQ(boxes.shown()[0].text, party.failure);
-        EXPECT_FALSE(boxes.shown()[0].details.isEmpty());
-        EXPECT_TRUE(errors.isEmpty());
+        expectCouldNotRead(party.failure);
         EXPECT_EQ(party.box->text(), code);
         EXPECT_TRUE(party.nameLabel->text().isEmpty());
 
@@ -192,6 +193,39 @@ TEST_P(ParametersWindowLostLink, PartyCodeReadOnALostLinkSaysItCouldNotRead)
         EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
         EXPECT_EQ(party.nameLabel->text(), name);
     }
+}
+
+// The client is read but its account row cannot be (a column of the account table renamed away):
+// the error dialog shows why, and the page shows nothing of the client rather than a client
+// without an account, whose save would add a second row beside the stored one.
+TEST_P(ParametersWindowLostLink, AClientWhoseAccountRowWasNotReadIsNotShownWithoutOne)
+{
+    CTB_CONF *w = open();
+    showActive(w);
+    ClientAccountsPage *page = w->pageClientes;
+    const QString code = rowsOf(QStringLiteral("SELECT MIN(CD_CLI) FROM RC_CLI_CNT_CTB WHERE CD_EMP = 1 AND TP_CNT_CTB = 0"
+                                               " AND CD_CLI IN (SELECT CD_CLI FROM RC_CLI WHERE CD_EMP = 1)"));
+    ASSERT_FALSE(code.isEmpty());
+    showTabOf(page->TXT_CD_CLIENTE);
+    ddl(QStringLiteral("ALTER TABLE RC_CLI_CNT_CTB RENAME COLUMN CD_CTB_CNT_RED TO CD_CTB_CNT_RED_FORA"));
+    boxes.clear();
+    QTest::mouseClick(page->TXT_CD_CLIENTE, Qt::LeftButton);
+    pressKey(Qt::Key_A, Qt::ControlModifier);
+    typeText(code);
+    pressKey(Qt::Key_Tab);
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+    EXPECT_TRUE(page->LBL_NOME_CLIENTE->text().isEmpty());
+    EXPECT_TRUE(page->TXT_CONTA_CONTABIL_CLIENTE->text().isEmpty());
+    EXPECT_EQ(page->TXT_CD_CLIENTE->text(), code);
+
+    ddl(QStringLiteral("ALTER TABLE RC_CLI_CNT_CTB RENAME COLUMN CD_CTB_CNT_RED_FORA TO CD_CTB_CNT_RED"));
+    errors.clear();
+    QTest::mouseClick(page->TXT_CD_CLIENTE, Qt::LeftButton);
+    pressKey(Qt::Key_Tab);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_FALSE(page->LBL_NOME_CLIENTE->text().isEmpty());
+    EXPECT_FALSE(page->TXT_CONTA_CONTABIL_CLIENTE->text().isEmpty());
 }
 
 } // namespace paramtest
