@@ -3,15 +3,20 @@
 #include "common/connection.h"
 #include "common/error_road.h"
 #include "common/globals.h"
+#include "common/message_boxes.h"
 #include "common/sql_log.h"
 #include "platform/core/run_time_error.h"
 #include "platform/db/db_connection.h"
 #include "platform/db/sql_literal.h"
 #include "platform/ini/private_profile.h"
 
+#include <optional>
+
 namespace {
 const QString kDatabaseErrorSource = QStringLiteral("Erro banco de dados");
 bool gLastOpenFailed = false;
+// The error of the last failed open that no window showed (a lost connection).
+std::optional<RunTimeError> gUnshownOpenError;
 bool gLastLookupFailed = false;
 
 DbConnection &conexao()
@@ -186,12 +191,19 @@ bool lastRecordsetOpenFailed()
     return gLastOpenFailed;
 }
 
+void reportFailedRead(const QString &frase)
+{
+    if (gLastOpenFailed && gUnshownOpenError)
+        MsgFalha(frase, *gUnshownOpenError);
+}
+
 namespace {
 // AbreRecordset's road: `statement` gives the text kept in gSQL and logged, `open` runs it.
 template <class Statement, class Open>
 bool openOnRoad(Recordset &rs, bool semTimeout, const Statement &statement, const Open &open)
 {
     gLastOpenFailed = false;
+    gUnshownOpenError.reset();
     for (;;) {
         const PrivateProfile::OneLook look;
         DbConnection &connection = conexao();
@@ -220,11 +232,13 @@ bool openOnRoad(Recordset &rs, bool semTimeout, const Statement &statement, cons
                 connection.closeAfterFailure();
                 ConectaBanco(connection);
                 gLastOpenFailed = true;  // after the reopen, whose own reads run through here
+                gUnshownOpenError = error;
                 return false;
             }
             bool escolheuConexao = false;
             const bool repeat = TrataErro(error, true, false, false, escolheuConexao, false, QString());
             gLastOpenFailed = true;
+            gUnshownOpenError.reset();
             if (repeat)
                 continue;
             return false;

@@ -29,6 +29,11 @@ bool openPreparedRecordset(Recordset &rs, const BoundStatement &statement, bool 
 // Whether the last AbreRecordset failed (error or lost connection), as opposed to finding no row.
 bool lastRecordsetOpenFailed();
 
+// After an AbreRecordset that failed (lastRecordsetOpenFailed): a failure nobody has seen yet (the
+// lost connection, reopened without a word) is shown as the inconsistency box with `frase` (what
+// could not be read) and the error under its details; after the error dialog nothing more is said.
+void reportFailedRead(const QString &frase);
+
 // INSERT; true, or raises the provider's error / error 9999.
 bool IncluiRegistro(const QString &tabela, const QStringList &campos, const QStringList &valores, bool manterCaixa,
                     bool semTimeout, const QString &sqlPronto);

@@ -1102,6 +1102,11 @@ void CTB_EXP_LANCTO_CONT::PesquisarLancamentos()
     BulkReads bulk(gConexao.get());
     const bool found = AbreRecordset(*mRsMovimento, QString(), QString(), QString(), QString(), false, true,
                                      statement.text, false);
+    // A read that failed says so; the window stays empty.
+    if (!found && lastRecordsetOpenFailed()) {
+        reportFailedRead(msgLeituraLancamentosFalhou());
+        return;
+    }
     // No rows: the message, and the window stays empty.
     if (!found || !mRsMovimento->isOpen() || mRsMovimento->recordCount() == 0) {
         MsgRegistroNaoLocalizado();

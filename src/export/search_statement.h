@@ -23,6 +23,11 @@ struct SearchSelection {
 // The messages of the search's checks.
 inline QString msgInformeFilial() { return QStringLiteral("Informe no minimo uma filial."); }
 inline QString msgEscolhaMovimentacao() { return QStringLiteral("Escolha uma movimentacao para iniciar a pesquisa"); }
+// A search whose read failed: the period's rows are not known, which is no empty period.
+inline QString msgLeituraLancamentosFalhou()
+{
+    return QStringLiteral("Não foi possível ler os lançamentos no banco de dados. A pesquisa não foi concluída.");
+}
 // The check before a search: the message to show as a warning, or empty when it may run.
 QString searchSelectionMessage(const SearchSelection &selection);
 

@@ -795,9 +795,11 @@ void GLB_CONSULTA::CMD_PESQ_Click()
         } else {
             gRecordset = std::make_shared<Recordset>();
             AbreRecordset(*gRecordset, s.Tabela_Grid, s.Campos_Grid, where, found.order, false, true, QString(), false);
-            // A cancelled error or a lost connection (reopened) ends the search here.
+            // A cancelled error or a lost connection (reopened) ends the search here; the lost
+            // connection, which nothing has shown, says it could not read.
             if (lastRecordsetOpenFailed()) {
                 endSearch();
+                reportFailedRead(SearchRules::msgReadFailed());
                 return;
             }
         }

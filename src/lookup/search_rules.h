@@ -74,6 +74,11 @@ struct SearchCondition {
 
 inline QString msgNeedValue() { return QStringLiteral("Informe valores para pesquisa!"); }
 inline QString msgNeedThreeChars() { return QStringLiteral("Informe no mínimo 3 letras para efetuar pesquisa!"); }
+// A search whose read failed: what it would have found is not known.
+inline QString msgReadFailed()
+{
+    return QStringLiteral("Não foi possível ler os registros no banco de dados. A pesquisa não foi concluída.");
+}
 
 // The trimmed operator of criteria row `row`; empty when the table has no such row.
 QString fieldOperator(const ValueTable &criteria, int row);

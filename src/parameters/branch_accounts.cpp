@@ -217,8 +217,10 @@ CostCentre findCostCentre(qint64 reducedCode)
     if (!AbreRecordset(rs, QStringLiteral("CTB_CENTRO_CUSTO"),
                        QStringLiteral("CD_CENTRO_CTB, DS_CENTRO_CTB, CD_CENTRO_CTB_REDU"),
                        QStringLiteral("CD_EMP = %1 AND CNT_LANCTO = 1 AND CD_CENTRO_CTB_REDU = %2").arg(gCdEmp).arg(reducedCode),
-                       QString(), false, false, QString(), false))
+                       QString(), false, false, QString(), false)) {
+        centre.readFailed = lastRecordsetOpenFailed();
         return centre;
+    }
     centre.found = true;
     centre.internalCode = rs.value(0).toInt();
     centre.description = rs.value(1).toString();

@@ -49,11 +49,17 @@ bool CarregaContasFilial(GridArray &array, int branch, bool withoutAccount);
 // A cost centre that receives entries, found by its reduced code.
 struct CostCentre {
     bool found = false;
+    bool readFailed = false;   // the read failed: whether there is one is not known
     qint32 internalCode = 0;   // CD_CENTRO_CTB
     QString description;       // DS_CENTRO_CTB
     QString reducedCode;       // CD_CENTRO_CTB_REDU as stored
 };
 CostCentre findCostCentre(qint64 reducedCode);
+// What a cost-centre code box says when its read failed.
+inline QString msgLeituraCentroCustoFalhou()
+{
+    return QStringLiteral("Não foi possível ler o centro de custo no banco de dados.");
+}
 
 // The reduced code of the working company's cost centre with internal code `internalCode` (any
 // cost centre), empty when there is none.

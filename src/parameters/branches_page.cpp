@@ -7,6 +7,7 @@
 #include "common/lists.h"
 #include "common/widgets/lists.h"
 #include "common/message_boxes.h"
+#include "common/sql_routines.h"
 #include "common/text_routines.h"
 #include "common/widgets/text_routines.h"
 #include "lookup/lookup_setups.h"
@@ -172,7 +173,10 @@ void CTB_CONF::connectBranchPage()
         }
         const CostCentre centre = findCostCentre(code);
         if (!centre.found) {
-            MsgRegistroNaoLocalizado();
+            if (centre.readFailed)
+                reportFailedRead(msgLeituraCentroCustoFalhou());
+            else
+                MsgRegistroNaoLocalizado();
             cancel = true;
             return;
         }
@@ -249,7 +253,10 @@ void CTB_CONF::ValidaCentroCusto(QLineEdit *code, QLineEdit *description, qint32
         }
         const CostCentre centre = findCostCentre(typed);
         if (!centre.found) {
-            MsgInformacao(QStringLiteral("Centro de custo não encontrado ou não recebe lançamentos."));
+            if (centre.readFailed)
+                reportFailedRead(msgLeituraCentroCustoFalhou());
+            else
+                MsgInformacao(QStringLiteral("Centro de custo não encontrado ou não recebe lançamentos."));
             SetaFoco(code);
             return;
         }

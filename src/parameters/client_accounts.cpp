@@ -80,6 +80,7 @@ PartyLookup lookupClient(const QString &boxText)
     query.partyTable = QStringLiteral("RC_CLI");
     query.accountTable = kAccountTable;
     query.accountFields = QStringLiteral("CD_CTB_CNT, CD_CTB_CNT_RED");
+    query.failedRead = QStringLiteral("Não foi possível ler o cliente no banco de dados.");
     return lookupParty(boxText, query);
 }
 

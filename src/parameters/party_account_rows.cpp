@@ -70,6 +70,12 @@ PartyLookup lookupParty(const QString &boxText, const PartyLookupQuery &query)
         MsgRegistroNaoLocalizado();
         return result;
     };
+    // A read that failed found nothing out: the box keeps the code typed.
+    auto failed = [&] {
+        result.outcome = PartyLookup::Outcome::Failed;
+        reportFailedRead(query.failedRead);
+        return result;
+    };
     if (code.size() > 9)
         return notFound();
     Recordset party;
@@ -79,10 +85,8 @@ PartyLookup lookupParty(const QString &boxText, const PartyLookupQuery &query)
                                   .arg(query.keyColumn, code)
                               + query.extraCondition;
     if (!AbreRecordset(party, query.tables, query.fields, condition, QString(), false, false, QString(), false)) {
-        if (lastRecordsetOpenFailed()) {
-            result.outcome = PartyLookup::Outcome::Failed;
-            return result;
-        }
+        if (lastRecordsetOpenFailed())
+            return failed();
         return notFound();
     }
     result.outcome = PartyLookup::Outcome::Found;
@@ -100,8 +104,12 @@ PartyLookup lookupParty(const QString &boxText, const PartyLookupQuery &query)
     const QString accountCondition = QStringLiteral("CD_EMP = %1 AND %2 = %3 AND TP_CNT_CTB = 0")
                                          .arg(gCdEmp)
                                          .arg(query.keyColumn, code);
-    if (AbreRecordset(account, query.accountTable, query.accountFields, accountCondition, QString(), false, false,
-                      QString(), false)) {
+    const bool hasAccount = AbreRecordset(account, query.accountTable, query.accountFields, accountCondition, QString(),
+                                          false, false, QString(), false);
+    // Without its account row read, a save would take the party for one without a row.
+    if (!hasAccount && lastRecordsetOpenFailed())
+        return failed();
+    if (hasAccount) {
         result.hasAccountRow = true;
         result.analytic = fieldText(account, 0);
         result.reduced = fieldText(account, 1);

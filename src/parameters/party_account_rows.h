@@ -22,7 +22,7 @@ struct PartyLookup {
     enum class Outcome {
         Skipped,  // the box reads as 0: nothing was looked up, the page keeps what it shows
         NotFound, // "Registro solicitado não localizado.", the box emptied
-        Failed,   // the read failed (the error dialog was shown): the labels stay empty
+        Failed,   // the read failed (and said so): the labels stay empty
         Found,
     };
     Outcome outcome = Outcome::Skipped;
@@ -45,6 +45,7 @@ struct PartyLookupQuery {
     bool districtApart = false; // the address and its district come as two fields
     QString accountTable; // RC_CLI_CNT_CTB or PG_FORN_CNT_CTB
     QString accountFields;
+    QString failedRead;   // what the box says when a read fails
 };
 PartyLookup lookupParty(const QString &boxText, const PartyLookupQuery &query);
 

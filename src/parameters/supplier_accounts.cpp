@@ -128,6 +128,7 @@ PartyLookup lookupSupplier(const QString &boxText)
     query.districtApart = true;
     query.accountTable = kAccountTable;
     query.accountFields = QStringLiteral("CD_CTB_CNT, CD_CTB_CNT_RED, ISNULL(%1,0) AS %1").arg(kFlagColumn);
+    query.failedRead = QStringLiteral("Não foi possível ler o fornecedor no banco de dados.");
     return lookupParty(boxText, query);
 }
 

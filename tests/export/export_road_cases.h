@@ -11,20 +11,6 @@ namespace exporttest {
 const QString kPeriodCondition = QStringLiteral(" DT_MOV BETWEEN '2026-03-01' AND '2026-03-31' ");
 const QList<qint32> kSouthBranches{1, 2, 3, 4, 5};
 
-inline bool isEntry(const FlexGridModel &grid, int row)
-{
-    return grid.cellByteLength(row, ReviewCol::Filial) > 0;
-}
-
-inline int entryRows(const FlexGridModel &grid)
-{
-    int count = 0;
-    for (int r = 1; r < grid.rows(); ++r)
-        if (isEntry(grid, r))
-            ++count;
-    return count;
-}
-
 } // namespace exporttest
 
 using namespace exporttest;

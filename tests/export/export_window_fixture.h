@@ -80,6 +80,22 @@ inline qint64 centsOf(const QString &shown)
     return money ? money->units() / 100 : -1;
 }
 
+// Whether the review grid's row is an entry side (a day's subtotal row has no branch).
+inline bool isEntry(const FlexGridModel &grid, int row)
+{
+    return grid.cellByteLength(row, ReviewCol::Filial) > 0;
+}
+
+// The entry sides the review grid shows.
+inline int entryRows(const FlexGridModel &grid)
+{
+    int count = 0;
+    for (int r = 1; r < grid.rows(); ++r)
+        if (isEntry(grid, r))
+            ++count;
+    return count;
+}
+
 } // namespace exporttest
 
 class ExportWindowOnDatabase : public SuiteDatabaseFixture {

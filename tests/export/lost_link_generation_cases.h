@@ -2,34 +2,12 @@
 // "Gerar" after the link to the database was lost: the window needs no closing, the next
 // generation runs on a connection opened again, and a generation the loss cut off leaves the
 // period as it was. Instantiated for SQLite here and for PostgreSQL in postgres/.
-#include "export_window_fixture.h"
-#include "db_test_support.h"
+#include "lost_link_fixture.h"
 
 #include <QSqlQuery>
 
-class GenerationLostLink : public ExportWindowOnDatabase {
+class GenerationLostLink : public ExportWindowLosingLink {
 protected:
-    void SetUp() override
-    {
-        ExportWindowOnDatabase::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        // A session opened again starts in the demo suite's schema.
-        if (postgres())
-            gBancoDados = dbtest::postgresDataSourceWithSearchPath(QStringLiteral("QuendralExportSchema"),
-                                                                   exporttest::postgresSchema() + QStringLiteral(",public"));
-    }
-
-    CTB_EXP_LANCTO_CONT *openForMarch()
-    {
-        CTB_EXP_LANCTO_CONT *w = open();
-        if (!w)
-            return nullptr;
-        chooseGroup(w, QStringLiteral("GRUPO SUL"));
-        setPeriod(w, QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"));
-        return w;
-    }
-
     qint64 rowsOfMarch()
     {
         return scalar(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV WHERE DT_MOV BETWEEN '2026-03-01' AND '2026-03-31'"));

@@ -4,8 +4,13 @@
 // closing the window. Instantiated for SQLite here and for PostgreSQL in postgres/.
 #include "window_fixture.h"
 
+#include "parameters/branch_accounts.h"
+#include "parameters/client_accounts_page.h"
 #include "parameters/save_dispatcher.h"
+#include "parameters/supplier_accounts_page.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -49,6 +54,16 @@ protected:
         other.execute(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
     }
 
+    // The one box a read on the lost link shows: `text`, the driver's words under its details, and
+    // no error dialog.
+    void expectCouldNotRead(const QString &text)
+    {
+        ASSERT_EQ(boxes.shown().size(), 1) << qPrintable(boxes.texts().join('|'));
+        EXPECT_EQ(boxes.shown()[0].text, text);
+        EXPECT_FALSE(boxes.shown()[0].details.isEmpty());
+        EXPECT_TRUE(errors.isEmpty());
+    }
+
     static void clickBranch(CTB_CONF *w, qint32 code)
     {
         const int index = indexOf(w->LST_FILIAIS, code);
@@ -89,6 +104,128 @@ TEST_P(ParametersWindowLostLink, ABranchWhoseRowsWereNotReadIsNotSavedOverThem)
     EXPECT_TRUE(boxes.texts().contains(QStringLiteral("Informações atualizadas com sucesso."))) << boxes.texts().join('|').toStdString();
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_EQ(branchTable(1), stored);
+}
+
+} // namespace paramtest
+
+namespace paramtest {
+
+// A code typed into a box after the link was lost: the read fails, and the box says it could not
+// read (the driver's words under the details), not that the code names nothing. Left again, the
+// box reads on the reopened connection.
+TEST_P(ParametersWindowLostLink, CostCentreCodeReadOnALostLinkSaysItCouldNotRead)
+{
+    CTB_CONF *w = open();
+    showActive(w);
+    showTabOf(w->TXT_CdCentroCusto);
+    clickBranch(w, DemoParameters::kBranchWithoutRows);
+    const QString code = rowsOf(QStringLiteral("SELECT MIN(CD_CENTRO_CTB_REDU) FROM CTB_CENTRO_CUSTO WHERE CD_EMP = 1 AND CNT_LANCTO = 1"));
+    ASSERT_FALSE(code.isEmpty());
+
+    // The box above the grid, left by Tab.
+    dropLink();
+    boxes.clear();
+    QTest::mouseClick(w->TXT_CdCentroCusto, Qt::LeftButton);
+    typeText(code);
+    pressKey(Qt::Key_Tab);
+    expectCouldNotRead(msgLeituraCentroCustoFalhou());
+    EXPECT_TRUE(w->TXT_DsCentroCusto->text().isEmpty());
+    EXPECT_TRUE(w->TXT_CdCentroCusto->hasFocus());
+    boxes.clear();
+    pressKey(Qt::Key_Tab);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+    EXPECT_FALSE(w->TXT_DsCentroCusto->text().isEmpty());
+
+    // A cell of the grid's cost-centre column: the edit is refused, the row keeps no centre.
+    dropLink();
+    boxes.clear();
+    clickCell(w->TDBGCnt, 1, 3);
+    typeText(code);
+    pressKey(Qt::Key_Tab);
+    expectCouldNotRead(msgLeituraCentroCustoFalhou());
+    EXPECT_TRUE(w->mArrContasFilial.value(1, 4).toString().isEmpty());
+    EXPECT_TRUE(w->mArrContasFilial.value(1, 7).toString().isEmpty());
+}
+
+// The client and supplier code boxes the same way: the typed code stays, the labels stay empty,
+// and leaving the box again shows the party read on the reopened connection.
+TEST_P(ParametersWindowLostLink, PartyCodeReadOnALostLinkSaysItCouldNotRead)
+{
+    CTB_CONF *w = open();
+    showActive(w);
+    struct Party {
+        const char *name;
+        QLineEdit *box;
+        QLabel *nameLabel;
+        QString codeQuery;
+        QString nameQuery;
+        QString failure;
+    };
+    const Party parties[] = {
+        {"client", w->pageClientes->TXT_CD_CLIENTE, w->pageClientes->LBL_NOME_CLIENTE,
+         QStringLiteral("SELECT MIN(CD_CLI) FROM RC_CLI WHERE CD_EMP = 1"),
+         QStringLiteral("SELECT RZ_CLI FROM RC_CLI WHERE CD_EMP = 1 AND CD_CLI = %1"),
+         QStringLiteral("Não foi possível ler o cliente no banco de dados.")},
+        {"supplier", w->pageFornecedores->TXT_CD_FORN, w->pageFornecedores->LBL_NOME_FORN,
+         QStringLiteral("SELECT MIN(CD_FORN) FROM PG_FORN WHERE CD_EMP = 1 AND STS_FORN = 0"),
+         QStringLiteral("SELECT RZ_FORN FROM PG_FORN WHERE CD_EMP = 1 AND CD_FORN = %1"),
+         QStringLiteral("Não foi possível ler o fornecedor no banco de dados.")},
+    };
+    for (const Party &party : parties) {
+        SCOPED_TRACE(party.name);
+        const QString code = rowsOf(party.codeQuery);
+        ASSERT_FALSE(code.isEmpty());
+        const QString name = rowsOf(party.nameQuery.arg(code));
+        showTabOf(party.box);
+        dropLink();
+        boxes.clear();
+        QTest::mouseClick(party.box, Qt::LeftButton);
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeText(code);
+        pressKey(Qt::Key_Tab);
+        expectCouldNotRead(party.failure);
+        EXPECT_EQ(party.box->text(), code);
+        EXPECT_TRUE(party.nameLabel->text().isEmpty());
+
+        boxes.clear();
+        QTest::mouseClick(party.box, Qt::LeftButton);
+        pressKey(Qt::Key_Tab);
+        EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+        EXPECT_EQ(party.nameLabel->text(), name);
+    }
+}
+
+// The client is read but its account row cannot be (a column of the account table renamed away):
+// the error dialog shows why, and the page shows nothing of the client rather than a client
+// without an account, whose save would add a second row beside the stored one.
+TEST_P(ParametersWindowLostLink, AClientWhoseAccountRowWasNotReadIsNotShownWithoutOne)
+{
+    CTB_CONF *w = open();
+    showActive(w);
+    ClientAccountsPage *page = w->pageClientes;
+    const QString code = rowsOf(QStringLiteral("SELECT MIN(CD_CLI) FROM RC_CLI_CNT_CTB WHERE CD_EMP = 1 AND TP_CNT_CTB = 0"
+                                               " AND CD_CLI IN (SELECT CD_CLI FROM RC_CLI WHERE CD_EMP = 1)"));
+    ASSERT_FALSE(code.isEmpty());
+    showTabOf(page->TXT_CD_CLIENTE);
+    ddl(QStringLiteral("ALTER TABLE RC_CLI_CNT_CTB RENAME COLUMN CD_CTB_CNT_RED TO CD_CTB_CNT_RED_FORA"));
+    boxes.clear();
+    QTest::mouseClick(page->TXT_CD_CLIENTE, Qt::LeftButton);
+    pressKey(Qt::Key_A, Qt::ControlModifier);
+    typeText(code);
+    pressKey(Qt::Key_Tab);
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+    EXPECT_TRUE(page->LBL_NOME_CLIENTE->text().isEmpty());
+    EXPECT_TRUE(page->TXT_CONTA_CONTABIL_CLIENTE->text().isEmpty());
+    EXPECT_EQ(page->TXT_CD_CLIENTE->text(), code);
+
+    ddl(QStringLiteral("ALTER TABLE RC_CLI_CNT_CTB RENAME COLUMN CD_CTB_CNT_RED_FORA TO CD_CTB_CNT_RED"));
+    errors.clear();
+    QTest::mouseClick(page->TXT_CD_CLIENTE, Qt::LeftButton);
+    pressKey(Qt::Key_Tab);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_FALSE(page->LBL_NOME_CLIENTE->text().isEmpty());
+    EXPECT_FALSE(page->TXT_CONTA_CONTABIL_CLIENTE->text().isEmpty());
 }
 
 } // namespace paramtest
