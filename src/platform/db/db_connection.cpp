@@ -7,6 +7,7 @@
 #include "platform/db/pg_copy_read.h"
 #include "platform/db/procedure_registry.h"
 #include "platform/db/provider.h"
+#include "platform/db/second_session.h"
 #include "platform/db/sql_literal.h"
 #include "platform/db/sqlite_functions.h"
 #include "platform/text/wall_clock.h"
@@ -567,11 +568,6 @@ void DbConnection::noteReopenAttempt()
         mReopenSpentIn = gReopenScope;
 }
 
-namespace {
-QString dataSourceValue(const QString &dsn, const char *key);
-bool changesSessionState(const QString &text);
-}
-
 // Whether psqlodbc undoes a failed statement alone inside a transaction on this target: its data
 // source's level of rollback on errors ("Protocol=7.4-2", and the driver's default when no level
 // is given); not for a level of 0 or 1, nor for a connection string the program cannot read.
@@ -579,7 +575,7 @@ static bool driverUndoesFailedStatements(const ConnectionTarget &target)
 {
     if (target.provider != DbProvider::MsDaSql || target.database.isEmpty() || target.database.contains(QLatin1Char('=')))
         return false;
-    const QString protocol = dataSourceValue(target.database, "Protocol");
+    const QString protocol = odbcDataSourceValue(target.database, "Protocol");
     const qsizetype dash = protocol.lastIndexOf(QLatin1Char('-'));
     const QString level = dash < 0 ? QString() : protocol.mid(dash + 1).trimmed();
     return level.isEmpty() || level == QLatin1String("2");
@@ -613,7 +609,7 @@ void DbConnection::open(const ConnectionTarget &target)
     mOpen = true;
     mAppliedTimeout = -1;
     mInTransaction = false;
-    mSessionBound = false; // a new session
+    mSecond.firstOpened(); // a new session
     mPostgresCallForms.clear();
     mPreparedNames.clear(); // prepared statements live as long as the server's session
     mRewritten.clear();     // the dialect may be another
@@ -635,8 +631,7 @@ void DbConnection::open(const ConnectionTarget &target)
 
 void DbConnection::close()
 {
-    dropCopySession();
-    mCopyRefused = false;
+    mSecond.firstClosed();
     mSqlitePrepared.clear(); // its queries go before their connection
     mOpen = false;
     mLinkLost = false;
@@ -919,9 +914,7 @@ DbConnection::Outcome DbConnection::runStatementsHere(const QList<SqlStatement> 
     const bool guard = mDialect == SqlDialect::PostgreSql && mInTransaction && !mDriverUndoesStatements;
     for (const SqlStatement &statement : statements) {
         // From a statement that may leave something of its own in the session on, reads stay on it.
-        if (mDialect == SqlDialect::PostgreSql && !mSessionBound && !statement.isProcedureCall
-            && changesSessionState(statement.text))
-            mSessionBound = true;
+        mSecond.noteStatement(statement);
         if (guard)
             execRaw(QStringLiteral("SAVEPOINT ") + kSavepoint);
         try {
@@ -1042,176 +1035,21 @@ void DbConnection::runOne(QSqlQuery &query, const SqlStatement &statement, const
     outcome.data = std::move(data);
 }
 
-namespace {
-
-// A value of the ODBC data source `dsn` as its odbc.ini entry gives it (empty when absent).
-QString dataSourceValue(const QString &dsn, const char *key)
+bool DbConnection::tookCopyRead(SecondSession::Read &&read, const QString &text, Outcome &outcome)
 {
-    char value[1024] = {0};
-    const QByteArray name = dsn.toUtf8();
-    SQLGetPrivateProfileString(name.constData(), key, "", value, int(sizeof value), "odbc.ini");
-    return QString::fromUtf8(value).trimmed();
-}
-
-QString firstDataSourceValue(const QString &dsn, std::initializer_list<const char *> keys)
-{
-    for (const char *key : keys) {
-        const QString value = dataSourceValue(dsn, key);
-        if (!value.isEmpty())
-            return value;
-    }
-    return QString();
-}
-
-// A statement that only reads: a SELECT (or WITH) without a locking clause and without the
-// connection's temporary tables, which the second session does not have.
-bool isPlainRead(const QString &text)
-{
-    static const QRegularExpression start(QStringLiteral("^\\s*\\(*\\s*(SELECT|WITH)\\b"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression locking(QStringLiteral("\\bFOR\\s+(UPDATE|SHARE|NO\\s+KEY|KEY)\\b"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    return start.match(text).hasMatch() && !text.contains(QLatin1String("\"#")) && !locking.match(text).hasMatch();
-}
-
-// A PostgreSQL statement that leaves in its session something a second session of the same login
-// lacks and the copy of the settings does not carry: a temporary table or other temporary object
-// (CREATE TEMP ..., CREATE TEMPORARY ..., an object in pg_temp) that is not one of the
-// connection's "#" tables, which a read names when it reads them; or a custom setting (SET of a
-// dotted name, set_config), which the server's list of settings does not show.
-bool changesSessionState(const QString &text)
-{
-    static const QRegularExpression marks(
-        QStringLiteral("\\bCREATE\\s+(OR\\s+REPLACE\\s+)?((GLOBAL|LOCAL)\\s+)?(TEMP|TEMPORARY)\\b"
-                       "(?!\\s+TABLE\\s+(IF\\s+NOT\\s+EXISTS\\s+)?\"#)"
-                       "|\\bpg_temp\\s*\\."
-                       "|^\\s*SET\\s+(SESSION\\s+)?(\"[^\"]*\"|\\w+)\\s*\\."
-                       "|\\bset_config\\s*\\("),
-        QRegularExpression::CaseInsensitiveOption);
-    return marks.match(text).hasMatch();
-}
-
-} // namespace
-
-bool DbConnection::openCopySession()
-{
-    // The same login as this connection: its server and port as the data source names them, its
-    // database and user as the server reports them, its password as given or kept in the source.
-    const QString dsn = mTarget.database;
-    if (mTarget.provider != DbProvider::MsDaSql || dsn.isEmpty() || dsn.contains(QLatin1Char('='))
-        || dataSourceValue(dsn, "LFConversion") == QLatin1String("1"))
-        return false;
-    QSqlQuery who(database());
-    if (!who.exec(QStringLiteral("SELECT current_database(), session_user, inet_server_addr()::text, inet_server_port()"))
-        || !who.next())
-        return false;
-    PgLogin login;
-    login.database = who.value(0).toString();
-    login.user = who.value(1).toString();
-    login.host = firstDataSourceValue(dsn, {"Servername", "Server"});
-    if (login.host.isEmpty())
-        login.host = who.value(2).toString().section(QLatin1Char('/'), 0, 0);
-    login.port = firstDataSourceValue(dsn, {"Port"});
-    if (login.port.isEmpty())
-        login.port = who.value(3).toString();
-    login.password = mTarget.password.isEmpty() ? firstDataSourceValue(dsn, {"Password", "PWD"}) : mTarget.password;
-    login.sslMode = firstDataSourceValue(dsn, {"SSLmode", "sslmode"});
-    who.finish();
-    auto session = std::make_unique<PgCopySession>();
-    QString message;
-    if (!session->open(login, message))
-        return false;
-    mCopy = std::move(session);
-    return true;
-}
-
-void DbConnection::dropCopySession()
-{
-    mCopy.reset();
-    mCopyPrepared.clear(); // its prepared statements went with it
-    mCopySynced = 0;
-}
-
-bool DbConnection::copySessionReady(bool freshSettings)
-{
-    if (!mBulkReads || mDialect != SqlDialect::PostgreSql || mInTransaction || mCopyRefused || mSessionBound
-        || !pgCopyReadsEnabled())
-        return false;
-    if (!mCopy || !mCopy->isOpen()) {
-        dropCopySession();
-        if (!openCopySession()) {
-            mCopyRefused = true;
-            return false;
-        }
-    }
-    if (!freshSettings && mCopySynced == mBulkStretch)
-        return true;
-    // This connection's settings (search path, date style, time-out, ...) go to the second session.
-    QList<QPair<QString, QString>> settings;
-    {
-        QSqlQuery current(database());
-        current.setForwardOnly(true);
-        if (!current.exec(QStringLiteral("SELECT name, setting FROM pg_settings WHERE source IN ('session', 'client') "
-                                         "AND name <> 'client_encoding'")))
-            return false;
-        while (current.next())
-            settings << qMakePair(current.value(0).toString(), current.value(1).toString());
-    }
-    if (!mCopy->useSettings(settings)) {
-        dropCopySession();
-        return false;
-    }
-    mCopySynced = mBulkStretch;
-    return true;
-}
-
-void DbConnection::prepareForCopy(const QString &key, const QString &text, int wholeNumbers,
-                                  const QList<DbColumn> &firstColumns)
-{
-    if (mCopyPrepared.contains(key) || !copySessionReady(false))
-        return;
-    CopyPrepared prepared;
-    const QString name = QStringLiteral("quendral_copy_%1").arg(mCopyPrepared.size() + 1);
-    if (mCopy->prepare(name, numberedParameters(text), wholeNumbers, firstColumns)) {
-        prepared.name = name;
-        prepared.columns = firstColumns;
-    }
-    mCopyPrepared.insert(key, prepared);
-}
-
-bool DbConnection::readPreparedByCopy(const QString &key, const QVariantList &parameters, Outcome &outcome)
-{
-    const auto it = mCopyPrepared.constFind(key);
-    if (it == mCopyPrepared.cend() || it->name.isEmpty() || !copySessionReady(false))
-        return false;
-    QList<std::optional<qint64>> values;
-    for (const QVariant &value : parameters)
-        values << (value.isNull() ? std::nullopt : std::optional<qint64>(value.toLongLong()));
-    std::vector<RecordsetColumn> data;
-    return tookCopyRead(mCopy->execute(it->name, values, data), it->columns, data, key, outcome);
-}
-
-bool DbConnection::tookCopyRead(const PgCopySession::Result &read, const QList<DbColumn> &columns,
-                                std::vector<RecordsetColumn> &data, const QString &text, Outcome &outcome)
-{
-    if (read.status == PgCopySession::Result::Failed && read.sqlState == QLatin1String("57014"))
+    if (read.status == SecondSession::Read::TimedOut)
         failOdbcFetch(read.sqlState, read.message, text); // the time-out, as the driver reports it
-    if (read.status != PgCopySession::Result::Done) {
-        if (read.status == PgCopySession::Result::Failed)
-            dropCopySession(); // opened again at the next bulk read; this one goes to the driver
+    if (read.status != SecondSession::Read::Done)
         return false;
-    }
-    mRowsByCopy += read.rows;
     outcome.hasRows = true;
-    outcome.columns = columns;
-    outcome.data = std::move(data);
+    outcome.columns = std::move(read.columns);
+    outcome.data = std::move(read.data);
     return true;
 }
 
 bool DbConnection::readByCopy(const SqlStatement &statement, int maxRows, Outcome &outcome)
 {
-    if (!mBulkReads || mDialect != SqlDialect::PostgreSql || mInTransaction || maxRows > 0 || mSessionBound
-        || statement.parameterCount > 0 || mCopyRefused || !pgCopyReadsEnabled() || !isPlainRead(statement.text))
+    if (!mSecond.mayRead(statement, maxRows))
         return false;
     // The columns as the driver describes them, from the statement made to return no rows.
     QList<DbColumn> columns;
@@ -1225,13 +1063,7 @@ bool DbConnection::readByCopy(const SqlStatement &statement, int maxRows, Outcom
         for (int i = 0; i < record.count(); ++i)
             columns << DbColumn{record.fieldName(i), typeOfMeta(record.field(i).metaType().id())};
     }
-    if (!copySessionReady(true))
-        return false;
-    std::vector<RecordsetColumn> data;
-    data.reserve(size_t(columns.size()));
-    for (const DbColumn &column : std::as_const(columns))
-        data.emplace_back(column.type);
-    return tookCopyRead(mCopy->read(statement.text, columns, data), columns, data, statement.text, outcome);
+    return tookCopyRead(mSecond.read(statement.text, columns), statement.text, outcome);
 }
 
 QString DbConnection::postgresCallForm(const QString &procedure)
@@ -1370,12 +1202,12 @@ Recordset DbConnection::openPreparedRecordset(const QString &sql, const QVariant
         mPreparedNames.insert(key, candidate);
         name = candidate;
     }
-    if (Outcome copied; readPreparedByCopy(key, parameters, copied))
+    if (Outcome copied; tookCopyRead(mSecond.readPrepared(key, parameters), key, copied))
         return Recordset(std::move(copied.columns), std::move(copied.data));
     SqlStatement execute;
     execute.text = QStringLiteral("EXECUTE %1 (%2)").arg(name, literals.join(QStringLiteral(", ")));
     Outcome outcome = runStatements({execute}, {}, true, 0);
-    prepareForCopy(key, statements.first().text, int(parameters.size()), outcome.columns);
+    mSecond.prepare(key, statements.first().text, int(parameters.size()), outcome.columns);
     return Recordset(std::move(outcome.columns), std::move(outcome.data));
 }
 

@@ -10,6 +10,7 @@
 #include "platform/db/db_types.h"
 #include "platform/db/pg_copy_read.h"
 #include "platform/db/recordset.h"
+#include "platform/db/second_session.h"
 #include "platform/db/sql_dialect.h"
 
 #include <QElapsedTimer>
@@ -95,17 +96,13 @@ public:
     // Once this session holds something of its own that the settings copy cannot carry (a
     // temporary table or other temporary object not named "#...", a custom setting made with SET
     // or set_config), every read stays on this session until the connection is opened again.
-    void setBulkReads(bool bulk)
-    {
-        if (bulk && !mBulkReads)
-            ++mBulkStretch;
-        mBulkReads = bulk;
-    }
-    bool bulkReads() const { return mBulkReads; }
+    // The second session and its reads are SecondSession's (second_session.h).
+    void setBulkReads(bool bulk) { mSecond.setBulkReads(bulk); }
+    bool bulkReads() const { return mSecond.bulkReads(); }
     // Whether this session made something of its own that a second session lacks (see above).
-    bool sessionBound() const { return mSessionBound; }
+    bool sessionBound() const { return mSecond.sessionBound(); }
     // Rows read through the COPY road since the connection was made (for tests and benchmarks).
-    qint64 rowsReadByCopy() const { return mRowsByCopy; }
+    qint64 rowsReadByCopy() const { return mSecond.rowsRead(); }
 
     int commandTimeout() const { return mCommandTimeout; }
     void setCommandTimeout(int seconds) { mCommandTimeout = seconds; }
@@ -164,20 +161,10 @@ private:
     void runProcedure(const SqlStatement &statement, const QVariantList &parameters, bool fetch, Outcome &outcome);
     // A bulk read through the COPY road (see setBulkReads); false when it is left to the driver.
     bool readByCopy(const SqlStatement &statement, int maxRows, Outcome &outcome);
-    // The second session open, with this connection's settings (copied again when `freshSettings`,
-    // else once a stretch of bulk reads); false when bulk reads go through the driver now.
-    bool copySessionReady(bool freshSettings);
-    bool openCopySession();
-    void dropCopySession();
-    // openPreparedRecordset's statement `key` through the second session, once the driver has run
-    // it (`firstColumns` its result's columns then).
-    bool readPreparedByCopy(const QString &key, const QVariantList &parameters, Outcome &outcome);
-    void prepareForCopy(const QString &key, const QString &text, int wholeNumbers, const QList<DbColumn> &firstColumns);
-    // The outcome of a read on the second session: its rows into `outcome` when it read them all;
-    // a time-out raised as the driver raises it; else false (and a failed session dropped), the
-    // statement left to the driver.
-    bool tookCopyRead(const PgCopySession::Result &read, const QList<DbColumn> &columns,
-                      std::vector<RecordsetColumn> &data, const QString &text, Outcome &outcome);
+    // The outcome of a read on the second session (of `text`): its rows into `outcome` when it
+    // read them all; a time-out raised as the driver raises it; else false, the statement left to
+    // the driver.
+    bool tookCopyRead(SecondSession::Read &&read, const QString &text, Outcome &outcome);
     void applyTimeout();
     void execRaw(const QString &sql);
     [[noreturn]] void fail(const QSqlQuery *query, const QString &fallbackText);
@@ -216,18 +203,7 @@ private:
     qint64 mStatementLimitMs = 0;   // SQLite: 0 = no limit
     bool mAside = false;
     bool mRunningAside = false;
-    bool mBulkReads = false;
-    bool mSessionBound = false; // the session holds temporary objects or custom settings of its own
-    std::unique_ptr<PgCopySession> mCopy; // the second session of bulk reads, opened at the first
-    bool mCopyRefused = false;            // its login failed: bulk reads go through the driver
-    qint64 mRowsByCopy = 0;
-    quint64 mBulkStretch = 0;  // counts the stretches of bulk reads
-    quint64 mCopySynced = 0;   // the stretch whose settings the second session has
-    struct CopyPrepared {
-        QString name;           // empty: the statement stays with the driver
-        QList<DbColumn> columns;
-    };
-    QHash<QString, CopyPrepared> mCopyPrepared; // openPreparedRecordset's statements by key
+    SecondSession mSecond{*this}; // the second session of bulk reads
     quint64 mReopenSpentIn = 0; // the ReopenOnce scope whose reopen of this connection failed
 };
 

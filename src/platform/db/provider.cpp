@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QUrl>
 #include <sqlite3.h>
+#include <odbcinst.h>
 
 namespace {
 const QString kProviderSource = QStringLiteral("Provedor de dados");
@@ -49,6 +50,14 @@ QString driverErrorText(const QSqlDatabase &db)
     return text;
 }
 } // namespace
+
+QString odbcDataSourceValue(const QString &dsn, const char *key)
+{
+    char value[1024] = {0};
+    const QByteArray name = dsn.toUtf8();
+    SQLGetPrivateProfileString(name.constData(), key, "", value, int(sizeof value), "odbc.ini");
+    return QString::fromUtf8(value).trimmed();
+}
 
 QString odbcConnectionValue(const QString &value)
 {

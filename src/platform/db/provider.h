@@ -31,3 +31,6 @@ inline QString msgArquivoDadosSubstituido(const QString &arquivo)
 
 // A value as it must stand inside an ODBC connection string so that it cannot add attributes.
 QString odbcConnectionValue(const QString &value);
+
+// A value of the ODBC data source `dsn` as its odbc.ini entry gives it (empty when absent).
+QString odbcDataSourceValue(const QString &dsn, const char *key);

@@ -1,0 +1,106 @@
+#pragma once
+// The second session of a PostgreSQL connection's bulk reads (DbConnection::setBulkReads): a
+// session of the same login, opened at the first bulk read, through which the plain reads fetch
+// their rows as one COPY stream (pg_copy_read.h), with the first session's settings copied to it.
+// It also keeps track of whether the first session made something of its own that a second one
+// lacks (a temporary object not named "#...", a custom setting): from then on every read stays on
+// the first session until it is opened again. Whatever this road cannot read goes through the
+// driver as before: each read here says whether it took the statement.
+#include "platform/db/db_types.h"
+#include "platform/db/pg_copy_read.h"
+#include "platform/db/recordset.h"
+#include "platform/db/sql_dialect.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+#include <vector>
+
+class DbConnection;
+
+class SecondSession {
+public:
+    // `first`: the connection whose reads come here (its target, dialect, transaction and
+    // session are asked at each read).
+    explicit SecondSession(const DbConnection &first) : mFirst(first) {}
+    ~SecondSession();
+    SecondSession(const SecondSession &) = delete;
+    SecondSession &operator=(const SecondSession &) = delete;
+
+    // Bulk reads on or off; turning them on starts a stretch, whose first read copies the
+    // settings again for the prepared statements.
+    void setBulkReads(bool bulk)
+    {
+        if (bulk && !mBulkReads)
+            ++mBulkStretch;
+        mBulkReads = bulk;
+    }
+    bool bulkReads() const { return mBulkReads; }
+    // Whether the first session made something of its own that a second session lacks.
+    bool sessionBound() const { return mSessionBound; }
+    // Rows read through the COPY road since the connection was made.
+    qint64 rowsRead() const { return mRowsRead; }
+
+    // The first session was opened: it holds nothing of its own yet.
+    void firstOpened() { mSessionBound = false; }
+    // The first session was closed: this one goes with it, and its login is tried again at the
+    // next bulk read.
+    void firstClosed();
+    // `statement` is about to run on the first session: from one that may leave something of its
+    // own in it on, reads stay there.
+    void noteStatement(const SqlStatement &statement);
+
+    // Whether `statement` may be read here: bulk reads on, PostgreSQL, outside a transaction, a
+    // plain read (a SELECT without "?" markers, row limit, locking clause or temporary table) of a
+    // session that holds nothing of its own, and a second session that can be had.
+    bool mayRead(const SqlStatement &statement, int maxRows) const;
+
+    struct Read {
+        enum Status {
+            Done,          // every row read into `columns` and `data`
+            LeftToDriver,  // nothing kept: the statement goes through the driver
+            TimedOut       // the command time-out ended it; `sqlState` and `message` say so
+        };
+        Status status = LeftToDriver;
+        QString sqlState;
+        QString message;
+        QList<DbColumn> columns;
+        std::vector<RecordsetColumn> data;
+    };
+    // Reads `text` (which mayRead allowed) into columns as the driver describes them, with the
+    // first session's settings copied again.
+    Read read(const QString &text, const QList<DbColumn> &columns);
+    // openPreparedRecordset's statement `key` with its whole numbers, once prepare() kept it.
+    Read readPrepared(const QString &key, const QVariantList &parameters);
+    // Prepares openPreparedRecordset's statement `key` (its text `text`, `wholeNumbers` markers)
+    // once the driver has run it, `firstColumns` its result's columns then; a statement that
+    // cannot be prepared here stays with the driver.
+    void prepare(const QString &key, const QString &text, int wholeNumbers, const QList<DbColumn> &firstColumns);
+
+private:
+    // The second session open, with the first session's settings (copied again when
+    // `freshSettings`, else once a stretch of bulk reads); false when bulk reads go through the
+    // driver now.
+    bool ready(bool freshSettings);
+    bool open();
+    void drop();
+    // The outcome of a read here; a failed session is dropped (opened again at the next bulk read).
+    Read took(const PgCopySession::Result &result, const QList<DbColumn> &columns, std::vector<RecordsetColumn> &data);
+
+    const DbConnection &mFirst;
+    bool mBulkReads = false;
+    bool mSessionBound = false; // the first session holds temporary objects or custom settings of its own
+    std::unique_ptr<PgCopySession> mCopy; // opened at the first bulk read
+    bool mRefused = false;                // its login failed: bulk reads go through the driver
+    qint64 mRowsRead = 0;
+    quint64 mBulkStretch = 0;  // counts the stretches of bulk reads
+    quint64 mSynced = 0;       // the stretch whose settings the second session has
+    struct Prepared {
+        QString name;           // empty: the statement stays with the driver
+        QList<DbColumn> columns;
+    };
+    QHash<QString, Prepared> mPrepared; // openPreparedRecordset's statements by key
+};
