@@ -6,7 +6,7 @@
 // (ratio_to_direct), the recordset's own storage, and how far the process's peak resident memory
 // rose during the export above what it held before (peak_growth_MB: the workbook must not grow
 // with the rows). QUENDRAL_BENCH_SCALE=small runs 3,000 rows.
-#include "bench_run.h"
+#include "bench_main.h"
 #include "components/database_export.h"
 
 #include "platform/db/recordset.h"
@@ -180,11 +180,7 @@ BENCHMARK(BM_ExportToExcel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    const int exitCode = benchsuite::runBenchmarks();
-    benchmark::Shutdown();
+    benchsuite::BenchMain bench(argc, argv, {});
+    const int exitCode = bench.run();
     return exitCode;
 }

@@ -3,7 +3,7 @@
 // statements sent through the driver alone on the same link in one transaction. SQLite and
 // (when the environment names a server) PostgreSQL through ODBC. QUENDRAL_BENCH_SCALE=small runs
 // ten days for two branches for the CI smoke run.
-#include "bench_run.h"
+#include "bench_main.h"
 #include "bench_suite.h"
 #include "common/connection.h"
 #include "common/date_literals.h"
@@ -236,10 +236,7 @@ BENCHMARK(BM_BareStatementsInSavepoints_Postgres)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    registerSuiteProcedures();
-    benchmark::Initialize(&argc, argv);
-    const int exitCode = benchsuite::runBenchmarks();
-    benchmark::Shutdown();
+    benchsuite::BenchMain bench(argc, argv, {.widgets = false, .suiteProcedures = true});
+    const int exitCode = bench.run();
     return exitCode;
 }

@@ -21,6 +21,7 @@
 //
 // Without a display (no DISPLAY, no QT_QPA_PLATFORM) the program starts itself again under
 // xvfb-run with a 1366 x 768 screen; the smoke run of CTest runs offscreen.
+#include "bench_main.h"
 #include "common/connection.h"
 #include "common/error_road.h"
 #include "common/globals.h"
@@ -459,9 +460,7 @@ void startUnderXvfb(int argc, char **argv)
 int main(int argc, char **argv)
 {
     startUnderXvfb(argc, argv);
-    registerSuiteProcedures();
-    QApplication app(argc, argv);
-    Regional::setCurrent(RegionalSettings::brazilian());
+    benchsuite::BenchMain bench(argc, argv, {.offscreen = false, .suiteProcedures = true, .brazilian = true});
     installLayoutWriters();
     // The clerk answers "Yes" to the question that starts the export and closes every message.
     setMessageBoxHandler([](const MessageBoxRequest &request) {
@@ -480,7 +479,6 @@ int main(int argc, char **argv)
     });
     if (!qEnvironmentVariableIsEmpty("QUENDRAL_BENCH_CLERK"))
         return runClerk();
-    benchmark::Initialize(&argc, argv);
     QTemporaryDir folder;
     qputenv("QUENDRAL_DRIVE_C", (folder.path() + QStringLiteral("/C")).toLocal8Bit());
     QDir().mkpath(Paths::localPath(exportFolder()));
@@ -508,8 +506,7 @@ int main(int argc, char **argv)
                 ->UseRealTime();
         }
     }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int exitCode = bench.run();
     MDI_MENU::unload();
     if (gConexao)
         gConexao->close();
@@ -517,5 +514,5 @@ int main(int argc, char **argv)
     for (const auto &b : backends())
         if (b->pg)
             benchsuite::dropPostgresSchema(b->schema);
-    return 0;
+    return exitCode;
 }

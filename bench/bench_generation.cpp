@@ -7,7 +7,7 @@
 // rows the month produces: 30,000 to 300,000, or 1,000 and 3,000 with QUENDRAL_BENCH_SCALE=small,
 // and QUENDRAL_BENCH_MONTH_ROWS when set.
 // PostgreSQL runs when QUENDRAL_PG_* name a server (scripts/test), in a schema of its own.
-#include "bench_run.h"
+#include "bench_main.h"
 #include "suite/demo_generator.h"
 #include "suite/suite_procedures.h"
 #include "suite/suite_schema.h"
@@ -201,11 +201,8 @@ BENCHMARK(BM_GenerationPostgres)->Apply(scales);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    registerSuiteProcedures();
-    benchmark::Initialize(&argc, argv);
-    const int exitCode = benchsuite::runBenchmarks();
-    benchmark::Shutdown();
+    benchsuite::BenchMain bench(argc, argv, {.widgets = false, .suiteProcedures = true});
+    const int exitCode = bench.run();
     // Leave the test database as it was.
     for (const QString &name : QSqlDatabase::connectionNames()) {
         if (!name.startsWith(QLatin1String("bench-postgres-")))

@@ -12,7 +12,7 @@
 // Counters: time per row, page faults per iteration, peak resident memory of the process so far,
 // the grid's own storage and the growth of resident memory during a fill.
 // QUENDRAL_BENCH_SCALE=small runs 300 and 3,000 rows.
-#include "bench_run.h"
+#include "bench_main.h"
 #include "common/widgets/grid_routines.h"
 
 #include <QApplication>
@@ -357,11 +357,7 @@ BENCHMARK(BM_PlainStrings)->Apply(scales);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    const int exitCode = benchsuite::runBenchmarks();
-    benchmark::Shutdown();
+    benchsuite::BenchMain bench(argc, argv, {});
+    const int exitCode = bench.run();
     return exitCode;
 }

@@ -10,7 +10,7 @@
 // back (for the line count) outside the timing.
 // QUENDRAL_BENCH_SCALE=small runs 3,000 rows; QUENDRAL_BENCH_OUTPUT=<folder> keeps each layout's file
 // of its last run there (<name>.txt), to compare two versions of the writers byte for byte.
-#include "bench_run.h"
+#include "bench_main.h"
 #include "common/connection.h"
 #include "common/date_literals.h"
 #include "common/globals.h"
@@ -413,12 +413,7 @@ void BM_LayoutOneWrite(benchmark::State &state, const Layout *layout)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    registerSuiteProcedures();
-    QApplication app(argc, argv);
-    Regional::setCurrent(RegionalSettings::brazilian());
-    benchmark::Initialize(&argc, argv);
+    benchsuite::BenchMain bench(argc, argv, {.suiteProcedures = true, .brazilian = true});
     for (const Layout &layout : kLayouts) {
         benchmark::RegisterBenchmark((std::string("BM_Layout/") + layout.name).c_str(), BM_Layout, &layout)
             ->Unit(benchmark::kMillisecond)
@@ -428,8 +423,7 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
-    const int exitCode = benchsuite::runBenchmarks();
-    benchmark::Shutdown();
+    const int exitCode = bench.run();
     if (gConexao)
         gConexao->close();
     gConexao.reset();

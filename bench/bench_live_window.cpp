@@ -9,6 +9,7 @@
 // BM_LiveGerar and BM_LiveSearch run on SQLite and, when QUENDRAL_PG_HOST names a server, on
 // PostgreSQL through its ODBC data source. QUENDRAL_BENCH_SCALE=small builds a tiny month (3,000
 // work rows) instead of 300,000; QUENDRAL_BENCH_MONTH_ROWS=n a month of n work rows.
+#include "bench_main.h"
 #include "bench_suite.h"
 #include "common/globals.h"
 #include "export/ctb_exp_lancto_cont.h"
@@ -150,12 +151,7 @@ void BM_LiveSearch(benchmark::State &state, Backend *backend)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    registerSuiteProcedures();
-    QApplication app(argc, argv);
-    Regional::setCurrent(RegionalSettings::brazilian());
-    benchmark::Initialize(&argc, argv);
+    benchsuite::BenchMain bench(argc, argv, {.suiteProcedures = true, .brazilian = true});
 
     QTemporaryDir dir;
     std::vector<std::unique_ptr<Backend>> backends;
@@ -197,10 +193,9 @@ int main(int argc, char **argv)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int exitCode = bench.run();
     MDI_MENU::unload();
     gConexao.reset();
     benchsuite::dropPostgresSchema(pgSchema());
-    return 0;
+    return exitCode;
 }

@@ -11,7 +11,7 @@
 //
 // QUENDRAL_BENCH_SCALE=small builds 3,000 clients instead of 200,000. PostgreSQL runs when
 // QUENDRAL_PG_HOST names a server.
-#include "bench_run.h"
+#include "bench_main.h"
 #include "bench_psql_copy.h"
 #include "bench_suite.h"
 #include "common/connection.h"
@@ -312,12 +312,7 @@ void BM_PsqlCopy(benchmark::State &state, Backend *backend)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    registerSuiteProcedures();
-    QApplication app(argc, argv);
-    Regional::setCurrent(RegionalSettings::brazilian());
-    benchmark::Initialize(&argc, argv);
+    benchsuite::BenchMain bench(argc, argv, {.suiteProcedures = true, .brazilian = true});
     qputenv("QUENDRAL_WINDOWS_DIR", workDir().path().toLocal8Bit());
     // No box may wait for an answer here.
     setMessageBoxHandler([](const MessageBoxRequest &request) {
@@ -339,8 +334,7 @@ int main(int argc, char **argv)
                 ->Unit(benchmark::kMillisecond)
                 ->UseManualTime();
     }
-    const int exitCode = benchsuite::runBenchmarks();
-    benchmark::Shutdown();
+    const int exitCode = bench.run();
 
     // The connections go before the application does.
     gRecordset.reset();

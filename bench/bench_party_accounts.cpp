@@ -9,7 +9,7 @@
 //   sent through the driver of the same connection in one transaction (target: at most 1.5x).
 //
 // QUENDRAL_BENCH_SCALE=small builds 2,000 clients and 1,000 suppliers.
-#include "bench_run.h"
+#include "bench_main.h"
 #include "bench_psql_copy.h"
 #include "bench_suite.h"
 #include "common/connection.h"
@@ -249,11 +249,7 @@ void BM_BareSupplierSaveInSavepoints(benchmark::State &state, Backend *backend)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    registerSuiteProcedures();
-    QApplication app(argc, argv);
-    Regional::setCurrent(RegionalSettings::brazilian());
+    benchsuite::BenchMain bench(argc, argv, {.suiteProcedures = true, .brazilian = true});
     qputenv("QUENDRAL_DRIVE_C", (workDir().path() + QStringLiteral("/C")).toLocal8Bit());
     qputenv("QUENDRAL_WINDOWS_DIR", (workDir().path() + QStringLiteral("/windows")).toLocal8Bit());
     QDir().mkpath(workDir().path() + QStringLiteral("/windows"));
@@ -267,7 +263,6 @@ int main(int argc, char **argv)
     model.setColumns({QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("Reduzida"),
                       QStringLiteral("Conta Analítica")});
     gModel = &model;
-    benchmark::Initialize(&argc, argv);
     for (Backend &backend : gBackends) {
         const std::string suffix = std::string("/") + backend.name;
         benchmark::RegisterBenchmark(("BM_ListaClientes" + suffix).c_str(), BM_ListaClientes, &backend)
@@ -287,8 +282,7 @@ int main(int argc, char **argv)
                                          &backend)
                 ->Unit(benchmark::kMillisecond);
     }
-    const int exitCode = benchsuite::runBenchmarks();
-    benchmark::Shutdown();
+    const int exitCode = bench.run();
     gConexao.reset();
     // The connections go before the application object does.
     for (Backend &backend : gBackends) {

@@ -13,7 +13,7 @@
 //   formatted. BM_BareGroupBy: one plain group-by of the same rows on the same three keys, summing
 //   the same stored facts, without totals, sort or formatting. Memory: the cube's storage against
 //   the recordset's, and the peak resident size of recordset, cube and grid.
-#include "bench_run.h"
+#include "bench_main.h"
 #include "analysis/cube_loading.h"
 #include "analysis/layout_completion.h"
 #include "bench_suite.h"
@@ -854,12 +854,7 @@ void BM_QueryFile(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    registerSuiteProcedures();
-    QApplication app(argc, argv);
-    Regional::setCurrent(RegionalSettings::brazilian());
-    benchmark::Initialize(&argc, argv);
+    benchsuite::BenchMain bench(argc, argv, {.suiteProcedures = true, .brazilian = true});
 
     QTemporaryDir dir;
     addSqlite(dir);
@@ -889,8 +884,7 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_ExportPdf", BM_ExportPdf)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_BarePdf", BM_BarePdf)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_QueryFile", BM_QueryFile)->Unit(benchmark::kMillisecond);
-    const int exitCode = benchsuite::runBenchmarks();
-    benchmark::Shutdown();
+    const int exitCode = bench.run();
 
     regroupData().grid.reset();
     benchsuite::dropPostgresSchema(pgSchema());

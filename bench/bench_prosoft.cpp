@@ -5,7 +5,7 @@
 // of the three pass statements and of the same lookup statements, and one buffered write of the
 // same bytes into a committed QSaveFile. Counters: lines per second, lookup statements.
 // QUENDRAL_BENCH_SCALE=small runs a month of 3,000 rows.
-#include "bench_run.h"
+#include "bench_main.h"
 #include "common/connection.h"
 #include "common/globals.h"
 #include "export/export_dispatch.h"
@@ -211,14 +211,8 @@ BENCHMARK(BM_ProsoftBare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    registerSuiteProcedures();
-    QApplication app(argc, argv);
-    Regional::setCurrent(RegionalSettings::brazilian());
-    benchmark::Initialize(&argc, argv);
-    const int exitCode = benchsuite::runBenchmarks();
-    benchmark::Shutdown();
+    benchsuite::BenchMain bench(argc, argv, {.suiteProcedures = true, .brazilian = true});
+    const int exitCode = bench.run();
     // The connection goes before the application and its SQL drivers.
     if (gConexao)
         gConexao->close();

@@ -3,7 +3,7 @@
 // PostgreSQL through ODBC, where `psql \copy` of the statement is the bare side too. Counters:
 // rows, and the heap the open recordset holds (MB).
 // QUENDRAL_BENCH_SCALE=small runs 2,000 rows for the CI smoke run.
-#include "bench_run.h"
+#include "bench_main.h"
 #include "bench_suite.h"
 #include "common/connection.h"
 #include "common/globals.h"
@@ -177,9 +177,7 @@ BENCHMARK(BM_PsqlCopy_Postgres)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    const int exitCode = benchsuite::runBenchmarks();
-    benchmark::Shutdown();
+    benchsuite::BenchMain bench(argc, argv, {.widgets = false});
+    const int exitCode = bench.run();
     return exitCode;
 }

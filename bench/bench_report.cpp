@@ -8,7 +8,7 @@
 // PDF times, and the process's peak memory after the report (peak_MB). The search runs once, in
 // the same process, before the report. The month has QUENDRAL_BENCH_MONTH_ROWS work rows when
 // set, else 300,000 (a chain's month), or 3,000 with QUENDRAL_BENCH_SCALE=small.
-#include "bench_run.h"
+#include "bench_main.h"
 #include "bench_suite.h"
 #include "export/reports/report_layouts.h"
 #include "platform/db/db_connection.h"
@@ -133,12 +133,7 @@ void BM_Est100OfTheMonthToPdf(benchmark::State &state, MonthSearch *search)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    registerSuiteProcedures();
-    QApplication app(argc, argv);
-    Regional::setCurrent(RegionalSettings::brazilian());
-    benchmark::Initialize(&argc, argv);
+    benchsuite::BenchMain bench(argc, argv, {.suiteProcedures = true, .brazilian = true});
 
     QTemporaryDir dir;
     MonthSearch search;
@@ -150,8 +145,7 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_Est100OfTheMonthToPdf/Sqlite", BM_Est100OfTheMonthToPdf, &search)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
-    const int exitCode = benchsuite::runBenchmarks();
-    benchmark::Shutdown();
+    const int exitCode = bench.run();
     search.rows = Recordset();
     search.connection.reset();
     return exitCode;

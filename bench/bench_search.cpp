@@ -16,7 +16,7 @@
 // PostgreSQL, against `psql \copy` of it, in the same process.
 // QUENDRAL_BENCH_SCALE=small builds a tiny month (3,000 work rows) instead of 300,000;
 // QUENDRAL_BENCH_MONTH_ROWS=n a month of n work rows.
-#include "bench_run.h"
+#include "bench_main.h"
 #include "bench_suite.h"
 #include "export/review_grid.h"
 #include "export/search_statement.h"
@@ -429,14 +429,9 @@ void BM_WindowSearch(benchmark::State &state, Backend *backend)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    registerSuiteProcedures();
-    QApplication app(argc, argv);
-    Regional::setCurrent(RegionalSettings::brazilian());
+    benchsuite::BenchMain bench(argc, argv, {.suiteProcedures = true, .brazilian = true});
     if (!qEnvironmentVariableIsEmpty("QUENDRAL_BENCH_WINDOW"))
         return runWindowSearch(qEnvironmentVariable("QUENDRAL_BENCH_WINDOW"));
-    benchmark::Initialize(&argc, argv);
 
     QTemporaryDir dir;
     addSqlite(dir);
@@ -458,8 +453,7 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(("BM_SearchIntoGrid" + suffix).c_str(), BM_SearchIntoGrid, b)
             ->Unit(benchmark::kMillisecond);
     }
-    const int exitCode = benchsuite::runBenchmarks();
-    benchmark::Shutdown();
+    const int exitCode = bench.run();
 
     if (!qEnvironmentVariableIsEmpty("QUENDRAL_PG_HOST"))
         withPostgres([](QSqlDatabase &db) {

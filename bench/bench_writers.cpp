@@ -17,7 +17,7 @@
 // (gConexao, opened from VELMO2.INI as the program opens it). BM_ZembravelBareEquivalent runs the same share statements straight through the
 // driver (on PostgreSQL a libpq session, the road of the export's bulk reads; every value read) and writes the file's bytes in one durable write. Counters: the share
 // statements run and their mean time.
-#include "bench_run.h"
+#include "bench_main.h"
 #include "bench_grid_model.h"
 #include "bench_progress.h"
 #include "bench_suite.h"
@@ -732,15 +732,9 @@ BENCHMARK(BM_SimplifiedOnePlainWrite)->Unit(benchmark::kMillisecond)->UseRealTim
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Regional::setCurrent(RegionalSettings::brazilian());
-    registerSuiteProcedures();
-    benchmark::Initialize(&argc, argv);
+    benchsuite::BenchMain bench(argc, argv, {.suiteProcedures = true, .brazilian = true});
     registerMonthBenchmarks();
-    const int exitCode = benchsuite::runBenchmarks();
-    benchmark::Shutdown();
+    const int exitCode = bench.run();
     gConexao.reset();
     if (!months().empty() && !qEnvironmentVariableIsEmpty("QUENDRAL_PG_HOST"))
         onPostgres([](QSqlQuery &) {});

@@ -1,0 +1,68 @@
+#pragma once
+// The start and end that every benchmark program shares: the application object (with widgets
+// unless told otherwise, offscreen when no platform is named), the suite's procedures and the
+// Brazilian regional settings when the program's benchmarks need them, Google Benchmark's flags
+// taken from the command line, and the run whose exit code fails a failed benchmark (bench_run.h).
+//
+//     int main(int argc, char **argv)
+//     {
+//         benchsuite::BenchMain bench(argc, argv, {.suiteProcedures = true});
+//         ... benchmarks registered ...
+//         const int exitCode = bench.run();
+//         ... connections closed, schemas dropped ...
+//         return exitCode;
+//     }
+#include "bench_run.h"
+#include "platform/text/regional.h"
+#include "suite/suite_procedures.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace benchsuite {
+
+class BenchMain {
+public:
+    struct Options {
+        bool widgets = true;          // QApplication; otherwise QCoreApplication
+        bool offscreen = true;        // with widgets: the offscreen platform unless one is named
+        bool suiteProcedures = false; // registerSuiteProcedures() before the application
+        bool brazilian = false;       // the Brazilian regional settings
+    };
+
+    BenchMain(int &argc, char **argv, const Options &options) : mArgc(argc), mArgv(argv)
+    {
+        if (options.widgets && options.offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (options.suiteProcedures)
+            registerSuiteProcedures();
+        if (options.widgets)
+            mApplication = std::make_unique<QApplication>(argc, argv);
+        else
+            mApplication = std::make_unique<QCoreApplication>(argc, argv);
+        if (options.brazilian)
+            Regional::setCurrent(RegionalSettings::brazilian());
+    }
+    BenchMain(const BenchMain &) = delete;
+    BenchMain &operator=(const BenchMain &) = delete;
+
+    // Runs the benchmarks the command line selects (registered by now); the program's exit code:
+    // 1 when one failed.
+    int run()
+    {
+        benchmark::Initialize(&mArgc, mArgv);
+        const int exitCode = runBenchmarks();
+        benchmark::Shutdown();
+        return exitCode;
+    }
+
+private:
+    int &mArgc;
+    char **mArgv;
+    std::unique_ptr<QCoreApplication> mApplication;
+};
+
+} // namespace benchsuite
