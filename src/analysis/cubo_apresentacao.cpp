@@ -37,6 +37,7 @@
 #include <QStackedLayout>
 #include <QStandardPaths>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 quint8 gGraficoAtual = 0;
@@ -358,6 +359,10 @@ void CUBOAPRESENTACAO::buildChartToolBar()
     for (const char *item : {"2dLine", "2dBar", "2bArea", "3dLine", "3dBar"})
         menu->addAction(QString::fromLatin1(item))->setObjectName(QString::fromLatin1(item));
     style->setMenu(menu);
+    // The button shows its arrow, and a click on the arrow opens the list of types (the button
+    // was made before its menu was given, so it would otherwise open only when held down).
+    if (auto *styleButton = qobject_cast<QToolButton *>(ChartToolBar->widgetForAction(style)))
+        styleButton->setPopupMode(QToolButton::MenuButtonPopup);
     ChartToolBar->addWidget(new QLabel(QStringLiteral("Descrição relatório:"), ChartToolBar));
     TxtDsRelatorio = new QLineEdit(QStringLiteral("TxtDsRelatorio"), ChartToolBar);
     TxtDsRelatorio->setObjectName(QStringLiteral("TxtDsRelatorio"));

@@ -7,6 +7,7 @@
 #include "user_input.h"
 
 #include <QAbstractBarSeries>
+#include <QAreaSeries>
 #include <QAction>
 #include <QBarSeries>
 #include <QBarSet>
@@ -16,7 +17,12 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QMenu>
+#include <QStyle>
+#include <QStyleOptionToolButton>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QGraphicsSimpleTextItem>
 #include <QValueAxis>
 
@@ -264,6 +270,46 @@ TEST_F(ChartWindow, TypeDropDownAnd3D)
     clickToolAction(w->button("tbLegend"));
     ASSERT_FALSE(w->Chart1->chart()->series().isEmpty());
     EXPECT_NE(qobject_cast<QLineSeries *>(w->Chart1->chart()->series().first()), nullptr);
+}
+
+TEST_F(ChartWindow, TypeButtonOpensItsListOnOneClickOfItsArrow)
+{
+    auto *button = qobject_cast<QToolButton *>(w->ChartToolBar->widgetForAction(w->button("tbStyle")));
+    ASSERT_NE(button, nullptr);
+    QMenu *menu = w->button("tbStyle")->menu();
+    // The arrow beside the picture, where the style draws it.
+    QStyleOptionToolButton option;
+    option.initFrom(button);
+    option.features = QStyleOptionToolButton::MenuButtonPopup | QStyleOptionToolButton::HasMenu;
+    option.subControls = QStyle::SC_ToolButton | QStyle::SC_ToolButtonMenu;
+    const QRect arrow = button->style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, button);
+    ASSERT_FALSE(arrow.isEmpty());
+    ASSERT_TRUE(button->rect().contains(arrow)) << "no room for the arrow on the button";
+
+    // One click (pressed and let go at once) on the arrow: the list opens; a click on "2bArea" in it.
+    bool opened = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (opened || QApplication::activePopupWidget() != menu || !menu->isVisible())
+            return;
+        opened = true;
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(item("2bArea")).center());
+    });
+    watch.start(10);
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, arrow.center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened && !menu->isVisible(); }, 1500)) << "the list did not open";
+    watch.stop();
+    if (menu->isVisible())
+        menu->close();
+    EXPECT_EQ(w->chartState.type, 5);
+    EXPECT_FALSE(item("2bArea")->isEnabled());
+    EXPECT_FALSE(w->Chart1->isVisibleTo(w));
+
+    // A click on the picture itself shows the chart, drawn as areas.
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(arrow.left() / 2, button->height() / 2));
+    EXPECT_TRUE(w->Chart1->isVisibleTo(w));
+    ASSERT_FALSE(w->Chart1->chart()->series().isEmpty());
+    EXPECT_NE(qobject_cast<QAreaSeries *>(w->Chart1->chart()->series().first()), nullptr);
 }
 
 TEST_F(ChartWindow, AxisDivisionsComeBackAfterDownThenUp)
