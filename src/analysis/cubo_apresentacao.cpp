@@ -13,6 +13,7 @@
 #include "platform/pivot/pivot_layout_json.h"
 #include "platform/text/regional.h"
 #include "platform/text/vb_format.h"
+#include "platform/ui/column_fit.h"
 #include "platform/ui/key_preview.h"
 #include "platform/ui/popup_menu.h"
 #include "shell/mdi_menu.h"
@@ -263,6 +264,8 @@ void CUBOAPRESENTACAO::buildControls()
     Grid_Cenarios->setObjectName(QStringLiteral("Grid_Cenarios"));
     Grid_Cenarios->setFormatString(scenarioListLayout());
     Grid_Cenarios->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The three columns within the panel.
+    keepColumnsFitted(Grid_Cenarios);
     scenarios->addWidget(Grid_Cenarios);
     Label1 = new QLabel(QStringLiteral("Para exclusão do cenário, selecione  o  desejado  e    click com o botão "
                                        "direito do mouse"),

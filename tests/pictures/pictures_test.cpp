@@ -556,6 +556,24 @@ TEST_P(WindowPictures, DynamicReportWindowAndFormulaEditor)
     EXPECT_FALSE(grid.memberListFrame()->isVisible());
     EXPECT_EQ(grid.frozenTable()->height(), cells);
 
+    // The scenario list opened by its button: its three columns whole inside the panel.
+    const qint32 user = gConexao->openRecordset(QStringLiteral("SELECT MIN(CD_USU) FROM GLB_USU")).value(0).toInt();
+    insertScenario(*gConexao, DemoPivot::callingWindow(), QStringLiteral("FECHAMENTO MENSAL DAS FILIAIS DO SUL"), user,
+                   w->layoutBytes());
+    w->ListaCenarios();
+    clickToolAction(w->button(QStringLiteral("cmd_abre_cenario")));
+    QApplication::processEvents();
+    ASSERT_TRUE(w->FRM_CENARIOS->isVisible());
+    ASSERT_EQ(w->Grid_Cenarios->grid()->rows(), 2);
+    check(&f, QStringLiteral("dynamic_report_scenarios"), false, kScreen);
+    for (const QString &fault : faultsIn(w->FRM_CENARIOS) + controlsOutside(w->FRM_CENARIOS, w->FRM_CENARIOS->rect()))
+        ADD_FAILURE() << "scenario list: " << qPrintable(fault);
+    const QHeaderView *header = w->Grid_Cenarios->horizontalHeader();
+    EXPECT_LE(header->sectionPosition(2) + header->sectionSize(2), w->Grid_Cenarios->viewport()->width())
+        << "\"Data hora\" runs past the panel";
+    QTest::mouseClick(w->CMD_FECHA_PFORM, Qt::LeftButton);
+    EXPECT_FALSE(w->FRM_CENARIOS->isVisible());
+
     // The chart with its legend down.
     for (QAction *button : w->ChartToolBar->actions())
         if (button->objectName() == QStringLiteral("tbLegend"))
