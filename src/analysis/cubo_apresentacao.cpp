@@ -30,6 +30,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -236,6 +237,17 @@ void CUBOAPRESENTACAO::buildControls()
     stack->addWidget(Chart1);
     stack->addWidget(Chart2);
     Chart2->hide();
+    chartLegend = new QListWidget(Chart1);
+    chartLegend->setObjectName(QStringLiteral("chartLegend"));
+    chartLegend->setSelectionMode(QAbstractItemView::NoSelection);
+    // Esc stays with the chart.
+    chartLegend->setFocusPolicy(Qt::NoFocus);
+    chartLegend->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chartLegend->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    chartLegend->setTextElideMode(Qt::ElideRight);
+    chartLegend->setFrameShape(QFrame::NoFrame);
+    chartLegend->hide();
+    mPlainChartMargins = Chart1->chart()->margins();
     outer->addWidget(stackHost, 1);
 
     infoBox = new QPlainTextEdit(this);

@@ -16,6 +16,9 @@
 #include <QKeyEvent>
 #include <QLegend>
 #include <QLineSeries>
+#include <QListWidget>
+#include <QPixmap>
+#include <QScrollBar>
 #include <QMenu>
 #include <QCursor>
 #include <QGraphicsSimpleTextItem>
@@ -55,6 +58,36 @@ private:
     std::function<void(int)> mKeyDown;
 };
 
+// Runs `resized` whenever the watched widget changes size.
+class OnResize : public QObject {
+public:
+    OnResize(QObject *parent, std::function<void()> resized) : QObject(parent), mResized(std::move(resized)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            mResized();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> mResized;
+};
+
+// Room between the list legend and the chart's edges and plot.
+constexpr int kLegendGap = 6;
+// The list legend takes at most this share of the chart's width.
+constexpr int kLegendWidthShare = 3;
+
+// A square of a series' colour, as the chart's own legend marks it.
+QIcon seriesSwatch(const QColor &colour, int side)
+{
+    QPixmap swatch(side, side);
+    swatch.fill(colour);
+    return QIcon(swatch);
+}
+
 QString categoryOf(const QStringList &levels)
 {
     QStringList parts;
@@ -83,6 +116,7 @@ void CUBOAPRESENTACAO::connectChartHandlers()
             [this](QAction *item) { ChartToolBar_ButtonMenuClick(item); });
     Chart1->installEventFilter(new ChartKeys(Chart1, [this](int key) { Chart1_KeyDown(key, 0); }));
     Chart2->installEventFilter(new ChartKeys(Chart2, [this](int key) { Chart2_KeyDown(key, 0); }));
+    Chart1->installEventFilter(new OnResize(Chart1, [this] { placeChartLegend(); }));
     // A regroup while the chart is shown fills it again from the new view.
     connect(ContourCubeX1->model(), &QAbstractItemModel::modelReset, this, [this] {
         if (mView && gGrafico && !gGrafico->isHidden()) {
@@ -249,12 +283,13 @@ void CUBOAPRESENTACAO::renderChart()
     const bool twoAxes = anyCount && anyAmount;
     auto onCountAxis = [&](int row) { return twoAxes && counts(row); };
 
-    // The legend shows whenever it is asked for: under the plot while its names fit a line or two,
-    // beside it as a column that scrolls (dragged) when there are more; a name cut short shows
-    // whole under the mouse, as each series does.
+    // The legend shows whenever it is asked for: the chart's own under the plot while its names fit
+    // a line or two; beside the plot, as a list with a scroll bar, when there are more. A name cut
+    // short shows whole under the mouse, as each series does.
     constexpr int kLegendSeriesUnder = 12;
-    chart->legend()->setVisible(s.legend);
-    chart->legend()->setAlignment(chartGrid.rows <= kLegendSeriesUnder ? Qt::AlignBottom : Qt::AlignRight);
+    const bool legendBeside = s.legend && chartGrid.rows > kLegendSeriesUnder;
+    chart->legend()->setVisible(s.legend && !legendBeside);
+    chart->legend()->setAlignment(Qt::AlignBottom);
     chart->legend()->setShowToolTips(true);
 
     QStringList categories;
@@ -305,6 +340,17 @@ void CUBOAPRESENTACAO::renderChart()
     const QColor labelColour(s.labelRed, s.labelGreen, s.labelBlue);
     const bool labels = s.labelCode == kValueLabel;
     const QList<QColor> palette = chartPalette(chartGrid.rows);
+    chartLegend->clear();
+    if (legendBeside) {
+        const int side = chartLegend->fontMetrics().height() - 4;
+        chartLegend->setIconSize(QSize(side, side));
+        for (int r = 0; r < chartGrid.rows; ++r) {
+            auto *entry = new QListWidgetItem(seriesSwatch(palette[r], side), nameOf(r), chartLegend);
+            entry->setToolTip(entry->text());
+        }
+    }
+    chartLegend->setVisible(legendBeside);
+    placeChartLegend();
 
     // A point's label, placed over its point whenever the plot area changes.
     struct PointLabel {
@@ -417,4 +463,25 @@ void CUBOAPRESENTACAO::renderChart()
     };
     connect(chart, &QChart::plotAreaChanged, mPointLabelPlacer, place);
     place();
+}
+
+void CUBOAPRESENTACAO::placeChartLegend()
+{
+    QChart *chart = Chart1->chart();
+    const QMargins &plain = mPlainChartMargins;
+    if (chartLegend->isHidden()) {
+        chart->setMargins(plain);
+        return;
+    }
+    // As wide as its longest name, up to a share of the chart; a longer name is cut short.
+    int names = 0;
+    for (int i = 0; i < chartLegend->count(); ++i)
+        names = std::max(names, chartLegend->fontMetrics().horizontalAdvance(chartLegend->item(i)->text()));
+    const int width = std::min(names + chartLegend->iconSize().width() + 4 * kLegendGap
+                                   + chartLegend->verticalScrollBar()->sizeHint().width() + 2 * chartLegend->frameWidth(),
+                               Chart1->width() / kLegendWidthShare);
+    chartLegend->setGeometry(Chart1->width() - width - kLegendGap, kLegendGap, width,
+                             std::max(0, Chart1->height() - 2 * kLegendGap));
+    chartLegend->raise();
+    chart->setMargins(QMargins(plain.left(), plain.top(), plain.right() + width + kLegendGap, plain.bottom()));
 }

@@ -16,6 +16,9 @@
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QMenu>
 #include <QStyle>
 #include <QStyleOptionToolButton>
@@ -167,9 +170,12 @@ TEST_F(ChartWindow, ShownChartCarriesTheGridsFigures)
     EXPECT_TRUE(w->Chart1->isVisibleTo(w));
     ASSERT_TRUE(w->mView.has_value());
     EXPECT_GE(w->mColumnsOnPage, 2);
-    // The legend shows when asked for, under the plot while the names fit there.
-    EXPECT_TRUE(w->Chart1->chart()->legend()->isVisible());
-    EXPECT_EQ(w->Chart1->chart()->legend()->alignment(), w->chartGrid.rows <= 12 ? Qt::AlignBottom : Qt::AlignRight);
+    // The legend shows when asked for: the chart's own under the plot while the names fit there,
+    // else the list beside the plot.
+    const bool beside = w->chartGrid.rows > 12;
+    EXPECT_NE(w->Chart1->chart()->legend()->isVisible(), beside);
+    EXPECT_EQ(w->chartLegend->isVisibleTo(w->Chart1), beside);
+    EXPECT_EQ(w->Chart1->chart()->legend()->alignment(), Qt::AlignBottom);
 
     // Totals are left out: the branches and the sides only. Amounts and counts each on an axis
     // of their own: two bar series, the counts' on the right.
@@ -212,23 +218,132 @@ TEST_F(ChartWindow, ShownChartCarriesTheGridsFigures)
     EXPECT_FALSE(w->mView.has_value());
 }
 
+// The entries of the list legend, each with the colour of its swatch.
+QList<std::pair<QString, QRgb>> legendEntries(QListWidget *legend)
+{
+    QList<std::pair<QString, QRgb>> entries;
+    for (int i = 0; i < legend->count(); ++i) {
+        const QImage swatch = legend->item(i)->icon().pixmap(legend->iconSize()).toImage();
+        entries << std::pair{legend->item(i)->text(), swatch.pixel(swatch.width() / 2, swatch.height() / 2)};
+    }
+    return entries;
+}
+
+// The name and colour of every series drawn as bars (the empty places of the other axis left out).
+QList<std::pair<QString, QRgb>> barSeriesShown(QChart *chart)
+{
+    QList<std::pair<QString, QRgb>> shown;
+    for (QAbstractSeries *series : chart->series())
+        if (auto *bars = qobject_cast<QBarSeries *>(series))
+            for (QBarSet *set : bars->barSets())
+                if (set->color().alpha() != 0)
+                    shown << std::pair{set->label(), set->color().rgb()};
+    return shown;
+}
+
 TEST_F(ChartWindow, LegendOfManySeriesShowsBesideThePlot)
 {
     // The percent twins beside the amounts and counts: more series than a line under the plot holds.
     clickToolAction(w->button("tbPercentRows"));
     clickToolAction(w->button("tbLegend")); // down
     ASSERT_GT(w->chartGrid.rows, 12);
-    QLegend *legend = w->Chart1->chart()->legend();
-    EXPECT_TRUE(legend->isVisible());
-    EXPECT_EQ(legend->alignment(), Qt::AlignRight);
-    EXPECT_TRUE(legend->showToolTips());
-    // A name for every series (the empty places of the other axis' bars left out).
-    int named = 0;
-    for (QLegendMarker *marker : legend->markers())
-        named += marker->brush().color().alpha() != 0 ? 1 : 0;
-    EXPECT_EQ(named, w->chartGrid.rows);
+    QChart *chart = w->Chart1->chart();
+    EXPECT_FALSE(chart->legend()->isVisible());
+    QListWidget *legend = w->chartLegend;
+    EXPECT_TRUE(legend->isVisibleTo(w->Chart1));
+    // A name for every series, in its colour; a name cut short shows whole under the mouse.
+    QList<std::pair<QString, QRgb>> shown = barSeriesShown(chart), listed = legendEntries(legend);
+    std::sort(shown.begin(), shown.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, shown);
+    EXPECT_EQ(int(listed.size()), w->chartGrid.rows);
+    for (int i = 0; i < legend->count(); ++i)
+        EXPECT_EQ(legend->item(i)->toolTip(), legend->item(i)->text());
     clickToolAction(w->button("tbLegend")); // up
-    EXPECT_FALSE(legend->isVisible());
+    EXPECT_FALSE(legend->isVisibleTo(w->Chart1));
+    EXPECT_FALSE(chart->legend()->isVisible());
+}
+
+// Branches 1 to `branches`, two movement kinds, both sides: a series for each branch, kind and fact.
+Recordset movementOfBranches(int branches)
+{
+    QList<DbColumn> columns{{"CD_FILIAL", DbType::Integer},   {"CD_MOVIMENTO", DbType::Integer},
+                            {"TP_TRANSA", DbType::Text},      {"CD_CNT_RED", DbType::Text},
+                            {"DT_MOV", DbType::Date},         {"VLR_LANC", DbType::Decimal},
+                            {"CD_LANC", DbType::Integer},     {"VLR_CENTRO_CUSTO", DbType::Decimal}};
+    RecordsetValues values;
+    qlonglong entry = 0;
+    for (int branch = 1; branch <= branches; ++branch)
+        for (int kind = 1; kind <= 2; ++kind) {
+            ++entry;
+            for (const char *side : {"D", "C"}) {
+                values.push(QVariant(qlonglong(branch)));
+                values.push(QVariant(qlonglong(kind)));
+                values.push(QVariant(QString::fromLatin1(side)));
+                values.push(QVariant(QStringLiteral("101")));
+                values.push(QVariant(QDate(2026, 3, kind + 1)));
+                values.push(QVariant(QString::number(100 * branch + kind) + QStringLiteral(".25")));
+                values.push(QVariant(entry));
+                values.push(QVariant(QMetaType::fromType<QString>()));
+            }
+        }
+    return Recordset(columns, std::move(values));
+}
+
+TEST_F(ChartWindow, FortySeriesEachReachableInTheLegend)
+{
+    // The window opened again over five branches: ten row positions of four facts.
+    MDI_MENU::unload();
+    rs = movementOfBranches(5);
+    gCamposCubo = DemoPivot::definitions();
+    w = CUBOAPRESENTACAO::showWindow();
+    ASSERT_NE(w, nullptr);
+    w->CarregaApresentacao(DemoPivot::callingWindow(), &rs, QStringLiteral("Movimento"), QStringLiteral("Março"));
+    MDI_MENU::instance().showNormal();
+    MDI_MENU::instance().setGeometry(QRect(0, 0, 1366, 768));
+    QCoreApplication::processEvents();
+    clickToolAction(w->button("tbLegend"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w->chartGrid.rows, 40);
+    QChart *chart = w->Chart1->chart();
+    QListWidget *legend = w->chartLegend;
+    ASSERT_TRUE(legend->isVisible());
+    ASSERT_EQ(legend->count(), 40);
+    // Inside the chart, clear of the plot and of the scale at its right.
+    const QRect box(legend->mapTo(w->Chart1, QPoint(0, 0)), legend->size());
+    EXPECT_TRUE(w->Chart1->rect().contains(box)) << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+    QRectF scales = chart->plotArea();
+    for (QAbstractAxis *axis : chart->axes(Qt::Vertical))
+        if (axis->alignment() == Qt::AlignRight)
+            scales = scales.united(QRectF(scales.right(), scales.top(), 1, 1));
+    EXPECT_LT(w->Chart1->mapFromScene(scales.topRight()).x(), box.left());
+    EXPECT_GE(box.width(), legend->iconSize().width() + legend->fontMetrics().horizontalAdvance(QStringLiteral("10 / 2 - VLR_LANC")) / 2);
+
+    // Every entry comes whole into view, at once or by clicks on the scroll bar's lower arrow.
+    QScrollBar *bar = legend->verticalScrollBar();
+    QSet<int> seen;
+    for (int click = 0; click <= 60; ++click) {
+        for (int i = 0; i < legend->count(); ++i)
+            if (legend->viewport()->rect().contains(legend->visualItemRect(legend->item(i))))
+                seen << i;
+        if (bar->value() == bar->maximum())
+            break;
+        ASSERT_TRUE(bar->isVisible()) << "entries out of view and no scroll bar";
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = bar->orientation();
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->sliderPosition();
+        option.sliderValue = bar->value();
+        option.singleStep = bar->singleStep();
+        option.pageStep = bar->pageStep();
+        option.upsideDown = bar->invertedAppearance();
+        const QRect down = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, bar);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, down.center());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(seen.size(), 40);
 }
 
 TEST_F(ChartWindow, ColumnsPerPageWithoutAViewRebuildNothing)

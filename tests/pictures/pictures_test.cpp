@@ -49,6 +49,7 @@
 #include <QIcon>
 #include <QRegularExpression>
 #include <QLegend>
+#include <QListWidget>
 #include <QChartView>
 #include <QStandardItemModel>
 #include <QMdiArea>
@@ -580,8 +581,14 @@ TEST_P(WindowPictures, DynamicReportWindowAndFormulaEditor)
             QTest::mouseClick(w->ChartToolBar->widgetForAction(button), Qt::LeftButton);
     QApplication::processEvents();
     ASSERT_TRUE(w->Chart1->isVisible());
-    EXPECT_TRUE(w->Chart1->chart()->legend()->isVisible());
+    EXPECT_FALSE(w->Chart1->chart()->legend()->isVisible()) << "the list stands for it";
     check(&f, QStringLiteral("dynamic_report_chart"), false, kScreen);
+    // Many series: their names in a list beside the plot, with its scroll bar, inside the chart.
+    ASSERT_GT(w->chartGrid.rows, 12);
+    EXPECT_TRUE(w->chartLegend->isVisible());
+    EXPECT_EQ(w->chartLegend->count(), w->chartGrid.rows);
+    for (const QString &fault : faultsIn(w->Chart1) + controlsOutside(w->Chart1, w->Chart1->rect()))
+        ADD_FAILURE() << "chart: " << qPrintable(fault);
 
     // The formula editor over the report's facts.
     CUBOFORMULA editor;
