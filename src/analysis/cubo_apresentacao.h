@@ -19,6 +19,7 @@ class QAction;
 class QChartView;
 class QComboBox;
 class QFrame;
+class QGraphicsItem;
 class QGraphicsSimpleTextItem;
 class QGroupBox;
 class QLabel;
@@ -169,6 +170,8 @@ private:
     // The chart's point labels (in the regional number form) and what keeps them over their points.
     QList<QGraphicsSimpleTextItem *> mPointLabels;
     QObject *mPointLabelPlacer = nullptr;
+    // The faces that give the 3D types their depth, drawn under the series.
+    QGraphicsItem *mDepthLayer = nullptr;
     // The chart's margins before the list legend takes room beside the plot.
     QMargins mPlainChartMargins;
 };

@@ -1,6 +1,6 @@
 // The charts of the dynamic-report window: the chart toolbar, the chart's data grid filled from
 // the grid's present view, and the chart drawn with Qt Charts (bar, line and area series; the 3D
-// types are drawn as their 2D family).
+// types as their 2D family with faces of depth drawn under the series).
 #include "analysis/cubo_apresentacao.h"
 
 #include <QAbstractItemModel>
@@ -16,6 +16,9 @@
 #include <QKeyEvent>
 #include <QLegend>
 #include <QLineSeries>
+#include <QGraphicsRectItem>
+#include <QPainter>
+#include <QSet>
 #include <QListWidget>
 #include <QPixmap>
 #include <QScrollBar>
@@ -79,6 +82,55 @@ private:
 constexpr int kLegendGap = 6;
 // The list legend takes at most this share of the chart's width.
 constexpr int kLegendWidthShare = 3;
+
+// What gives the 3D types their depth: the top and side faces of each bar, or the ribbon behind
+// each line, drawn under the series in darker and lighter shades of their colours.
+class DepthLayer : public QGraphicsItem {
+public:
+    struct Face {
+        QPolygonF polygon;
+        QColor colour;
+    };
+    explicit DepthLayer(QChart *chart) : QGraphicsItem(chart) {}
+    void setFaces(std::vector<Face> faces)
+    {
+        prepareGeometryChange();
+        mFaces = std::move(faces);
+        mBounds = QRectF();
+        for (const Face &face : mFaces)
+            mBounds |= face.polygon.boundingRect();
+        update();
+    }
+    QRectF boundingRect() const override { return mBounds; }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        for (const Face &face : mFaces) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(face.colour);
+            painter->drawPolygon(face.polygon);
+        }
+    }
+
+private:
+    std::vector<Face> mFaces;
+    QRectF mBounds;
+};
+
+// Under the series, over the grid lines and the axes' lines.
+constexpr qreal kDepthLayerZ = 3.5;
+// Shades of a series' colour on its faces.
+constexpr int kSideShade = 150;
+constexpr int kTopShade = 125;
+// The depth of a line's ribbon, and the least and most of a bar's, in pixels.
+constexpr qreal kLineDepth = 8;
+constexpr qreal kLeastBarDepth = 4;
+constexpr qreal kMostBarDepth = 10;
+
+QColor faceColour(const QColor &series, bool side)
+{
+    return side ? series.darker(kSideShade) : series.lighter(kTopShade);
+}
 
 // A square of a series' colour, as the chart's own legend marks it.
 QIcon seriesSwatch(const QColor &colour, int side)
@@ -251,6 +303,8 @@ void CUBOAPRESENTACAO::renderChart()
     for (QGraphicsSimpleTextItem *label : mPointLabels)
         delete label;
     mPointLabels.clear();
+    delete mDepthLayer;
+    mDepthLayer = nullptr;
     delete mPointLabelPlacer;
     mPointLabelPlacer = new QObject(this);
     chart->removeAllSeries();
@@ -454,12 +508,66 @@ void CUBOAPRESENTACAO::renderChart()
                     addLabel(valueText(r, values[c]), QPointF(double(c), values[c]), series);
         }
     }
-    auto place = [chart, placed] {
+    // The 3D types: the faces of depth, laid out again whenever the plot area changes.
+    auto depth = std::make_shared<std::function<std::vector<DepthLayer::Face>()>>();
+    if (chartHasDepth(s.type)) {
+        auto *layer = new DepthLayer(chart);
+        layer->setZValue(kDepthLayerZ);
+        mDepthLayer = layer;
+        // Lines and areas: their points on the plot. Bars: as the chart lays them out, found by
+        // their colours (each series has its own).
+        struct Line {
+            QXYSeries *points;
+            QAbstractSeries *series;
+        };
+        auto lines = std::make_shared<std::vector<Line>>();
+        auto barColours = std::make_shared<QSet<QRgb>>();
+        for (QAbstractSeries *series : chart->series()) {
+            if (auto *bars = qobject_cast<QBarSeries *>(series)) {
+                for (QBarSet *set : bars->barSets())
+                    if (set->color().alpha() != 0)
+                        barColours->insert(set->color().rgba());
+            } else if (auto *area = qobject_cast<QAreaSeries *>(series)) {
+                lines->push_back({area->upperSeries(), series});
+            } else if (auto *line = qobject_cast<QLineSeries *>(series)) {
+                lines->push_back({line, series});
+            }
+        }
+        *depth = [chart, layer, lines, barColours] {
+            std::vector<DepthLayer::Face> faces;
+            if (!barColours->isEmpty()) {
+                QList<QGraphicsItem *> items = chart->childItems();
+                while (!items.isEmpty()) {
+                    QGraphicsItem *item = items.takeFirst();
+                    if (item == layer || item == chart->legend() || !item->isVisible())
+                        continue;
+                    items << item->childItems();
+                    auto *bar = dynamic_cast<QGraphicsRectItem *>(item);
+                    if (!bar || !barColours->contains(bar->brush().color().rgba()))
+                        continue;
+                    const QRectF front = bar->mapRectToItem(layer, bar->rect());
+                    for (const DepthFace &face : barDepthFaces(front, std::clamp(front.width() * 0.6, kLeastBarDepth, kMostBarDepth)))
+                        faces.push_back({face.polygon, faceColour(bar->brush().color(), face.side)});
+                }
+            }
+            for (const Line &line : *lines) {
+                QList<QPointF> points;
+                for (const QPointF &point : line.points->points())
+                    points << chart->mapToPosition(point, line.series);
+                for (const DepthFace &face : lineDepthFaces(points, kLineDepth))
+                    faces.push_back({face.polygon, faceColour(line.points->color(), true)});
+            }
+            return faces;
+        };
+    }
+    auto place = [chart, placed, depth, layer = mDepthLayer] {
         for (const PointLabel &label : *placed) {
             const QPointF at = chart->mapToPosition(label.at, label.series);
             const QRectF box = label.item->boundingRect();
             label.item->setPos(at.x() - box.width() / 2, at.y() - box.height() - 2);
         }
+        if (layer && *depth)
+            static_cast<DepthLayer *>(layer)->setFaces((*depth)());
     };
     connect(chart, &QChart::plotAreaChanged, mPointLabelPlacer, place);
     place();

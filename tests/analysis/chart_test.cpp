@@ -124,6 +124,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, Chart3D,
                                            TypeCase{"TenEven", 10, false, 10}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+TEST(ChartData, FacesOfDepth)
+{
+    // A bar 10 wide from y 20 (its top) to 100: the top face and the side face, 4 px back.
+    const std::vector<DepthFace> faces = barDepthFaces(QRectF(QPointF(50, 100), QPointF(60, 20)), 4);
+    ASSERT_EQ(faces.size(), 2u);
+    EXPECT_FALSE(faces[0].side);
+    EXPECT_EQ(faces[0].polygon, QPolygonF({QPointF(50, 20), QPointF(54, 16), QPointF(64, 16), QPointF(60, 20)}));
+    EXPECT_TRUE(faces[1].side);
+    EXPECT_EQ(faces[1].polygon, QPolygonF({QPointF(60, 20), QPointF(64, 16), QPointF(64, 96), QPointF(60, 100)}));
+    // A bar of no height has none; a line of three points a face for each of its two segments.
+    EXPECT_TRUE(barDepthFaces(QRectF(50, 100, 10, 0), 4).empty());
+    const std::vector<DepthFace> ribbon = lineDepthFaces({QPointF(0, 10), QPointF(10, 0), QPointF(20, 5)}, 2);
+    ASSERT_EQ(ribbon.size(), 2u);
+    EXPECT_EQ(ribbon[1].polygon, QPolygonF({QPointF(10, 0), QPointF(20, 5), QPointF(22, 3), QPointF(12, -2)}));
+    EXPECT_TRUE(chartHasDepth(0));
+    EXPECT_TRUE(chartHasDepth(4));
+    EXPECT_FALSE(chartHasDepth(1));
+    EXPECT_FALSE(chartHasDepth(10));
+}
+
 TEST(ChartData, ItemKeysAndFamilies)
 {
     EXPECT_EQ(chartTypeOfItem("2dLine"), 3);
@@ -425,6 +445,60 @@ TEST_F(ChartWindow, TypeButtonOpensItsListOnOneClickOfItsArrow)
     EXPECT_TRUE(w->Chart1->isVisibleTo(w));
     ASSERT_FALSE(w->Chart1->chart()->series().isEmpty());
     EXPECT_NE(qobject_cast<QAreaSeries *>(w->Chart1->chart()->series().first()), nullptr);
+}
+
+// Pixels of `image` of exactly `colour`.
+int pixelsOf(const QImage &image, QColor colour)
+{
+    const QImage plain = image.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            count += plain.pixel(x, y) == colour.rgb() ? 1 : 0;
+    return count;
+}
+
+TEST_F(ChartWindow, ThreeDButtonDrawsDepthAndUpTakesItAway)
+{
+    auto picture = [&] {
+        QCoreApplication::processEvents();
+        return w->Chart1->grab().toImage();
+    };
+    clickToolAction(w->button("tbLegend"));
+    const QImage flat = picture();
+    const QList<std::pair<QString, QRgb>> bars = barSeriesShown(w->Chart1->chart());
+    ASSERT_FALSE(bars.isEmpty());
+    // The bars' side faces darker, their tops lighter than their fronts.
+    const QColor front = QColor::fromRgb(bars.first().second);
+    const QColor side = front.darker(150), top = front.lighter(125);
+    EXPECT_EQ(pixelsOf(flat, side), 0);
+    EXPECT_EQ(pixelsOf(flat, top), 0);
+
+    clickToolAction(w->button("tb3D")); // down
+    EXPECT_EQ(w->chartState.type, 0);
+    const QImage deep = picture();
+    EXPECT_GT(pixelsOf(deep, side), 10);
+    EXPECT_GT(pixelsOf(deep, top), 10);
+    // Behind the bars: the front of each bar keeps its colour.
+    EXPECT_GE(pixelsOf(deep, front), pixelsOf(flat, front) * 9 / 10);
+
+    clickToolAction(w->button("tb3D")); // up
+    EXPECT_EQ(w->chartState.type, 1);
+    const QImage back = picture();
+    EXPECT_EQ(pixelsOf(back, side), 0);
+    EXPECT_EQ(pixelsOf(back, top), 0);
+    EXPECT_EQ(pixelsOf(back, front), pixelsOf(flat, front));
+
+    // A line in 3D: a ribbon behind it in its darker shade.
+    chooseType("2dLine");
+    clickToolAction(w->button("tb3D")); // down
+    EXPECT_EQ(w->chartState.type, 2);
+    auto *line = qobject_cast<QLineSeries *>(w->Chart1->chart()->series().value(0));
+    ASSERT_NE(line, nullptr);
+    const QColor ribbon = line->color().darker(150);
+    EXPECT_GT(pixelsOf(picture(), ribbon), 10);
+    clickToolAction(w->button("tb3D")); // up: the series are drawn anew, without it
+    EXPECT_EQ(pixelsOf(picture(), ribbon), 0);
 }
 
 TEST_F(ChartWindow, AxisDivisionsComeBackAfterDownThenUp)

@@ -589,6 +589,12 @@ TEST_P(WindowPictures, DynamicReportWindowAndFormulaEditor)
     EXPECT_EQ(w->chartLegend->count(), w->chartGrid.rows);
     for (const QString &fault : faultsIn(w->Chart1) + controlsOutside(w->Chart1, w->Chart1->rect()))
         ADD_FAILURE() << "chart: " << qPrintable(fault);
+    // In 3D: the bars with their depth.
+    clickToolAction(w->button(QStringLiteral("tb3D")));
+    QApplication::processEvents();
+    EXPECT_EQ(w->chartState.type, 0);
+    check(&f, QStringLiteral("dynamic_report_chart_3d"), false, kScreen);
+    clickToolAction(w->button(QStringLiteral("tb3D")));
 
     // The formula editor over the report's facts.
     CUBOFORMULA editor;
