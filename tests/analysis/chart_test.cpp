@@ -1,6 +1,7 @@
 // The dynamic report's chart: its data grid from a view (columns per page, data rows, labels,
-// empty cells), the type codes and the 3D switch as tables; headless through the window, the
-// type drop-down, the axis divisions, the marks, Esc, and the grid's figures in the chart.
+// empty cells), the type codes and the 3D switch as tables, the faces of depth; headless through
+// the window, the type drop-down, the axis divisions, the marks, Esc, the grid's figures in the
+// chart, the legend of many series beside the plot and the depth drawn for the 3D types.
 #include "dynamic_report_fixture.h"
 
 #include "analysis/chart_data.h"
