@@ -168,6 +168,32 @@ ChartFamily chartFamily(int typeCode)
     }
 }
 
+bool chartHasDepth(int typeCode)
+{
+    return typeCode >= 0 && typeCode < 10 && typeCode % 2 == 0;
+}
+
+std::vector<DepthFace> barDepthFaces(const QRectF &front, qreal depth)
+{
+    const QRectF bar = front.normalized();
+    // A bar of no height has no faces to show.
+    if (bar.width() <= 0 || bar.height() <= 0)
+        return {};
+    const QPointF back(depth, -depth);
+    DepthFace top{QPolygonF({bar.topLeft(), bar.topLeft() + back, bar.topRight() + back, bar.topRight()}), false};
+    DepthFace side{QPolygonF({bar.topRight(), bar.topRight() + back, bar.bottomRight() + back, bar.bottomRight()}), true};
+    return {top, side};
+}
+
+std::vector<DepthFace> lineDepthFaces(const QList<QPointF> &points, qreal depth)
+{
+    std::vector<DepthFace> faces;
+    const QPointF back(depth, -depth);
+    for (qsizetype i = 1; i < points.size(); ++i)
+        faces.push_back({QPolygonF({points[i - 1], points[i], points[i] + back, points[i - 1] + back}), false});
+    return faces;
+}
+
 int toggled3DType(int typeCode, bool want3D)
 {
     if (typeCode < 0 || typeCode >= 10)

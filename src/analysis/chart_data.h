@@ -5,6 +5,8 @@
 
 #include <QColor>
 #include <QList>
+#include <QPolygonF>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -67,6 +69,18 @@ ChartFamily chartFamily(int typeCode);
 // The type after the 3D switch: below 10, an odd (2D) code becomes its 3D twin when want3D and an
 // even code its 2D twin when not; anything else stays.
 int toggled3DType(int typeCode, bool want3D);
+// Whether a type code is drawn with depth: the even codes below 10.
+bool chartHasDepth(int typeCode);
+// The faces that give a bar, seen from the front as `front` (screen coordinates, y down), its
+// depth: the top face and the right side face, receding `depth` pixels up and to the right.
+struct DepthFace {
+    QPolygonF polygon;
+    bool side = false; // the side face (drawn darker); else the top face (lighter)
+};
+std::vector<DepthFace> barDepthFaces(const QRectF &front, qreal depth);
+// The ribbon that gives a line through `points` (screen coordinates) its depth: one face a
+// segment, receding `depth` pixels up and to the right.
+std::vector<DepthFace> lineDepthFaces(const QList<QPointF> &points, qreal depth);
 // The type code of a drop-down item's key ("2dLine" 3, "2bArea" 5, "2dBar" 1, "3dLine" 2,
 // "3dBar" 0); -1 for another key.
 int chartTypeOfItem(const QString &key);

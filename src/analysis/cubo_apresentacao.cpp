@@ -13,6 +13,7 @@
 #include "platform/pivot/pivot_layout_json.h"
 #include "platform/text/regional.h"
 #include "platform/text/vb_format.h"
+#include "platform/ui/column_fit.h"
 #include "platform/ui/key_preview.h"
 #include "platform/ui/popup_menu.h"
 #include "shell/mdi_menu.h"
@@ -29,6 +30,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -37,6 +39,7 @@
 #include <QStackedLayout>
 #include <QStandardPaths>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 quint8 gGraficoAtual = 0;
@@ -234,6 +237,17 @@ void CUBOAPRESENTACAO::buildControls()
     stack->addWidget(Chart1);
     stack->addWidget(Chart2);
     Chart2->hide();
+    chartLegend = new QListWidget(Chart1);
+    chartLegend->setObjectName(QStringLiteral("chartLegend"));
+    chartLegend->setSelectionMode(QAbstractItemView::NoSelection);
+    // Esc stays with the chart.
+    chartLegend->setFocusPolicy(Qt::NoFocus);
+    chartLegend->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chartLegend->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    chartLegend->setTextElideMode(Qt::ElideRight);
+    chartLegend->setFrameShape(QFrame::NoFrame);
+    chartLegend->hide();
+    mPlainChartMargins = Chart1->chart()->margins();
     outer->addWidget(stackHost, 1);
 
     infoBox = new QPlainTextEdit(this);
@@ -262,6 +276,8 @@ void CUBOAPRESENTACAO::buildControls()
     Grid_Cenarios->setObjectName(QStringLiteral("Grid_Cenarios"));
     Grid_Cenarios->setFormatString(scenarioListLayout());
     Grid_Cenarios->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The three columns within the panel.
+    keepColumnsFitted(Grid_Cenarios);
     scenarios->addWidget(Grid_Cenarios);
     Label1 = new QLabel(QStringLiteral("Para exclusão do cenário, selecione  o  desejado  e    click com o botão "
                                        "direito do mouse"),
@@ -358,6 +374,10 @@ void CUBOAPRESENTACAO::buildChartToolBar()
     for (const char *item : {"2dLine", "2dBar", "2bArea", "3dLine", "3dBar"})
         menu->addAction(QString::fromLatin1(item))->setObjectName(QString::fromLatin1(item));
     style->setMenu(menu);
+    // The button shows its arrow, and a click on the arrow opens the list of types (the button
+    // was made before its menu was given, so it would otherwise open only when held down).
+    if (auto *styleButton = qobject_cast<QToolButton *>(ChartToolBar->widgetForAction(style)))
+        styleButton->setPopupMode(QToolButton::MenuButtonPopup);
     ChartToolBar->addWidget(new QLabel(QStringLiteral("Descrição relatório:"), ChartToolBar));
     TxtDsRelatorio = new QLineEdit(QStringLiteral("TxtDsRelatorio"), ChartToolBar);
     TxtDsRelatorio->setObjectName(QStringLiteral("TxtDsRelatorio"));

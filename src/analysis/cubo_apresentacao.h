@@ -10,6 +10,7 @@
 #include "platform/pivot/grid/pivot_grid.h"
 #include "platform/ui/flex_grid.h"
 
+#include <QMargins>
 #include <QPointer>
 #include <optional>
 #include <QWidget>
@@ -18,10 +19,12 @@ class QAction;
 class QChartView;
 class QComboBox;
 class QFrame;
+class QGraphicsItem;
 class QGraphicsSimpleTextItem;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QToolBar;
@@ -105,6 +108,8 @@ public:
     // What the chart component holds (readable by tests): its settings and its data grid.
     ChartState chartState;
     ChartDataGrid chartGrid;
+    // The legend of many series: a list with its own scroll bar beside the plot, inside Chart1.
+    QListWidget *chartLegend = nullptr;
 
     // ---- state (the window's private members, readable by tests) --------------------------------
     const PresentationMembers &members() const { return m; }
@@ -152,6 +157,8 @@ private:
     void connectChartHandlers();
     // Draws the current chart from its settings and data grid.
     void renderChart();
+    // Lays the list legend at the right edge of the chart and keeps the plot clear of it.
+    void placeChartLegend();
     // The query file (.qcv): the cube's layout, settings and data.
     void saveQueryFile(const QString &path);
     void openQueryFile(const QString &path);
@@ -163,4 +170,8 @@ private:
     // The chart's point labels (in the regional number form) and what keeps them over their points.
     QList<QGraphicsSimpleTextItem *> mPointLabels;
     QObject *mPointLabelPlacer = nullptr;
+    // The faces that give the 3D types their depth, drawn under the series.
+    QGraphicsItem *mDepthLayer = nullptr;
+    // The chart's margins before the list legend takes room beside the plot.
+    QMargins mPlainChartMargins;
 };

@@ -1,6 +1,6 @@
 // The charts of the dynamic-report window: the chart toolbar, the chart's data grid filled from
 // the grid's present view, and the chart drawn with Qt Charts (bar, line and area series; the 3D
-// types are drawn as their 2D family).
+// types as their 2D family with faces of depth drawn under the series).
 #include "analysis/cubo_apresentacao.h"
 
 #include <QAbstractItemModel>
@@ -16,6 +16,12 @@
 #include <QKeyEvent>
 #include <QLegend>
 #include <QLineSeries>
+#include <QGraphicsRectItem>
+#include <QPainter>
+#include <QSet>
+#include <QListWidget>
+#include <QPixmap>
+#include <QScrollBar>
 #include <QMenu>
 #include <QCursor>
 #include <QGraphicsSimpleTextItem>
@@ -55,6 +61,85 @@ private:
     std::function<void(int)> mKeyDown;
 };
 
+// Runs `resized` whenever the watched widget changes size.
+class OnResize : public QObject {
+public:
+    OnResize(QObject *parent, std::function<void()> resized) : QObject(parent), mResized(std::move(resized)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            mResized();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> mResized;
+};
+
+// Room between the list legend and the chart's edges and plot.
+constexpr int kLegendGap = 6;
+// The list legend takes at most this share of the chart's width.
+constexpr int kLegendWidthShare = 3;
+
+// What gives the 3D types their depth: the top and side faces of each bar, or the ribbon behind
+// each line, drawn under the series in darker and lighter shades of their colours.
+class DepthLayer : public QGraphicsItem {
+public:
+    struct Face {
+        QPolygonF polygon;
+        QColor colour;
+    };
+    explicit DepthLayer(QChart *chart) : QGraphicsItem(chart) {}
+    void setFaces(std::vector<Face> faces)
+    {
+        prepareGeometryChange();
+        mFaces = std::move(faces);
+        mBounds = QRectF();
+        for (const Face &face : mFaces)
+            mBounds |= face.polygon.boundingRect();
+        update();
+    }
+    QRectF boundingRect() const override { return mBounds; }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        for (const Face &face : mFaces) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(face.colour);
+            painter->drawPolygon(face.polygon);
+        }
+    }
+
+private:
+    std::vector<Face> mFaces;
+    QRectF mBounds;
+};
+
+// Under the series, over the grid lines and the axes' lines.
+constexpr qreal kDepthLayerZ = 3.5;
+// Shades of a series' colour on its faces.
+constexpr int kSideShade = 150;
+constexpr int kTopShade = 125;
+// The depth of a line's ribbon, and the least and most of a bar's, in pixels.
+constexpr qreal kLineDepth = 8;
+constexpr qreal kLeastBarDepth = 4;
+constexpr qreal kMostBarDepth = 10;
+
+QColor faceColour(const QColor &series, bool side)
+{
+    return side ? series.darker(kSideShade) : series.lighter(kTopShade);
+}
+
+// A square of a series' colour, as the chart's own legend marks it.
+QIcon seriesSwatch(const QColor &colour, int side)
+{
+    QPixmap swatch(side, side);
+    swatch.fill(colour);
+    return QIcon(swatch);
+}
+
 QString categoryOf(const QStringList &levels)
 {
     QStringList parts;
@@ -83,6 +168,7 @@ void CUBOAPRESENTACAO::connectChartHandlers()
             [this](QAction *item) { ChartToolBar_ButtonMenuClick(item); });
     Chart1->installEventFilter(new ChartKeys(Chart1, [this](int key) { Chart1_KeyDown(key, 0); }));
     Chart2->installEventFilter(new ChartKeys(Chart2, [this](int key) { Chart2_KeyDown(key, 0); }));
+    Chart1->installEventFilter(new OnResize(Chart1, [this] { placeChartLegend(); }));
     // A regroup while the chart is shown fills it again from the new view.
     connect(ContourCubeX1->model(), &QAbstractItemModel::modelReset, this, [this] {
         if (mView && gGrafico && !gGrafico->isHidden()) {
@@ -217,6 +303,8 @@ void CUBOAPRESENTACAO::renderChart()
     for (QGraphicsSimpleTextItem *label : mPointLabels)
         delete label;
     mPointLabels.clear();
+    delete mDepthLayer;
+    mDepthLayer = nullptr;
     delete mPointLabelPlacer;
     mPointLabelPlacer = new QObject(this);
     chart->removeAllSeries();
@@ -249,12 +337,13 @@ void CUBOAPRESENTACAO::renderChart()
     const bool twoAxes = anyCount && anyAmount;
     auto onCountAxis = [&](int row) { return twoAxes && counts(row); };
 
-    // The legend shows whenever it is asked for: under the plot while its names fit a line or two,
-    // beside it as a column that scrolls (dragged) when there are more; a name cut short shows
-    // whole under the mouse, as each series does.
+    // The legend shows whenever it is asked for: the chart's own under the plot while its names fit
+    // a line or two; beside the plot, as a list with a scroll bar, when there are more. A name cut
+    // short shows whole under the mouse, as each series does.
     constexpr int kLegendSeriesUnder = 12;
-    chart->legend()->setVisible(s.legend);
-    chart->legend()->setAlignment(chartGrid.rows <= kLegendSeriesUnder ? Qt::AlignBottom : Qt::AlignRight);
+    const bool legendBeside = s.legend && chartGrid.rows > kLegendSeriesUnder;
+    chart->legend()->setVisible(s.legend && !legendBeside);
+    chart->legend()->setAlignment(Qt::AlignBottom);
     chart->legend()->setShowToolTips(true);
 
     QStringList categories;
@@ -305,6 +394,17 @@ void CUBOAPRESENTACAO::renderChart()
     const QColor labelColour(s.labelRed, s.labelGreen, s.labelBlue);
     const bool labels = s.labelCode == kValueLabel;
     const QList<QColor> palette = chartPalette(chartGrid.rows);
+    chartLegend->clear();
+    if (legendBeside) {
+        const int side = chartLegend->fontMetrics().height() - 4;
+        chartLegend->setIconSize(QSize(side, side));
+        for (int r = 0; r < chartGrid.rows; ++r) {
+            auto *entry = new QListWidgetItem(seriesSwatch(palette[r], side), nameOf(r), chartLegend);
+            entry->setToolTip(entry->text());
+        }
+    }
+    chartLegend->setVisible(legendBeside);
+    placeChartLegend();
 
     // A point's label, placed over its point whenever the plot area changes.
     struct PointLabel {
@@ -408,13 +508,88 @@ void CUBOAPRESENTACAO::renderChart()
                     addLabel(valueText(r, values[c]), QPointF(double(c), values[c]), series);
         }
     }
-    auto place = [chart, placed] {
+    // The 3D types: the faces of depth, laid out again whenever the plot area changes.
+    auto depth = std::make_shared<std::function<std::vector<DepthLayer::Face>()>>();
+    if (chartHasDepth(s.type)) {
+        auto *layer = new DepthLayer(chart);
+        layer->setZValue(kDepthLayerZ);
+        mDepthLayer = layer;
+        // Lines and areas: their points on the plot. Bars: as the chart lays them out, found by
+        // their colours (each series has its own).
+        struct Line {
+            QXYSeries *points;
+            QAbstractSeries *series;
+        };
+        auto lines = std::make_shared<std::vector<Line>>();
+        auto barColours = std::make_shared<QSet<QRgb>>();
+        for (QAbstractSeries *series : chart->series()) {
+            if (auto *bars = qobject_cast<QBarSeries *>(series)) {
+                for (QBarSet *set : bars->barSets())
+                    if (set->color().alpha() != 0)
+                        barColours->insert(set->color().rgba());
+            } else if (auto *area = qobject_cast<QAreaSeries *>(series)) {
+                lines->push_back({area->upperSeries(), series});
+            } else if (auto *line = qobject_cast<QLineSeries *>(series)) {
+                lines->push_back({line, series});
+            }
+        }
+        *depth = [chart, layer, lines, barColours] {
+            std::vector<DepthLayer::Face> faces;
+            if (!barColours->isEmpty()) {
+                QList<QGraphicsItem *> items = chart->childItems();
+                while (!items.isEmpty()) {
+                    QGraphicsItem *item = items.takeFirst();
+                    if (item == layer || item == chart->legend() || !item->isVisible())
+                        continue;
+                    items << item->childItems();
+                    auto *bar = dynamic_cast<QGraphicsRectItem *>(item);
+                    if (!bar || !barColours->contains(bar->brush().color().rgba()))
+                        continue;
+                    const QRectF front = bar->mapRectToItem(layer, bar->rect());
+                    for (const DepthFace &face : barDepthFaces(front, std::clamp(front.width() * 0.6, kLeastBarDepth, kMostBarDepth)))
+                        faces.push_back({face.polygon, faceColour(bar->brush().color(), face.side)});
+                }
+            }
+            for (const Line &line : *lines) {
+                QList<QPointF> points;
+                for (const QPointF &point : line.points->points())
+                    points << chart->mapToPosition(point, line.series);
+                for (const DepthFace &face : lineDepthFaces(points, kLineDepth))
+                    faces.push_back({face.polygon, faceColour(line.points->color(), true)});
+            }
+            return faces;
+        };
+    }
+    auto place = [chart, placed, depth, layer = mDepthLayer] {
         for (const PointLabel &label : *placed) {
             const QPointF at = chart->mapToPosition(label.at, label.series);
             const QRectF box = label.item->boundingRect();
             label.item->setPos(at.x() - box.width() / 2, at.y() - box.height() - 2);
         }
+        if (layer && *depth)
+            static_cast<DepthLayer *>(layer)->setFaces((*depth)());
     };
     connect(chart, &QChart::plotAreaChanged, mPointLabelPlacer, place);
     place();
+}
+
+void CUBOAPRESENTACAO::placeChartLegend()
+{
+    QChart *chart = Chart1->chart();
+    const QMargins &plain = mPlainChartMargins;
+    if (chartLegend->isHidden()) {
+        chart->setMargins(plain);
+        return;
+    }
+    // As wide as its longest name, up to a share of the chart; a longer name is cut short.
+    int names = 0;
+    for (int i = 0; i < chartLegend->count(); ++i)
+        names = std::max(names, chartLegend->fontMetrics().horizontalAdvance(chartLegend->item(i)->text()));
+    const int width = std::min(names + chartLegend->iconSize().width() + 4 * kLegendGap
+                                   + chartLegend->verticalScrollBar()->sizeHint().width() + 2 * chartLegend->frameWidth(),
+                               Chart1->width() / kLegendWidthShare);
+    chartLegend->setGeometry(Chart1->width() - width - kLegendGap, kLegendGap, width,
+                             std::max(0, Chart1->height() - 2 * kLegendGap));
+    chartLegend->raise();
+    chart->setMargins(QMargins(plain.left(), plain.top(), plain.right() + width + kLegendGap, plain.bottom()));
 }

@@ -1,12 +1,14 @@
 // The dynamic report's chart: its data grid from a view (columns per page, data rows, labels,
-// empty cells), the type codes and the 3D switch as tables; headless through the window, the
-// type drop-down, the axis divisions, the marks, Esc, and the grid's figures in the chart.
+// empty cells), the type codes and the 3D switch as tables, the faces of depth; headless through
+// the window, the type drop-down, the axis divisions, the marks, Esc, the grid's figures in the
+// chart, the legend of many series beside the plot and the depth drawn for the 3D types.
 #include "dynamic_report_fixture.h"
 
 #include "analysis/chart_data.h"
 #include "user_input.h"
 
 #include <QAbstractBarSeries>
+#include <QAreaSeries>
 #include <QAction>
 #include <QBarSeries>
 #include <QBarSet>
@@ -15,8 +17,16 @@
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QMenu>
+#include <QStyle>
+#include <QStyleOptionToolButton>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QGraphicsSimpleTextItem>
 #include <QValueAxis>
 
@@ -115,6 +125,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, Chart3D,
                                            TypeCase{"TenEven", 10, false, 10}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+TEST(ChartData, FacesOfDepth)
+{
+    // A bar 10 wide from y 20 (its top) to 100: the top face and the side face, 4 px back.
+    const std::vector<DepthFace> faces = barDepthFaces(QRectF(QPointF(50, 100), QPointF(60, 20)), 4);
+    ASSERT_EQ(faces.size(), 2u);
+    EXPECT_FALSE(faces[0].side);
+    EXPECT_EQ(faces[0].polygon, QPolygonF({QPointF(50, 20), QPointF(54, 16), QPointF(64, 16), QPointF(60, 20)}));
+    EXPECT_TRUE(faces[1].side);
+    EXPECT_EQ(faces[1].polygon, QPolygonF({QPointF(60, 20), QPointF(64, 16), QPointF(64, 96), QPointF(60, 100)}));
+    // A bar of no height has none; a line of three points a face for each of its two segments.
+    EXPECT_TRUE(barDepthFaces(QRectF(50, 100, 10, 0), 4).empty());
+    const std::vector<DepthFace> ribbon = lineDepthFaces({QPointF(0, 10), QPointF(10, 0), QPointF(20, 5)}, 2);
+    ASSERT_EQ(ribbon.size(), 2u);
+    EXPECT_EQ(ribbon[1].polygon, QPolygonF({QPointF(10, 0), QPointF(20, 5), QPointF(22, 3), QPointF(12, -2)}));
+    EXPECT_TRUE(chartHasDepth(0));
+    EXPECT_TRUE(chartHasDepth(4));
+    EXPECT_FALSE(chartHasDepth(1));
+    EXPECT_FALSE(chartHasDepth(10));
+}
+
 TEST(ChartData, ItemKeysAndFamilies)
 {
     EXPECT_EQ(chartTypeOfItem("2dLine"), 3);
@@ -161,9 +191,12 @@ TEST_F(ChartWindow, ShownChartCarriesTheGridsFigures)
     EXPECT_TRUE(w->Chart1->isVisibleTo(w));
     ASSERT_TRUE(w->mView.has_value());
     EXPECT_GE(w->mColumnsOnPage, 2);
-    // The legend shows when asked for, under the plot while the names fit there.
-    EXPECT_TRUE(w->Chart1->chart()->legend()->isVisible());
-    EXPECT_EQ(w->Chart1->chart()->legend()->alignment(), w->chartGrid.rows <= 12 ? Qt::AlignBottom : Qt::AlignRight);
+    // The legend shows when asked for: the chart's own under the plot while the names fit there,
+    // else the list beside the plot.
+    const bool beside = w->chartGrid.rows > 12;
+    EXPECT_NE(w->Chart1->chart()->legend()->isVisible(), beside);
+    EXPECT_EQ(w->chartLegend->isVisibleTo(w->Chart1), beside);
+    EXPECT_EQ(w->Chart1->chart()->legend()->alignment(), Qt::AlignBottom);
 
     // Totals are left out: the branches and the sides only. Amounts and counts each on an axis
     // of their own: two bar series, the counts' on the right.
@@ -206,23 +239,132 @@ TEST_F(ChartWindow, ShownChartCarriesTheGridsFigures)
     EXPECT_FALSE(w->mView.has_value());
 }
 
+// The entries of the list legend, each with the colour of its swatch.
+QList<std::pair<QString, QRgb>> legendEntries(QListWidget *legend)
+{
+    QList<std::pair<QString, QRgb>> entries;
+    for (int i = 0; i < legend->count(); ++i) {
+        const QImage swatch = legend->item(i)->icon().pixmap(legend->iconSize()).toImage();
+        entries << std::pair{legend->item(i)->text(), swatch.pixel(swatch.width() / 2, swatch.height() / 2)};
+    }
+    return entries;
+}
+
+// The name and colour of every series drawn as bars (the empty places of the other axis left out).
+QList<std::pair<QString, QRgb>> barSeriesShown(QChart *chart)
+{
+    QList<std::pair<QString, QRgb>> shown;
+    for (QAbstractSeries *series : chart->series())
+        if (auto *bars = qobject_cast<QBarSeries *>(series))
+            for (QBarSet *set : bars->barSets())
+                if (set->color().alpha() != 0)
+                    shown << std::pair{set->label(), set->color().rgb()};
+    return shown;
+}
+
 TEST_F(ChartWindow, LegendOfManySeriesShowsBesideThePlot)
 {
     // The percent twins beside the amounts and counts: more series than a line under the plot holds.
     clickToolAction(w->button("tbPercentRows"));
     clickToolAction(w->button("tbLegend")); // down
     ASSERT_GT(w->chartGrid.rows, 12);
-    QLegend *legend = w->Chart1->chart()->legend();
-    EXPECT_TRUE(legend->isVisible());
-    EXPECT_EQ(legend->alignment(), Qt::AlignRight);
-    EXPECT_TRUE(legend->showToolTips());
-    // A name for every series (the empty places of the other axis' bars left out).
-    int named = 0;
-    for (QLegendMarker *marker : legend->markers())
-        named += marker->brush().color().alpha() != 0 ? 1 : 0;
-    EXPECT_EQ(named, w->chartGrid.rows);
+    QChart *chart = w->Chart1->chart();
+    EXPECT_FALSE(chart->legend()->isVisible());
+    QListWidget *legend = w->chartLegend;
+    EXPECT_TRUE(legend->isVisibleTo(w->Chart1));
+    // A name for every series, in its colour; a name cut short shows whole under the mouse.
+    QList<std::pair<QString, QRgb>> shown = barSeriesShown(chart), listed = legendEntries(legend);
+    std::sort(shown.begin(), shown.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, shown);
+    EXPECT_EQ(int(listed.size()), w->chartGrid.rows);
+    for (int i = 0; i < legend->count(); ++i)
+        EXPECT_EQ(legend->item(i)->toolTip(), legend->item(i)->text());
     clickToolAction(w->button("tbLegend")); // up
-    EXPECT_FALSE(legend->isVisible());
+    EXPECT_FALSE(legend->isVisibleTo(w->Chart1));
+    EXPECT_FALSE(chart->legend()->isVisible());
+}
+
+// Branches 1 to `branches`, two movement kinds, both sides: a series for each branch, kind and fact.
+Recordset movementOfBranches(int branches)
+{
+    QList<DbColumn> columns{{"CD_FILIAL", DbType::Integer},   {"CD_MOVIMENTO", DbType::Integer},
+                            {"TP_TRANSA", DbType::Text},      {"CD_CNT_RED", DbType::Text},
+                            {"DT_MOV", DbType::Date},         {"VLR_LANC", DbType::Decimal},
+                            {"CD_LANC", DbType::Integer},     {"VLR_CENTRO_CUSTO", DbType::Decimal}};
+    RecordsetValues values;
+    qlonglong entry = 0;
+    for (int branch = 1; branch <= branches; ++branch)
+        for (int kind = 1; kind <= 2; ++kind) {
+            ++entry;
+            for (const char *side : {"D", "C"}) {
+                values.push(QVariant(qlonglong(branch)));
+                values.push(QVariant(qlonglong(kind)));
+                values.push(QVariant(QString::fromLatin1(side)));
+                values.push(QVariant(QStringLiteral("101")));
+                values.push(QVariant(QDate(2026, 3, kind + 1)));
+                values.push(QVariant(QString::number(100 * branch + kind) + QStringLiteral(".25")));
+                values.push(QVariant(entry));
+                values.push(QVariant(QMetaType::fromType<QString>()));
+            }
+        }
+    return Recordset(columns, std::move(values));
+}
+
+TEST_F(ChartWindow, FortySeriesEachReachableInTheLegend)
+{
+    // The window opened again over five branches: ten row positions of four facts.
+    MDI_MENU::unload();
+    rs = movementOfBranches(5);
+    gCamposCubo = DemoPivot::definitions();
+    w = CUBOAPRESENTACAO::showWindow();
+    ASSERT_NE(w, nullptr);
+    w->CarregaApresentacao(DemoPivot::callingWindow(), &rs, QStringLiteral("Movimento"), QStringLiteral("Março"));
+    MDI_MENU::instance().showNormal();
+    MDI_MENU::instance().setGeometry(QRect(0, 0, 1366, 768));
+    QCoreApplication::processEvents();
+    clickToolAction(w->button("tbLegend"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w->chartGrid.rows, 40);
+    QChart *chart = w->Chart1->chart();
+    QListWidget *legend = w->chartLegend;
+    ASSERT_TRUE(legend->isVisible());
+    ASSERT_EQ(legend->count(), 40);
+    // Inside the chart, clear of the plot and of the scale at its right.
+    const QRect box(legend->mapTo(w->Chart1, QPoint(0, 0)), legend->size());
+    EXPECT_TRUE(w->Chart1->rect().contains(box)) << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+    QRectF scales = chart->plotArea();
+    for (QAbstractAxis *axis : chart->axes(Qt::Vertical))
+        if (axis->alignment() == Qt::AlignRight)
+            scales = scales.united(QRectF(scales.right(), scales.top(), 1, 1));
+    EXPECT_LT(w->Chart1->mapFromScene(scales.topRight()).x(), box.left());
+    EXPECT_GE(box.width(), legend->iconSize().width() + legend->fontMetrics().horizontalAdvance(QStringLiteral("10 / 2 - VLR_LANC")) / 2);
+
+    // Every entry comes whole into view, at once or by clicks on the scroll bar's lower arrow.
+    QScrollBar *bar = legend->verticalScrollBar();
+    QSet<int> seen;
+    for (int click = 0; click <= 60; ++click) {
+        for (int i = 0; i < legend->count(); ++i)
+            if (legend->viewport()->rect().contains(legend->visualItemRect(legend->item(i))))
+                seen << i;
+        if (bar->value() == bar->maximum())
+            break;
+        ASSERT_TRUE(bar->isVisible()) << "entries out of view and no scroll bar";
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = bar->orientation();
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->sliderPosition();
+        option.sliderValue = bar->value();
+        option.singleStep = bar->singleStep();
+        option.pageStep = bar->pageStep();
+        option.upsideDown = bar->invertedAppearance();
+        const QRect down = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, bar);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, down.center());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(seen.size(), 40);
 }
 
 TEST_F(ChartWindow, ColumnsPerPageWithoutAViewRebuildNothing)
@@ -264,6 +406,100 @@ TEST_F(ChartWindow, TypeDropDownAnd3D)
     clickToolAction(w->button("tbLegend"));
     ASSERT_FALSE(w->Chart1->chart()->series().isEmpty());
     EXPECT_NE(qobject_cast<QLineSeries *>(w->Chart1->chart()->series().first()), nullptr);
+}
+
+TEST_F(ChartWindow, TypeButtonOpensItsListOnOneClickOfItsArrow)
+{
+    auto *button = qobject_cast<QToolButton *>(w->ChartToolBar->widgetForAction(w->button("tbStyle")));
+    ASSERT_NE(button, nullptr);
+    QMenu *menu = w->button("tbStyle")->menu();
+    // The arrow beside the picture, where the style draws it.
+    QStyleOptionToolButton option;
+    option.initFrom(button);
+    option.features = QStyleOptionToolButton::MenuButtonPopup | QStyleOptionToolButton::HasMenu;
+    option.subControls = QStyle::SC_ToolButton | QStyle::SC_ToolButtonMenu;
+    const QRect arrow = button->style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, button);
+    ASSERT_FALSE(arrow.isEmpty());
+    ASSERT_TRUE(button->rect().contains(arrow)) << "no room for the arrow on the button";
+
+    // One click (pressed and let go at once) on the arrow: the list opens; a click on "2bArea" in it.
+    bool opened = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (opened || QApplication::activePopupWidget() != menu || !menu->isVisible())
+            return;
+        opened = true;
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(item("2bArea")).center());
+    });
+    watch.start(10);
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, arrow.center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened && !menu->isVisible(); }, 1500)) << "the list did not open";
+    watch.stop();
+    if (menu->isVisible())
+        menu->close();
+    EXPECT_EQ(w->chartState.type, 5);
+    EXPECT_FALSE(item("2bArea")->isEnabled());
+    EXPECT_FALSE(w->Chart1->isVisibleTo(w));
+
+    // A click on the picture itself shows the chart, drawn as areas.
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(arrow.left() / 2, button->height() / 2));
+    EXPECT_TRUE(w->Chart1->isVisibleTo(w));
+    ASSERT_FALSE(w->Chart1->chart()->series().isEmpty());
+    EXPECT_NE(qobject_cast<QAreaSeries *>(w->Chart1->chart()->series().first()), nullptr);
+}
+
+// Pixels of `image` of exactly `colour`.
+int pixelsOf(const QImage &image, QColor colour)
+{
+    const QImage plain = image.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            count += plain.pixel(x, y) == colour.rgb() ? 1 : 0;
+    return count;
+}
+
+TEST_F(ChartWindow, ThreeDButtonDrawsDepthAndUpTakesItAway)
+{
+    auto picture = [&] {
+        QCoreApplication::processEvents();
+        return w->Chart1->grab().toImage();
+    };
+    clickToolAction(w->button("tbLegend"));
+    const QImage flat = picture();
+    const QList<std::pair<QString, QRgb>> bars = barSeriesShown(w->Chart1->chart());
+    ASSERT_FALSE(bars.isEmpty());
+    // The bars' side faces darker, their tops lighter than their fronts.
+    const QColor front = QColor::fromRgb(bars.first().second);
+    const QColor side = front.darker(150), top = front.lighter(125);
+    EXPECT_EQ(pixelsOf(flat, side), 0);
+    EXPECT_EQ(pixelsOf(flat, top), 0);
+
+    clickToolAction(w->button("tb3D")); // down
+    EXPECT_EQ(w->chartState.type, 0);
+    const QImage deep = picture();
+    EXPECT_GT(pixelsOf(deep, side), 10);
+    EXPECT_GT(pixelsOf(deep, top), 10);
+    // Behind the bars: the front of each bar keeps its colour.
+    EXPECT_GE(pixelsOf(deep, front), pixelsOf(flat, front) * 9 / 10);
+
+    clickToolAction(w->button("tb3D")); // up
+    EXPECT_EQ(w->chartState.type, 1);
+    const QImage back = picture();
+    EXPECT_EQ(pixelsOf(back, side), 0);
+    EXPECT_EQ(pixelsOf(back, top), 0);
+    EXPECT_EQ(pixelsOf(back, front), pixelsOf(flat, front));
+
+    // A line in 3D: a ribbon behind it in its darker shade.
+    chooseType("2dLine");
+    clickToolAction(w->button("tb3D")); // down
+    EXPECT_EQ(w->chartState.type, 2);
+    auto *line = qobject_cast<QLineSeries *>(w->Chart1->chart()->series().value(0));
+    ASSERT_NE(line, nullptr);
+    const QColor ribbon = line->color().darker(150);
+    EXPECT_GT(pixelsOf(picture(), ribbon), 10);
+    clickToolAction(w->button("tb3D")); // up: the series are drawn anew, without it
+    EXPECT_EQ(pixelsOf(picture(), ribbon), 0);
 }
 
 TEST_F(ChartWindow, AxisDivisionsComeBackAfterDownThenUp)

@@ -49,6 +49,7 @@
 #include <QIcon>
 #include <QRegularExpression>
 #include <QLegend>
+#include <QListWidget>
 #include <QChartView>
 #include <QStandardItemModel>
 #include <QMdiArea>
@@ -556,14 +557,44 @@ TEST_P(WindowPictures, DynamicReportWindowAndFormulaEditor)
     EXPECT_FALSE(grid.memberListFrame()->isVisible());
     EXPECT_EQ(grid.frozenTable()->height(), cells);
 
+    // The scenario list opened by its button: its three columns whole inside the panel.
+    const qint32 user = gConexao->openRecordset(QStringLiteral("SELECT MIN(CD_USU) FROM GLB_USU")).value(0).toInt();
+    insertScenario(*gConexao, DemoPivot::callingWindow(), QStringLiteral("FECHAMENTO MENSAL DAS FILIAIS DO SUL"), user,
+                   w->layoutBytes());
+    w->ListaCenarios();
+    clickToolAction(w->button(QStringLiteral("cmd_abre_cenario")));
+    QApplication::processEvents();
+    ASSERT_TRUE(w->FRM_CENARIOS->isVisible());
+    ASSERT_EQ(w->Grid_Cenarios->grid()->rows(), 2);
+    check(&f, QStringLiteral("dynamic_report_scenarios"), false, kScreen);
+    for (const QString &fault : faultsIn(w->FRM_CENARIOS) + controlsOutside(w->FRM_CENARIOS, w->FRM_CENARIOS->rect()))
+        ADD_FAILURE() << "scenario list: " << qPrintable(fault);
+    const QHeaderView *header = w->Grid_Cenarios->horizontalHeader();
+    EXPECT_LE(header->sectionPosition(2) + header->sectionSize(2), w->Grid_Cenarios->viewport()->width())
+        << "\"Data hora\" runs past the panel";
+    QTest::mouseClick(w->CMD_FECHA_PFORM, Qt::LeftButton);
+    EXPECT_FALSE(w->FRM_CENARIOS->isVisible());
+
     // The chart with its legend down.
     for (QAction *button : w->ChartToolBar->actions())
         if (button->objectName() == QStringLiteral("tbLegend"))
             QTest::mouseClick(w->ChartToolBar->widgetForAction(button), Qt::LeftButton);
     QApplication::processEvents();
     ASSERT_TRUE(w->Chart1->isVisible());
-    EXPECT_TRUE(w->Chart1->chart()->legend()->isVisible());
+    EXPECT_FALSE(w->Chart1->chart()->legend()->isVisible()) << "the list stands for it";
     check(&f, QStringLiteral("dynamic_report_chart"), false, kScreen);
+    // Many series: their names in a list beside the plot, with its scroll bar, inside the chart.
+    ASSERT_GT(w->chartGrid.rows, 12);
+    EXPECT_TRUE(w->chartLegend->isVisible());
+    EXPECT_EQ(w->chartLegend->count(), w->chartGrid.rows);
+    for (const QString &fault : faultsIn(w->Chart1) + controlsOutside(w->Chart1, w->Chart1->rect()))
+        ADD_FAILURE() << "chart: " << qPrintable(fault);
+    // In 3D: the bars with their depth.
+    clickToolAction(w->button(QStringLiteral("tb3D")));
+    QApplication::processEvents();
+    EXPECT_EQ(w->chartState.type, 0);
+    check(&f, QStringLiteral("dynamic_report_chart_3d"), false, kScreen);
+    clickToolAction(w->button(QStringLiteral("tb3D")));
 
     // The formula editor over the report's facts.
     CUBOFORMULA editor;
