@@ -589,12 +589,13 @@ DbConnection::DbConnection() : mName(nextConnectionName()) {}
 
 DbConnection::~DbConnection()
 {
-    close();
+    closeSession();
 }
 
 void DbConnection::open(const ConnectionTarget &target)
 {
-    close();
+    refuseWhileRunningAside();
+    closeSession();
     mTarget = target;
     mErrors.clear();
     try {
@@ -635,6 +636,12 @@ void DbConnection::open(const ConnectionTarget &target)
 
 void DbConnection::close()
 {
+    refuseWhileRunningAside();
+    closeSession();
+}
+
+void DbConnection::closeSession()
+{
     dropCopySession();
     mCopyRefused = false;
     mSqlitePrepared.clear(); // its queries go before their connection
@@ -653,7 +660,8 @@ void DbConnection::close()
 
 void DbConnection::closeAfterFailure()
 {
-    close();
+    refuseWhileRunningAside();
+    closeSession();
     mClosedByFailure = true;
 }
 
@@ -1424,6 +1432,7 @@ void DbConnection::beginTrans()
 
 void DbConnection::commitTrans()
 {
+    refuseWhileRunningAside();
     mErrors.clear();
     if (!mInTransaction)
         failWith(DbError{DbErrorNumber::NoTransaction, QStringLiteral("Nenhuma transação está ativa."),
@@ -1444,6 +1453,7 @@ void DbConnection::commitTrans()
 
 void DbConnection::rollbackTrans()
 {
+    refuseWhileRunningAside();
     mErrors.clear();
     if (!mInTransaction)
         failWith(DbError{DbErrorNumber::NoTransaction, QStringLiteral("Nenhuma transação está ativa."),

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // About half a second of work for SQLite, without a table.
@@ -81,5 +83,67 @@ TEST_F(StatementsAsideOnSqlite, ErrorsAndTransactionsComeBackAsOnTheCallersThrea
     EXPECT_EQ(connection.openRecordset(QStringLiteral("SELECT COUNT(*) FROM T")).value(0).toLongLong(), 0);
     EXPECT_TRUE(connection.isOpen());
 }
+
+// What ends the session or its transaction is refused while a statement runs aside, as a
+// statement is: the running statement keeps its session and transaction, and the refused call
+// may be made again once it has ended.
+struct AsideRefusal {
+    const char *name;
+    bool inTransaction;                       // a transaction is open around the long statement
+    std::function<void(DbConnection &, const ConnectionTarget &)> call;
+};
+
+class StatementsAsideRefuse : public StatementsAsideOnSqlite, public ::testing::WithParamInterface<AsideRefusal> {};
+
+TEST_P(StatementsAsideRefuse, WhileTheStatementRunsAndNotAfter)
+{
+    const AsideRefusal &c = GetParam();
+    const ConnectionTarget target = connection.target();
+    connection.execute(QStringLiteral("CREATE TABLE T (CD INT PRIMARY KEY)"));
+    if (c.inTransaction) {
+        connection.beginTrans();
+        connection.execute(QStringLiteral("INSERT INTO T VALUES (1)"));
+    }
+    QString refusal;
+    bool tried = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (!connection.runningAside() || tried)
+            return;
+        tried = true;
+        try {
+            c.call(connection, target);
+        } catch (const RunTimeError &error) {
+            refusal = error.description();
+        }
+    });
+    timer.start(10);
+    {
+        const StatementsAside aside(&connection);
+        Recordset rs = connection.openRecordset(kLongCount);
+        EXPECT_EQ(rs.value(0).toLongLong(), 3000000);
+    }
+    timer.stop();
+    ASSERT_TRUE(tried);
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("O banco de dados está ocupado"))) << qPrintable(refusal);
+    // The session and its transaction are as the statement left them.
+    EXPECT_TRUE(connection.isOpen());
+    EXPECT_EQ(connection.inTransaction(), c.inTransaction);
+    EXPECT_EQ(connection.database().driver()->thread(), QThread::currentThread());
+    EXPECT_EQ(connection.openRecordset(QStringLiteral("SELECT COUNT(*) FROM T")).value(0).toLongLong(),
+              c.inTransaction ? 1 : 0);
+    // Now it goes through.
+    EXPECT_NO_THROW(c.call(connection, target));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EndsOfTheSession, StatementsAsideRefuse,
+    ::testing::Values(
+        AsideRefusal{"Commit", true, [](DbConnection &c, const ConnectionTarget &) { c.commitTrans(); }},
+        AsideRefusal{"Rollback", true, [](DbConnection &c, const ConnectionTarget &) { c.rollbackTrans(); }},
+        AsideRefusal{"Close", false, [](DbConnection &c, const ConnectionTarget &) { c.close(); }},
+        AsideRefusal{"CloseAfterFailure", false, [](DbConnection &c, const ConnectionTarget &) { c.closeAfterFailure(); }},
+        AsideRefusal{"Open", false, [](DbConnection &c, const ConnectionTarget &t) { c.open(t); }}),
+    [](const ::testing::TestParamInfo<AsideRefusal> &info) { return std::string(info.param.name); });
 
 } // namespace
