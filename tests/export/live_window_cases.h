@@ -91,25 +91,6 @@ private:
     std::atomic<bool> mRelease{false};
 };
 
-// Counts the paint events one widget gets.
-class PaintCount : public QObject {
-public:
-    explicit PaintCount(QWidget *widget) : mWidget(widget) { widget->installEventFilter(this); }
-    ~PaintCount() override { mWidget->removeEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == mWidget && event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-
-private:
-    QWidget *mWidget;
-};
-
 class LiveWindow : public ExportWindowOnDatabase {
 protected:
     static constexpr int kGiveUpMs = 4000; // under SQLite's own wait for a held file

@@ -21,6 +21,21 @@ const QString kLongCount = QStringLiteral(
 class StatementsAsideOnSqlite : public ::testing::Test {
 protected:
     void SetUp() override { connection.open(dbtest::sqliteTarget(dir.path() + QStringLiteral("/a.db"))); }
+
+    // Runs the long count aside while a timer of the calling thread calls `tick` every 10 ms.
+    void countAside(const std::function<void()> &tick)
+    {
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, tick);
+        timer.start(10);
+        {
+            const StatementsAside aside(&connection);
+            Recordset rs = connection.openRecordset(kLongCount);
+            EXPECT_EQ(rs.value(0).toLongLong(), 3000000);
+        }
+        timer.stop();
+    }
+
     QTemporaryDir dir;
     DbConnection connection;
 };
@@ -30,8 +45,7 @@ TEST_F(StatementsAsideOnSqlite, TheCallerRunsItsTimersAndIsRefusedTheConnectionM
     int ticks = 0;
     bool sawRunning = false;
     QString refusal;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
+    countAside([&] {
         ++ticks;
         if (!connection.runningAside() || !refusal.isEmpty())
             return;
@@ -42,13 +56,6 @@ TEST_F(StatementsAsideOnSqlite, TheCallerRunsItsTimersAndIsRefusedTheConnectionM
             refusal = error.description();
         }
     });
-    timer.start(10);
-    {
-        const StatementsAside aside(&connection);
-        Recordset rs = connection.openRecordset(kLongCount);
-        EXPECT_EQ(rs.value(0).toLongLong(), 3000000);
-    }
-    timer.stop();
     EXPECT_TRUE(sawRunning);
     EXPECT_GT(ticks, 2);
     EXPECT_TRUE(refusal.startsWith(QStringLiteral("O banco de dados está ocupado"))) << qPrintable(refusal);
@@ -106,8 +113,7 @@ TEST_P(StatementsAsideRefuse, WhileTheStatementRunsAndNotAfter)
     }
     QString refusal;
     bool tried = false;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
+    countAside([&] {
         if (!connection.runningAside() || tried)
             return;
         tried = true;
@@ -117,13 +123,6 @@ TEST_P(StatementsAsideRefuse, WhileTheStatementRunsAndNotAfter)
             refusal = error.description();
         }
     });
-    timer.start(10);
-    {
-        const StatementsAside aside(&connection);
-        Recordset rs = connection.openRecordset(kLongCount);
-        EXPECT_EQ(rs.value(0).toLongLong(), 3000000);
-    }
-    timer.stop();
     ASSERT_TRUE(tried);
     EXPECT_TRUE(refusal.startsWith(QStringLiteral("O banco de dados está ocupado"))) << qPrintable(refusal);
     // The session and its transaction are as the statement left them.

@@ -1,4 +1,5 @@
 #include "platform/ui/busy_bar.h"
+#include "paint_watch.h"
 
 #include <QEvent>
 #include <QProgressBar>
@@ -9,26 +10,11 @@
 
 namespace {
 
-// Counts the paint events of one widget.
-class Paints : public QObject {
-public:
-    explicit Paints(QWidget *widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
-
 int paintsOver(QProgressBar &bar, int ms)
 {
-    Paints paints(&bar);
+    const PaintCount count(&bar);
     QTest::qWait(ms);
-    return paints.count;
+    return count.paints;
 }
 
 struct RangeCase {
