@@ -318,7 +318,7 @@ TEST_P(LiveWindow, TheBarRestsOnceGerarAndTheSearchHaveEnded)
     const auto idlePaints = [w] {
         // What the end of the work left to paint goes first.
         QTest::qWait(100);
-        const PaintCount count(w->ProgressBar1);
+        const WidgetPaints count(w->ProgressBar1);
         QTest::qWait(300);
         return count.paints;
     };

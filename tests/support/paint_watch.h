@@ -69,10 +69,10 @@ private:
 };
 
 // Counts the paint events one widget gets while it lives.
-class PaintCount : public QObject {
+class WidgetPaints : public QObject {
 public:
-    explicit PaintCount(QWidget *widget) : mWidget(widget) { widget->installEventFilter(this); }
-    ~PaintCount() override { mWidget->removeEventFilter(this); }
+    explicit WidgetPaints(QWidget *widget) : mWidget(widget) { widget->installEventFilter(this); }
+    ~WidgetPaints() override { mWidget->removeEventFilter(this); }
     int paints = 0;
 
 protected:

@@ -12,7 +12,7 @@ namespace {
 
 int paintsOver(QProgressBar &bar, int ms)
 {
-    const PaintCount count(&bar);
+    const WidgetPaints count(&bar);
     QTest::qWait(ms);
     return count.paints;
 }
