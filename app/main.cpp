@@ -1,6 +1,7 @@
 // Program start: load and show the start window. The program ends when its last window closes
 // (or earlier, where the connection routine or the error dialog end it).
 #include "export/ctb_exp_lancto_cont.h"
+#include "export/generation_wait.h"
 #include "common/globals.h"
 #include "common/widgets/install_dialogs.h"
 #include "platform/db/db_connection.h"
@@ -25,9 +26,11 @@
 namespace {
 // Closes and releases the program's database connections. They must go while the application
 // object and Qt's SQL drivers still exist: as globals they would otherwise be destroyed among the
-// exit handlers, after those drivers, and the process would end in a crash.
+// exit handlers, after those drivers, and the process would end in a crash. So must the sessions
+// of the generation's watches still looking.
 void releaseConnections()
 {
+    joinGenerationWaitWatches();
     for (std::shared_ptr<DbConnection> *connection : {&gConexao, &gConexaoPDV}) {
         if (*connection)
             (*connection)->close();

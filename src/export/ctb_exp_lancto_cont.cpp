@@ -5,6 +5,7 @@
 #include "common/widgets/form_registry.h"
 #include "common/globals.h"
 #include "common/widgets/grid_routines.h"
+#include "common/widgets/user_action.h"
 #include "common/hourglass.h"
 #include "common/widgets/lists.h"
 #include "common/message_boxes.h"
@@ -27,6 +28,7 @@
 #include "platform/core/run_time_error.h"
 #include "platform/db/db_connection.h"
 #include "platform/system/paths.h"
+#include "platform/ui/busy_bar.h"
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/input_gate.h"
 #include "platform/ui/key_preview.h"
@@ -79,51 +81,41 @@ int runContextMenu(QWidget *owner, const QPoint &globalPos, const QString &item)
     return showPopupMenu(owner, globalPos, {PopupMenuItem{item, kMenuVisualisarCentroCusto}});
 }
 
-// Runs one event handler; an error that reaches it is shown in the inconsistency box instead of
-// leaving the event loop. The handler is one user action: a connection whose reopen failed in it
-// (the user answered the error dialog) is not reopened again, nor the user asked again, before
-// the next action.
+// Runs one event handler as one user action (asOneAction); an error that reaches it is shown in
+// the inconsistency box instead of leaving the event loop.
 template <typename F>
 void guarded(F &&f)
 {
-    const ReopenOnce oneReopen;
-    try {
-        f();
-    } catch (const RunTimeError &error) {
-        RetiraAmpulheta();
-        MsgInconsistencia(error.description());
-    }
+    asOneAction([&] {
+        try {
+            f();
+        } catch (const RunTimeError &error) {
+            RetiraAmpulheta();
+            MsgInconsistencia(error.description());
+        }
+    });
 }
 
-// The database work of "Gerar" and of the search, while the window is disabled: each statement
-// runs on a thread of its own while the window goes on painting, and the progress bar runs its
-// busy animation. At the end, clicks and keys that arrived meanwhile reach the window while it is
-// still disabled and are dropped, rather than acting afterwards; the bar's range and value come
-// back.
+// The database work of "Gerar" and of the search: each statement runs on a thread of its own
+// while the window goes on painting, and the progress bar runs its busy animation. The window takes
+// no click or key meanwhile, as during the export: it is not disabled, so its controls keep their
+// look and the focus its place. The hourglass shows while the work lives. At the end, clicks and
+// keys that arrived meanwhile reach the window while its input is still dropped (taking the
+// hourglass away runs the pending events), rather than acting afterwards; the bar's range and
+// value come back.
 class LiveWork {
 public:
-    LiveWork(QWidget *window, QProgressBar *bar)
-        : mWindow(window), mBar(bar), mMinimum(bar->minimum()), mMaximum(bar->maximum()), mValue(bar->value()),
-          mAside(gConexao.get())
+    LiveWork(QWidget *window, QProgressBar *bar) : mGate(window), mBusyBar(bar), mAside(gConexao.get())
     {
-        mBar->setRange(0, 0);
+        MostraAmpulheta();
     }
-    ~LiveWork()
-    {
-        if (!mWindow->isEnabled())
-            QCoreApplication::processEvents();
-        mBar->setRange(mMinimum, mMaximum);
-        mBar->setValue(mValue);
-    }
+    ~LiveWork() { RetiraAmpulheta(); }
     LiveWork(const LiveWork &) = delete;
     LiveWork &operator=(const LiveWork &) = delete;
 
 private:
-    QWidget *mWindow;
-    QProgressBar *mBar;
-    int mMinimum;
-    int mMaximum;
-    int mValue;
+    InputGate mGate;
+    BusyBar mBusyBar;
     StatementsAside mAside;
 };
 
@@ -872,15 +864,7 @@ bool CTB_EXP_LANCTO_CONT::MontarFiltroValores(qint16 aspasNrDp)
 
 void CTB_EXP_LANCTO_CONT::setWorking(bool working)
 {
-    // Disabling the window takes the focus from the control that had it; it gets it back after.
-    const bool ending = mBusy && !working;
-    if (working && !mBusy)
-        mFocusKeeper.remember(this);
     mBusy = working;
-    Frame1->setEnabled(!working);
-    setEnabled(!working);
-    if (ending)
-        mFocusKeeper.restore();
 }
 
 void CTB_EXP_LANCTO_CONT::CMD_GERAR_Click()
@@ -925,7 +909,6 @@ void CTB_EXP_LANCTO_CONT::GerarRegistros()
     if (!mayRun)
         return;
     // Nothing else may be clicked until the generation has ended.
-    MostraAmpulheta();
     setWorking(true);
     QString failure;
     std::optional<LiveWork> live(std::in_place, this, ProgressBar1);
@@ -989,7 +972,6 @@ void CTB_EXP_LANCTO_CONT::GerarRegistros()
     mModoAcao = 6;
     live.reset();
     setWorking(false);
-    RetiraAmpulheta();
     SetaFoco(LST_FILIAL);
     if (failureError)
         MsgFalha(msgGeracaoNaoRealizada(), *failureError);
@@ -1026,7 +1008,6 @@ void CTB_EXP_LANCTO_CONT::CmdRealizarPesquisa_Click()
 {
     if (mBusy)
         return;
-    MostraAmpulheta();
     setWorking(true);
     QString failure;
     {
@@ -1038,7 +1019,6 @@ void CTB_EXP_LANCTO_CONT::CmdRealizarPesquisa_Click()
         }
     }
     setWorking(false);
-    RetiraAmpulheta();
     if (!failure.isEmpty())
         MsgInconsistencia(failure);
 }

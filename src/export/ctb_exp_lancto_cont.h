@@ -10,7 +10,6 @@
 #include "export/search_statement.h"
 #include "export/value_filter.h"
 #include "platform/db/recordset.h"
-#include "platform/ui/window_keys.h"
 
 #include <QList>
 #include <QString>
@@ -211,7 +210,8 @@ protected:
 private:
     void buildControls();
     void connectHandlers();
-    // Disables the window's controls for "Gerar" and the search, and enables them again.
+    // Marks "Gerar" and the search as running (no other action of the window starts meanwhile),
+    // and as ended; LiveWork drops the window's input.
     void setWorking(bool working);
     void clearGridsAndTotals();
     // A new, empty search result of `kind`; the buttons that need a result are disabled.
@@ -232,7 +232,6 @@ private:
     ReviewTable mLastTotals;
     KeyPreview *mKeyPreview = nullptr;
     bool mBusy = false;
-    FocusKeeper mFocusKeeper;
 };
 
 // Makes the start window's "Movimento contábil" open this window.

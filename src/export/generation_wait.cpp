@@ -4,6 +4,16 @@
 #include "platform/db/db_connection.h"
 #include "platform/db/recordset.h"
 
+#include <vector>
+
+namespace {
+
+// The looking threads whose watches ended before them.
+std::mutex gLeftMutex;
+std::vector<std::thread> gLeftThreads;
+
+} // namespace
+
 qint64 postgresBackend(DbConnection *connection)
 {
     if (!connection || !connection->isOpen() || connection->dialect() != SqlDialect::PostgreSql)
@@ -37,10 +47,23 @@ GenerationWaitWatch::~GenerationWaitWatch()
     mState->wake.notify_all();
     const bool done = mState->wake.wait_for(lock, std::chrono::seconds(2), [this] { return mState->done; });
     lock.unlock();
-    if (done)
+    if (done) {
         mThread.join();
-    else
-        mThread.detach();
+        return;
+    }
+    std::lock_guard left(gLeftMutex);
+    gLeftThreads.push_back(std::move(mThread));
+}
+
+void joinGenerationWaitWatches()
+{
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard left(gLeftMutex);
+        threads.swap(gLeftThreads);
+    }
+    for (std::thread &thread : threads)
+        thread.join();
 }
 
 bool GenerationWaitWatch::State::pause(int ms)
@@ -55,9 +78,11 @@ void GenerationWaitWatch::watch(const std::shared_ptr<State> &state, const Conne
     if (state->pause(delayMs)) {
         // The connection is the thread's own: opened, used and closed here.
         DbConnection session;
+        ConnectionTarget own = target;
+        own.loginTimeout = SessionTimeoutSeconds;
         try {
-            session.open(target);
-            session.setCommandTimeout(5);
+            session.open(own);
+            session.setCommandTimeout(SessionTimeoutSeconds);
             const QString query = advisoryWaitQuery(backend);
             do {
                 Recordset rs = session.openRecordset(query);

@@ -32,6 +32,9 @@ QString advisoryWaitQuery(qint64 backend);
 
 class GenerationWaitWatch {
 public:
+    // Seconds the watch's own session waits for the server while it opens, and for each look.
+    static constexpr int SessionTimeoutSeconds = 5;
+
     // Starts looking for `backend`'s waits, `delayMs` from now (a short call opens no session),
     // every `intervalMs` after that, through a session opened on `target`. A backend of 0 starts
     // nothing.
@@ -45,8 +48,9 @@ public:
 
 private:
     // Shared with the looking thread, which may outlive the watch: a session that hangs while it
-    // opens (a server that no longer answers) is left to end by itself rather than holding the
-    // window.
+    // opens or looks (a server that no longer answers) is left to end by itself, within its
+    // time-outs, rather than holding the window; the program's end waits for it
+    // (joinGenerationWaitWatches).
     struct State {
         std::atomic<bool> waiting{false};
         std::mutex mutex;
@@ -62,3 +66,8 @@ private:
     std::shared_ptr<State> mState = std::make_shared<State>();
     std::thread mThread;
 };
+
+// Waits for the looking threads that outlived their watches. Part of the program's release
+// routine: a thread's session must end while the application object and its database drivers
+// still exist.
+void joinGenerationWaitWatches();

@@ -10,6 +10,7 @@
 #include "common/sql_routines.h"
 #include "common/text_routines.h"
 #include "common/widgets/text_routines.h"
+#include "common/widgets/user_action.h"
 #include "lookup/lookup_setups.h"
 #include "parameters/branch_accounts.h"
 #include "parameters/ctb_conf.h"
@@ -145,14 +146,14 @@ void CTB_CONF::connectBranchPage()
 {
     connect(LST_GRP_ECON, &ListBox::listClicked, this, [this] { LST_GRP_ECON_Click(); });
     connect(LST_FILIAIS, &ListBox::listClicked, this, [this] { LST_FILIAIS_Click(); });
-    connect(CmdPesqCentroCusto1, &QPushButton::clicked, this, [this] { CmdPesqCentroCusto1_Click(); });
-    connect(CMD_AplicaCentroCusto, &QPushButton::clicked, this, [this] { CMD_AplicaCentroCusto_Click(); });
-    connect(CMD_LIMPAR_FILIAIS, &QPushButton::clicked, this, [this] { LimpaGrades(); });
-    connect(CMD_Replica, &QPushButton::clicked, this, [this] { CMD_Replica_Click(); });
+    connectAction(CmdPesqCentroCusto1, this, [this] { CmdPesqCentroCusto1_Click(); });
+    connectAction(CMD_AplicaCentroCusto, this, [this] { CMD_AplicaCentroCusto_Click(); });
+    connectAction(CMD_LIMPAR_FILIAIS, this, [this] { LimpaGrades(); });
+    connectAction(CMD_Replica, this, [this] { CMD_Replica_Click(); });
     connect(LST_FILIAIS_ORIGEM, &ListBox::listClicked, this, [this] { LST_FILIAIS_ORIGEM_Click(); });
-    connect(CmdPesqCentroCusto, &QPushButton::clicked, this, [this] { CmdPesqCentroCusto_Click(); });
-    connect(CMD_GravaReplicacao, &QPushButton::clicked, this, [this] { CMD_GravaReplicacao_Click(); });
-    connect(CMD_Fecha, &QPushButton::clicked, this, [this] { CMD_Fecha_Click(); });
+    connectAction(CmdPesqCentroCusto, this, [this] { CmdPesqCentroCusto_Click(); });
+    connectAction(CMD_GravaReplicacao, this, [this] { CMD_GravaReplicacao_Click(); });
+    connectAction(CMD_Fecha, this, [this] { CMD_Fecha_Click(); });
     for (QLineEdit *box : {TXT_CdCentroCusto, TXT_CdCentroCustoFiliais}) {
         box->installEventFilter(this);
         selectTextOnEntry(box);

@@ -2,6 +2,7 @@
 #include "common/error_road.h"
 #include "common/widgets/grid_routines.h"
 #include "common/hourglass.h"
+#include "common/widgets/user_action.h"
 #include "parameters/ctb_conf.h"
 #include "parameters/ctb_conf_widgets.h"
 #include "parameters/party_accounts.h"
@@ -83,27 +84,27 @@ QWidget *CTB_CONF::buildCardPage()
 
 void CTB_CONF::connectPartyPages()
 {
-    connect(CmdListarDoacao, &QPushButton::clicked, this, [this] { CmdListarDoacao_Click(); });
-    connect(CMD_LISTAR_BANCOS, &QPushButton::clicked, this, [this] { CMD_LISTAR_BANCOS_Click(); });
+    connectAction(CmdListarDoacao, this, [this] { CmdListarDoacao_Click(); });
+    connectAction(CMD_LISTAR_BANCOS, this, [this] { CMD_LISTAR_BANCOS_Click(); });
     connect(LST_GRP_ECON_CNTS_BANC, &ListBox::listClicked, this, [this] { LST_GRP_ECON_CNTS_BANC_Click(); });
-    connect(CMD_LISTAR_CARTAO, &QPushButton::clicked, this, [this] { CMD_LISTAR_CARTAO_Click(); });
-    connect(CMD_LISTAR_CONV, &QPushButton::clicked, this, [this] { CMD_LISTAR_CONV_Click(); });
-    connect(CMD_LISTA_CONV_PBM, &QPushButton::clicked, this, [this] { CMD_LISTA_CONV_PBM_Click(); });
-    connect(CmdReplicaCatao, &QPushButton::clicked, this,
+    connectAction(CMD_LISTAR_CARTAO, this, [this] { CMD_LISTAR_CARTAO_Click(); });
+    connectAction(CMD_LISTAR_CONV, this, [this] { CMD_LISTAR_CONV_Click(); });
+    connectAction(CMD_LISTA_CONV_PBM, this, [this] { CMD_LISTA_CONV_PBM_Click(); });
+    connectAction(CmdReplicaCatao, this,
             [this] {
                 applyToAll(TDBGCartao, mArrAdmCartao, TxtNrCntRedCart, TxtNrCntCart,
                            QStringLiteral("Reduzida (Conta da administradora)"));
             });
-    connect(CmdReplicaCartAdm, &QPushButton::clicked, this,
+    connectAction(CmdReplicaCartAdm, this,
             [this] {
                 applyToAll(TDBGCartaoComissao, mArrAdmComissao, TxtNrCntRedCartAdm, TxtNrCntCartAdm,
                            QStringLiteral("Reduzida (Conta de comissão da administradora)"));
             });
-    connect(CmdReplicaConta, &QPushButton::clicked, this,
+    connectAction(CmdReplicaConta, this,
             [this] {
                 applyToAll(TDBGConvenio, mArrConvenios, TxtNrCntRedConv, TxtNrCntConv, QStringLiteral("Reduzida"));
             });
-    connect(CmdReplicPbm, &QPushButton::clicked, this,
+    connectAction(CmdReplicPbm, this,
             [this] {
                 applyToAll(TDBGConvenioPBM, mArrConveniosPbm, TxtNrCntRedPbm, TxtNrCntPbm, QStringLiteral("Reduzida"));
             });

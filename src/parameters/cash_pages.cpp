@@ -1,5 +1,6 @@
 #include "parameters/cash_pages.h"
 
+#include "common/widgets/user_action.h"
 #include "parameters/ctb_conf_widgets.h"
 #include "common/error_road.h"
 #include "common/globals.h"
@@ -97,13 +98,13 @@ CashAccountsPage::CashAccountsPage(QWidget *parent) : QWidget(parent)
     selectTextOnEntry(TXT_CD_CNT);
     itemSearch = [] { PesquisaDespesaReceita(0, 1); };
     connect(MSHCNTPARAM, &QAbstractItemView::doubleClicked, this, [this] { MSHCNTPARAM_DblClick(); });
-    connect(Cmd_Pesq_cnt_contab, &QPushButton::clicked, this, [this] { Cmd_Pesq_cnt_contab_Click(); });
-    connect(cmd_excluir_param_contas, &QPushButton::clicked, this, [this] { cmd_excluir_param_contas_Click(); });
-    connect(cmd_Gravar_param_contas, &QPushButton::clicked, this, [this] {
+    connectAction(Cmd_Pesq_cnt_contab, this, [this] { Cmd_Pesq_cnt_contab_Click(); });
+    connectAction(cmd_excluir_param_contas, this, [this] { cmd_excluir_param_contas_Click(); });
+    connectAction(cmd_Gravar_param_contas, this, [this] {
         if (saveRequested)
             saveRequested();
     });
-    connect(CmdCopiarCtb, &QPushButton::clicked, this, [this] { CopiaGridParaMemoria(*MSHCNTPARAM, false); });
+    connectAction(CmdCopiarCtb, this, [this] { CopiaGridParaMemoria(*MSHCNTPARAM, false); });
 }
 
 bool CashAccountsPage::eventFilter(QObject *watched, QEvent *event)
@@ -268,12 +269,12 @@ CashClosingPage::CashClosingPage(QWidget *parent, GridArray *array) : QWidget(pa
     combosReloadRequested = [this] { CarregaCombosContas(CBO_CENTRO_CUSTO, nullptr, nullptr, nullptr, nullptr); };
     connect(LST_GRP_ECON_FECHA, &ListBox::listClicked, this, [this] { LST_GRP_ECON_FECHA_Click(); });
     connect(LST_FILIAIS_FECH_CAIXA, &ListBox::listClicked, this, [this] { LST_FILIAIS_FECH_CAIXA_Click(); });
-    connect(CmdDescAplicar, &QToolButton::clicked, this, [this] { CmdDescAplicar_Click(); });
-    connect(CMD_GRAVAR_CENTRO_CUSTO, &QPushButton::clicked, this, [this] {
+    connectAction(CmdDescAplicar, this, [this] { CmdDescAplicar_Click(); });
+    connectAction(CMD_GRAVAR_CENTRO_CUSTO, this, [this] {
         if (saveRequested)
             saveRequested();
     });
-    connect(CmdCopiarFechamento, &QPushButton::clicked, this,
+    connectAction(CmdCopiarFechamento, this,
             [this] { CopiaTDBGridParaMemoria(*TdbgCntCx, items, false); });
 }
 

@@ -1,5 +1,6 @@
 #include "parameters/client_accounts_page.h"
 
+#include "common/widgets/user_action.h"
 #include "parameters/ctb_conf_widgets.h"
 #include "common/globals.h"
 #include "common/widgets/grid_routines.h"
@@ -113,12 +114,12 @@ ClientAccountsPage::ClientAccountsPage(QWidget *parent, bool ownKeyPreview, Grid
         box->installEventFilter(this);
         selectTextOnEntry(box);
     }
-    connect(cmd_gravar_clientes_cnt, &QPushButton::clicked, this, &ClientAccountsPage::saveRequested);
-    connect(CmdGravarClientes, &QPushButton::clicked, this, &ClientAccountsPage::saveRequested);
-    connect(CmdListarClientes, &QPushButton::clicked, this, [this] { CmdListarClientes_Click(); });
-    connect(CmdCntClienteAplicar, &QPushButton::clicked, this, [this] { CmdCntClienteAplicar_Click(); });
-    connect(CMD_LISTA_CLIENTE, &QPushButton::clicked, this, [this] { CMD_LISTA_CLIENTE_Click(); });
-    connect(CmdCopiarTpCliente, &QPushButton::clicked, this,
+    connectAction(cmd_gravar_clientes_cnt, this, &ClientAccountsPage::saveRequested);
+    connectAction(CmdGravarClientes, this, &ClientAccountsPage::saveRequested);
+    connectAction(CmdListarClientes, this, [this] { CmdListarClientes_Click(); });
+    connectAction(CmdCntClienteAplicar, this, [this] { CmdCntClienteAplicar_Click(); });
+    connectAction(CMD_LISTA_CLIENTE, this, [this] { CMD_LISTA_CLIENTE_Click(); });
+    connectAction(CmdCopiarTpCliente, this,
             [this] { runPageHandler([&] { CopiaTDBGridParaMemoria(*TDBGClientes, mArrClientes, false); }); });
     if (ownKeyPreview)
         installOwnKeyPreview();

@@ -1,4 +1,5 @@
 #include "parameters/ctb_conf.h"
+#include "common/widgets/user_action.h"
 #include "parameters/cash_pages.h"
 #include "parameters/client_accounts_page.h"
 #include "parameters/export_locks.h"
@@ -181,7 +182,7 @@ void CTB_CONF::connectPages()
     for (const auto &copy : arrayCopies) {
         EditableArrayGrid *grid = copy.second.first;
         GridArray *array = copy.second.second;
-        connect(copy.first, &QPushButton::clicked, this,
+        connectAction(copy.first, this,
                 [this, grid, array] { whileBusy([&] { CopiaTDBGridParaMemoria(*grid, *array, false); }); });
     }
 
@@ -193,7 +194,7 @@ void CTB_CONF::connectPages()
     // Save buttons of the pages the frame holds.
     for (QPushButton *save : {CmdGravarDoacao, CMD_GRAVAR_FILIAIS, CMD_GRAVAR_Banco, CMD_GRAVAR_CARTAO, CMD_GRAVAR_CONV,
                               CMD_GRAVAR_PBM})
-        connect(save, &QPushButton::clicked, this, [this] { Valida(); });
+        connectAction(save, this, [this] { Valida(); });
     // The pages of clients, suppliers, locks, cash accounts and natures run their own handlers
     // (their saves through Valida).
 }

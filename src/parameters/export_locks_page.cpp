@@ -9,6 +9,7 @@
 #include "common/message_boxes.h"
 #include "common/text_routines.h"
 #include "common/widgets/text_routines.h"
+#include "common/widgets/user_action.h"
 #include "parameters/export_locks.h"
 #include "platform/text/regional.h"
 #include "platform/ui/column_fit.h"
@@ -145,10 +146,10 @@ LockPanel::LockPanel(QWidget *parent) : QFrame(parent)
     layout->addWidget(LblFiial, 6, 0, 1, 3);
     layout->addWidget(ProgressBar1, 7, 0, 1, 3);
 
-    connect(Image1, &QToolButton::clicked, this, [this] { Image1_Click(); });
+    connectAction(Image1, this, [this] { Image1_Click(); });
     connect(LST_GRP_ECO_BLQ, &ListBox::listClicked, this, [this] { LST_GRP_ECO_BLQ_Click(); });
     connect(CHK_TODAS, &QCheckBox::toggled, this, [this] { CHK_TODAS_Click(); });
-    connect(CMD_EFETUAR_BLOQUEIO, &QPushButton::clicked, this, [this] { CMD_EFETUAR_BLOQUEIO_Click(); });
+    connectAction(CMD_EFETUAR_BLOQUEIO, this, [this] { CMD_EFETUAR_BLOQUEIO_Click(); });
     hide();
 }
 
@@ -263,9 +264,9 @@ ExportLocksPage::ExportLocksPage(QWidget *parent) : QWidget(parent)
     connect(LST_GRP_ECO, &ListBox::listClicked, this, [this] { LST_GRP_ECO_Click(); });
     connect(trvParametroCont, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem *node) { trvParametroCont_NodeClick(node); });
-    connect(Cmd_Eft_Bloq, &QPushButton::clicked, this, [this] { PFDataControle->open(true); });
-    connect(Cmd_Eft_Desb, &QPushButton::clicked, this, [this] { PFDataControle->open(false); });
-    connect(CmdCopiarBloqueios, &QPushButton::clicked, this,
+    connectAction(Cmd_Eft_Bloq, this, [this] { PFDataControle->open(true); });
+    connectAction(Cmd_Eft_Desb, this, [this] { PFDataControle->open(false); });
+    connectAction(CmdCopiarBloqueios, this,
             [this] { CopiaGridParaMemoria(*flxDatasBloqueio, false); });
     // While the panel is shown the page's own controls take no click, and its opening buttons
     // are hidden.

@@ -4,6 +4,7 @@
 // page's saves run through its own save road. The routines the frame calls on these pages are
 // the hooks of ctb_conf_hooks.cpp.
 #include "parameters/cash_pages.h"
+#include "common/widgets/user_action.h"
 #include "parameters/ctb_conf.h"
 #include "parameters/export_locks_page.h"
 #include "parameters/nature_accounts_page.h"
@@ -140,9 +141,9 @@ void CTB_CONF::connectLockCashNaturePages()
         disconnect(copy, &QPushButton::clicked, nullptr, nullptr);
     for (const auto &copy : {qMakePair(CmdCopiarBloqueios, flxDatasBloqueio), qMakePair(CmdCopiarCtb, MSHCNTPARAM)}) {
         FlexGrid *grid = copy.second;
-        connect(copy.first, &QPushButton::clicked, this, [this, grid] { whileBusy([&] { CopiaGridParaMemoria(*grid, false); }); });
+        connectAction(copy.first, this, [this, grid] { whileBusy([&] { CopiaGridParaMemoria(*grid, false); }); });
     }
-    connect(CmdCopiarFechamento, &QPushButton::clicked, this,
+    connectAction(CmdCopiarFechamento, this,
             [this] { whileBusy([&] { CopiaTDBGridParaMemoria(*TdbgCntCx, mArrDespesasCaixa, false); }); });
     // While the lock panel is shown the tab pages take no click.
     connect(PFDataControle, &LockPanel::shownChanged, this, [this] { SSTab1->setEnabled(!mBusy && !PFDataControle->keepsOnTop()); });

@@ -1,5 +1,6 @@
 #include "parameters/nature_accounts_page.h"
 
+#include "common/widgets/user_action.h"
 #include "platform/ui/text_input.h"
 #include "common/error_road.h"
 #include "common/lists.h"
@@ -214,17 +215,17 @@ NatureAccountsPage::NatureAccountsPage(QWidget *parent) : QWidget(parent)
         onPress(combo, click);
         connect(combo, &QComboBox::activated, this, click);
     }
-    connect(CmdCntDebAplicar, &QToolButton::clicked, this, [this] {
+    connectAction(CmdCntDebAplicar, this, [this] {
         pull();
         aplicaContaPlano(mPage, NatureSide::Debit);
         push();
     });
-    connect(CmdCntCredAplicar, &QToolButton::clicked, this, [this] {
+    connectAction(CmdCntCredAplicar, this, [this] {
         pull();
         aplicaContaPlano(mPage, NatureSide::Credit);
         push();
     });
-    connect(CmdGravarMovOpContas, &QPushButton::clicked, this, [this] { CmdGravarMovOpContas_Click(); });
+    connectAction(CmdGravarMovOpContas, this, [this] { CmdGravarMovOpContas_Click(); });
     connect(ChkVincFilial, &QCheckBox::clicked, this, [this] { ChkVincFilial_UserClick(); });
     connect(CBO_FILIAL, &QComboBox::activated, this, [this] {
         const QString branch = boundCode(*CBO_FILIAL);
@@ -245,7 +246,7 @@ NatureAccountsPage::NatureAccountsPage(QWidget *parent) : QWidget(parent)
             pushLink();
         });
     }
-    connect(CMD_LIMPAR, &QPushButton::clicked, this, [this] {
+    connectAction(CMD_LIMPAR, this, [this] {
         ::LimpaVinculoFilialNatureza(mLink);
         mLink.ticked = false;
         mLink.deleteMode = false;

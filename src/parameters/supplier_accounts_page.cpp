@@ -1,5 +1,6 @@
 #include "parameters/supplier_accounts_page.h"
 
+#include "common/widgets/user_action.h"
 #include "parameters/ctb_conf_widgets.h"
 #include "common/globals.h"
 #include "common/widgets/grid_routines.h"
@@ -124,16 +125,16 @@ SupplierAccountsPage::SupplierAccountsPage(QWidget *parent, bool ownKeyPreview, 
         selectTextOnEntry(box);
     }
     // The supplier's reduced account box takes any key: letters are refused before the save.
-    connect(cmd_gravar_forn_cnt, &QPushButton::clicked, this, [this] {
+    connectAction(cmd_gravar_forn_cnt, this, [this] {
         if (ctbconf::reducedBoxAccepted(TXT_CONTA_REDUZIDA_FORN, QStringLiteral("Reduzida")))
             Q_EMIT saveRequested();
     });
-    connect(CMD_GravaForn, &QPushButton::clicked, this, &SupplierAccountsPage::saveRequested);
-    connect(CMD_ListaForn, &QPushButton::clicked, this, [this] { CMD_ListaForn_Click(); });
-    connect(CMD_FornAplicar, &QPushButton::clicked, this, [this] { CMD_FornAplicar_Click(); });
-    connect(cmd_pesq_forn, &QPushButton::clicked, this, [this] { cmd_pesq_forn_Click(); });
+    connectAction(CMD_GravaForn, this, &SupplierAccountsPage::saveRequested);
+    connectAction(CMD_ListaForn, this, [this] { CMD_ListaForn_Click(); });
+    connectAction(CMD_FornAplicar, this, [this] { CMD_FornAplicar_Click(); });
+    connectAction(cmd_pesq_forn, this, [this] { cmd_pesq_forn_Click(); });
     connect(CHK_TODOS_TP_FORN, &QCheckBox::toggled, this, [this](bool ticked) { MarcaTodosLista(*LST_TP_FORN, ticked); });
-    connect(CmdCopiarForn, &QPushButton::clicked, this,
+    connectAction(CmdCopiarForn, this,
             [this] { runPageHandler([&] { CopiaTDBGridParaMemoria(*TDBGForn, mArrFornecedores, false); }); });
     if (ownKeyPreview)
         installOwnKeyPreview();

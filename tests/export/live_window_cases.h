@@ -2,8 +2,8 @@
 // The export window stays alive while "Gerar" and the search wait for the database: another
 // program holds the tables they read and write until the window has been seen painting during the
 // wait (an SQLite file held by another connection, a PostgreSQL table held by another session).
-// The window repaints, shows that it works, and takes no click or key meanwhile; the work then goes
-// on by itself. Instantiated for SQLite here and for PostgreSQL in postgres/.
+// The window repaints, shows that it works, and takes no click or key meanwhile (without being
+// greyed: it keeps its look and its focus); the work then goes on by itself. Instantiated for SQLite here and for PostgreSQL in postgres/.
 #include "export_window_fixture.h"
 #include "db_test_support.h"
 #include "export/generation_statements.h"
@@ -144,7 +144,9 @@ protected:
         bool releasedWhilePainting = false;
         int paintsWhileHeld = 0;
         bool busyBarWhileHeld = false;
-        bool disabledWhileHeld = false;
+        // The window kept its look (not greyed) and its focus through the dropped clicks.
+        bool enabledWhileHeld = false;
+        bool focusKeptWhileHeld = false;
         QStringList statusTexts;
     };
     Pressed pressWhileHeld(CTB_EXP_LANCTO_CONT *w, QPushButton *button)
@@ -167,7 +169,8 @@ protected:
                 return;
             pressed.paintsWhileHeld = watch.paintsBetween(busySince, watch.now());
             pressed.busyBarWhileHeld = w->ProgressBar1->maximum() == 0;
-            pressed.disabledWhileHeld = !w->isEnabled();
+            pressed.enabledWhileHeld = w->isEnabled() && w->LST_FILIAL->isEnabled();
+            QWidget *const focus = QApplication::focusWidget();
             pressed.releasedWhilePainting = true;
             QTest::mouseClick(w->LST_FILIAL->viewport(), Qt::LeftButton, Qt::NoModifier,
                               listItemCheckRect(w->LST_FILIAL, 0).center());
@@ -175,6 +178,7 @@ protected:
                               w->LST_GRP_ECO->visualItemRect(w->LST_GRP_ECO->item(w->LST_GRP_ECO->count() - 1)).center());
             QTest::keyClicks(w->MskDtInicial, QStringLiteral("02"));
             QTest::mouseClick(w->CMD_GERAR, Qt::LeftButton);
+            pressed.focusKeptWhileHeld = focus && QApplication::focusWidget() == focus;
             hold->release();
         };
         QTest::mouseClick(button, Qt::LeftButton);
@@ -237,7 +241,8 @@ TEST_P(LiveWindow, GerarPaintsWhileItWaitsTakesNoInputAndGoesOnByItself)
     EXPECT_TRUE(pressed.releasedWhilePainting);
     EXPECT_GE(pressed.paintsWhileHeld, 5);
     EXPECT_TRUE(pressed.busyBarWhileHeld);
-    EXPECT_TRUE(pressed.disabledWhileHeld);
+    EXPECT_TRUE(pressed.enabledWhileHeld);
+    EXPECT_TRUE(pressed.focusKeptWhileHeld);
     // A table held by another program is no other clerk's generation.
     EXPECT_FALSE(pressed.statusTexts.contains(generationWaitingText())) << qPrintable(pressed.statusTexts.join('|'));
     // The generation ran once, with what was chosen before the press.
@@ -258,7 +263,8 @@ TEST_P(LiveWindow, TheSearchPaintsWhileItWaitsTakesNoInputAndFillsTheGrid)
     EXPECT_TRUE(pressed.releasedWhilePainting);
     EXPECT_GE(pressed.paintsWhileHeld, 5);
     EXPECT_TRUE(pressed.busyBarWhileHeld);
-    EXPECT_TRUE(pressed.disabledWhileHeld);
+    EXPECT_TRUE(pressed.enabledWhileHeld);
+    EXPECT_TRUE(pressed.focusKeptWhileHeld);
     // The search's rows are in the grid and its totals shown; no generation followed it.
     EXPECT_GT(w->Flex_Mov_Geral->grid()->rows(), 2);
     EXPECT_FALSE(w->LBL_TOTAL_CRED->text().isEmpty());
@@ -301,4 +307,34 @@ TEST_P(LiveWindow, TheSearchDropsTheWindowSystemsInputHeldUntilItEnded)
     EXPECT_GT(w->Flex_Mov_Geral->grid()->rows(), 2);
     EXPECT_TRUE(w->CMDEXPORTAR->isEnabled());
     expectUntouched(w, branches);
+}
+
+// Once "Gerar" or the search has ended, the progress bar rests: it has a range again and is not
+// painted while the window sits idle (a bar left in its busy look animates for ever).
+TEST_P(LiveWindow, TheBarRestsOnceGerarAndTheSearchHaveEnded)
+{
+    CTB_EXP_LANCTO_CONT *w = openForMarch();
+    ASSERT_NE(w, nullptr);
+    const auto idlePaints = [w] {
+        // What the end of the work left to paint goes first.
+        QTest::qWait(100);
+        const WidgetPaints count(w->ProgressBar1);
+        QTest::qWait(300);
+        return count.paints;
+    };
+    boxes.clear();
+    QTest::mouseClick(w->CMD_GERAR, Qt::LeftButton);
+    ASSERT_GT(w->LstMovimento->listCount(), 0);
+    EXPECT_FALSE(w->busy());
+    EXPECT_LT(w->ProgressBar1->minimum(), w->ProgressBar1->maximum());
+    EXPECT_EQ(idlePaints(), 0) << "after Gerar";
+
+    QTest::mouseClick(w->ChkTodosMovimentos, Qt::LeftButton);
+    ASSERT_TRUE(w->CmdRealizarPesquisa->isEnabled());
+    QTest::mouseClick(w->CmdRealizarPesquisa, Qt::LeftButton);
+    EXPECT_GT(w->Flex_Mov_Geral->grid()->rows(), 2);
+    EXPECT_FALSE(w->busy());
+    EXPECT_LT(w->ProgressBar1->minimum(), w->ProgressBar1->maximum());
+    EXPECT_EQ(idlePaints(), 0) << "after the search";
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
 }

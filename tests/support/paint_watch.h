@@ -67,3 +67,22 @@ private:
     QTimer mAsk;
     std::vector<qint64> mPaints;
 };
+
+// Counts the paint events one widget gets while it lives.
+class WidgetPaints : public QObject {
+public:
+    explicit WidgetPaints(QWidget *widget) : mWidget(widget) { widget->installEventFilter(this); }
+    ~WidgetPaints() override { mWidget->removeEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == mWidget && event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+
+private:
+    QWidget *mWidget;
+};

@@ -20,4 +20,7 @@ struct ConnectionTarget {
     QString password;
     bool integratedSecurity = false;
     QString applicationName;
+    // Seconds an open through ODBC waits for the server before it fails; 0 leaves the driver's
+    // own wait (none, for some).
+    int loginTimeout = 0;
 };

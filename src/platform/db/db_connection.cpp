@@ -585,12 +585,13 @@ DbConnection::DbConnection() : mName(nextConnectionName()) {}
 
 DbConnection::~DbConnection()
 {
-    close();
+    closeSession();
 }
 
 void DbConnection::open(const ConnectionTarget &target)
 {
-    close();
+    refuseWhileRunningAside();
+    closeSession();
     mTarget = target;
     mErrors.clear();
     try {
@@ -631,6 +632,12 @@ void DbConnection::open(const ConnectionTarget &target)
 
 void DbConnection::close()
 {
+    refuseWhileRunningAside();
+    closeSession();
+}
+
+void DbConnection::closeSession()
+{
     mSecond.firstClosed();
     mSqlitePrepared.clear(); // its queries go before their connection
     mOpen = false;
@@ -648,7 +655,8 @@ void DbConnection::close()
 
 void DbConnection::closeAfterFailure()
 {
-    close();
+    refuseWhileRunningAside();
+    closeSession();
     mClosedByFailure = true;
 }
 
@@ -1256,6 +1264,7 @@ void DbConnection::beginTrans()
 
 void DbConnection::commitTrans()
 {
+    refuseWhileRunningAside();
     mErrors.clear();
     if (!mInTransaction)
         failWith(DbError{DbErrorNumber::NoTransaction, QStringLiteral("Nenhuma transação está ativa."),
@@ -1276,6 +1285,7 @@ void DbConnection::commitTrans()
 
 void DbConnection::rollbackTrans()
 {
+    refuseWhileRunningAside();
     mErrors.clear();
     if (!mInTransaction)
         failWith(DbError{DbErrorNumber::NoTransaction, QStringLiteral("Nenhuma transação está ativa."),

@@ -78,7 +78,9 @@ public:
     // a window stays painted through a long statement. What may open the connection (the reopen of
     // a lost link) stays on the calling thread; errors come back to the caller as before. The
     // connection is used by one thread at a time: a statement asked for while one runs aside is
-    // refused, for nothing the waiting thread runs may reach it.
+    // refused, for nothing the waiting thread runs may reach it; so are open, close,
+    // closeAfterFailure, commitTrans and rollbackTrans, which would take the session (or its
+    // transaction) from under the running statement.
     void setStatementsAside(bool aside) { mAside = aside; }
     bool statementsAside() const { return mAside; }
     // Whether a statement runs on its own thread now.
@@ -155,6 +157,8 @@ private:
     // Runs `work` on a thread of its own with the driver handed to it (see setStatementsAside).
     void runAside(const std::function<void()> &work);
     void refuseWhileRunningAside();
+    // close without that refusal: for the destructor and for open, which refused already.
+    void closeSession();
     // `prepared`: the query holds the statement prepared already; only its values are bound.
     void runOne(QSqlQuery &query, const SqlStatement &statement, const QVariantList &parameters, bool fetch,
                 int maxRows, Outcome &outcome, bool prepared = false);

@@ -106,6 +106,8 @@ QSqlDatabase openProviderConnection(const ConnectionTarget &target, const QStrin
         failOpen(QStringLiteral("O provedor nativo Oracle não existe nesta plataforma; "
                                 "use uma fonte de dados ODBC (Conexao diferente de 0)."));
     }
+    if (target.loginTimeout > 0 && target.provider != DbProvider::Sqlite)
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(target.loginTimeout));
     if (!db.open()) {
         const QString text = driverErrorText(db);
         db = QSqlDatabase();

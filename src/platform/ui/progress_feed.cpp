@@ -1,5 +1,6 @@
 #include "platform/ui/progress_feed.h"
 
+#include "platform/ui/busy_bar.h"
 #include "platform/ui/paint_pump.h"
 
 #include <QPointer>
@@ -56,8 +57,10 @@ void ProgressFeed::report(int value, int maximum)
 {
     if (maximum <= 0) {
         // The bar goes to 0 and keeps its range; one without a range gets Qt's default one.
-        if (mBar->maximum() <= mBar->minimum())
+        if (mBar->maximum() <= mBar->minimum()) {
             mBar->setRange(0, 100);
+            endBusyAnimation(mBar);
+        }
         show(0);
         return;
     }

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // About half a second of work for SQLite, without a table.
@@ -19,6 +21,21 @@ const QString kLongCount = QStringLiteral(
 class StatementsAsideOnSqlite : public ::testing::Test {
 protected:
     void SetUp() override { connection.open(dbtest::sqliteTarget(dir.path() + QStringLiteral("/a.db"))); }
+
+    // Runs the long count aside while a timer of the calling thread calls `tick` every 10 ms.
+    void countAside(const std::function<void()> &tick)
+    {
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, tick);
+        timer.start(10);
+        {
+            const StatementsAside aside(&connection);
+            Recordset rs = connection.openRecordset(kLongCount);
+            EXPECT_EQ(rs.value(0).toLongLong(), 3000000);
+        }
+        timer.stop();
+    }
+
     QTemporaryDir dir;
     DbConnection connection;
 };
@@ -28,8 +45,7 @@ TEST_F(StatementsAsideOnSqlite, TheCallerRunsItsTimersAndIsRefusedTheConnectionM
     int ticks = 0;
     bool sawRunning = false;
     QString refusal;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
+    countAside([&] {
         ++ticks;
         if (!connection.runningAside() || !refusal.isEmpty())
             return;
@@ -40,13 +56,6 @@ TEST_F(StatementsAsideOnSqlite, TheCallerRunsItsTimersAndIsRefusedTheConnectionM
             refusal = error.description();
         }
     });
-    timer.start(10);
-    {
-        const StatementsAside aside(&connection);
-        Recordset rs = connection.openRecordset(kLongCount);
-        EXPECT_EQ(rs.value(0).toLongLong(), 3000000);
-    }
-    timer.stop();
     EXPECT_TRUE(sawRunning);
     EXPECT_GT(ticks, 2);
     EXPECT_TRUE(refusal.startsWith(QStringLiteral("O banco de dados está ocupado"))) << qPrintable(refusal);
@@ -81,5 +90,59 @@ TEST_F(StatementsAsideOnSqlite, ErrorsAndTransactionsComeBackAsOnTheCallersThrea
     EXPECT_EQ(connection.openRecordset(QStringLiteral("SELECT COUNT(*) FROM T")).value(0).toLongLong(), 0);
     EXPECT_TRUE(connection.isOpen());
 }
+
+// What ends the session or its transaction is refused while a statement runs aside, as a
+// statement is: the running statement keeps its session and transaction, and the refused call
+// may be made again once it has ended.
+struct AsideRefusal {
+    const char *name;
+    bool inTransaction;                       // a transaction is open around the long statement
+    std::function<void(DbConnection &, const ConnectionTarget &)> call;
+};
+
+class StatementsAsideRefuse : public StatementsAsideOnSqlite, public ::testing::WithParamInterface<AsideRefusal> {};
+
+TEST_P(StatementsAsideRefuse, WhileTheStatementRunsAndNotAfter)
+{
+    const AsideRefusal &c = GetParam();
+    const ConnectionTarget target = connection.target();
+    connection.execute(QStringLiteral("CREATE TABLE T (CD INT PRIMARY KEY)"));
+    if (c.inTransaction) {
+        connection.beginTrans();
+        connection.execute(QStringLiteral("INSERT INTO T VALUES (1)"));
+    }
+    QString refusal;
+    bool tried = false;
+    countAside([&] {
+        if (!connection.runningAside() || tried)
+            return;
+        tried = true;
+        try {
+            c.call(connection, target);
+        } catch (const RunTimeError &error) {
+            refusal = error.description();
+        }
+    });
+    ASSERT_TRUE(tried);
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("O banco de dados está ocupado"))) << qPrintable(refusal);
+    // The session and its transaction are as the statement left them.
+    EXPECT_TRUE(connection.isOpen());
+    EXPECT_EQ(connection.inTransaction(), c.inTransaction);
+    EXPECT_EQ(connection.database().driver()->thread(), QThread::currentThread());
+    EXPECT_EQ(connection.openRecordset(QStringLiteral("SELECT COUNT(*) FROM T")).value(0).toLongLong(),
+              c.inTransaction ? 1 : 0);
+    // Now it goes through.
+    EXPECT_NO_THROW(c.call(connection, target));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EndsOfTheSession, StatementsAsideRefuse,
+    ::testing::Values(
+        AsideRefusal{"Commit", true, [](DbConnection &c, const ConnectionTarget &) { c.commitTrans(); }},
+        AsideRefusal{"Rollback", true, [](DbConnection &c, const ConnectionTarget &) { c.rollbackTrans(); }},
+        AsideRefusal{"Close", false, [](DbConnection &c, const ConnectionTarget &) { c.close(); }},
+        AsideRefusal{"CloseAfterFailure", false, [](DbConnection &c, const ConnectionTarget &) { c.closeAfterFailure(); }},
+        AsideRefusal{"Open", false, [](DbConnection &c, const ConnectionTarget &t) { c.open(t); }}),
+    [](const ::testing::TestParamInfo<AsideRefusal> &info) { return std::string(info.param.name); });
 
 } // namespace
