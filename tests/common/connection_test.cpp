@@ -504,6 +504,74 @@ TEST_F(ConnectionTest, AFileOfGarbageIsToldOnceAsUnreadableAndNamed)
     EXPECT_EQ(file.readAll(), junk);
 }
 
+// A file saved by a Windows editor in one of its Unicode forms: read as such, and written back
+// in the same form when the entry is scrambled.
+struct UnicodeIniCase {
+    const char *name;
+    QByteArray mark;
+    QByteArray (*encode)(const QString &);
+};
+
+class UnicodeIni : public ConnectionTest, public ::testing::WithParamInterface<UnicodeIniCase> {};
+
+TEST_P(UnicodeIni, ConnectsAndKeepsTheFileInItsForm)
+{
+    const QString usuario = QStringLiteral("conceição");
+    const QString text = QStringList{QStringLiteral("[Banco de Dados]"), QStringLiteral("Nome=SQLITE"),
+                                     QStringLiteral("Servidor=localhost"), QStringLiteral("Arquivo Dados=") + suitePath,
+                                     QStringLiteral("Ambiente=LOJA"), QStringLiteral("User Name=") + usuario,
+                                     QStringLiteral("Password="), QStringLiteral("Conexao=0"),
+                                     QStringLiteral("Autentica Windows=0"), QStringLiteral("Security=0")}
+                             .join(QStringLiteral("\r\n"))
+        + QStringLiteral("\r\n");
+    {
+        QFile file(env.iniPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(GetParam().mark + GetParam().encode(text));
+    }
+
+    ASSERT_TRUE(ConectaBanco(*gConexao));
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(errors.shown.empty());
+    EXPECT_TRUE(gConexao->isOpen());
+    EXPECT_EQ(gUsuarioBanco, usuario);
+    EXPECT_EQ(gBancoDados, suitePath);
+
+    // Scrambled and marked, still in the file's own form.
+    const QByteArray written = fileBytes(env.iniPath());
+    EXPECT_TRUE(written.startsWith(GetParam().mark));
+    EXPECT_EQ(key(QStringLiteral("Security")), QStringLiteral("1"));
+    EXPECT_EQ(Descriptografa(key(QStringLiteral("User Name"))), usuario);
+
+    // The next start reads the scrambled file the same way.
+    restart();
+    ASSERT_TRUE(ConectaBanco(*gConexao));
+    EXPECT_TRUE(gConexao->isOpen());
+    EXPECT_EQ(gUsuarioBanco, usuario);
+    EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+QByteArray utf8Of(const QString &text)
+{
+    return text.toUtf8();
+}
+
+QByteArray utf16LeOf(const QString &text)
+{
+    QByteArray bytes;
+    for (QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, UnicodeIni,
+                         ::testing::Values(UnicodeIniCase{"Utf8WithMark", QByteArray("\xEF\xBB\xBF"), utf8Of},
+                                           UnicodeIniCase{"Utf16LittleEndianWithMark", QByteArray("\xFF\xFE"),
+                                                          utf16LeOf}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // ---- the error road ----------------------------------------------------------------------------
 
 TEST_F(ConnectionTest, FailedOpenGoesThroughTheErrorDialogWithItsFlags)
