@@ -181,7 +181,7 @@ bool makeOwnerOnlyFolder(const QString &path)
 QString msgConfiguracaoNaoGravada(const QString &filePath)
 {
     return QStringLiteral("Não foi possível gravar o arquivo de configuração \"%1\".")
-        .arg(QDir::toNativeSeparators(Paths::localPath(filePath)));
+        .arg(Paths::windowsForm(filePath));
 }
 
 bool ConnectionEntries::save(const QString &filePath) const

@@ -492,9 +492,9 @@ TEST_F(ConnectionTest, AFileOfGarbageIsToldOnceAsUnreadableAndNamed)
         file.write(junk);
     }
     EXPECT_FALSE(ConectaBanco(*gConexao));
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Não foi possível ler o arquivo de configuração \"%1\": ele não "
-                                                        "contém os dados de conexão.")
-                                             .arg(QDir::toNativeSeparators(env.iniPath()))});
+    // The file named as the program's other texts name it: in its Windows form.
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Não foi possível ler o arquivo de configuração "
+                                                        "\"C:\\WINDOWS\\VELMO2.INI\": ele não contém os dados de conexão.")});
     EXPECT_TRUE(errors.shown.empty()) << errors.shown.front().details.toStdString();
     EXPECT_EQ(parametersCalls, 0);
     EXPECT_FALSE(gConexao->isOpen());
