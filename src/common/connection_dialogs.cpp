@@ -184,6 +184,20 @@ QString msgConfiguracaoNaoGravada(const QString &filePath)
         .arg(Paths::windowsForm(filePath));
 }
 
+QByteArray configurationBytes(const QString &filePath)
+{
+    QFile file(Paths::localPath(filePath));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString msgParametrosNoProximoInicio(const QByteArray &before, const QString &filePath)
+{
+    if (gTipoBanco.isEmpty() || configurationBytes(filePath) == before)
+        return QString();
+    return QStringLiteral("Os parâmetros de conexão foram gravados. O sistema continua conectado com os parâmetros "
+                          "anteriores; os novos serão usados a partir da próxima vez que o sistema for iniciado.");
+}
+
 bool ConnectionEntries::save(const QString &filePath) const
 {
     if (!makeOwnerOnlyFolder(QFileInfo(Paths::localPath(filePath)).absolutePath()))
