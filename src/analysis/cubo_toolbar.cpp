@@ -196,7 +196,10 @@ void CUBOAPRESENTACAO::GridToolBar_ButtonClick(QAction *Button)
             ListaCenarios();
         }
     } catch (const RunTimeError &error) {
-        MsgInconsistencia(error.description());
+        if (error.message().isEmpty())
+            MsgInconsistencia(error.description());
+        else
+            MsgFalha(QStringLiteral("Operação não efetuada."), error);
     }
     ContourCubeX1->refresh();
 }
@@ -226,6 +229,8 @@ void CUBOAPRESENTACAO::ExportaCubo(qint32 &formato, QString &extensao, quint8 pd
         // Every failure is shown on the toolbar's road; the writers leave no partial file.
         if (error.number() == Pivot::kGridTooLargeError)
             MsgInconsistencia(QStringLiteral("Arquivo muito extenso para exportação\r\n  Exportação não efetuada."));
+        else if (!error.message().isEmpty())
+            MsgFalha(QStringLiteral("Exportação não efetuada."), error);
         else
             MsgInconsistencia(error.description());
     }

@@ -333,7 +333,7 @@ void escolheEntrada(const Listas &l)
 QString msgConfiguracaoIlegivel(const QString &arquivo)
 {
     return QStringLiteral("Não foi possível ler o arquivo de configuração \"%1\": ele não contém os dados de conexão.")
-        .arg(QDir::toNativeSeparators(arquivo));
+        .arg(Paths::windowsForm(arquivo));
 }
 
 QString LeIni(const QString &secao, const QString &chave, const QString &arquivo)

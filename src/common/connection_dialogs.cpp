@@ -181,7 +181,21 @@ bool makeOwnerOnlyFolder(const QString &path)
 QString msgConfiguracaoNaoGravada(const QString &filePath)
 {
     return QStringLiteral("Não foi possível gravar o arquivo de configuração \"%1\".")
-        .arg(QDir::toNativeSeparators(Paths::localPath(filePath)));
+        .arg(Paths::windowsForm(filePath));
+}
+
+QByteArray configurationBytes(const QString &filePath)
+{
+    QFile file(Paths::localPath(filePath));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString msgParametrosNoProximoInicio(const QByteArray &before, const QString &filePath)
+{
+    if (gTipoBanco.isEmpty() || configurationBytes(filePath) == before)
+        return QString();
+    return QStringLiteral("Os parâmetros de conexão foram gravados. O sistema continua conectado com os parâmetros "
+                          "anteriores; os novos serão usados a partir da próxima vez que o sistema for iniciado.");
 }
 
 bool ConnectionEntries::save(const QString &filePath) const

@@ -6,6 +6,7 @@
 #include "common/error_road.h"
 
 #include <QList>
+#include <QByteArray>
 #include <QString>
 #include <functional>
 
@@ -66,5 +67,13 @@ struct ConnectionEntries {
 // window is shown before the outcome is returned.
 ErrorRoadOutcome runConnectionStep(const std::function<void()> &step);
 
-// The warning of a configuration file that could not be written, naming it as on this machine.
+// The warning of a configuration file that could not be written, naming it in its Windows form.
 QString msgConfiguracaoNaoGravada(const QString &filePath);
+
+// What a clerk is told once the connection parameters changed the file `before` held (its bytes
+// before the save): the connection routine keeps the entry it loaded at the start for the whole
+// run, so the change counts from the next start. Empty when nothing changed, or when no entry is
+// loaded yet (the next connection then reads the file as saved).
+QString msgParametrosNoProximoInicio(const QByteArray &before, const QString &filePath);
+// The bytes of the configuration file (empty when it cannot be read).
+QByteArray configurationBytes(const QString &filePath);

@@ -25,11 +25,15 @@ struct ExportErrorRecord {
     qint32 Number = 0;
     QString Source;
     QString Description;
+    // What a clerk reads of the failure, in Portuguese (which file, and why), when the failed step
+    // knows it; Description keeps the system's or library's own text.
+    QString Message;
     void Clear()
     {
         Number = 0;
         Source.clear();
         Description.clear();
+        Message.clear();
     }
     bool isSet() const { return Number != 0; }
 };

@@ -72,7 +72,10 @@ moveToFirstRecord(recordset()); });
         // The workbook is built beside its target so that the finished file replaces it in one step.
         run.step([&] {
             const bool beside = o.SaveFile && !mFilePath.trimmed().isEmpty();
-            book.emplace(beside ? QFileInfo(target).absolutePath() : QDir::tempPath());
+            if (beside)
+                book.emplace(QFileInfo(target).absolutePath(), target);
+            else
+                book.emplace(QDir::tempPath());
         });
         if (fixedHeaders) {
             CarregaCabecalhosBalanco();

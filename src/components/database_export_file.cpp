@@ -1,10 +1,9 @@
 #include "components/database_export_file.h"
 
 #include "platform/core/run_time_error.h"
-#include "platform/system/paths.h"
+#include "platform/files/write_failure.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <cerrno>
 
 namespace {
 
@@ -28,11 +27,13 @@ void ExportTextFile::open()
 {
     if (mPath.trimmed().isEmpty())
         throw fileError(RunTimeErrorNumber::FileNotFound, "File not found");
-    if (!QFileInfo(Paths::localPath(mPath)).absoluteDir().exists())
-        throw fileError(RunTimeErrorNumber::PathNotFound, "Path not found");
     auto file = std::make_unique<ExportFile>(mPath);
-    if (!file->open())
-        throw fileError(75, "Path/File access error");
+    if (!file->open()) {
+        const int reason = file->errorNumber();
+        if (reason == ENOENT || reason == ENOTDIR)
+            throw WriteFailure::error(RunTimeErrorNumber::PathNotFound, file->errorString(), mPath, reason);
+        throw WriteFailure::error(75, file->errorString(), mPath, reason);
+    }
     mFile = std::move(file);
 }
 
@@ -48,8 +49,7 @@ void ExportTextFile::commit()
 {
     if (!mFile)
         throw fileError(52, "Bad file name or number");
-    const bool ok = mFile->commit();
-    mFile.reset();
-    if (!ok)
-        throw fileError(57, "Device I/O error");
+    const std::unique_ptr<ExportFile> file = std::move(mFile);
+    if (!file->commit())
+        throw WriteFailure::error(57, file->errorString(), mPath, file->errorNumber());
 }

@@ -20,7 +20,7 @@ struct DatabaseExport::Run {
             body();
             return true;
         } catch (const RunTimeError &error) {
-            ExportErrorRecord record{error.number(), error.source(), error.description()};
+            ExportErrorRecord record{error.number(), error.source(), error.description(), error.message()};
             Q_EMIT self.ExportError(format, record);
             if (record.isSet())
                 throw DatabaseExportStopped{};

@@ -11,6 +11,7 @@
 #include "platform/text/vb_format.h"
 
 #include <QDir>
+#include <optional>
 #include <QProgressBar>
 
 namespace {
@@ -43,10 +44,10 @@ QString writeSupplierWorkbook(Recordset &rs, QProgressBar *bar, const QTime &now
     exportacao.setADORecordset(&rs);
     exportacao.setProgressBar(bar);
     exportacao.setFilePath(path);
-    QString failure;
+    std::optional<ExportErrorRecord> failure;
     QObject::connect(&exportacao, &DatabaseExport::ExportError, [&failure](qint32, ExportErrorRecord &error) {
-        if (failure.isEmpty())
-            failure = error.Description;
+        if (!failure)
+            failure = error;
     });
     ExcelExportOptions options;
     options.SaveFile = true;
@@ -55,7 +56,11 @@ QString writeSupplierWorkbook(Recordset &rs, QProgressBar *bar, const QTime &now
     if (bar)
         bar->setValue(0);
     if (!written) {
-        MsgInconsistencia(failure);
+        if (failure && !failure->Message.isEmpty())
+            MsgFalha(QStringLiteral("A planilha de fornecedores não foi gerada."),
+                     RunTimeError(failure->Number, failure->Source, failure->Description, failure->Message));
+        else
+            MsgInconsistencia(failure ? failure->Description : QString());
         return QString();
     }
     MsgInformacao(QStringLiteral("Arquivo gerado com sucesso. ") + path);

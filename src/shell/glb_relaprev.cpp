@@ -1,10 +1,13 @@
 #include "shell/glb_relaprev.h"
 
+#include "platform/system/paths.h"
+
 #include "common/message_boxes.h"
 #include "common/text_routines.h"
 #include "platform/core/event_pump.h"
 #include "platform/report/report_excel.h"
 #include "platform/report/report_painter.h"
+#include "platform/system/paths.h"
 #include "platform/ui/file_dialog_columns.h"
 #include "platform/ui/window_keys.h"
 
@@ -199,7 +202,7 @@ void GLB_RELAPREV::exportTo(bool pdf)
                              : ReportExcel::writeWorkbook(Arv->pages(), mFileName, &error, std::ref(pump));
     if (!written) {
         MsgInconsistencia(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                              .arg(QDir::toNativeSeparators(mFileName), error));
+                              .arg(Paths::windowsForm(mFileName), error));
         return;
     }
     // Open the new file once with the desktop's viewer for its type; never run it.

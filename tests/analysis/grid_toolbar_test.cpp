@@ -6,6 +6,7 @@
 #include "platform/pivot/export/grid_export.h"
 #include "platform/report/print_dialog.h"
 #include "shell/glb_relaprev.h"
+#include "file_size_limit.h"
 #include "user_input.h"
 
 #include <QAction>
@@ -16,6 +17,9 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -208,6 +212,90 @@ INSTANTIATE_TEST_SUITE_P(
                       ExportCase{"Html", "tbHTML", "HTML files|*.html", "html", "<!DOCTYPE html>"},
                       ExportCase{"Pdf", "tbPDF", "PDF files|*.pdf", "pdf", "%PDF"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A file that cannot be written, for each cause that really fails here, in each written format:
+// the clerk reads which file (in its Windows form) and why; the system's or library's own text
+// goes only under the box's details, and no file is left behind.
+struct WriteFailureCase {
+    const char *name;
+    // Lays out the failure under the folder of drive C: and gives the path to choose.
+    QString (*prepare)(const QString &driveC);
+    const char *windowsPath;
+    const char *cause;
+    bool sizeLimit = false;
+};
+
+struct FailingExport {
+    const char *key;
+    const char *suffix;
+};
+
+class GridToolbarWriteFailure
+    : public GridToolbar,
+      public ::testing::WithParamInterface<std::tuple<FailingExport, WriteFailureCase>> {};
+
+TEST_P(GridToolbarWriteFailure, NamesTheFileAndTheCause)
+{
+    const auto &[format, failure] = GetParam();
+    const QString name = QStringLiteral("grade.") + QString::fromLatin1(format.suffix);
+    chosen = failure.prepare(env.driveC()) + name;
+    const QStringList before = QDir(env.driveC()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    {
+        std::optional<FileSizeLimit> limit;
+        if (failure.sizeLimit)
+            limit.emplace(64);
+        click(format.key);
+    }
+    ASSERT_EQ(boxes.shown().size(), 1) << QFileInfo(chosen).size();
+    const MessageBoxRequest &box = boxes.shown()[0];
+    EXPECT_EQ(box.text, QStringLiteral("Exportação não efetuada.\r\n\r\nNão foi possível gravar o arquivo \"%1%2\": %3.")
+                            .arg(QString::fromLatin1(failure.windowsPath), name, QString::fromUtf8(failure.cause)));
+    EXPECT_FALSE(box.details.isEmpty());
+    EXPECT_EQ(QDir(env.driveC()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    EXPECT_FALSE(QFileInfo(chosen).isFile());
+}
+
+QString missingFolder(const QString &driveC)
+{
+    return driveC + QStringLiteral("/falta/");
+}
+
+QString fileInPlaceOfFolder(const QString &driveC)
+{
+    QFile file(driveC + QStringLiteral("/Relatorios"));
+    file.open(QIODevice::WriteOnly);
+    return file.fileName() + QLatin1Char('/');
+}
+
+QString folderInPlaceOfFile(const QString &driveC)
+{
+    QDir(driveC).mkpath(QStringLiteral("Relatorios/grade.csv"));
+    QDir(driveC).mkpath(QStringLiteral("Relatorios/grade.html"));
+    QDir(driveC).mkpath(QStringLiteral("Relatorios/grade.xlsx"));
+    return driveC + QStringLiteral("/Relatorios/");
+}
+
+QString writableFolder(const QString &driveC)
+{
+    QDir(driveC).mkpath(QStringLiteral("Relatorios"));
+    return driveC + QStringLiteral("/Relatorios/");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, GridToolbarWriteFailure,
+    ::testing::Combine(
+        ::testing::Values(FailingExport{"tbCSV", "csv"}, FailingExport{"tbHTML", "html"},
+                          FailingExport{"tbExcel", "xlsx"}),
+        ::testing::Values(WriteFailureCase{"MissingFolder", missingFolder, "C:\\falta\\", "a pasta não existe"},
+                          WriteFailureCase{"FileInPlaceOfFolder", fileInPlaceOfFolder, "C:\\Relatorios\\",
+                                           "uma parte do caminho é um arquivo, não uma pasta"},
+                          WriteFailureCase{"FolderOfThatName", folderInPlaceOfFile, "C:\\Relatorios\\",
+                                           "já existe uma pasta com esse nome"},
+                          WriteFailureCase{"FileGrowsPastTheLimit", writableFolder, "C:\\Relatorios\\",
+                                           "o arquivo passou do tamanho permitido", true})),
+    [](const auto &info) {
+        return std::string(std::get<0>(info.param).suffix) + "_" + std::get<1>(info.param).name;
+    });
 
 TEST_F(GridToolbar, WorkbookBeyondTheSheetGivesTheMessageAndNoFile)
 {

@@ -468,6 +468,93 @@ TEST_F(ConnectionTest, MissingFileOpensTheConnectionParametersUnderTheHourglass)
     EXPECT_EQ(QFile::permissions(env.iniPath()) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
 }
 
+// A cell of the connection parameters window typed as a clerk types it (the previous text
+// replaced).
+void typeIntoCell(QTableWidget *grid, int column, const QString &text)
+{
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, column)).center());
+    ASSERT_EQ(grid->currentColumn(), column);
+    QTest::keyClick(grid, Qt::Key_F2);
+    // The editor just opened (an earlier one may wait for its deletion, hidden).
+    QLineEdit *editor = nullptr;
+    for (QLineEdit *child : grid->viewport()->findChildren<QLineEdit *>())
+        if (child->isVisible())
+            editor = child;
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+}
+
+// The data file's path typed into its cell, then "OK".
+void mendDataFile(ConnectionParametersDialog &dialog, const QString &path)
+{
+    dialog.show();
+    typeIntoCell(dialog.GRD_ENTRADAS, 1, path);
+    clickButton(dialog.findChild<QPushButton *>(QStringLiteral("CMD_OK")));
+}
+
+// The entry is loaded once a run: a path mended in the window while the program runs counts from
+// the next start, and the window says so when it closes; before any entry is loaded (no file yet)
+// the next connection reads what the window saved, and nothing needs saying.
+TEST_F(ConnectionTest, MendedDataFileCountsFromTheNextStartAndTheWindowSaysSo)
+{
+    const QString notice = QStringLiteral("Os parâmetros de conexão foram gravados. O sistema continua conectado com os "
+                                          "parâmetros anteriores; os novos serão usados a partir da próxima vez que o "
+                                          "sistema for iniciado.");
+    const QString moved = env.root() + QStringLiteral("/movida.sqlite");
+    ASSERT_TRUE(QFile::copy(suitePath, moved));
+    writeOneEntry(QStringLiteral("LOJA"));
+    ASSERT_TRUE(ConectaBanco(*gConexao));
+    {
+        ConnectionParametersDialog dialog(connectionParametersFile());
+        mendDataFile(dialog, moved);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(boxes.texts(), QStringList{notice});
+    EXPECT_EQ(Descriptografa(key(QStringLiteral("Arquivo Dados"))), moved);
+    EXPECT_EQ(gBancoDados, suitePath);
+
+    // "OK" without a change: nothing to say.
+    boxes.clear();
+    {
+        ConnectionParametersDialog dialog(connectionParametersFile());
+        dialog.show();
+        clickButton(dialog.findChild<QPushButton *>(QStringLiteral("CMD_OK")));
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+
+    // The next start connects to the mended file.
+    restart();
+    ASSERT_TRUE(ConectaBanco(*gConexao));
+    EXPECT_EQ(gBancoDados, moved);
+    EXPECT_TRUE(boxes.texts().isEmpty());
+
+    // No entry loaded yet (no file): what the window saves is what this very call connects with,
+    // and nothing needs saying.
+    restart();
+    QFile::remove(env.iniPath());
+    onParameters = [this] {
+        ConnectionParametersDialog dialog(connectionParametersFile());
+        dialog.show();
+        clickButton(dialog.findChild<QPushButton *>(QStringLiteral("CMD_INCLUIR")));
+        QTest::mouseClick(dialog.CBO_TIPO_BANCO->lineEdit(), Qt::LeftButton);
+        QTest::keyClicks(dialog.CBO_TIPO_BANCO->lineEdit(), QStringLiteral("SQLITE"));
+        typeIntoCell(dialog.GRD_ENTRADAS, 0, QStringLiteral("localhost"));
+        typeIntoCell(dialog.GRD_ENTRADAS, 2, QStringLiteral("LOJA"));
+        typeIntoCell(dialog.GRD_ENTRADAS, 3, QStringLiteral("quendral"));
+        QTest::keyClicks(dialog.TXT_SENHA, QStringLiteral("segredo"));
+        mendDataFile(dialog, suitePath);
+    };
+    ASSERT_TRUE(ConectaBanco(*gConexao));
+    EXPECT_TRUE(errors.shown.empty());
+    EXPECT_EQ(parametersCalls, 1);
+    EXPECT_TRUE(gConexao->isOpen());
+    EXPECT_EQ(gBancoDados, suitePath);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(ConnectionTest, MissingFileWithoutAnAnswerHasNoEntryToScramble)
 {
     // The window is shown on every call while the file is missing; with no entry at all the
@@ -492,9 +579,9 @@ TEST_F(ConnectionTest, AFileOfGarbageIsToldOnceAsUnreadableAndNamed)
         file.write(junk);
     }
     EXPECT_FALSE(ConectaBanco(*gConexao));
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Não foi possível ler o arquivo de configuração \"%1\": ele não "
-                                                        "contém os dados de conexão.")
-                                             .arg(QDir::toNativeSeparators(env.iniPath()))});
+    // The file named as the program's other texts name it: in its Windows form.
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Não foi possível ler o arquivo de configuração "
+                                                        "\"C:\\WINDOWS\\VELMO2.INI\": ele não contém os dados de conexão.")});
     EXPECT_TRUE(errors.shown.empty()) << errors.shown.front().details.toStdString();
     EXPECT_EQ(parametersCalls, 0);
     EXPECT_FALSE(gConexao->isOpen());
@@ -503,6 +590,74 @@ TEST_F(ConnectionTest, AFileOfGarbageIsToldOnceAsUnreadableAndNamed)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), junk);
 }
+
+// A file saved by a Windows editor in one of its Unicode forms: read as such, and written back
+// in the same form when the entry is scrambled.
+struct UnicodeIniCase {
+    const char *name;
+    QByteArray mark;
+    QByteArray (*encode)(const QString &);
+};
+
+class UnicodeIni : public ConnectionTest, public ::testing::WithParamInterface<UnicodeIniCase> {};
+
+TEST_P(UnicodeIni, ConnectsAndKeepsTheFileInItsForm)
+{
+    const QString usuario = QStringLiteral("conceição");
+    const QString text = QStringList{QStringLiteral("[Banco de Dados]"), QStringLiteral("Nome=SQLITE"),
+                                     QStringLiteral("Servidor=localhost"), QStringLiteral("Arquivo Dados=") + suitePath,
+                                     QStringLiteral("Ambiente=LOJA"), QStringLiteral("User Name=") + usuario,
+                                     QStringLiteral("Password="), QStringLiteral("Conexao=0"),
+                                     QStringLiteral("Autentica Windows=0"), QStringLiteral("Security=0")}
+                             .join(QStringLiteral("\r\n"))
+        + QStringLiteral("\r\n");
+    {
+        QFile file(env.iniPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(GetParam().mark + GetParam().encode(text));
+    }
+
+    ASSERT_TRUE(ConectaBanco(*gConexao));
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(errors.shown.empty());
+    EXPECT_TRUE(gConexao->isOpen());
+    EXPECT_EQ(gUsuarioBanco, usuario);
+    EXPECT_EQ(gBancoDados, suitePath);
+
+    // Scrambled and marked, still in the file's own form.
+    const QByteArray written = fileBytes(env.iniPath());
+    EXPECT_TRUE(written.startsWith(GetParam().mark));
+    EXPECT_EQ(key(QStringLiteral("Security")), QStringLiteral("1"));
+    EXPECT_EQ(Descriptografa(key(QStringLiteral("User Name"))), usuario);
+
+    // The next start reads the scrambled file the same way.
+    restart();
+    ASSERT_TRUE(ConectaBanco(*gConexao));
+    EXPECT_TRUE(gConexao->isOpen());
+    EXPECT_EQ(gUsuarioBanco, usuario);
+    EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+QByteArray utf8Of(const QString &text)
+{
+    return text.toUtf8();
+}
+
+QByteArray utf16LeOf(const QString &text)
+{
+    QByteArray bytes;
+    for (QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, UnicodeIni,
+                         ::testing::Values(UnicodeIniCase{"Utf8WithMark", QByteArray("\xEF\xBB\xBF"), utf8Of},
+                                           UnicodeIniCase{"Utf16LittleEndianWithMark", QByteArray("\xFF\xFE"),
+                                                          utf16LeOf}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // ---- the error road ----------------------------------------------------------------------------
 

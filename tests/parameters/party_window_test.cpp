@@ -7,14 +7,19 @@
 #include "parameters/client_accounts_page.h"
 #include "parameters/supplier_accounts_page.h"
 #include "suite/demo_parties_rows.h"
+#include "file_size_limit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+
+#include <optional>
 
 namespace paramtest {
 
@@ -106,6 +111,63 @@ TEST_P(PartyPagesInWindow, SupplierWorkbookAndFlagThroughTheWindow)
                          .arg(DemoParties::kFlaggedPayableSupplier)),
               QStringLiteral("2.1.01.009|2009|1"));
     EXPECT_EQ(page->TXT_CD_FORN->text(), QStringLiteral("0"));
+}
+
+// The supplier workbook that cannot be written, for causes that really fail here: the clerk reads
+// which file and why, the library's own text only under the box's details, and no file is left.
+TEST_P(PartyPagesInWindow, SupplierWorkbookThatCannotBeWrittenNamesTheFileAndTheCause)
+{
+    struct Cause {
+        const char *name;
+        void (*prepare)(const QString &driveC);
+        const char *text;
+        rlim_t sizeLimit = 0;
+    };
+    const Cause causes[] = {
+        {"file in place of the folder",
+         [](const QString &driveC) {
+             QFile file(driveC + QStringLiteral("/Fornecedores"));
+             file.open(QIODevice::WriteOnly);
+         },
+         "uma parte do caminho é um arquivo, não uma pasta"},
+        {"workbook past the size a file may take",
+         [](const QString &driveC) { QDir(driveC).mkpath(QStringLiteral("Fornecedores")); },
+         "o arquivo passou do tamanho permitido", 2048},
+    };
+
+    CTB_CONF *w = open();
+    SupplierAccountsPage *page = w->pageFornecedores;
+    showTabOf(page->CMD_ListaForn);
+    page->clock = [] { return QTime(14, 5, 9); };
+    clickButton(page->CHK_TODOS_TP_FORN);
+    clickButton(page->CHK_EXCEL);
+    ASSERT_TRUE(page->CHK_TODOS_TP_FORN->isChecked());
+    ASSERT_TRUE(page->CHK_EXCEL->isChecked());
+    const QString folder = env.driveC() + QStringLiteral("/Fornecedores");
+    for (const Cause &cause : causes) {
+        SCOPED_TRACE(cause.name);
+        QFile::remove(folder);
+        QDir(folder).removeRecursively();
+        cause.prepare(env.driveC());
+        boxes.clear();
+        {
+            std::optional<FileSizeLimit> limit;
+            if (cause.sizeLimit)
+                limit.emplace(cause.sizeLimit);
+            clickButton(page->CMD_ListaForn);
+        }
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].text,
+                  QStringLiteral("A planilha de fornecedores não foi gerada.\r\n\r\nNão foi possível gravar o arquivo "
+                                 "\"C:\\Fornecedores\\Cad_Forn_Conta_contabil140509.xlsx\": %1.")
+                      .arg(QString::fromUtf8(cause.text)));
+        EXPECT_FALSE(boxes.shown()[0].details.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Cad_Forn_Conta_contabil140509.xlsx")));
+        if (QFileInfo(folder).isDir()) {
+            EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        }
+        EXPECT_TRUE(w->isEnabled());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, PartyPagesInWindow, ::testing::Values(WindowBackend::Sqlite), windowBackendName);

@@ -357,7 +357,7 @@ TEST_F(StartWindow, AGarbageConfigurationIsToldOnce)
     EXPECT_TRUE(dialogs.empty()) << dialogs.front().details.toStdString();
     ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("Não foi possível ler o arquivo de configuração")));
-    EXPECT_TRUE(boxes.texts()[0].contains(QDir::toNativeSeparators(env.iniPath())));
+    EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("\"C:\\WINDOWS\\VELMO2.INI\""))) << boxes.texts()[0].toStdString();
     EXPECT_TRUE(w.isVisible());
 }
 

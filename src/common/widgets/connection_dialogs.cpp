@@ -199,10 +199,13 @@ bool ConnectionParametersDialog::save()
         MsgAdvertencia(QStringLiteral("Os dados de conexão excedem o tamanho permitido pelo arquivo de configuração."));
         return false;
     }
+    const QByteArray before = configurationBytes(mFilePath);
     if (!dados.save(mFilePath)) {
         MsgAdvertencia(msgConfiguracaoNaoGravada(mFilePath));
         return false;
     }
+    if (const QString aviso = msgParametrosNoProximoInicio(before, mFilePath); !aviso.isEmpty())
+        MsgInformacao(aviso);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/files/excel_workbook.h"
 
 #include "platform/core/run_time_error.h"
+#include "platform/files/write_failure.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -58,22 +59,39 @@ lxw_datetime toLxw(const QDate &date, const QTime &time)
 
 // A constant-memory workbook in a temporary file of `folder`, named by `pattern`; null when the
 // temporary file or the workbook cannot be created (the temporary file is then removed).
-lxw_workbook *newWorkbookIn(const QString &folder, const QString &pattern, QTemporaryFile &temp, QString &tempName)
+// *reason gets the system's error number of the failure.
+lxw_workbook *newWorkbookIn(const QString &folder, const QString &pattern, QTemporaryFile &temp, QString &tempName,
+                            int *reason)
 {
     temp.setFileTemplate(QDir(folder).filePath(pattern));
-    if (!temp.open())
+    errno = 0;
+    if (!temp.open()) {
+        *reason = errno;
         return nullptr;
+    }
     tempName = temp.fileName();
     temp.close();
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     const QByteArray name = QFile::encodeName(tempName);
-    return workbook_new_opt(name.constData(), &options);
+    errno = 0;
+    lxw_workbook *workbook = workbook_new_opt(name.constData(), &options);
+    *reason = errno;
+    return workbook;
+}
+
+// The library's text of a failed close, with the system's reason when it gave one.
+QString closeFailureText(lxw_error error, int reason)
+{
+    QString text = QString::fromUtf8(lxw_strerror(error));
+    if (reason != 0)
+        text += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(reason));
+    return text;
 }
 
 // Puts the closed workbook in the place of `target` in one step: there is never a moment
-// without a whole file. Empty when done, else the system's reason.
-QString replaceTarget(QTemporaryFile &temp, const QString &tempName, const QString &target)
+// without a whole file. Empty when done, else the system's reason (its number in *reason).
+QString replaceTarget(QTemporaryFile &temp, const QString &tempName, const QString &target, int *reason)
 {
     const QByteArray from = QFile::encodeName(tempName);
     const QByteArray to = QFile::encodeName(target);
@@ -81,14 +99,16 @@ QString replaceTarget(QTemporaryFile &temp, const QString &tempName, const QStri
     // after a power cut the target is the old file or the whole new one, never an empty one.
     const int descriptor = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0 || ::fsync(descriptor) != 0) {
-        const int reason = errno;
+        *reason = errno;
         if (descriptor >= 0)
             ::close(descriptor);
-        return QString::fromLocal8Bit(std::strerror(reason));
+        return QString::fromLocal8Bit(std::strerror(*reason));
     }
     ::close(descriptor);
-    if (std::rename(from.constData(), to.constData()) != 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
+    if (std::rename(from.constData(), to.constData()) != 0) {
+        *reason = errno;
+        return QString::fromLocal8Bit(std::strerror(*reason));
+    }
     temp.setAutoRemove(false);
     return QString();
 }
@@ -96,6 +116,7 @@ QString replaceTarget(QTemporaryFile &temp, const QString &tempName, const QStri
 } // namespace
 
 struct ExcelWorkbook::Private {
+    QString named; // the file the messages name
     QTemporaryFile temp;
     QString tempName;
     lxw_workbook *workbook = nullptr;
@@ -118,19 +139,26 @@ struct ExcelWorkbook::Private {
         if (closed)
             return;
         closed = true;
-        check(workbook_close(workbook));
+        errno = 0;
+        const lxw_error error = workbook_close(workbook);
+        const int reason = errno;
+        if (error != LXW_NO_ERROR)
+            throw WriteFailure::error(kApplicationDefined, closeFailureText(error, reason), named, reason);
     }
 };
 
-ExcelWorkbook::ExcelWorkbook(const QString &folder) : d(std::make_unique<Private>())
+ExcelWorkbook::ExcelWorkbook(const QString &folder, const QString &target) : d(std::make_unique<Private>())
 {
-    if (!QDir(folder).exists())
-        throw RunTimeError(RunTimeErrorNumber::PathNotFound, programErrorSource(), QStringLiteral("Path not found"));
-    d->workbook = newWorkbookIn(folder, QStringLiteral(".export-XXXXXX.xlsx"), d->temp, d->tempName);
-    if (d->tempName.isEmpty())
-        throw RunTimeError(75, programErrorSource(), QStringLiteral("Path/File access error"));
+    d->named = target.isEmpty() ? folder : target;
+    int reason = 0;
+    d->workbook = newWorkbookIn(folder, QStringLiteral(".export-XXXXXX.xlsx"), d->temp, d->tempName, &reason);
+    if (d->tempName.isEmpty()) {
+        const qint32 number = reason == ENOENT || reason == ENOTDIR ? RunTimeErrorNumber::PathNotFound : 75;
+        throw WriteFailure::error(number, d->temp.errorString(), d->named, reason);
+    }
     if (!d->workbook)
-        fail(QStringLiteral("The workbook cannot be created"));
+        throw WriteFailure::error(kApplicationDefined, QStringLiteral("The workbook cannot be created"), d->named,
+                                  reason);
     d->sheet = workbook_add_worksheet(d->workbook, nullptr);
     d->date = workbook_add_format(d->workbook);
     format_set_num_format(d->date, "dd/mm/yyyy");
@@ -248,9 +276,12 @@ void ExcelWorkbook::setReadOnlyRecommended()
 
 void ExcelWorkbook::saveAs(const QString &localTarget)
 {
+    d->named = localTarget;
     d->close();
-    if (!replaceTarget(d->temp, d->tempName, localTarget).isEmpty())
-        throw RunTimeError(75, programErrorSource(), QStringLiteral("Path/File access error"));
+    int reason = 0;
+    const QString failure = replaceTarget(d->temp, d->tempName, localTarget, &reason);
+    if (!failure.isEmpty())
+        throw WriteFailure::error(75, failure, localTarget, reason);
 }
 
 QString ExcelWorkbook::saveTemporary()
@@ -261,33 +292,41 @@ QString ExcelWorkbook::saveTemporary()
 }
 
 bool ExcelWorkbook::writeFile(const QString &fileName, const std::function<QString(lxw_workbook *)> &fill,
-                              QString *error)
+                              QString *error, int *errorNumber)
 {
-    auto failed = [error](const QString &reason) {
+    int systemReason = 0;
+    auto failed = [error, errorNumber, &systemReason](const QString &reason) {
         if (error)
             *error = reason;
+        if (errorNumber)
+            *errorNumber = systemReason;
         return false;
     };
     const QFileInfo target(fileName);
     QTemporaryFile temp;
     QString tempName;
-    lxw_workbook *workbook = newWorkbookIn(target.absolutePath(), QStringLiteral(".report-XXXXXX.xlsx"), temp, tempName);
+    lxw_workbook *workbook =
+        newWorkbookIn(target.absolutePath(), QStringLiteral(".report-XXXXXX.xlsx"), temp, tempName, &systemReason);
     if (tempName.isEmpty())
         return failed(temp.errorString());
     if (!workbook)
         return failed(QStringLiteral("a pasta de trabalho não pôde ser criada"));
+    systemReason = 0;
     const QString reason = fill(workbook);
+    errno = 0;
     const lxw_error closed = workbook_close(workbook);
+    if (closed != LXW_NO_ERROR)
+        systemReason = errno;
     if (!reason.isEmpty())
         return failed(reason);
     if (closed != LXW_NO_ERROR)
-        return failed(QString::fromUtf8(lxw_strerror(closed)));
+        return failed(closeFailureText(closed, systemReason));
     // A temporary file is private to its owner; the workbook gets the permissions of the file it
     // replaces, or those of a new file.
     QFile::setPermissions(tempName, target.exists() ? QFile::permissions(target.absoluteFilePath())
                                                     : QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                           | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    const QString renamed = replaceTarget(temp, tempName, target.absoluteFilePath());
+    const QString renamed = replaceTarget(temp, tempName, target.absoluteFilePath(), &systemReason);
     if (!renamed.isEmpty())
         return failed(renamed);
     return true;

@@ -20,8 +20,9 @@ struct lxw_workbook;
 
 class ExcelWorkbook {
 public:
-    // The workbook is built in a temporary file in `folder` (a local path), beside its target.
-    explicit ExcelWorkbook(const QString &folder);
+    // The workbook is built in a temporary file in `folder` (a local path), beside its target;
+    // `target` is the file its failures name (the folder when empty) until saveAs names another.
+    explicit ExcelWorkbook(const QString &folder, const QString &target = QString());
     ~ExcelWorkbook();
     ExcelWorkbook(const ExcelWorkbook &) = delete;
     ExcelWorkbook &operator=(const ExcelWorkbook &) = delete;
@@ -44,9 +45,10 @@ public:
     // Creates a workbook in a temporary file beside `fileName`, lets `fill` write it, closes it
     // and puts it in the place of `fileName` in one rename, with the permissions of the file it
     // replaces (or those of a new file). `fill` returns an empty text, or the reason it failed
-    // (then nothing is kept). False with the reason in *error when the workbook is not written.
+    // (then nothing is kept). False with the reason in *error when the workbook is not written,
+    // and the system's error number in *errorNumber (0 when the failure gave none).
     static bool writeFile(const QString &fileName, const std::function<QString(lxw_workbook *)> &fill,
-                          QString *error = nullptr);
+                          QString *error = nullptr, int *errorNumber = nullptr);
 
 private:
     struct Private;

@@ -4,12 +4,14 @@
 #include "platform/text/win1252.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -307,6 +309,7 @@ struct ExportFile::Private {
     int buffers = 1;            // buffers made so far (the writer's own included)
     bool stopping = false;
     std::atomic<bool> failed{false};
+    int failure = 0;            // the system's error number of the first failed step (0: none known)
     std::thread writer;
     qint64 written = 0;         // bytes handed to the file so far (the thread's count)
     qint64 previousSize = 0;    // bytes of the buffer written before the last one
@@ -319,7 +322,7 @@ struct ExportFile::Private {
         if (failed.load(std::memory_order_relaxed))
             return;
         if (file.write(buffer.data, buffer.size) != buffer.size || !file.flush()) {
-            failed.store(true);
+            noteFailure();
             return;
         }
 #ifdef Q_OS_LINUX
@@ -374,6 +377,13 @@ struct ExportFile::Private {
         Buffer next = spare.back();
         spare.pop_back();
         return next;
+    }
+
+    // Keeps the system's reason of the step that just failed (the first one's only).
+    void noteFailure()
+    {
+        if (!failed.exchange(true))
+            failure = errno;
     }
 
     // Waits until every queued buffer is written and ends the thread.
@@ -464,9 +474,32 @@ bool ExportFile::open()
     room(kBufferBytes);
     mLines = 0;
     d->failed = false;
+    d->failure = 0;
     d->written = 0;
     d->previousSize = 0;
-    return d->file.open(QIODevice::WriteOnly);
+    errno = 0;
+    if (d->file.open(QIODevice::WriteOnly))
+        return true;
+    d->failure = errno;
+    // The save file refuses a directory's name by itself, without a call that sets errno.
+    if (d->failure == 0 && QFileInfo(d->file.fileName()).isDir())
+        d->failure = EISDIR;
+    return false;
+}
+
+int ExportFile::errorNumber() const
+{
+    return d->failure;
+}
+
+QString ExportFile::errorString() const
+{
+    return d->file.errorString();
+}
+
+QString ExportFile::localPath() const
+{
+    return d->file.fileName();
 }
 
 void ExportBytes::append(QStringView text)
@@ -762,13 +795,20 @@ bool ExportFile::commit()
     if (!d->file.isOpen())
         return false;
     if (!d->failed && mSize > 0 && d->file.write(mData, mSize) != mSize)
-        d->failed = true;
+        d->noteFailure();
+    // The last bytes may still be in the file's own buffer: a commit takes a failure to write
+    // them for a success and keeps the file cut short, so they are written out here first.
+    if (!d->failed && !d->file.flush())
+        d->noteFailure();
     mSize = 0;
     if (d->failed) {
+        const int failure = d->failure;
         d->file.cancelWriting();
         d->file.commit();
+        d->failure = failure;
         return false;
     }
+    errno = 0;
 #ifdef Q_OS_LINUX
     // Replacing an earlier file of the same name frees that file's blocks, which the file system
     // does when its last link and handle go (some milliseconds for a month's file). A handle kept
@@ -776,11 +816,16 @@ bool ExportFile::commit()
     // new file is complete on disk either way.
     const int replaced = ::open(QFile::encodeName(d->file.fileName()).constData(), O_RDONLY | O_CLOEXEC);
     const bool committed = d->file.commit();
+    if (!committed)
+        d->failure = errno;
     if (replaced >= 0)
         QThreadPool::globalInstance()->start([replaced] { ::close(replaced); });
     return committed;
 #else
-    return d->file.commit();
+    const bool committed = d->file.commit();
+    if (!committed)
+        d->failure = errno;
+    return committed;
 #endif
 }
 

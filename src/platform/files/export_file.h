@@ -144,6 +144,13 @@ public:
     // Drops everything written; the earlier file stays as it was.
     void cancel();
 
+    // After open() or commit() failed: the system's error number of the failed step (0 when the
+    // step gave none) and the text the file layer gave for it.
+    int errorNumber() const;
+    QString errorString() const;
+    // The file's path on this machine.
+    QString localPath() const;
+
 private:
     void full() override;
     struct Private;

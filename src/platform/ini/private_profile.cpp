@@ -105,6 +105,8 @@ struct ParsedFile {
     QString content;
     QVector<Section> sections;
     quint64 version = 0;
+    // How the file's bytes are written: Windows-1252, or the Unicode form its byte-order mark names.
+    enum class Encoding { Ansi, Utf8, Utf16Le } encoding = Encoding::Ansi;
 
     const QString *find(const QString &section, const QString &key) const
     {
@@ -125,6 +127,55 @@ struct ParsedFile {
 namespace {
 
 using PrivateProfile::ParsedFile;
+using Encoding = ParsedFile::Encoding;
+
+// A file saved by a Windows editor as "UTF-8" or "Unicode" starts with a byte-order mark; the
+// private-profile calls read such a file in that form, and any other file as ANSI bytes.
+Encoding encodingOf(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return Encoding::Utf8;
+    if (bytes.startsWith("\xFF\xFE"))
+        return Encoding::Utf16Le;
+    return Encoding::Ansi;
+}
+
+QString decode(const QByteArray &bytes, Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Utf8:
+        return QString::fromUtf8(bytes.mid(3));
+    case Encoding::Utf16Le: {
+        const QByteArray units = bytes.mid(2);
+        QString text(units.size() / 2, Qt::Uninitialized);
+        for (qsizetype i = 0; i < text.size(); ++i)
+            text[i] = QChar(char16_t(quint8(units[2 * i]) | quint8(units[2 * i + 1]) << 8));
+        return text;
+    }
+    case Encoding::Ansi:
+        break;
+    }
+    return Win1252::decode(bytes);
+}
+
+QByteArray encode(const QString &text, Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Utf8:
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case Encoding::Utf16Le: {
+        QByteArray bytes("\xFF\xFE");
+        for (QChar c : text) {
+            bytes.append(char(c.unicode() & 0xFF));
+            bytes.append(char(c.unicode() >> 8));
+        }
+        return bytes;
+    }
+    case Encoding::Ansi:
+        break;
+    }
+    return Win1252::encode(text);
+}
 
 std::shared_ptr<ParsedFile> parse(QString content)
 {
@@ -233,7 +284,10 @@ std::shared_ptr<const ParsedFile> lookAt(const QString &filePath, bool *exists)
     if (!file.open(QIODevice::ReadOnly))
         return nullptr;
     *exists = true;
-    const std::shared_ptr<ParsedFile> parsed = parse(Win1252::decode(file.readAll()));
+    const QByteArray bytes = file.readAll();
+    const Encoding encoding = encodingOf(bytes);
+    const std::shared_ptr<ParsedFile> parsed = parse(decode(bytes, encoding));
+    parsed->encoding = encoding;
     const QMutexLocker lock(&gCacheLock);
     parsed->version = ++gLastVersion;
     FileStamp after;
@@ -409,9 +463,13 @@ bool writeString(const QString &section, const QString &key, const QString &valu
         return false;
     if (!existed)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray bytes = Win1252::encode(out);
-    if (file.write(bytes) != bytes.size()) {
+    // The file keeps its form: a Unicode file stays Unicode.
+    const QByteArray bytes = encode(out, current ? current->encoding : Encoding::Ansi);
+    // Flushed before the commit, which takes a failure to write the last buffered bytes for a
+    // success and would keep the file cut short.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
+        file.commit();
         return false;
     }
     return file.commit();

@@ -6,6 +6,8 @@
 #include <QHostInfo>
 #include <QStandardPaths>
 
+#include <utility>
+
 namespace {
 QString fromEnvironment(const char *name, const QString &fallback)
 {
@@ -44,6 +46,24 @@ QString localPath(const QString &windowsPath)
     while (path.contains(QStringLiteral("//")))
         path.replace(QStringLiteral("//"), QStringLiteral("/"));
     return path;
+}
+
+QString windowsForm(const QString &path)
+{
+    const QString local = localPath(path);
+    // The Windows directory first: it may lie inside the folder of drive C:.
+    const std::pair<QString, QString> places[] = {{windowsDirectory(), QStringLiteral("C:\\WINDOWS")},
+                                                  {driveC(), QStringLiteral("C:")}};
+    for (const auto &[folder, windows] : places) {
+        if (local == folder || local.startsWith(folder + QLatin1Char('/'))) {
+            QString rest = local.mid(folder.size());
+            rest.replace(QLatin1Char('/'), QLatin1Char('\\'));
+            if (rest.isEmpty() && windows == QLatin1String("C:"))
+                rest = QStringLiteral("\\");
+            return windows + rest;
+        }
+    }
+    return local;
 }
 
 QString executableBaseName()

@@ -16,6 +16,11 @@ QString programDirectory();
 // Maps "C:\a\b" to <drive C>/a/b and turns every other backslash into a slash.
 QString localPath(const QString &windowsPath);
 
+// The path as a clerk reads it in a message: a file of drive C: as "C:\a\b", one of the Windows
+// directory under "C:\WINDOWS", with backslashes; a path outside those places keeps its own form.
+// Takes a path in either form.
+QString windowsForm(const QString &path);
+
 // The executable's name without extension, as the connection string and logs name the program.
 QString executableBaseName();
 // The machine's name.

@@ -442,7 +442,9 @@ TEST_P(GridExportFailure, UnwritableTargetRaisesAndLeavesNoFile)
         GetParam().write(LaidOutGrid(cube), path("missing/grid.out"));
         ADD_FAILURE() << "no error";
     } catch (const RunTimeError &error) {
-        EXPECT_TRUE(error.description().contains(QStringLiteral("grid.out"))) << error.description().toStdString();
+        // The clerk's sentence names the file; the library's own text stays the description.
+        EXPECT_TRUE(error.message().contains(QStringLiteral("grid.out"))) << error.message().toStdString();
+        EXPECT_FALSE(error.description().isEmpty());
     }
     EXPECT_FALSE(QFileInfo::exists(path("missing")));
 

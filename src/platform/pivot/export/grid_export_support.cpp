@@ -1,5 +1,7 @@
 #include "platform/pivot/export/grid_export_support.h"
 
+#include "platform/files/write_failure.h"
+
 #include "platform/text/win1252.h"
 
 #include <QDir>
@@ -189,12 +191,10 @@ QRgb factTextColour(const Fact &fact)
     return fact.hasColour ? QRgb(0xff000000u | rgbFromWindowsColour(fact.colour)) : QRgb(0);
 }
 
-RunTimeError exportFileError(const QString &fileName, const QString &reason)
+RunTimeError exportFileError(const QString &fileName, const QString &reason, int errorNumber)
 {
-    QString text = QStringLiteral("Não foi possível gravar o arquivo %1").arg(QDir::toNativeSeparators(fileName));
-    if (!reason.isEmpty())
-        text += QStringLiteral(": ") + reason;
-    return RunTimeError(75, programErrorSource(), text + QLatin1Char('.'));
+    return WriteFailure::error(75, reason.isEmpty() ? QStringLiteral("Path/File access error") : reason, fileName,
+                               errorNumber);
 }
 
 } // namespace Pivot

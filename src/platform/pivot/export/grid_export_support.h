@@ -26,7 +26,8 @@ void appendPlainNumber(ExportBytes &out, const CellValue &value, const NumberPic
 // The colour a fact's values are written in (opaque), or 0 for the default.
 QRgb factTextColour(const Fact &fact);
 
-// The error raised for a file that cannot be written (error 75, the file named).
-RunTimeError exportFileError(const QString &fileName, const QString &reason = QString());
+// The error raised for a file that cannot be written: error 75, the library's reason as its
+// description, the sentence naming the file and the cause (from the system's error number) as its message.
+RunTimeError exportFileError(const QString &fileName, const QString &reason = QString(), int errorNumber = 0);
 
 } // namespace Pivot

@@ -18,13 +18,13 @@ namespace {
 void openOrRaise(ExportFile &file, const QString &fileName)
 {
     if (!file.open())
-        throw exportFileError(fileName);
+        throw exportFileError(fileName, file.errorString(), file.errorNumber());
 }
 
 void commitOrRaise(ExportFile &file, const QString &fileName)
 {
     if (!file.commit())
-        throw exportFileError(fileName);
+        throw exportFileError(fileName, file.errorString(), file.errorNumber());
 }
 
 bool needsQuotes(const QString &text)

@@ -134,6 +134,7 @@ void writeGridWorkbook(const LaidOutGrid &grid, const QString &fileName)
     if (qint64(grid.rowCount()) > qint64(LXW_ROW_MAX) || qint64(grid.columnCount()) > qint64(LXW_COL_MAX))
         throw RunTimeError(kGridTooLargeError, cubeErrorSource(), QStringLiteral("Arquivo muito extenso para exportação"));
     QString error;
+    int errorNumber = 0;
     const bool written = ExcelWorkbook::writeFile(fileName, [&](lxw_workbook *workbook) {
         lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
         if (!sheet)
@@ -206,9 +207,9 @@ void writeGridWorkbook(const LaidOutGrid &grid, const QString &fileName)
             }
         }
         return QString();
-    }, &error);
+    }, &error, &errorNumber);
     if (!written)
-        throw exportFileError(fileName, error);
+        throw exportFileError(fileName, error, errorNumber);
 }
 
 } // namespace Pivot

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <cerrno>
 #include <QtEndian>
 
 namespace Pivot {
@@ -332,10 +333,13 @@ void writeQueryFile(const Cube &cube, const QString &fileName)
 {
     const QByteArray bytes = queryFileBytes(cube);
     QSaveFile file(fileName);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        throw exportFileError(fileName, file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw exportFileError(fileName, file.errorString());
+        throw exportFileError(fileName, file.errorString(), errno);
+    // Flushed before the commit, which takes a failure to write the last buffered bytes for a
+    // success.
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
+        throw exportFileError(fileName, file.errorString(), errno);
 }
 
 Cube cubeFromQueryFile(const QByteArray &bytes)
