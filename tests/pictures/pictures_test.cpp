@@ -687,6 +687,45 @@ TEST(WindowMeasures, SeeNarrowedControls)
     EXPECT_EQ(place(false), QStringList());
 }
 
+// A frame's measures reach the controls of the windows in its work area, at any depth (a panel
+// inside a window), but not a control laid into a grid's cell, which scrolls with its grid.
+TEST(WindowMeasures, SeeTheWindowsInsideAFrame)
+{
+    QWidget frame;
+    frame.resize(700, 500);
+    auto *area = new QMdiArea(&frame);
+    area->setGeometry(0, 0, 700, 500);
+    auto *window = new QWidget;
+    window->setObjectName(QStringLiteral("janela"));
+    auto *combo = new QComboBox(window);
+    combo->setObjectName(QStringLiteral("tipo"));
+    combo->addItem(QStringLiteral("<Não definido>"));
+    combo->setGeometry(10, 10, 40, combo->sizeHint().height());
+    auto *panel = new QGroupBox(QStringLiteral("Filtros"), window);
+    panel->setGeometry(10, 60, 300, 120);
+    auto *close = new QToolButton(panel);
+    close->setObjectName(QStringLiteral("fechar"));
+    close->setText(QStringLiteral("X"));
+    close->setGeometry(20, 30, 3, 20);
+    auto *grid = new QTableWidget(3, 2, window);
+    grid->setObjectName(QStringLiteral("grade"));
+    grid->setGeometry(10, 200, 400, 150);
+    auto *cell = new QComboBox;
+    cell->setObjectName(QStringLiteral("celula"));
+    cell->addItem(QStringLiteral("Conta contábil de resultado"));
+    grid->setCellWidget(0, 0, cell);
+    QMdiSubWindow *sub = area->addSubWindow(window);
+    sub->resize(500, 400);
+    frame.show();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    ASSERT_TRUE(combo->isVisible() && close->isVisible() && cell->isVisible());
+    const QString faults = textsCut(&frame).join(QLatin1Char('\n'));
+    for (const char *seen : {"QComboBox tipo: \"<Não definido>\"", "QToolButton fechar: \"X\""})
+        EXPECT_TRUE(faults.contains(QString::fromUtf8(seen))) << seen << "\nfaults:\n" << qPrintable(faults);
+    EXPECT_FALSE(faults.contains(QStringLiteral("celula"))) << qPrintable(faults);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sqlite, WindowPictures, ::testing::Values(TestBackend::Sqlite), testBackendName);
 
 } // namespace
