@@ -45,9 +45,11 @@
 #include "user_input.h"
 
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QIcon>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QLegend>
 #include <QChartView>
 #include <QStandardItemModel>
@@ -59,6 +61,7 @@
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
@@ -598,19 +601,37 @@ TEST_P(WindowPictures, AuthorisationDatabaseChooserAndFileDialogs)
             EXPECT_LE(metrics.horizontalAdvance(chooser.Grid_Bancos->item(r, c)->text()), chooser.Grid_Bancos->columnWidth(c))
                 << r << "," << c;
 
-    // The program's save dialog (Qt's own): folders and dates in Portuguese.
-    QTimer::singleShot(0, [] {
+    // The program's save dialog (Qt's own): folders and dates in Portuguese, over a folder of
+    // known names and dates (the dialog's settings are the test program's own).
+    QTemporaryDir listed;
+    ASSERT_TRUE(listed.isValid());
+    ASSERT_TRUE(QDir(listed.path()).mkdir(QStringLiteral("Exportação contábil")));
+    for (const auto &[name, modified] : {std::pair{"Balancete de agosto.pdf", QDateTime(QDate(2026, 8, 28), QTime(23, 58))},
+                                         std::pair{"Razão analítico do grupo sul.pdf", QDateTime(QDate(2026, 12, 31), QTime(8, 0))}}) {
+        QFile file(listed.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(180000, 'x'));
+        file.flush();
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    QTimer::singleShot(0, [folder = listed.path()] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
-        dialog->setDirectory(QDir::homePath());
-        for (int i = 0; i < 20; ++i)
-            QTest::qWait(25);
+        // Closed also when a check below stops the case.
+        const auto close = qScopeGuard([dialog] { dialog->reject(); });
+        dialog->setDirectory(folder);
+        auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        ASSERT_NE(list, nullptr);
+        // The list fills from a thread of its own.
+        for (int i = 0; i < 200 && list->model()->rowCount(list->rootIndex()) < 3; ++i)
+            QTest::qWait(20);
+        ASSERT_EQ(list->model()->rowCount(list->rootIndex()), 3);
+        for (int i = 0; i < 5; ++i)
+            QTest::qWait(10);
         savePicture(dialog, QStringLiteral("save_file_dialog"));
         for (const QString &fault : textsCut(dialog) + columnsCut(dialog))
             ADD_FAILURE() << "save file dialog: " << qPrintable(fault);
         // The dates whole in their column.
-        auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
-        ASSERT_NE(list, nullptr);
         EXPECT_GE(list->columnWidth(3), list->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00")));
         const QStringList english{QStringLiteral("Folder"), QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Apr"),
                                   QStringLiteral("May"), QStringLiteral("Aug"), QStringLiteral("Sep"), QStringLiteral("Oct"),
@@ -622,7 +643,6 @@ TEST_P(WindowPictures, AuthorisationDatabaseChooserAndFileDialogs)
                     for (const QString &word : english)
                         EXPECT_FALSE(text.contains(word)) << qPrintable(text);
                 }
-        dialog->reject();
     });
     SaveFileRequest save;
     save.title = QStringLiteral("Salvar relatório");
