@@ -21,6 +21,17 @@
 
 namespace {
 
+// A file of `bytes` bytes last modified at `modified`.
+bool writeFile(const QString &path, int bytes, const QDateTime &modified)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QByteArray(bytes, 'x'));
+    file.flush(); // the write would set the time again
+    return file.setFileTime(modified, QFileDevice::FileModificationTime);
+}
+
 TEST(FileDialogColumns, FolderKindAndDatesReadInPortuguese)
 {
     const QLocale previous;
@@ -29,14 +40,7 @@ TEST(FileDialogColumns, FolderKindAndDatesReadInPortuguese)
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Exportacao")));
     // A month whose English and Portuguese names differ.
-    const QDateTime march(QDate(2026, 3, 9), QTime(14, 5));
-    {
-        QFile file(dir.filePath(QStringLiteral("lancamentos.txt")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("1");
-        file.flush(); // the write would set the time again
-        ASSERT_TRUE(file.setFileTime(march, QFileDevice::FileModificationTime));
-    }
+    ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("lancamentos.txt")), 1, QDateTime(QDate(2026, 3, 9), QTime(14, 5))));
 
     QFileDialog dialog;
     showRegionalFileColumns(dialog);
@@ -117,14 +121,8 @@ TEST_P(FileDialogColumnsRead, InAnyFontAndAfterAnyFormerDialog)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Exportacao")));
-    const QDateTime modified(QDate(2026, 8, 28), QTime(23, 58));
-    {
-        QFile file(dir.filePath(QStringLiteral("lancamentos_contabeis_de_agosto_de_2026_grupo_sul.txt")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(3000000, 'x'));
-        file.flush();
-        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
-    }
+    ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("lancamentos_contabeis_de_agosto_de_2026_grupo_sul.txt")), 3000000,
+                          QDateTime(QDate(2026, 8, 28), QTime(23, 58))));
 
     QFileDialog dialog;
     showRegionalFileColumns(dialog);
