@@ -526,21 +526,31 @@ TEST_P(WindowPictures, ExportWindowDuringAnExport)
     EXPECT_EQ(pictured, 1);
 }
 
-TEST_P(WindowPictures, DynamicReportWindowAndFormulaEditor)
+// The dynamic report opened in the frame over the demo month's rows (kept in `rows`).
+CUBOAPRESENTACAO *dynamicReportOfAMonth(Recordset &rows)
 {
-    MDI_MENU &f = frame();
     // The work table of the demo month, as the export window's "Gerar" leaves it.
     gConexao->execute(QStringLiteral("EXEC P_EXP_CTB_EXP_MOV_PROC_ALL ?,?,?,?"),
                       {qint32(1), QStringLiteral("1,2,3,4,5"), QDate(2026, 3, 1), QDate(2026, 3, 31)});
-    Recordset rows;
-    ASSERT_TRUE(DemoPivot::openRows(rows, DemoPivot::criterion({1, 2, 3, 4, 5}, QStringLiteral("'2026-03-01'"),
-                                                                QStringLiteral("'2026-03-31'"))));
+    if (!DemoPivot::openRows(rows, DemoPivot::criterion({1, 2, 3, 4, 5}, QStringLiteral("'2026-03-01'"),
+                                                        QStringLiteral("'2026-03-31'"))))
+        return nullptr;
     gCamposCubo = DemoPivot::definitions();
     CUBOAPRESENTACAO *w = CUBOAPRESENTACAO::showWindow();
-    ASSERT_NE(w, nullptr);
+    if (!w)
+        return nullptr;
     w->CarregaApresentacao(DemoPivot::callingWindow(), &rows, QStringLiteral("Movimento de março"),
                            QStringLiteral("LOJAS QUENDRAL DO SUL\r\nMarço de 2026"));
     QApplication::processEvents();
+    return w;
+}
+
+TEST_P(WindowPictures, DynamicReportWindowAndFormulaEditor)
+{
+    MDI_MENU &f = frame();
+    Recordset rows;
+    CUBOAPRESENTACAO *w = dynamicReportOfAMonth(rows);
+    ASSERT_NE(w, nullptr);
     check(&f, QStringLiteral("dynamic_report"), false, kScreen);
     for (const QString &fault : faultsIn(w))
         ADD_FAILURE() << "dynamic report: " << qPrintable(fault);
@@ -573,6 +583,40 @@ TEST_P(WindowPictures, DynamicReportWindowAndFormulaEditor)
     editor.CarregaFatos(&w->cube());
     editor.show();
     check(&editor, QStringLiteral("formula_editor"));
+    gCamposCubo.clear();
+}
+
+// The filter panel over the report, opened from a fact cell's shortcut menu, measured with the
+// frame.
+TEST_P(WindowPictures, DynamicReportFilterPanel)
+{
+    MDI_MENU &f = frame();
+    Recordset rows;
+    CUBOAPRESENTACAO *w = dynamicReportOfAMonth(rows);
+    ASSERT_NE(w, nullptr);
+    // The lowest, rightmost fact cell in view as the report opens.
+    QTableView *cells = w->ContourCubeX1->table();
+    QModelIndex fact;
+    for (int r = std::min(cells->model()->rowCount(), 100) - 1; r >= 0 && !fact.isValid(); --r)
+        for (int c = cells->model()->columnCount() - 1; c >= 0 && !fact.isValid(); --c)
+            if (cells->viewport()->rect().contains(cells->visualRect(cells->model()->index(r, c))))
+                fact = cells->model()->index(r, c);
+    ASSERT_TRUE(fact.isValid());
+    const QRect cell = cells->visualRect(fact);
+    QTest::mouseClick(cells->viewport(), Qt::LeftButton, {}, cell.center());
+    const PopupMenuHandler previous = setPopupMenuHandler([](QWidget *, const QPoint &, const QList<PopupMenuItem> &items) {
+        for (const PopupMenuItem &item : items)
+            if (item.text.startsWith(QStringLiteral("Filtros: ")))
+                return item.command;
+        return 0;
+    });
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, cell.center(), cells->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(cells->viewport(), &menu);
+    setPopupMenuHandler(previous);
+    ASSERT_TRUE(w->FRM_FILTRO->isVisible()) << qPrintable(boxes.texts().join(QLatin1Char('|')));
+    check(&f, QStringLiteral("dynamic_report_filter_panel"), false, kScreen);
+    QTest::mouseClick(w->CMD_FECHA_FILTRO, Qt::LeftButton);
+    EXPECT_FALSE(w->FRM_FILTRO->isVisible());
     gCamposCubo.clear();
 }
 
