@@ -295,6 +295,9 @@ void CUBOAPRESENTACAO::buildControls()
     CBO_FILTROS = new QComboBox(FRM_FILTRO);
     CBO_FILTROS->setObjectName(QStringLiteral("CBO_FILTROS"));
     CBO_FILTROS->addItems({QStringLiteral("="), QStringLiteral(">"), QStringLiteral("<")});
+    // The operator whole beside its arrow: the value's box gives way when the panel is narrow.
+    CBO_FILTROS->setMinimumContentsLength(2);
+    CBO_FILTROS->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     TXT_VALOR_FILTRO = new QLineEdit(FRM_FILTRO);
     TXT_VALOR_FILTRO->setObjectName(QStringLiteral("TXT_VALOR_FILTRO"));
     CMD_APLICA_FILTRO = new QPushButton(QStringLiteral("Aplicar Filtro"), FRM_FILTRO);

@@ -45,9 +45,11 @@
 #include "user_input.h"
 
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QIcon>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QLegend>
 #include <QListWidget>
 #include <QChartView>
@@ -60,6 +62,7 @@
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
@@ -524,21 +527,31 @@ TEST_P(WindowPictures, ExportWindowDuringAnExport)
     EXPECT_EQ(pictured, 1);
 }
 
-TEST_P(WindowPictures, DynamicReportWindowAndFormulaEditor)
+// The dynamic report opened in the frame over the demo month's rows (kept in `rows`).
+CUBOAPRESENTACAO *dynamicReportOfAMonth(Recordset &rows)
 {
-    MDI_MENU &f = frame();
     // The work table of the demo month, as the export window's "Gerar" leaves it.
     gConexao->execute(QStringLiteral("EXEC P_EXP_CTB_EXP_MOV_PROC_ALL ?,?,?,?"),
                       {qint32(1), QStringLiteral("1,2,3,4,5"), QDate(2026, 3, 1), QDate(2026, 3, 31)});
-    Recordset rows;
-    ASSERT_TRUE(DemoPivot::openRows(rows, DemoPivot::criterion({1, 2, 3, 4, 5}, QStringLiteral("'2026-03-01'"),
-                                                                QStringLiteral("'2026-03-31'"))));
+    if (!DemoPivot::openRows(rows, DemoPivot::criterion({1, 2, 3, 4, 5}, QStringLiteral("'2026-03-01'"),
+                                                        QStringLiteral("'2026-03-31'"))))
+        return nullptr;
     gCamposCubo = DemoPivot::definitions();
     CUBOAPRESENTACAO *w = CUBOAPRESENTACAO::showWindow();
-    ASSERT_NE(w, nullptr);
+    if (!w)
+        return nullptr;
     w->CarregaApresentacao(DemoPivot::callingWindow(), &rows, QStringLiteral("Movimento de março"),
                            QStringLiteral("LOJAS QUENDRAL DO SUL\r\nMarço de 2026"));
     QApplication::processEvents();
+    return w;
+}
+
+TEST_P(WindowPictures, DynamicReportWindowAndFormulaEditor)
+{
+    MDI_MENU &f = frame();
+    Recordset rows;
+    CUBOAPRESENTACAO *w = dynamicReportOfAMonth(rows);
+    ASSERT_NE(w, nullptr);
     check(&f, QStringLiteral("dynamic_report"), false, kScreen);
     for (const QString &fault : faultsIn(w))
         ADD_FAILURE() << "dynamic report: " << qPrintable(fault);
@@ -604,6 +617,40 @@ TEST_P(WindowPictures, DynamicReportWindowAndFormulaEditor)
     gCamposCubo.clear();
 }
 
+// The filter panel over the report, opened from a fact cell's shortcut menu, measured with the
+// frame.
+TEST_P(WindowPictures, DynamicReportFilterPanel)
+{
+    MDI_MENU &f = frame();
+    Recordset rows;
+    CUBOAPRESENTACAO *w = dynamicReportOfAMonth(rows);
+    ASSERT_NE(w, nullptr);
+    // The lowest, rightmost fact cell in view as the report opens.
+    QTableView *cells = w->ContourCubeX1->table();
+    QModelIndex fact;
+    for (int r = std::min(cells->model()->rowCount(), 100) - 1; r >= 0 && !fact.isValid(); --r)
+        for (int c = cells->model()->columnCount() - 1; c >= 0 && !fact.isValid(); --c)
+            if (cells->viewport()->rect().contains(cells->visualRect(cells->model()->index(r, c))))
+                fact = cells->model()->index(r, c);
+    ASSERT_TRUE(fact.isValid());
+    const QRect cell = cells->visualRect(fact);
+    QTest::mouseClick(cells->viewport(), Qt::LeftButton, {}, cell.center());
+    const PopupMenuHandler previous = setPopupMenuHandler([](QWidget *, const QPoint &, const QList<PopupMenuItem> &items) {
+        for (const PopupMenuItem &item : items)
+            if (item.text.startsWith(QStringLiteral("Filtros: ")))
+                return item.command;
+        return 0;
+    });
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, cell.center(), cells->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(cells->viewport(), &menu);
+    setPopupMenuHandler(previous);
+    ASSERT_TRUE(w->FRM_FILTRO->isVisible()) << qPrintable(boxes.texts().join(QLatin1Char('|')));
+    check(&f, QStringLiteral("dynamic_report_filter_panel"), false, kScreen);
+    QTest::mouseClick(w->CMD_FECHA_FILTRO, Qt::LeftButton);
+    EXPECT_FALSE(w->FRM_FILTRO->isVisible());
+    gCamposCubo.clear();
+}
+
 TEST_P(WindowPictures, AuthorisationDatabaseChooserAndFileDialogs)
 {
     ProcedureAuthorisationRequest request;
@@ -629,19 +676,37 @@ TEST_P(WindowPictures, AuthorisationDatabaseChooserAndFileDialogs)
             EXPECT_LE(metrics.horizontalAdvance(chooser.Grid_Bancos->item(r, c)->text()), chooser.Grid_Bancos->columnWidth(c))
                 << r << "," << c;
 
-    // The program's save dialog (Qt's own): folders and dates in Portuguese.
-    QTimer::singleShot(0, [] {
+    // The program's save dialog (Qt's own): folders and dates in Portuguese, over a folder of
+    // known names and dates (the dialog's settings are the test program's own).
+    QTemporaryDir listed;
+    ASSERT_TRUE(listed.isValid());
+    ASSERT_TRUE(QDir(listed.path()).mkdir(QStringLiteral("Exportação contábil")));
+    for (const auto &[name, modified] : {std::pair{"Balancete de agosto.pdf", QDateTime(QDate(2026, 8, 28), QTime(23, 58))},
+                                         std::pair{"Razão analítico do grupo sul.pdf", QDateTime(QDate(2026, 12, 31), QTime(8, 0))}}) {
+        QFile file(listed.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(180000, 'x'));
+        file.flush();
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    QTimer::singleShot(0, [folder = listed.path()] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
-        dialog->setDirectory(QDir::homePath());
-        for (int i = 0; i < 20; ++i)
-            QTest::qWait(25);
+        // Closed also when a check below stops the case.
+        const auto close = qScopeGuard([dialog] { dialog->reject(); });
+        dialog->setDirectory(folder);
+        auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        ASSERT_NE(list, nullptr);
+        // The list fills from a thread of its own.
+        for (int i = 0; i < 200 && list->model()->rowCount(list->rootIndex()) < 3; ++i)
+            QTest::qWait(20);
+        ASSERT_EQ(list->model()->rowCount(list->rootIndex()), 3);
+        for (int i = 0; i < 5; ++i)
+            QTest::qWait(10);
         savePicture(dialog, QStringLiteral("save_file_dialog"));
         for (const QString &fault : textsCut(dialog) + columnsCut(dialog))
             ADD_FAILURE() << "save file dialog: " << qPrintable(fault);
         // The dates whole in their column.
-        auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
-        ASSERT_NE(list, nullptr);
         EXPECT_GE(list->columnWidth(3), list->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00")));
         const QStringList english{QStringLiteral("Folder"), QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Apr"),
                                   QStringLiteral("May"), QStringLiteral("Aug"), QStringLiteral("Sep"), QStringLiteral("Oct"),
@@ -653,7 +718,6 @@ TEST_P(WindowPictures, AuthorisationDatabaseChooserAndFileDialogs)
                     for (const QString &word : english)
                         EXPECT_FALSE(text.contains(word)) << qPrintable(text);
                 }
-        dialog->reject();
     });
     SaveFileRequest save;
     save.title = QStringLiteral("Salvar relatório");
@@ -716,6 +780,45 @@ TEST(WindowMeasures, SeeNarrowedControls)
                              "QListWidget lista:", "QTableView grade: scrolled", "QTableView grade: columns cut"})
         EXPECT_TRUE(faults.contains(QString::fromUtf8(seen))) << seen << "\nfaults:\n" << qPrintable(faults);
     EXPECT_EQ(place(false), QStringList());
+}
+
+// A frame's measures reach the controls of the windows in its work area, at any depth (a panel
+// inside a window), but not a control laid into a grid's cell, which scrolls with its grid.
+TEST(WindowMeasures, SeeTheWindowsInsideAFrame)
+{
+    QWidget frame;
+    frame.resize(700, 500);
+    auto *area = new QMdiArea(&frame);
+    area->setGeometry(0, 0, 700, 500);
+    auto *window = new QWidget;
+    window->setObjectName(QStringLiteral("janela"));
+    auto *combo = new QComboBox(window);
+    combo->setObjectName(QStringLiteral("tipo"));
+    combo->addItem(QStringLiteral("<Não definido>"));
+    combo->setGeometry(10, 10, 40, combo->sizeHint().height());
+    auto *panel = new QGroupBox(QStringLiteral("Filtros"), window);
+    panel->setGeometry(10, 60, 300, 120);
+    auto *close = new QToolButton(panel);
+    close->setObjectName(QStringLiteral("fechar"));
+    close->setText(QStringLiteral("X"));
+    close->setGeometry(20, 30, 3, 20);
+    auto *grid = new QTableWidget(3, 2, window);
+    grid->setObjectName(QStringLiteral("grade"));
+    grid->setGeometry(10, 200, 400, 150);
+    auto *cell = new QComboBox;
+    cell->setObjectName(QStringLiteral("celula"));
+    cell->addItem(QStringLiteral("Conta contábil de resultado"));
+    grid->setCellWidget(0, 0, cell);
+    QMdiSubWindow *sub = area->addSubWindow(window);
+    sub->resize(500, 400);
+    frame.show();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    ASSERT_TRUE(combo->isVisible() && close->isVisible() && cell->isVisible());
+    const QString faults = textsCut(&frame).join(QLatin1Char('\n'));
+    for (const char *seen : {"QComboBox tipo: \"<Não definido>\"", "QToolButton fechar: \"X\""})
+        EXPECT_TRUE(faults.contains(QString::fromUtf8(seen))) << seen << "\nfaults:\n" << qPrintable(faults);
+    EXPECT_FALSE(faults.contains(QStringLiteral("celula"))) << qPrintable(faults);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, WindowPictures, ::testing::Values(TestBackend::Sqlite), testBackendName);

@@ -3,7 +3,7 @@
 // shows them (captions, labels, buttons, tabs, headers, combo boxes, text boxes), controls lower
 // than their text, toolbars that push buttons behind their "»", contents that cannot be scrolled
 // into view, grid columns cut or scrolled away while the grid has room for them, controls outside
-// the visible area.
+// the visible area. The windows inside a frame's work area are measured as the frame's own controls.
 #include "platform/ui/column_fit.h"
 
 #include <QAbstractButton>
@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -69,12 +70,13 @@ inline QString nameOf(const QWidget *w)
 }
 
 // Whether `w` lies inside a scroll area's viewport (a cell editor, an item widget): such a
-// control scrolls with its area and is not measured here.
+// control scrolls with its area and is not measured here. The work area of a frame is no such
+// area: the windows in it are measured with the frame.
 inline bool insideViewport(const QWidget *w, const QWidget *root)
 {
     for (const QWidget *p = w->parentWidget(); p && p != root; p = p->parentWidget())
         if (auto *area = qobject_cast<const QAbstractScrollArea *>(p->parentWidget()))
-            if (area->viewport() == p)
+            if (area->viewport() == p && !qobject_cast<const QMdiArea *>(area))
                 return true;
     return false;
 }
@@ -130,8 +132,10 @@ inline QStringList textsCut(QWidget *root)
                     button->width() - 4);
         } else if (auto *tool = qobject_cast<QToolButton *>(w)) {
             const QString text = shownText(tool->text());
-            if (!text.isEmpty() && tool->toolButtonStyle() != Qt::ToolButtonIconOnly
-                && !(tool->toolButtonStyle() == Qt::ToolButtonFollowStyle && !tool->icon().isNull()))
+            // A button with no picture shows its text whatever its style.
+            const bool iconOnly = tool->toolButtonStyle() == Qt::ToolButtonIconOnly
+                                  || tool->toolButtonStyle() == Qt::ToolButtonFollowStyle;
+            if (!text.isEmpty() && (tool->icon().isNull() || !iconOnly))
                 cut(text, metrics.horizontalAdvance(text), tool->width());
         } else if (auto *group = qobject_cast<QGroupBox *>(w)) {
             if (!group->title().isEmpty())

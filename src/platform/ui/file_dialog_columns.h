@@ -5,5 +5,7 @@
 class QFileDialog;
 
 // Puts the file list of `dialog` (Qt's own dialog, not the desktop's) through a model that shows
-// the kind and the date so. The dialog owns that model.
+// the kind and the date so. The dialog owns that model. The list's columns are kept as wide as
+// their captions and what they show, measured in the list's fonts, whatever widths the user's
+// settings kept from a former dialog; the name takes the room left.
 void showRegionalFileColumns(QFileDialog &dialog);
