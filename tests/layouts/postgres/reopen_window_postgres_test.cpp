@@ -12,6 +12,7 @@
 #include "layouts/fixed_records_writer.h"
 #include "layouts/layout_common.h"
 #include "layouts/layouts.h"
+#include "platform/db/provider.h"
 #include "platform/system/paths.h"
 #include "tcp_relay.h"
 
@@ -243,6 +244,46 @@ TEST_P(WindowAfterAFailedConnection, ABranchCnpjReadThatFailedWritesNoFile)
         << qPrintable(boxes.texts().join(QLatin1Char('|')));
     EXPECT_FALSE(QFile::exists(Paths::localPath(kPeriodFile)));
     EXPECT_TRUE(lockedAtEnd().isEmpty());
+}
+
+// The server away: the messages say so. The generation's box gives the cause after its sentence,
+// the connection routine's dialog keeps its first line and says the server does not answer, the
+// driver's text under its details.
+TEST_P(WindowAfterAFailedConnection, TheServerAwayIsSaidInTheMessages)
+{
+    CTB_EXP_LANCTO_CONT *w = openForMarch({1, 2});
+    ASSERT_NE(w, nullptr);
+    gerar(w);
+    ASSERT_GT(w->LstMovimento->listCount(), 0) << qPrintable(boxes.texts().join(QLatin1Char('|')));
+    relay->cut();
+    gerar(w);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].startsWith(msgGeracaoNaoRealizada()));
+    EXPECT_TRUE(boxes.texts()[0].contains(msgConexaoServidorPerdida())) << qPrintable(boxes.texts()[0]);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].explanation.startsWith(QStringLiteral("Código de Erro gerado pelo programa.\r\n")))
+        << qPrintable(errors[0].explanation);
+    EXPECT_TRUE(errors[0].explanation.contains(msgServidorNaoConecta())) << qPrintable(errors[0].explanation);
+    EXPECT_FALSE(errors[0].details.contains(msgServidorNaoConecta())) << qPrintable(errors[0].details);
+}
+
+// "Gerar arquivo de exportação" with the server away: one message for the press.
+TEST_P(WindowAfterAFailedConnection, AnExportWithTheServerAwayIsToldOnce)
+{
+    CTB_EXP_LANCTO_CONT *w = searchedMarch();
+    ASSERT_NE(w, nullptr);
+    relay->cut();
+    errors.clear();
+    exportAs(w, QStringLiteral("ZEMBRAVEL"));
+    // The question before the export is no message of the fault.
+    QStringList told;
+    for (const MessageBoxRequest &box : boxes.shown())
+        if (box.buttons == MessageBoxButtons::Ok)
+            told << box.text;
+    for (const ErrorDialogContent &error : errors)
+        told << error.explanation;
+    EXPECT_EQ(told.size(), 1) << qPrintable(told.join(QLatin1Char('|')));
+    EXPECT_TRUE(w->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Postgres, WindowAfterAFailedConnection, ::testing::Values(TestBackend::Postgres),
