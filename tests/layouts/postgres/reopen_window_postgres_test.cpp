@@ -139,6 +139,13 @@ TEST_P(WindowAfterAFailedConnection, TheServerAwayDuringGerarThenBackCostsNoWind
         << qPrintable(boxes.texts().join(QLatin1Char('|')));
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.first().connectionEnabled);
+    // Both say the server is away: the box after its sentence, the dialog under its first line,
+    // the driver's text under the dialog's details.
+    EXPECT_TRUE(boxes.texts().last().contains(msgConexaoServidorPerdida())) << qPrintable(boxes.texts().last());
+    EXPECT_TRUE(errors.first().explanation.startsWith(QStringLiteral("Código de Erro gerado pelo programa.\r\n")))
+        << qPrintable(errors.first().explanation);
+    EXPECT_TRUE(errors.first().explanation.contains(msgServidorNaoConecta())) << qPrintable(errors.first().explanation);
+    EXPECT_FALSE(errors.first().details.contains(msgServidorNaoConecta())) << qPrintable(errors.first().details);
     EXPECT_EQ(w->LstMovimento->listCount(), 0);
     EXPECT_TRUE(w->isEnabled());
     EXPECT_FALSE(gConexao->isOpen());
@@ -244,27 +251,6 @@ TEST_P(WindowAfterAFailedConnection, ABranchCnpjReadThatFailedWritesNoFile)
         << qPrintable(boxes.texts().join(QLatin1Char('|')));
     EXPECT_FALSE(QFile::exists(Paths::localPath(kPeriodFile)));
     EXPECT_TRUE(lockedAtEnd().isEmpty());
-}
-
-// The server away: the messages say so. The generation's box gives the cause after its sentence,
-// the connection routine's dialog keeps its first line and says the server does not answer, the
-// driver's text under its details.
-TEST_P(WindowAfterAFailedConnection, TheServerAwayIsSaidInTheMessages)
-{
-    CTB_EXP_LANCTO_CONT *w = openForMarch({1, 2});
-    ASSERT_NE(w, nullptr);
-    gerar(w);
-    ASSERT_GT(w->LstMovimento->listCount(), 0) << qPrintable(boxes.texts().join(QLatin1Char('|')));
-    relay->cut();
-    gerar(w);
-    ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_TRUE(boxes.texts()[0].startsWith(msgGeracaoNaoRealizada()));
-    EXPECT_TRUE(boxes.texts()[0].contains(msgConexaoServidorPerdida())) << qPrintable(boxes.texts()[0]);
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].explanation.startsWith(QStringLiteral("Código de Erro gerado pelo programa.\r\n")))
-        << qPrintable(errors[0].explanation);
-    EXPECT_TRUE(errors[0].explanation.contains(msgServidorNaoConecta())) << qPrintable(errors[0].explanation);
-    EXPECT_FALSE(errors[0].details.contains(msgServidorNaoConecta())) << qPrintable(errors[0].details);
 }
 
 // "Gerar arquivo de exportação" with the server away: one message for the press.
