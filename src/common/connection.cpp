@@ -610,9 +610,12 @@ bool ConectaBanco(DbConnection &conexao)
     }
 
     // A file that is there but holds no connection section (another program's file, or garbage)
-    // cannot be read as a configuration: said once, naming the file, and no entry is loaded.
+    // cannot be read as a configuration: said once, naming the file, and no entry is loaded. Every
+    // statement of a user action comes here first: the action is told once, as a failed open.
     if (gTipoBanco.isEmpty() && ini->exists() && !ini->hasSection(kSecaoBanco)) {
-        MsgInconsistencia(msgConfiguracaoIlegivel(Paths::localPath(gArquivoIni)));
+        if (!conexao.reopenSpent())
+            MsgInconsistencia(msgConfiguracaoIlegivel(Paths::localPath(gArquivoIni)));
+        conexao.noteReopenAttempt();
         return false;
     }
 

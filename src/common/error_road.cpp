@@ -117,10 +117,16 @@ ErrorDialogContent errorDialogContent(const RunTimeError &erro, bool exibeCancel
     content.screenName = nomeTela.trimmed();
     // An error that says itself what is wrong (which file, and what with it) is shown in its own
     // words; the driver's text stays under the details.
-    content.explanation = erro.message().isEmpty()
-                              ? errorExplanation(erro.number())
-                              : erro.message() + kCrLf + kCrLf
-                                    + QStringLiteral("Clique no botão Detalhes para maiores informações.");
+    // E_FAIL keeps its first line; the cause takes the place of its empty line.
+    const QString details = QStringLiteral("Clique no botão Detalhes para maiores informações.");
+    if (erro.message().isEmpty())
+        content.explanation = errorExplanation(erro.number());
+    else if (erro.number() == RunTimeErrorNumber::Fail) {
+        QStringList lines = errorExplanation(erro.number()).split(kCrLf);
+        lines[1] = erro.message();
+        content.explanation = lines.join(kCrLf);
+    } else
+        content.explanation = erro.message() + kCrLf + kCrLf + details;
     content.details = errorDetailsText(erro.number(), erro.description());
     content.cancelEnabled = exibeCancelar;
     content.repeatEnabled = exibeRepetir;

@@ -7,6 +7,7 @@
 #include "common/sql_log.h"
 #include "platform/core/run_time_error.h"
 #include "platform/db/db_connection.h"
+#include "platform/db/db_error_kinds.h"
 #include "platform/db/sql_literal.h"
 #include "platform/ini/private_profile.h"
 
@@ -17,6 +18,9 @@ const QString kDatabaseErrorSource = QStringLiteral("Erro banco de dados");
 bool gLastOpenFailed = false;
 // The error of the last failed open that no window showed (a lost connection).
 std::optional<RunTimeError> gUnshownOpenError;
+// The user action (ReopenOnce::currentAction) in which the clerk cancelled a read that a lock
+// refused.
+quint64 gHeldReadCancelledIn = 0;
 bool gLastLookupFailed = false;
 
 DbConnection &conexao()
@@ -191,6 +195,11 @@ bool lastRecordsetOpenFailed()
     return gLastOpenFailed;
 }
 
+bool lastReadFailureTold()
+{
+    return gLastOpenFailed && !gUnshownOpenError;
+}
+
 void reportFailedRead(const QString &frase)
 {
     if (gLastOpenFailed && gUnshownOpenError)
@@ -232,15 +241,32 @@ bool openOnRoad(Recordset &rs, bool semTimeout, const Statement &statement, cons
                 connection.closeAfterFailure();
                 ConectaBanco(connection);
                 gLastOpenFailed = true;  // after the reopen, whose own reads run through here
-                gUnshownOpenError = error;
+                // A reopen that failed told the clerk (its error dialog, in this action or an
+                // earlier step of it): nothing of the read is left to tell.
+                if (connection.isOpen())
+                    gUnshownOpenError = error;
+                else
+                    gUnshownOpenError.reset();
+                return false;
+            }
+            // A read that another program's or session's lock refused may succeed once the lock
+            // is gone: the clerk may repeat it. Every read of the action meets the same lock, so
+            // once the clerk cancelled, the action's further refused reads fail without asking.
+            const bool heldByAnother = isLockWaitFailure(providerErrorOf(error, connection.errors()));
+            const quint64 action = ReopenOnce::currentAction();
+            if (heldByAnother && action != 0 && gHeldReadCancelledIn == action) {
+                gLastOpenFailed = true;
+                gUnshownOpenError.reset();
                 return false;
             }
             bool escolheuConexao = false;
-            const bool repeat = TrataErro(error, true, false, false, escolheuConexao, false, QString());
+            const bool repeat = TrataErro(error, true, heldByAnother, false, escolheuConexao, false, QString());
             gLastOpenFailed = true;
             gUnshownOpenError.reset();
             if (repeat)
                 continue;
+            if (heldByAnother)
+                gHeldReadCancelledIn = action;
             return false;
         }
     }
@@ -341,6 +367,12 @@ QVariant BuscaValorCampo(const QString &tabela, const QString &campo, const QStr
             rs.close();
             return result;
         } catch (const RunTimeError &error) {
+            // The connection could not be opened again in this action and the clerk answered its
+            // error dialog: the look-up fails without asking again.
+            if (error.number() == RunTimeErrorNumber::Fail && conexao().reopenSpent()) {
+                gLastLookupFailed = true;
+                return result;
+            }
             bool escolheuConexao = false;
             if (TrataErro(error, true, true, false, escolheuConexao, false, QString()))
                 continue;

@@ -33,6 +33,9 @@ bool lastRecordsetOpenFailed();
 // lost connection, reopened without a word) is shown as the inconsistency box with `frase` (what
 // could not be read) and the error under its details; after the error dialog nothing more is said.
 void reportFailedRead(const QString &frase);
+// After an AbreRecordset that failed: whether the clerk was told already (its error dialog, or the
+// dialog of the connection that could not be opened again).
+bool lastReadFailureTold();
 
 // INSERT; true, or raises the provider's error / error 9999.
 bool IncluiRegistro(const QString &tabela, const QStringList &campos, const QStringList &valores, bool manterCaixa,

@@ -524,6 +524,8 @@ void CTB_EXP_LANCTO_CONT::closeEvent(QCloseEvent *event)
 
 CTB_EXP_LANCTO_CONT *CTB_EXP_LANCTO_CONT::showWindow()
 {
+    // Opening the window, the main frame's load with it, is one user action.
+    const ReopenOnce oneReopen;
     if (!sInstance) {
         auto *window = new CTB_EXP_LANCTO_CONT;
         QMdiSubWindow *sub = MDI_MENU::instance().addChildWindow(window);

@@ -889,7 +889,8 @@ void ExportarLayoutZembravel(const ReviewGridCells &grid, ZembravelOptions optio
     // Read as empty after a failure, the setting would be taken for 0 and change the file.
     const std::optional<bool> ignorar = ignorarCentroCustoExportacao();
     if (!ignorar) {
-        MsgInconsistencia(msgErroLerParametroCentroCusto());
+        if (!lastReadFailureTold())
+            MsgInconsistencia(msgErroLerParametroCentroCusto());
         return;
     }
     options.ignorarCentroCusto = *ignorar;

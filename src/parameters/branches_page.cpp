@@ -13,6 +13,7 @@
 #include "common/widgets/user_action.h"
 #include "lookup/lookup_setups.h"
 #include "parameters/branch_accounts.h"
+#include "parameters/code_box_refusal.h"
 #include "parameters/ctb_conf.h"
 #include "parameters/ctb_conf_widgets.h"
 #include "parameters/party_lists.h"
@@ -254,10 +255,12 @@ void CTB_CONF::ValidaCentroCusto(QLineEdit *code, QLineEdit *description, qint32
         }
         const CostCentre centre = findCostCentre(typed);
         if (!centre.found) {
-            if (centre.readFailed)
+            if (centre.readFailed) {
                 reportFailedRead(msgLeituraCentroCustoFalhou());
-            else
+            } else {
                 MsgInformacao(QStringLiteral("Centro de custo não encontrado ou não recebe lançamentos."));
+                noteCodeRefused(code);
+            }
             SetaFoco(code);
             return;
         }

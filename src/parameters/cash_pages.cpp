@@ -1,9 +1,11 @@
 #include "parameters/cash_pages.h"
 
 #include "common/widgets/user_action.h"
+#include "parameters/code_box_refusal.h"
 #include "parameters/ctb_conf_widgets.h"
 #include "common/error_road.h"
 #include "common/globals.h"
+#include "common/sql_routines.h"
 #include "common/widgets/grid_routines.h"
 #include "common/hourglass.h"
 #include "common/lists.h"
@@ -114,7 +116,8 @@ bool CashAccountsPage::eventFilter(QObject *watched, QEvent *event)
     // Leaving a box for another control looks its code up; a message box taking the focus does not.
     if (watched == TXT_FILIAL && lostFocusToControl(event))
         TXT_FILIAL_LostFocus();
-    if (watched == TXT_CD_CNT && lostFocusToControl(event))
+    // Leaving it again with the code it refused looks nothing up.
+    if (watched == TXT_CD_CNT && lostFocusToControl(event) && !refusedCodeUnchanged(TXT_CD_CNT))
         TXT_CD_CNT_LostFocus();
     return QWidget::eventFilter(watched, event);
 }
@@ -152,8 +155,12 @@ void CashAccountsPage::TXT_CD_CNT_LostFocus()
     const bool found = consultaItemCaixa(box);
     TXT_CD_CNT->setText(box.text);
     LBL_CNT_HIST->setText(box.label);
-    if (!found)
+    if (!found) {
+        // A read that failed refused nothing: leaving the box reads again.
+        if (!lastRecordsetOpenFailed())
+            noteCodeRefused(TXT_CD_CNT);
         TXT_CD_CNT->setFocus();
+    }
 }
 
 void CashAccountsPage::MSHCNTPARAM_DblClick()

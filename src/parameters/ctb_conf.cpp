@@ -2,6 +2,7 @@
 #include "common/widgets/user_action.h"
 #include "parameters/cash_pages.h"
 #include "parameters/client_accounts_page.h"
+#include "parameters/code_box_refusal.h"
 #include "parameters/export_locks.h"
 #include "parameters/export_locks_page.h"
 #include "parameters/nature_accounts_page.h"
@@ -450,10 +451,10 @@ bool CTB_CONF::eventFilter(QObject *watched, QEvent *event)
             SelecionaTexto(static_cast<QWidget *>(watched));
     } else if (!mBusy && lostFocusToControl(event)) {
         // Leaving the box for another control of the window looks its code up; a message box
-        // or a menu taking the focus does not.
-        if (watched == TXT_CdCentroCusto)
+        // or a menu taking the focus does not, nor leaving it again with the code it refused.
+        if (watched == TXT_CdCentroCusto && !refusedCodeUnchanged(TXT_CdCentroCusto))
             ValidaCentroCusto(TXT_CdCentroCusto, TXT_DsCentroCusto, mCdCentroCusto);
-        else if (watched == TXT_CdCentroCustoFiliais)
+        else if (watched == TXT_CdCentroCustoFiliais && !refusedCodeUnchanged(TXT_CdCentroCustoFiliais))
             ValidaCentroCusto(TXT_CdCentroCustoFiliais, TXT_DsCentroCustoFiliais, mCdCentroCusto);
     } else if (event->type() == QEvent::MouseButtonPress) {
         for (EditableArrayGrid *grid : {TDBGCartao, TDBGCartaoComissao, TDBGConvenio, TDBGConvenioPBM})

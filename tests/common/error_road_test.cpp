@@ -88,6 +88,19 @@ TEST(ErrorDialogContentRules, AnErrorsOwnMessageIsItsExplanation)
     EXPECT_EQ(content.details, QStringLiteral("-2147217900 - attempt to write a readonly database"));
 }
 
+// E_FAIL with a cause of its own (the server not answering, a file that cannot be opened) keeps
+// its first line; the cause takes the place of the empty line under it.
+TEST(ErrorDialogContentRules, AnEFailsCauseStandsUnderItsFirstLine)
+{
+    const RunTimeError error(-2147467259, QStringLiteral("Provedor de dados"),
+                             QStringLiteral("could not connect to server: Connection refused"),
+                             QStringLiteral("O servidor não responde."));
+    const ErrorDialogContent content = errorDialogContent(error, true, true, true, QString());
+    EXPECT_EQ(content.explanation, QStringLiteral("Código de Erro gerado pelo programa.\r\nO servidor não responde.\r\n"
+                                                  "Clique no botão Detalhes para maiores informações."));
+    EXPECT_EQ(content.details, QStringLiteral("-2147467259 - could not connect to server: Connection refused"));
+}
+
 TEST(ErrorDialogContentRules, UserDataErrorDisablesAbortAndOpensDetails)
 {
     const RunTimeError error(ERRO_DADOS_USUARIO, QStringLiteral("Cliente"), QStringLiteral("Conta contábil não informada."));

@@ -4,34 +4,15 @@
 #include "export/generation_statements.h"
 #include "platform/db/provider.h"
 
+#include "immutable_file.h"
+
 #include <QFile>
-#include <fcntl.h>
 #include <functional>
 #include <iostream>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, GenerationLostLink, ::testing::Values(TestBackend::Sqlite), testBackendName);
 
 namespace {
-
-// Turns the file's immutable attribute on or off: while on, nobody (root included) may write the
-// file or open it for writing. False when the file system or the process's rights refuse it.
-bool setImmutable(const QString &path, bool on)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
 
 // What happens to the database file while the window is open, and how it is put right.
 struct FileFault {

@@ -3,6 +3,7 @@
 // period holds none, and the next search reads them. Instantiated for SQLite here and for
 // PostgreSQL in postgres/.
 #include "lost_link_fixture.h"
+#include "platform/db/provider.h"
 #include "export/search_statement.h"
 
 #include <QTest>
@@ -54,7 +55,10 @@ TEST_P(SearchReadFailure, ALostLinkIsNoEmptyPeriod)
     boxes.clear();
     clickButton(w->CmdRealizarPesquisa);
     ASSERT_EQ(boxes.shown().size(), 1) << qPrintable(boxes.texts().join('|'));
-    EXPECT_EQ(boxes.shown()[0].text, msgLeituraLancamentosFalhou());
+    // On a server the box says the link to it was lost.
+    EXPECT_EQ(boxes.shown()[0].text, postgres() ? msgLeituraLancamentosFalhou() + QStringLiteral("\r\n\r\n")
+                                                      + msgConexaoServidorPerdida()
+                                                : msgLeituraLancamentosFalhou());
     EXPECT_EQ(boxes.shown()[0].icon, MessageBoxIcon::Critical);
     EXPECT_FALSE(boxes.shown()[0].details.isEmpty());
     EXPECT_TRUE(errors.isEmpty());

@@ -3,6 +3,7 @@
 // rows could not be read is not saved over the stored rows, and the next load and save work without
 // closing the window. Instantiated for SQLite here and for PostgreSQL in postgres/.
 #include "window_fixture.h"
+#include "platform/db/provider.h"
 
 #include "parameters/branch_accounts.h"
 #include "parameters/client_accounts_page.h"
@@ -54,12 +55,13 @@ protected:
         other.execute(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
     }
 
-    // The one box a read on the lost link shows: `text`, the driver's words under its details, and
-    // no error dialog.
+    // The one box a read on the lost link shows: `text` (and, on a server, that the link to it was
+    // lost), the driver's words under its details, and no error dialog.
     void expectCouldNotRead(const QString &text)
     {
         ASSERT_EQ(boxes.shown().size(), 1) << qPrintable(boxes.texts().join('|'));
-        EXPECT_EQ(boxes.shown()[0].text, text);
+        EXPECT_EQ(boxes.shown()[0].text,
+                  postgres() ? text + QStringLiteral("\r\n\r\n") + msgConexaoServidorPerdida() : text);
         EXPECT_FALSE(boxes.shown()[0].details.isEmpty());
         EXPECT_TRUE(errors.isEmpty());
     }

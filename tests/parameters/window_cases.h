@@ -377,11 +377,65 @@ TEST_P(ParametersWindow, ApplyAndCopyServeOnlyTheCostCentreFound)
     pressKey(Qt::Key_Tab);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Centro de custo não encontrado ou não recebe lançamentos.")});
     EXPECT_TRUE(w->TXT_CdCentroCusto->hasFocus());
-    // Leaving it again for the button looks it up again, then the button refuses.
+    // Leaving it again for the button, the code untouched: the button refuses, and the box says
+    // nothing more of the code it refused.
     boxes.clear();
     QTest::mouseClick(w->CMD_AplicaCentroCusto, Qt::LeftButton);
-    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("Centro de custo não encontrado ou não recebe lançamentos."),
-                                          QStringLiteral("Informe o centro de custo corretamente.")}));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Informe o centro de custo corretamente.")});
+}
+
+// A code box that refused the code typed says so once per value typed: leaving it again, by Tab
+// or for another control, says nothing more; the same code typed again is told again.
+TEST_P(ParametersWindow, ACodeBoxSaysNotFoundOncePerValueTyped)
+{
+    struct Case {
+        const char *name;
+        int page;
+        QLineEdit *CTB_CONF::*box;
+        QString message;
+    };
+    const QList<Case> cases{
+        {"costCentre", ParameterPage::Filiais, &CTB_CONF::TXT_CdCentroCusto,
+         QStringLiteral("Centro de custo não encontrado ou não recebe lançamentos.")},
+        {"cashAccount", ParameterPage::ContasCaixa, &CTB_CONF::TXT_CD_CNT,
+         QStringLiteral("Registro solicitado não localizado.")},
+    };
+    CTB_CONF *w = open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        w->SSTab1->setCurrentIndex(c.page);
+        showActive(w);
+        QLineEdit *box = w->*c.box;
+        QTest::mouseClick(box, Qt::LeftButton);
+        ASSERT_TRUE(box->hasFocus());
+        box->selectAll();
+        typeText(QStringLiteral("99999"));
+        boxes.clear();
+        pressKey(Qt::Key_Tab);
+        EXPECT_EQ(boxes.texts(), QStringList{c.message});
+        ASSERT_TRUE(box->hasFocus());
+        const QString refused = box->text();
+
+        // Left again by Tab, then again after a click back into it: nothing more is said.
+        boxes.clear();
+        pressKey(Qt::Key_Tab);
+        EXPECT_FALSE(box->hasFocus());
+        QTest::mouseClick(box, Qt::LeftButton);
+        ASSERT_TRUE(box->hasFocus());
+        pressKey(Qt::Key_Tab);
+        EXPECT_FALSE(box->hasFocus());
+        EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(box->text(), refused);
+
+        // The same code typed again is a new value: told once more.
+        QTest::mouseClick(box, Qt::LeftButton);
+        pressKey(Qt::Key_End);
+        pressKey(Qt::Key_Backspace);
+        typeText(refused.right(1));
+        pressKey(Qt::Key_Tab);
+        EXPECT_EQ(boxes.texts(), QStringList{c.message});
+        box->clear();
+    }
 }
 
 TEST_P(ParametersWindow, CopyPanelReplacesTheDestinationsRows)

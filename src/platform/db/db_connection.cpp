@@ -557,6 +557,11 @@ ReopenOnce::~ReopenOnce()
     --gReopenScopeDepth;
 }
 
+quint64 ReopenOnce::currentAction()
+{
+    return gReopenScopeDepth > 0 ? gReopenScope : 0;
+}
+
 bool DbConnection::reopenSpent() const
 {
     return gReopenScopeDepth > 0 && mReopenSpentIn == gReopenScope;
@@ -731,7 +736,13 @@ void DbConnection::noteLinkLost(const DbError &error)
 void DbConnection::failWith(const DbError &error)
 {
     mErrors << error;
-    throw RunTimeError(error.number, error.source, error.description, error.message);
+    // A server connection that failed for want of its link: the clerk reads that the server is
+    // not answering; the driver's text stays the error's description.
+    QString message = error.message;
+    if (message.isEmpty() && error.number == DbErrorNumber::Fail && !mTarget.kind.isEmpty()
+        && mTarget.provider != DbProvider::Sqlite && (mLinkLost || mClosedByFailure))
+        message = msgConexaoServidorPerdida();
+    throw RunTimeError(error.number, error.source, error.description, message);
 }
 
 void DbConnection::fail(const QSqlQuery *query, const QString &fallbackText)

@@ -220,6 +220,9 @@ class ReopenOnce {
 public:
     ReopenOnce();
     ~ReopenOnce();
+    // The user action living now, counted from 1; 0 outside any scope. Callers that say a fault
+    // once per action keep the action in which they said it.
+    static quint64 currentAction();
     ReopenOnce(const ReopenOnce &) = delete;
     ReopenOnce &operator=(const ReopenOnce &) = delete;
 };

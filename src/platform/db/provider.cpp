@@ -112,13 +112,15 @@ QSqlDatabase openProviderConnection(const ConnectionTarget &target, const QStrin
         const QString text = driverErrorText(db);
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
-        failOpen(text.isEmpty() ? QStringLiteral("Falha ao abrir a conexão.") : text);
+        failOpen(text.isEmpty() ? QStringLiteral("Falha ao abrir a conexão.") : text,
+                 target.provider == DbProvider::Sqlite ? QString() : msgServidorNaoConecta());
     }
     if (target.provider == DbProvider::Sqlite && sqliteReadOnly(db)) {
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
-        failOpen(msgArquivoDadosSomenteLeitura(target.database), msgArquivoDadosSomenteLeitura(target.database));
+        failOpen(QString::fromUtf8(sqlite3_errstr(SQLITE_READONLY)),
+                 msgArquivoDadosNaoAbreSomenteLeitura(target.database));
     }
     return db;
 }

@@ -18,6 +18,14 @@ inline QString msgArquivoDadosSomenteLeitura(const QString &arquivo)
 {
     return QStringLiteral("O arquivo de dados \"%1\" está somente para leitura: não é possível gravar nele.").arg(arquivo);
 }
+// ... when the database file cannot be opened because it refuses writes (the program writes to
+// it from its start on).
+inline QString msgArquivoDadosNaoAbreSomenteLeitura(const QString &arquivo)
+{
+    return QStringLiteral("Não foi possível abrir o arquivo de dados \"%1\": ele está somente para leitura e o "
+                          "sistema precisa gravar nele. Libere a gravação do arquivo e tente novamente.")
+        .arg(arquivo);
+}
 // ... when another program holds the database file.
 inline QString msgArquivoDadosEmUso(const QString &arquivo)
 {
@@ -27,6 +35,18 @@ inline QString msgArquivoDadosEmUso(const QString &arquivo)
 inline QString msgArquivoDadosSubstituido(const QString &arquivo)
 {
     return QStringLiteral("O arquivo de dados \"%1\" foi movido ou substituído enquanto estava aberto.").arg(arquivo);
+}
+
+// ... when the database server cannot be reached or refuses the connection.
+inline QString msgServidorNaoConecta()
+{
+    return QStringLiteral("Não foi possível conectar ao servidor de banco de dados: ele não responde ou recusou a "
+                          "conexão.");
+}
+// ... when the link to the database server was lost (the server stopped or cannot be reached).
+inline QString msgConexaoServidorPerdida()
+{
+    return QStringLiteral("A conexão com o servidor de banco de dados foi perdida: o servidor não responde.");
 }
 
 // A value as it must stand inside an ODBC connection string so that it cannot add attributes.

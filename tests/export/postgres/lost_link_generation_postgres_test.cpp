@@ -1,6 +1,7 @@
 // "Gerar" after the server ended the window's session, on the PostgreSQL demo suite; and a
 // generation that the end of the session cut off in the middle.
 #include "lost_link_generation_cases.h"
+#include "platform/db/provider.h"
 
 INSTANTIATE_TEST_SUITE_P(Postgres, GenerationLostLink, ::testing::Values(TestBackend::Postgres), testBackendName);
 
@@ -29,8 +30,10 @@ TEST_P(GenerationCutOff, TheNextPressGeneratesAndNothingHalfWrittenRemains)
     boxes.clear();
     clickButton(w->CMD_GERAR);
     ASSERT_EQ(boxes.shown().size(), 1);
-    // The driver's English ("terminating connection ...") only under the details.
-    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Não foi possível gerar o movimento contábil."));
+    // The driver's English ("terminating connection ...") only under the details; the box says
+    // the link to the server was lost.
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Não foi possível gerar o movimento contábil.\r\n\r\n")
+                                         + msgConexaoServidorPerdida());
     EXPECT_FALSE(boxes.shown()[0].details.isEmpty());
     EXPECT_TRUE(w->isEnabled());
     EXPECT_EQ(w->LstMovimento->listCount(), 0);

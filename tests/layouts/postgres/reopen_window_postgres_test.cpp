@@ -12,6 +12,7 @@
 #include "layouts/fixed_records_writer.h"
 #include "layouts/layout_common.h"
 #include "layouts/layouts.h"
+#include "platform/db/provider.h"
 #include "platform/system/paths.h"
 #include "tcp_relay.h"
 
@@ -138,6 +139,13 @@ TEST_P(WindowAfterAFailedConnection, TheServerAwayDuringGerarThenBackCostsNoWind
         << qPrintable(boxes.texts().join(QLatin1Char('|')));
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.first().connectionEnabled);
+    // Both say the server is away: the box after its sentence, the dialog under its first line,
+    // the driver's text under the dialog's details.
+    EXPECT_TRUE(boxes.texts().last().contains(msgConexaoServidorPerdida())) << qPrintable(boxes.texts().last());
+    EXPECT_TRUE(errors.first().explanation.startsWith(QStringLiteral("Código de Erro gerado pelo programa.\r\n")))
+        << qPrintable(errors.first().explanation);
+    EXPECT_TRUE(errors.first().explanation.contains(msgServidorNaoConecta())) << qPrintable(errors.first().explanation);
+    EXPECT_FALSE(errors.first().details.contains(msgServidorNaoConecta())) << qPrintable(errors.first().details);
     EXPECT_EQ(w->LstMovimento->listCount(), 0);
     EXPECT_TRUE(w->isEnabled());
     EXPECT_FALSE(gConexao->isOpen());
@@ -243,6 +251,25 @@ TEST_P(WindowAfterAFailedConnection, ABranchCnpjReadThatFailedWritesNoFile)
         << qPrintable(boxes.texts().join(QLatin1Char('|')));
     EXPECT_FALSE(QFile::exists(Paths::localPath(kPeriodFile)));
     EXPECT_TRUE(lockedAtEnd().isEmpty());
+}
+
+// "Gerar arquivo de exportação" with the server away: one message for the press.
+TEST_P(WindowAfterAFailedConnection, AnExportWithTheServerAwayIsToldOnce)
+{
+    CTB_EXP_LANCTO_CONT *w = searchedMarch();
+    ASSERT_NE(w, nullptr);
+    relay->cut();
+    errors.clear();
+    exportAs(w, QStringLiteral("ZEMBRAVEL"));
+    // The question before the export is no message of the fault.
+    QStringList told;
+    for (const MessageBoxRequest &box : boxes.shown())
+        if (box.buttons == MessageBoxButtons::Ok)
+            told << box.text;
+    for (const ErrorDialogContent &error : errors)
+        told << error.explanation;
+    EXPECT_EQ(told.size(), 1) << qPrintable(told.join(QLatin1Char('|')));
+    EXPECT_TRUE(w->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Postgres, WindowAfterAFailedConnection, ::testing::Values(TestBackend::Postgres),
