@@ -403,9 +403,10 @@ TEST_P(ParametersWindow, ACodeBoxSaysNotFoundOncePerValueTyped)
     CTB_CONF *w = open();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        w->SSTab1->setCurrentIndex(c.page);
         showActive(w);
         QLineEdit *box = w->*c.box;
+        showTabOf(box);
+        ASSERT_EQ(w->SSTab1->currentIndex(), c.page);
         QTest::mouseClick(box, Qt::LeftButton);
         ASSERT_TRUE(box->hasFocus());
         box->selectAll();
