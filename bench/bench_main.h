@@ -21,6 +21,8 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace benchsuite {
 
@@ -49,12 +51,26 @@ public:
     BenchMain(const BenchMain &) = delete;
     BenchMain &operator=(const BenchMain &) = delete;
 
-    // Runs the benchmarks the command line selects (registered by now); the program's exit code:
-    // 1 when one failed.
+    // A ratio of medians to print after the run (bench_run.h), both sides by `measure` (wall
+    // milliseconds when empty).
+    void ratio(const std::string &name, const std::string &numerator, const std::string &denominator,
+               const std::string &measure = {})
+    {
+        mRatios.push_back({name, numerator, measure, denominator, measure});
+    }
+    // The same with each side by a measure of its own.
+    void ratio(const std::string &name, const std::string &numerator, const std::string &numeratorMeasure,
+               const std::string &denominator, const std::string &denominatorMeasure)
+    {
+        mRatios.push_back({name, numerator, numeratorMeasure, denominator, denominatorMeasure});
+    }
+
+    // Runs the benchmarks the command line selects (registered by now), then prints the ratios of
+    // medians; the program's exit code: 1 when one failed.
     int run()
     {
         benchmark::Initialize(&mArgc, mArgv);
-        const int exitCode = runBenchmarks();
+        const int exitCode = runBenchmarks(mRatios);
         benchmark::Shutdown();
         return exitCode;
     }
@@ -63,6 +79,7 @@ private:
     int &mArgc;
     char **mArgv;
     std::unique_ptr<QCoreApplication> mApplication;
+    std::vector<MedianRatio> mRatios;
 };
 
 } // namespace benchsuite

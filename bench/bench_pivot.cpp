@@ -6,13 +6,17 @@
 //   walk. BM_PsqlCopy (PostgreSQL): `psql \copy` of the same statement, its rows
 //   written to nowhere. BM_Load: AbreRecordset of the statement, the cube declared and built, and
 //   its first view (the grid's model and one screen of cells). Both on SQLite and, when
-//   QUENDRAL_PG_HOST names a server, on PostgreSQL; BM_Load reports its ratio to the bare fetch
-//   and, on PostgreSQL, to the median `psql \copy` of the same run.
+//   QUENDRAL_PG_HOST names a server, on PostgreSQL. After the run the program prints each ratio
+//   as the median of one side's repetitions over the median of the other's (bench_run.h): the
+//   load against the bare fetch and, on PostgreSQL, against `psql \copy`; the regroup against the
+//   bare group-by; each export against its bare write, by wall and by processor time.
 // BM_Regroup: branch and movement kind on rows, the side on columns, totals and subtotals, three
 //   facts (one calculated), a sort by the values of the total column, and one screen of cells
 //   formatted. BM_BareGroupBy: one plain group-by of the same rows on the same three keys, summing
 //   the same stored facts, without totals, sort or formatting. Memory: the cube's storage against
 //   the recordset's, and the peak resident size of recordset, cube and grid.
+// QUENDRAL_BENCH_PIVOT_ROWS=path keeps a copy of the SQLite month at path and its statement, as
+// the driver receives it, at path.sql: the rows bench/pivot_peers.py gives pandas and DuckDB.
 #include "bench_main.h"
 #include "analysis/cube_loading.h"
 #include "analysis/layout_completion.h"
@@ -90,9 +94,6 @@ struct Backend {
     std::shared_ptr<DbConnection> connection;
     QString criterion;
     QString rewritten; // the statement as the driver receives it
-    double bareMs = 0;
-    std::vector<double> copyRuns; // `psql \copy` of the statement, each run so far
-    double loadMs = 0;
 };
 
 std::vector<std::unique_ptr<Backend>> &backends()
@@ -127,14 +128,33 @@ DemoOptions options()
     return o;
 }
 
+// A copy of the generated SQLite month at QUENDRAL_BENCH_PIVOT_ROWS, with the statement the
+// driver receives beside it (.sql): the same rows for the benchmark's peers.
+void keepRows(const Backend &b)
+{
+    const QString target = qEnvironmentVariable("QUENDRAL_BENCH_PIVOT_ROWS");
+    if (target.isEmpty())
+        return;
+    QFile::remove(target);
+    QSqlQuery copy(b.connection->database());
+    copy.prepare(QStringLiteral("VACUUM INTO ?"));
+    copy.addBindValue(target);
+    QFile statement(target + QStringLiteral(".sql"));
+    if (!copy.exec() || !statement.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || statement.write(b.rewritten.toUtf8()) < 0 || !statement.flush())
+        std::fprintf(stderr, "bench_pivot: the rows were not kept at %s\n", qPrintable(target));
+}
+
 void addSqlite(QTemporaryDir &dir)
 {
     auto b = std::make_unique<Backend>();
     b->name = QStringLiteral("Sqlite");
     b->kind = QStringLiteral("SQLITE");
     b->connection = benchsuite::openSqliteSuite(dir, QStringLiteral("bench-pivot.sqlite"), options());
-    if (b->connection && prepare(*b))
-        backends().push_back(std::move(b));
+    if (!b->connection || !prepare(*b))
+        return;
+    keepRows(*b);
+    backends().push_back(std::move(b));
 }
 
 void addPostgres(QTemporaryDir &dir)
@@ -255,7 +275,7 @@ void BM_BareFetch(benchmark::State &state, Backend *b)
         }
         total += double(clock.nsecsElapsed()) / 1e6;
     }
-    b->bareMs = total / double(state.iterations());
+    benchmark::DoNotOptimize(total);
     state.counters["rows"] = double(rows);
 }
 
@@ -267,17 +287,8 @@ void BM_PsqlCopy(benchmark::State &state, Backend *b)
             state.SkipWithError("psql could not copy the statement");
             return;
         }
-        b->copyRuns.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
     }
-}
-
-double median(std::vector<double> runs)
-{
-    if (runs.empty())
-        return 0;
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
 }
 
 void BM_Load(benchmark::State &state, Backend *b)
@@ -308,13 +319,8 @@ void BM_Load(benchmark::State &state, Backend *b)
     // The split of the time: the recordset's fetch and the cube's build (per iteration).
     state.counters["fetch_ms"] = benchmark::Counter(fetchMs, benchmark::Counter::kAvgIterations);
     state.counters["cube_ms"] = benchmark::Counter(cubeMs, benchmark::Counter::kAvgIterations);
-    b->loadMs = total / double(state.iterations());
+    benchmark::DoNotOptimize(total);
     state.counters["rows"] = double(rows);
-    state.counters["x_bare_fetch"] = b->bareMs > 0 ? b->loadMs / b->bareMs : 0;
-    if (const double copyMs = median(b->copyRuns); copyMs > 0) {
-        state.counters["psql_copy_ms"] = copyMs;
-        state.counters["x_psql_copy"] = b->loadMs / copyMs;
-    }
     state.counters["peak_rss_MB"] = peakMegabytes();
     gConexao.reset();
 }
@@ -322,7 +328,6 @@ void BM_Load(benchmark::State &state, Backend *b)
 struct RegroupData {
     Recordset rs;
     std::unique_ptr<Pivot::PivotGrid> grid;
-    double loadMs = 0;
 };
 
 RegroupData &regroupData()
@@ -335,7 +340,6 @@ RegroupData &regroupData()
         gConexao.reset();
         data.grid = std::make_unique<Pivot::PivotGrid>();
         data.grid->resize(1280, 800);
-        data.loadMs = b->loadMs;
     }
     return data;
 }
@@ -503,7 +507,7 @@ struct Timing {
 struct ExportData {
     QTemporaryDir dir;
     bool ready = false;
-    Timing csv, xlsx, pdf;
+    Timing pdf;
     int pdfPages = 0;
 };
 
@@ -595,21 +599,20 @@ Timing timeLoop(benchmark::State &state, const std::function<void()> &write)
     return {double(clock.nsecsElapsed()) / 1e6 / n, (cpuMilliseconds() - cpuStart) / n};
 }
 
-// Times one export a iteration into *timing, then runs it once more outside the clock for its own
-// memory rise (peak_rise_MB, to hold under 50 MB above the grid's).
+// Times one export a iteration (its processor time as cpu_ms, the steadier side on a loaded
+// machine) into *timing, then runs it once more outside the clock for its own memory rise
+// (peak_rise_MB, to hold under 50 MB above the grid's).
 void timeExport(benchmark::State &state, Timing *timing, const std::function<void()> &write)
 {
     *timing = timeLoop(state, write);
+    state.counters["cpu_ms"] = timing->cpuMs;
     state.counters["peak_rise_MB"] = ownRiseMegabytes(write);
 }
 
-// Times the bare equivalent of an export and reports the export's time against it, by the clock
-// and by processor time (the steadier of the two on a loaded machine).
-void timeBare(benchmark::State &state, const Timing &exported, const std::function<void()> &write)
+// Times the bare equivalent of an export: the ratios of medians set the two against each other.
+void timeBare(benchmark::State &state, const std::function<void()> &write)
 {
-    const Timing bare = timeLoop(state, write);
-    state.counters["export_x_bare"] = bare.wallMs > 0 ? exported.wallMs / bare.wallMs : 0;
-    state.counters["export_x_bare_cpu"] = bare.cpuMs > 0 ? exported.cpuMs / bare.cpuMs : 0;
+    state.counters["cpu_ms"] = timeLoop(state, write).cpuMs;
 }
 
 #define EXPORT_SETUP()                                                                                          \
@@ -624,7 +627,8 @@ void BM_ExportCsv(benchmark::State &state)
 {
     EXPORT_SETUP();
     const QString path = data.dir.filePath(QStringLiteral("grid.csv"));
-    timeExport(state, &data.csv, [&] { Pivot::writeGridCsv(Pivot::LaidOutGrid(cube), path); });
+    Timing timing;
+    timeExport(state, &timing, [&] { Pivot::writeGridCsv(Pivot::LaidOutGrid(cube), path); });
     state.counters["grid_rows"] = double(cube.rowCount());
     state.counters["grid_columns"] = double(cube.columnCount());
     state.counters["bytes"] = double(QFileInfo(path).size());
@@ -634,14 +638,14 @@ void BM_ExportCsv(benchmark::State &state)
 // writers' baselines in bench_writers, bench_layouts and bench_prosoft): a QSaveFile committed
 // (written to a temporary file, synced to disk, renamed over the old one), so the file appears
 // whole or not at all. The same bytes in one plain write (no sync, no rename) are timed too and
-// shown for information (plain_write_ms, export_x_plain).
+// shown for information (plain_write_ms).
 void BM_BareCsv(benchmark::State &state)
 {
     EXPORT_SETUP();
     QFile done(data.dir.filePath(QStringLiteral("grid.csv")));
     const QByteArray bytes = done.open(QIODevice::ReadOnly) ? done.readAll() : QByteArray();
     const QString path = data.dir.filePath(QStringLiteral("bare.csv"));
-    timeBare(state, data.csv, [&] {
+    timeBare(state, [&] {
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
             state.SkipWithError("write failed");
@@ -657,14 +661,14 @@ void BM_BareCsv(benchmark::State &state)
     }
     const double plainMs = double(clock.nsecsElapsed()) / 1e6 / kPlainWrites;
     state.counters["plain_write_ms"] = plainMs;
-    state.counters["export_x_plain"] = plainMs > 0 ? data.csv.wallMs / plainMs : 0;
 }
 
 void BM_ExportXlsx(benchmark::State &state)
 {
     EXPORT_SETUP();
     const QString path = data.dir.filePath(QStringLiteral("grid.xlsx"));
-    timeExport(state, &data.xlsx, [&] { Pivot::writeGridWorkbook(Pivot::LaidOutGrid(cube), path); });
+    Timing timing;
+    timeExport(state, &timing, [&] { Pivot::writeGridWorkbook(Pivot::LaidOutGrid(cube), path); });
 }
 
 // A bare libxlsxwriter constant-memory write of the same sheet: the same cells (texts and numbers
@@ -708,7 +712,7 @@ void BM_BareXlsx(benchmark::State &state)
     }
     const QByteArray path = QFile::encodeName(data.dir.filePath(QStringLiteral("bare.xlsx")));
     const QByteArray written = QFile::encodeName(data.dir.filePath(QStringLiteral(".bare-writing.xlsx")));
-    timeBare(state, data.xlsx, [&] {
+    timeBare(state, [&] {
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
         lxw_workbook *workbook = workbook_new_opt(written.constData(), &options);
@@ -790,7 +794,7 @@ void BM_BarePdf(benchmark::State &state)
         }
     }
     const QString path = data.dir.filePath(QStringLiteral("bare.pdf"));
-    timeBare(state, data.pdf, [&] {
+    timeBare(state, [&] {
         // Committed as the export's file is: whole or not at all.
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly)) {
@@ -845,9 +849,9 @@ void BM_QueryFile(benchmark::State &state)
     Timing load;
     timeExport(state, &load, [&] { benchmark::DoNotOptimize(Pivot::readQueryFile(path).rowCount()); });
     const RegroupData &regroup = regroupData();
+    benchmark::DoNotOptimize(load);
     state.counters["file_MB"] = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
     state.counters["file_x_recordset"] = double(QFileInfo(path).size()) / double(std::max<size_t>(1, regroup.rs.storageBytes()));
-    state.counters["load_x_db_load"] = regroup.loadMs > 0 ? load.wallMs / regroup.loadMs : 0;
 }
 
 } // namespace
@@ -872,7 +876,21 @@ int main(int argc, char **argv)
                 ->Unit(benchmark::kMillisecond);
         }
         benchmark::RegisterBenchmark(load.c_str(), BM_Load, b)->Unit(benchmark::kMillisecond);
+        bench.ratio("x_bare_fetch/" + b->name.toStdString(), load, bare);
+        if (b->name == QLatin1String("Postgres"))
+            bench.ratio("x_psql_copy/Postgres", load, "BM_PsqlCopy/Postgres");
     }
+    bench.ratio("regroup_x_bare_group_by", "BM_Regroup", "BM_BareGroupBy");
+    bench.ratio("recompute_x_bare_group_by", "BM_RecomputeSameLayout", "BM_BareGroupBy");
+    for (const char *format : {"Csv", "Xlsx", "Pdf"}) {
+        const std::string exported = std::string("BM_Export") + format, bare = std::string("BM_Bare") + format;
+        bench.ratio(std::string("export_x_bare/") + format, exported, bare);
+        bench.ratio(std::string("export_x_bare_cpu/") + format, exported, bare, "cpu_ms");
+    }
+    bench.ratio("export_x_plain/Csv", "BM_ExportCsv", "", "BM_BareCsv", "plain_write_ms");
+    if (!backends().empty())
+        bench.ratio("query_file_load_x_db_load", "BM_QueryFile",
+                    "BM_Load/" + backends().front()->name.toStdString());
     benchmark::RegisterBenchmark("BM_Regroup", BM_Regroup)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_RecomputeSameLayout", BM_RecomputeSameLayout)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_BareGroupBy", BM_BareGroupBy)->Unit(benchmark::kMillisecond);
