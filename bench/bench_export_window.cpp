@@ -14,8 +14,11 @@
 // window opened, "Gerar" and "Pes&quisar" (this program started again on the same database), and
 // clerk_gerar_peak_MB, that process's peak before the search.
 // BM_WindowExport/<layout>/<back end>: the export click of that layout (its file, its locks, the
-// Zembravel share statements), set against BM_OneDurableWrite/<layout>/<back end>, one buffered
-// write of the same bytes into a committed QSaveFile. The lock rows an export leaves are cleared,
+// Zembravel share statements), clicked again and again on one searched window, and
+// BM_WindowFirstExport/<layout>/<back end>, the clerk's click: the first after a search (one a
+// repetition, the search made again outside the clock). Both set against
+// BM_OneDurableWrite/<layout>/<back end>, one buffered write of the same bytes into a committed
+// QSaveFile, as ratios of medians printed after the run. The lock rows an export leaves are cleared,
 // and a search a writer released is made again, outside the timing. BM_PsqlCopy/Postgres: `psql
 // \copy` of the window's search statement, the search's bare side on PostgreSQL.
 //
@@ -48,6 +51,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -320,33 +324,46 @@ void BM_WindowSearch(benchmark::State &state, Backend *b)
     state.counters["clerk_gerar_peak_MB"] = clerk.afterGerar;
 }
 
+// The export click of `layout` timed, the window's preparation outside the clock; with
+// `searchFirst` the search is made again before it, so that the click is the first after a
+// search. False (the state told) when there was no search.
+bool exportClick(benchmark::State &state, Backend *b, const Layout *layout, bool searchFirst, QString *file)
+{
+    state.PauseTiming();
+    if (searchFirst)
+        b->searched = false;
+    CTB_EXP_LANCTO_CONT *w = searchedWindow(*b);
+    if (!w) {
+        state.SkipWithError("no search");
+        return false;
+    }
+    clearLocks();
+    setTicked(w->CHK_LAYOUT_SIMPL, false);
+    // The demo's accounts without a reduced number ask nothing.
+    setTicked(w->CHK_MSG, true);
+    // The company's code in the accounting system, which FORTES writes. The window opens the
+    // box only where the layout of the installation asks for it; the layout here is chosen
+    // through the dispatch's key, so the code is put in as the box would hold it.
+    w->TXT_EMPRESA->setText(QStringLiteral("12"));
+    const QString previous = setExportLayoutKeyOverride(QString::fromLatin1(layout->key));
+    state.ResumeTiming();
+    click(w->CMDEXPORTAR);
+    QApplication::processEvents();
+    state.PauseTiming();
+    setExportLayoutKeyOverride(previous);
+    *file = Paths::localPath(w->LBL_CAMINHO->text());
+    state.ResumeTiming();
+    return true;
+}
+
+// The clicks after the first on one searched window: the click a clerk repeats.
 void BM_WindowExport(benchmark::State &state, Backend *b, const Layout *layout)
 {
     const size_t index = size_t(layout - kLayouts);
     QString file;
     for (auto _ : state) {
-        state.PauseTiming();
-        CTB_EXP_LANCTO_CONT *w = searchedWindow(*b);
-        if (!w) {
-            state.SkipWithError("no search");
+        if (!exportClick(state, b, layout, false, &file))
             return;
-        }
-        clearLocks();
-        setTicked(w->CHK_LAYOUT_SIMPL, false);
-        // The demo's accounts without a reduced number ask nothing.
-        setTicked(w->CHK_MSG, true);
-        // The company's code in the accounting system, which FORTES writes. The window opens the
-        // box only where the layout of the installation asks for it; the layout here is chosen
-        // through the dispatch's key, so the code is put in as the box would hold it.
-        w->TXT_EMPRESA->setText(QStringLiteral("12"));
-        const QString previous = setExportLayoutKeyOverride(QString::fromLatin1(layout->key));
-        state.ResumeTiming();
-        click(w->CMDEXPORTAR);
-        QApplication::processEvents();
-        state.PauseTiming();
-        setExportLayoutKeyOverride(previous);
-        file = Paths::localPath(w->LBL_CAMINHO->text());
-        state.ResumeTiming();
     }
     QFile written(file);
     if (!written.open(QIODevice::ReadOnly)) {
@@ -356,6 +373,19 @@ void BM_WindowExport(benchmark::State &state, Backend *b, const Layout *layout)
     b->files[index] = written.readAll();
     state.counters["lines"] = double(b->files[index].count("\r\n"));
     state.counters["bytes"] = double(b->files[index].size());
+}
+
+// The clerk's click: the first export click after a search (one a repetition, the search made
+// again before it outside the clock).
+void BM_WindowFirstExport(benchmark::State &state, Backend *b, const Layout *layout)
+{
+    QString file;
+    for (auto _ : state) {
+        if (!exportClick(state, b, layout, true, &file))
+            return;
+    }
+    if (!QFileInfo::exists(file))
+        state.SkipWithError("no file written");
 }
 
 void BM_OneDurableWrite(benchmark::State &state, Backend *b, const Layout *layout)
@@ -500,11 +530,23 @@ int main(int argc, char **argv)
                                          &layout)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
+            benchmark::RegisterBenchmark(name(QStringLiteral("BM_WindowFirstExport") + base).c_str(),
+                                         BM_WindowFirstExport, backend, &layout)
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
             benchmark::RegisterBenchmark(name(QStringLiteral("BM_OneDurableWrite") + base).c_str(), BM_OneDurableWrite,
                                          backend, &layout)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
+            const std::string write = name(QStringLiteral("BM_OneDurableWrite") + base);
+            bench.ratio(name(QStringLiteral("first_click_x_one_write") + base),
+                        name(QStringLiteral("BM_WindowFirstExport") + base), write);
+            bench.ratio(name(QStringLiteral("later_click_x_one_write") + base),
+                        name(QStringLiteral("BM_WindowExport") + base), write);
         }
+        if (b->pg)
+            bench.ratio("search_x_psql_copy/Postgres", "BM_WindowSearch/Postgres", "BM_PsqlCopy/Postgres");
     }
     const int exitCode = bench.run();
     MDI_MENU::unload();
