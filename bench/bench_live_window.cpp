@@ -6,13 +6,20 @@
 // two repaints from the press to the end of the handler (its bounds count); `handler_ms`, the
 // handler's whole time; `repaints`, the repaints seen meanwhile.
 //
-// BM_LiveGerar and BM_LiveSearch run on SQLite and, when QUENDRAL_PG_HOST names a server, on
+// BM_LiveExport presses "Gerar arquivo de exportação" for Zembravel after the search (the clerk
+// answers "Sim" to its question; the file goes to a drive C of its own).
+//
+// BM_LiveGerar, BM_LiveSearch and BM_LiveExport run on SQLite and, when QUENDRAL_PG_HOST names a server, on
 // PostgreSQL through its ODBC data source. QUENDRAL_BENCH_SCALE=small builds a tiny month (3,000
 // work rows) instead of 300,000; QUENDRAL_BENCH_MONTH_ROWS=n a month of n work rows.
 #include "bench_main.h"
 #include "bench_suite.h"
 #include "common/globals.h"
+#include "common/message_boxes.h"
 #include "export/ctb_exp_lancto_cont.h"
+#include "export/export_dispatch.h"
+#include "platform/core/message_box.h"
+#include "platform/system/paths.h"
 #include "platform/text/regional.h"
 #include "platform/ui/list_box.h"
 #include "paint_watch.h"
@@ -22,6 +29,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -122,26 +132,64 @@ void BM_LiveGerar(benchmark::State &state, Backend *backend)
     }
 }
 
+// The window opened on the month with every kind listed ("Carregar todas as movimentações") and
+// ticked, ready for the search; null (the state told) when it is not.
+CTB_EXP_LANCTO_CONT *readyToSearch(benchmark::State &state, const Backend &backend, QTemporaryDir &windows)
+{
+    CTB_EXP_LANCTO_CONT *w = openWindow(backend, windows);
+    if (!w) {
+        state.SkipWithError("the export window did not open on the month");
+        return nullptr;
+    }
+    QTest::mouseClick(w->CHK_CARREGA_MOV, Qt::LeftButton);
+    QTest::mouseClick(w->ChkTodosMovimentos, Qt::LeftButton);
+    if (!w->CmdRealizarPesquisa->isEnabled()) {
+        state.SkipWithError("no kinds to search");
+        return nullptr;
+    }
+    return w;
+}
+
+bool searchFound(benchmark::State &state, CTB_EXP_LANCTO_CONT *w)
+{
+    state.counters["rows"] = double(w->Flex_Mov_Geral->grid()->rows());
+    if (w->Flex_Mov_Geral->grid()->rows() > 2)
+        return true;
+    state.SkipWithError("the search found nothing");
+    return false;
+}
+
 void BM_LiveSearch(benchmark::State &state, Backend *backend)
 {
     for (auto _ : state) {
         QTemporaryDir windows;
-        CTB_EXP_LANCTO_CONT *w = openWindow(*backend, windows);
-        if (!w) {
-            state.SkipWithError("the export window did not open on the month");
+        CTB_EXP_LANCTO_CONT *w = readyToSearch(state, *backend, windows);
+        if (!w)
             break;
-        }
-        // Every kind listed ("Carregar todas as movimentações") and ticked; the month was generated.
-        QTest::mouseClick(w->CHK_CARREGA_MOV, Qt::LeftButton);
-        QTest::mouseClick(w->ChkTodosMovimentos, Qt::LeftButton);
-        if (!w->CmdRealizarPesquisa->isEnabled()) {
-            state.SkipWithError("no kinds to search");
-            break;
-        }
         pressAndMeasure(state, w, w->CmdRealizarPesquisa);
-        state.counters["rows"] = double(w->Flex_Mov_Geral->grid()->rows());
-        if (w->Flex_Mov_Geral->grid()->rows() <= 2)
-            state.SkipWithError("the search found nothing");
+        searchFound(state, w);
+        MDI_MENU::unload();
+        gConexao.reset();
+    }
+}
+
+void BM_LiveExport(benchmark::State &state, Backend *backend)
+{
+    for (auto _ : state) {
+        QTemporaryDir windows;
+        CTB_EXP_LANCTO_CONT *w = readyToSearch(state, *backend, windows);
+        if (!w)
+            break;
+        QTest::mouseClick(w->CmdRealizarPesquisa, Qt::LeftButton);
+        if (!searchFound(state, w) || !w->CMDEXPORTAR->isEnabled()) {
+            state.SkipWithError("nothing to export");
+            break;
+        }
+        const QString previous = setExportLayoutKeyOverride(QStringLiteral("ZEMBRAVEL"));
+        pressAndMeasure(state, w, w->CMDEXPORTAR);
+        setExportLayoutKeyOverride(previous);
+        if (!QFileInfo::exists(Paths::localPath(w->LBL_CAMINHO->text())))
+            state.SkipWithError("no file written");
         MDI_MENU::unload();
         gConexao.reset();
     }
@@ -152,8 +200,15 @@ void BM_LiveSearch(benchmark::State &state, Backend *backend)
 int main(int argc, char **argv)
 {
     benchsuite::BenchMain bench(argc, argv, {.suiteProcedures = true, .brazilian = true});
+    // The clerk answers "Sim" to the export's question and closes every message.
+    setMessageBoxHandler([](const MessageBoxRequest &request) {
+        const bool asks = request.buttons == MessageBoxButtons::YesNo || request.buttons == MessageBoxButtons::YesNoCancel;
+        return asks ? MessageBoxAnswer::Yes : MessageBoxAnswer::Ok;
+    });
 
     QTemporaryDir dir;
+    qputenv("QUENDRAL_DRIVE_C", (dir.path() + QStringLiteral("/C")).toLocal8Bit());
+    QDir().mkpath(Paths::localPath(exportFolder()));
     std::vector<std::unique_ptr<Backend>> backends;
     {
         // The month, generated once so that the search has its rows (Gerar generates it again).
@@ -189,6 +244,10 @@ int main(int argc, char **argv)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_LiveSearch" + suffix).c_str(), BM_LiveSearch, backend.get())
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_LiveExport" + suffix).c_str(), BM_LiveExport, backend.get())
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
