@@ -2,10 +2,11 @@
 // "Tahoma" 9, a progress bar attached), over a 300,000-row recordset of five typed columns shaped
 // like the work table's (branch, date, history, value, account), set against writing the same
 // cells, read out of the recordset before the clock, straight through libxlsxwriter in the same
-// run. Counters: rows per second, the ratio of the export's time to the straight write's
+// run, synced and renamed over its target as the export's workbook is. Counters: rows per second, the ratio of the export's time to the straight write's
 // (ratio_to_direct), the recordset's own storage, and how far the process's peak resident memory
 // rose during the export above what it held before (peak_growth_MB: the workbook must not grow
 // with the rows). QUENDRAL_BENCH_SCALE=small runs 3,000 rows.
+#include "bench_durable.h"
 #include "bench_main.h"
 #include "components/database_export.h"
 
@@ -108,12 +109,15 @@ const PlainCells &plainCells(const Recordset &rs)
     return cells;
 }
 
-// The same cells written straight through libxlsxwriter (constant memory, as the export).
-void writeDirect(const Recordset &rs, const PlainCells &cells, const QString &path)
+// The same cells written straight through libxlsxwriter (constant memory, as the export), into a
+// file beside the target that is synced and renamed over it, as the export's workbook is. False
+// when the write failed.
+bool writeDirect(const Recordset &rs, const PlainCells &cells, const QString &path)
 {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray name = target + ".writing";
     lxw_workbook *wb = workbook_new_opt(name.constData(), &options);
     lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
     lxw_format *header = workbook_add_format(wb);
@@ -133,7 +137,7 @@ void writeDirect(const Recordset &rs, const PlainCells &cells, const QString &pa
         worksheet_write_number(ws, row, 3, cells.values[r], nullptr);
         worksheet_write_string(ws, row, 4, cells.accounts[r].constData(), nullptr);
     }
-    workbook_close(wb);
+    return workbook_close(wb) == LXW_NO_ERROR && benchsuite::syncAndReplace(name, target);
 }
 
 void BM_ExportToExcel(benchmark::State &state)
@@ -164,7 +168,8 @@ void BM_ExportToExcel(benchmark::State &state)
         peakGrowth = std::max(peakGrowth, statusMegabytes("VmHWM") - before);
         state.PauseTiming();
         timer.restart();
-        writeDirect(rs, cells, dir.filePath(QStringLiteral("direct.xlsx")));
+        if (!writeDirect(rs, cells, dir.filePath(QStringLiteral("direct.xlsx"))))
+            state.SkipWithError("the straight write failed");
         directSeconds += timer.nsecsElapsed() / 1e9;
         state.ResumeTiming();
     }

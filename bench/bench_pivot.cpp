@@ -17,6 +17,7 @@
 //   the recordset's, and the peak resident size of recordset, cube and grid.
 // QUENDRAL_BENCH_PIVOT_ROWS=path keeps a copy of the SQLite month at path and its statement, as
 // the driver receives it, at path.sql: the rows bench/pivot_peers.py gives pandas and DuckDB.
+#include "bench_durable.h"
 #include "bench_main.h"
 #include "analysis/cube_loading.h"
 #include "analysis/layout_completion.h"
@@ -38,8 +39,6 @@
 #include "suite/suite_procedures.h"
 
 #include <QApplication>
-#include <fcntl.h>
-#include <unistd.h>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -741,14 +740,7 @@ void BM_BareXlsx(benchmark::State &state)
                 worksheet_write_string(sheet, lxw_row_t(cell.row), lxw_col_t(cell.column), cell.text.constData(),
                                        caption);
         }
-        bool synced = false;
-        if (workbook_close(workbook) == LXW_NO_ERROR) {
-            const int descriptor = ::open(written.constData(), O_RDONLY | O_CLOEXEC);
-            synced = descriptor >= 0 && ::fsync(descriptor) == 0;
-            if (descriptor >= 0)
-                ::close(descriptor);
-        }
-        if (!synced || std::rename(written.constData(), path.constData()) != 0)
+        if (workbook_close(workbook) != LXW_NO_ERROR || !benchsuite::syncAndReplace(written, path))
             state.SkipWithError("write failed");
     });
 }

@@ -212,6 +212,7 @@ BENCHMARK(BM_ProsoftBare)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char **argv)
 {
     benchsuite::BenchMain bench(argc, argv, {.suiteProcedures = true, .brazilian = true});
+    bench.ratio("passes_x_bare", "BM_ProsoftPasses", "BM_ProsoftBare");
     const int exitCode = bench.run();
     // The connection goes before the application and its SQL drivers.
     if (gConexao)
