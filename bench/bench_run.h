@@ -131,8 +131,9 @@ inline double medianOf(std::vector<double> values)
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Prints each ratio whose two sides ran: the two medians, how many repetitions each had and
-// their spread (lowest and highest), and the load average when the run started and now.
+// Prints each ratio whose two sides ran: the ratio of the medians and the widest it could be from
+// the repetitions, the two medians, how many repetitions each had and their spread (lowest and
+// highest), and the load average when the run started and now.
 inline void printMedianRatios(const CountingReporter &reporter, const std::vector<MedianRatio> &ratios,
                               double loadAtStart)
 {
@@ -153,7 +154,12 @@ inline void printMedianRatios(const CountingReporter &reporter, const std::vecto
             std::printf("    %s %s: median %.4g (n=%zu, %.4g-%.4g)\n", name.c_str(),
                         measure.empty() ? "wall ms" : measure.c_str(), medianOf(values), values.size(), *low, *high);
         };
-        std::printf("%s = %.2fx\n", ratio.name.c_str(), medianOf(top) / below);
+        // The widest the ratio could be from these repetitions: each side's lowest over the
+        // other's highest, and the other way round.
+        const auto [topLow, topHigh] = std::minmax_element(top.begin(), top.end());
+        const auto [bottomLow, bottomHigh] = std::minmax_element(bottom.begin(), bottom.end());
+        std::printf("%s = %.2fx (at the extremes %.2f-%.2fx)\n", ratio.name.c_str(), medianOf(top) / below,
+                    *topLow / *bottomHigh, *topHigh / *bottomLow);
         side(ratio.numerator, ratio.numeratorMeasure, top);
         side(ratio.denominator, ratio.denominatorMeasure, bottom);
     }

@@ -187,7 +187,10 @@ def main():
                             ("bench_pivot BM_Regroup", "DuckDB regroup"),
                             ("bench_pivot BM_RecomputeSameLayout", "pandas regroup"),
                             ("bench_pivot BM_RecomputeSameLayout", "DuckDB regroup")]:
-        print(f"  {ours_name} / {peer} = {median[ours_name] / median[peer]:.2f}x")
+        low = min(sides[ours_name]) / max(sides[peer])
+        high = max(sides[ours_name]) / min(sides[peer])
+        print(f"  {ours_name} / {peer} = {median[ours_name] / median[peer]:.3f}x "
+              f"(at the extremes {low:.3f}-{high:.3f}x)")
     return 0
 
 
