@@ -135,10 +135,6 @@ QSqlDatabase postgresFor(int rows, QString *error)
     const QString name = QStringLiteral("bench-postgres-%1").arg(rows);
     if (QSqlDatabase::contains(name))
         return QSqlDatabase::database(name);
-    if (qEnvironmentVariableIsEmpty("QUENDRAL_PG_DATABASE")) {
-        *error = QStringLiteral("no PostgreSQL server in the environment");
-        return QSqlDatabase();
-    }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
     db.setHostName(qEnvironmentVariable("QUENDRAL_PG_HOST", QStringLiteral("127.0.0.1")));
     db.setPort(qEnvironmentVariable("QUENDRAL_PG_PORT", QStringLiteral("5432")).toInt());
@@ -174,6 +170,8 @@ QSqlDatabase postgresFor(int rows, QString *error)
 
 void BM_GenerationPostgres(benchmark::State &state)
 {
+    if (benchsuite::skipWithoutServer(state))
+        return;
     QString error;
     QSqlDatabase db = postgresFor(int(state.range(0)), &error);
     if (!db.isOpen()) {
