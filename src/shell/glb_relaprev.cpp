@@ -4,11 +4,11 @@
 
 #include "common/message_boxes.h"
 #include "common/text_routines.h"
-#include "platform/core/event_pump.h"
 #include "platform/report/report_excel.h"
 #include "platform/report/report_painter.h"
 #include "platform/system/paths.h"
 #include "platform/ui/file_dialog_columns.h"
+#include "platform/ui/paint_pump.h"
 #include "platform/ui/window_keys.h"
 
 #include <QAction>
@@ -196,10 +196,11 @@ void GLB_RELAPREV::exportTo(bool pdf)
     Arv->completeLayout();
     if (!Arv->layoutError().isEmpty())
         return;
-    EventPump pump;
+    PaintPump pump;
+    const auto paintTurn = [&pump] { pump.step(); };
     QString error;
-    const bool written = pdf ? ReportPainter::writePdf(Arv->pages(), mFileName, windowTitle(), &error, std::ref(pump))
-                             : ReportExcel::writeWorkbook(Arv->pages(), mFileName, &error, std::ref(pump));
+    const bool written = pdf ? ReportPainter::writePdf(Arv->pages(), mFileName, windowTitle(), &error, paintTurn)
+                             : ReportExcel::writeWorkbook(Arv->pages(), mFileName, &error, paintTurn);
     if (!written) {
         MsgInconsistencia(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
                               .arg(Paths::windowsForm(mFileName), error));
@@ -209,15 +210,15 @@ void GLB_RELAPREV::exportTo(bool pdf)
     openWithViewer(QUrl::fromLocalFile(QFileInfo(mFileName).absoluteFilePath()));
 }
 
-GLB_RELAPREV::Busy::Busy(GLB_RELAPREV &window) : mWindow(window)
+GLB_RELAPREV::Busy::Busy(GLB_RELAPREV &window) : mWindow(window), mGate(std::in_place, &window)
 {
     mWindow.mBusy = true;
-    mWindow.setEnabled(false);
 }
 
 GLB_RELAPREV::Busy::~Busy()
 {
-    mWindow.setEnabled(true);
+    // The input that waited is dropped while the window still refuses to close.
+    mGate.reset();
     mWindow.mBusy = false;
 }
 

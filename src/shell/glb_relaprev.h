@@ -6,12 +6,14 @@
 // started as a program.
 #include "platform/report/report.h"
 #include "platform/report/report_viewer.h"
+#include "platform/ui/input_gate.h"
 
 #include <QDialog>
 #include <QIcon>
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <optional>
 
 class QAction;
 
@@ -65,7 +67,9 @@ protected:
     void reject() override;
 
 private:
-    // While a file is written: the window is disabled and cannot be closed.
+    // While a file is written: the window takes no input (the clicks and keys aimed at it are
+    // dropped, also those still waiting when the export ends; it is not disabled) and cannot be
+    // closed.
     class Busy {
     public:
         explicit Busy(GLB_RELAPREV &window);
@@ -73,6 +77,7 @@ private:
 
     private:
         GLB_RELAPREV &mWindow;
+        std::optional<GatedWork> mGate;
     };
     void exportTo(bool pdf);
 

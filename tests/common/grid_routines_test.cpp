@@ -2,12 +2,18 @@
 #include "common/hourglass.h"
 #include "platform/core/run_time_error.h"
 #include "test_support.h"
+#include "user_input.h"
+#include "window_system_input.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -464,3 +470,129 @@ TEST(GridCopyOutOfMemory, ArrayGridCopyRaisesAndLeavesTheClipboardEmpty)
     f.array.setValue(2, 1, QStringLiteral("000002"));
     expectOutOfMemory([&] { CopiaTDBGridParaMemoria(f.view, f.array, false, allocationFailsOnSecondRow()); });
 }
+
+// ---- input during a copy -----------------------------------------------------------------------
+
+namespace {
+// A window holding a grid beside a text box (with the focus), another text box and a button.
+struct CopyWindow {
+    // The array an array grid of the window shows; it outlives the grid.
+    ArrayGrid array;
+    QWidget window;
+    QLineEdit *typed = new QLineEdit(&window);
+    QLineEdit *other = new QLineEdit(&window);
+    QPushButton *button = new QPushButton(QStringLiteral("Outro"), &window);
+    int buttonClicks = 0;
+    CopyWindow()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(typed);
+        layout->addWidget(other);
+        layout->addWidget(button);
+        QObject::connect(button, &QPushButton::clicked, &window, [this] { ++buttonClicks; });
+    }
+};
+
+struct CopyRoad {
+    const char *name;
+    // Puts a filled grid into the window and returns the copy, the way its window's button runs it.
+    std::function<std::function<void()>(CopyWindow &)> setUp;
+};
+
+// A flex grid in the window, filled with the review rows.
+FlexGrid *addFlexGrid(CopyWindow &w)
+{
+    auto *grid = new FlexGrid(&w.window);
+    w.window.layout()->addWidget(grid);
+    fillReviewGrid(*grid->grid());
+    return grid;
+}
+
+const CopyRoad kCopyRoads[] = {
+    {"FlexGrid",
+     [](CopyWindow &w) -> std::function<void()> {
+         FlexGrid *grid = addFlexGrid(w);
+         return [grid] { CopiaGridParaMemoria(*grid, false); };
+     }},
+    {"ModelOfAFlexGrid",
+     [](CopyWindow &w) -> std::function<void()> {
+         FlexGrid *grid = addFlexGrid(w);
+         return [grid] { CopiaGridParaMemoria(*grid->grid(), false); };
+     }},
+    {"ArrayGrid",
+     [](CopyWindow &w) -> std::function<void()> {
+         auto *grid = new EditableArrayGrid(&w.window);
+         w.window.layout()->addWidget(grid);
+         grid->grid()->setColumns({QStringLiteral("Código"), QStringLiteral("Nome")});
+         qint16 colunas = 0;
+         InicializaArrayGrid(*grid, w.array, 3, colunas, 0);
+         w.array.setValue(1, 1, QStringLiteral("000001"));
+         w.array.setValue(2, 1, QStringLiteral("000002"));
+         ArrayGrid *array = &w.array;
+         return [grid, array] { CopiaTDBGridParaMemoria(*grid, *array, false); };
+     }},
+};
+
+class InputDuringACopy : public ::testing::TestWithParam<CopyRoad> {};
+} // namespace
+
+// The clicks and keys the window system holds for the grid's window while a copy runs (queued as
+// the copy lets the screen paint, and as its closing message is answered) are dropped: the button
+// is not pressed, nothing is typed, the focus stays in its box. The window is never greyed, and
+// takes input again once the copy has ended.
+TEST_P(InputDuringACopy, IsDroppedWithoutGreyingTheWindow)
+{
+    CopyWindow w;
+    const std::function<void()> copy = GetParam().setUp(w);
+    w.window.show();
+    w.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+    w.typed->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(focusedWidget(), w.typed);
+
+    const auto queueInput = [&w] {
+        queueWindowClick(w.button);
+        queueWindowClick(w.other);
+        queueWindowKeys(w.typed, QStringLiteral("12"));
+    };
+    bool copying = false;
+    bool queuedWhileCopying = false;
+    bool greyed = false;
+    QTimer::singleShot(0, &w.window, [&] {
+        queuedWhileCopying = copying;
+        queueInput();
+    });
+    QStringList shown;
+    const MessageBoxHandler previous = setMessageBoxHandler([&](const MessageBoxRequest &request) {
+        shown << request.text;
+        greyed = !w.window.isEnabled();
+        queueInput();
+        return MessageBoxAnswer::Ok;
+    });
+    copying = true;
+    copy();
+    copying = false;
+    // Whatever the window system still holds reaches the window now.
+    QCoreApplication::processEvents();
+    setMessageBoxHandler(previous);
+
+    EXPECT_TRUE(queuedWhileCopying) << "no paint turn ran during the copy";
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Os dados foram copiados para memória.")});
+    EXPECT_FALSE(greyed);
+    EXPECT_EQ(w.buttonClicks, 0);
+    EXPECT_EQ(w.typed->text(), QString());
+    EXPECT_EQ(focusedWidget(), w.typed);
+    EXPECT_TRUE(w.window.isEnabled());
+
+    // The same input once the copy has ended reaches the window (the keys before the click that
+    // takes the focus to the button).
+    queueWindowKeys(w.typed, QStringLiteral("12"));
+    queueWindowClick(w.button);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.buttonClicks, 1);
+    EXPECT_EQ(w.typed->text(), QStringLiteral("12"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, InputDuringACopy, ::testing::ValuesIn(kCopyRoads),
+                         [](const auto &info) { return std::string(info.param.name); });

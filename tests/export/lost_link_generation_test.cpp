@@ -6,7 +6,11 @@
 
 #include "immutable_file.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <functional>
 #include <iostream>
 
@@ -83,4 +87,46 @@ TEST_P(GenerationLostLink, AFileThatCannotBeWrittenIsNamedOnceAndTheNextGenerati
         repair.done = true;
         expectQuietGeneration(w);
     }
+}
+
+// Another program holds a write lock on the database file when "Gerar" is clicked: one box says
+// that the generation failed and that the file is in use by another program, naming it once, and
+// no reopen is tried; once the other program has let go, the next "Gerar" generates.
+TEST_P(GenerationLostLink, ADatabaseFileAnotherProgramHoldsIsSaidOnceAndTheNextGenerationWritesAgain)
+{
+    CTB_EXP_LANCTO_CONT *w = openForMarch();
+    ASSERT_NE(w, nullptr);
+    const QString file = gConexao->target().database;
+    const QString otherProgram = QStringLiteral("other-program");
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), otherProgram);
+        other.setDatabaseName(file);
+        ASSERT_TRUE(other.open());
+        QSqlQuery hold(other);
+        ASSERT_TRUE(hold.exec(QStringLiteral("BEGIN IMMEDIATE"))) << qPrintable(hold.lastError().text());
+        // The wait for the file is kept short: the other program does not let go while it lasts.
+        gConexao->execute(QStringLiteral("PRAGMA busy_timeout = 100"));
+        boxes.clear();
+        errors.clear();
+        QElapsedTimer clock;
+        clock.start();
+        clickButton(w->CMD_GERAR);
+        EXPECT_LT(clock.elapsed(), 3000) << "the generation waited long for the file";
+        ASSERT_TRUE(hold.exec(QStringLiteral("ROLLBACK")));
+        hold.finish();
+        other.close();
+
+        ASSERT_EQ(boxes.texts().size(), 1) << qPrintable(boxes.texts().join('|'));
+        const QString text = boxes.texts().first();
+        EXPECT_TRUE(text.startsWith(msgGeracaoNaoRealizada())) << qPrintable(text);
+        EXPECT_TRUE(text.contains(msgArquivoDadosEmUso(file))) << qPrintable(text);
+        EXPECT_EQ(text.count(file), 1) << qPrintable(text);
+        // The driver's own text goes under the box's details.
+        EXPECT_TRUE(boxes.shown().first().details.contains(QStringLiteral("locked")))
+            << qPrintable(boxes.shown().first().details);
+        EXPECT_TRUE(errors.isEmpty()) << "no reopen is tried in the click that failed";
+        EXPECT_EQ(w->LstMovimento->listCount(), 0);
+    }
+    QSqlDatabase::removeDatabase(otherProgram);
+    expectQuietGeneration(w);
 }

@@ -6,6 +6,7 @@
 #include "platform/text/regional.h"
 #include "test_support.h"
 #include "user_input.h"
+#include "window_system_input.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,6 +75,14 @@ QAction *toolCaptioned(GLB_RELAPREV &w, const QString &caption)
         if (w.Arv->tool(i)->text() == caption)
             return w.Arv->tool(i);
     return nullptr;
+}
+
+// The toolbar button of the tool captioned `caption`.
+QWidget *toolButton(GLB_RELAPREV &w, const QString &caption)
+{
+    QAction *tool = toolCaptioned(w, caption);
+    auto *toolbar = w.Arv->findChild<QToolBar *>();
+    return tool && toolbar ? toolbar->widgetForAction(tool) : nullptr;
 }
 
 // Shows the preview as on a clerk's 1366×768 screen, where its toolbar shows every tool.
@@ -297,8 +307,11 @@ INSTANTIATE_TEST_SUITE_P(Formats, FailedExportTest,
                                            ExportCase{"Workbook", "Exportar", "movimento.xlsx"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// While an export lays the report out and writes it, the window takes no input and cannot be
-// closed; paint events still run now and then.
+// While an export lays the report out and writes it, the window cannot be closed (nor by Escape)
+// and takes no input, without being greyed: the clicks the window system holds for it, queued
+// while the layout and while the writing of the file let the screen paint, are dropped (no
+// second export, no zoom, no page move), the focus stays where it was; paint events still run now
+// and then. The same clicks reach it once the export has ended.
 TEST(GLB_RELAPREV, TakesNoInputWhileItWritesButRepaints)
 {
     Regional::setCurrent(RegionalSettings::brazilian());
@@ -308,28 +321,75 @@ TEST(GLB_RELAPREV, TakesNoInputWhileItWritesButRepaints)
     CountingReport report(6000);
     GLB_RELAPREV w;
     showAtScreenSize(w);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     w.Arv->setReportSource(&report);
-    bool sawBusy = false, enabledWhileBusy = false, closedWhileBusy = false;
+    QWidget *focus = focusedWidget();
+    QWidget *zoomIn = toolButton(w, "+");
+    QWidget *next = toolButton(w, "Avançar");
+    QWidget *exportPdf = toolButton(w, "Exportar PDF");
+    ASSERT_TRUE(zoomIn && next && exportPdf);
+    const auto queueInput = [&] {
+        queueWindowClick(exportPdf);
+        queueWindowClick(zoomIn);
+        queueWindowClick(next);
+    };
+    bool sawBusy = false, greyedWhileBusy = false, closedWhileBusy = false;
+    bool queuedWhileLaidOut = false, queuedWhileWritten = false;
+    // The export's layout has ended (and with it the viewer's own keeping from input): the first
+    // paint turn after it comes while the file is written.
+    bool writingSeen = false;
+    QObject::connect(w.Arv, &ReportViewer::layoutFinished, &w, [&] {
+        if (!w.isBusy() || writingSeen)
+            return;
+        writingSeen = true;
+        QTimer::singleShot(0, &w, [&] {
+            queuedWhileWritten = w.isBusy() && !w.Arv->isRunning();
+            queueInput();
+        });
+    });
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
         if (!w.isBusy())
             return;
         sawBusy = true;
-        enabledWhileBusy = enabledWhileBusy || w.isEnabled() || w.Arv->isEnabled();
+        greyedWhileBusy = greyedWhileBusy || !w.isEnabled() || !w.Arv->isEnabled();
         w.close();
+        static_cast<QDialog &>(w).reject();
         closedWhileBusy = closedWhileBusy || !w.isVisible();
     });
     probe.start(10);
+    // The first paint turn of the export comes while the rest of the report is laid out.
+    QTimer::singleShot(0, &w, [&] {
+        queuedWhileLaidOut = w.isBusy() && w.Arv->isRunning();
+        queueInput();
+    });
     seams.answer = dir.filePath("grande.pdf");
     clickToolAction(toolCaptioned(w, "Exportar PDF"));
     probe.stop();
+    // Whatever the window system still holds reaches the window now.
+    QCoreApplication::processEvents();
     EXPECT_TRUE(sawBusy) << "no event ran while the export worked";
-    EXPECT_FALSE(enabledWhileBusy);
+    EXPECT_TRUE(queuedWhileLaidOut) << "no paint turn ran while the report was laid out";
+    EXPECT_TRUE(queuedWhileWritten) << "no paint turn ran while the file was written";
+    EXPECT_FALSE(greyedWhileBusy);
     EXPECT_FALSE(closedWhileBusy);
+    EXPECT_EQ(seams.requests.size(), 1) << "one export";
+    EXPECT_EQ(w.Arv->zoom(), 100);
+    EXPECT_EQ(w.Arv->currentPage(), 0);
+    EXPECT_EQ(focusedWidget(), focus);
     EXPECT_TRUE(w.isEnabled());
-    EXPECT_TRUE(w.Arv->isEnabled()) << "the viewer takes input again";
+    EXPECT_TRUE(w.Arv->isEnabled());
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(QFile::exists(dir.filePath("grande.pdf")));
+
+    // The window takes the same clicks once the export has ended.
+    seams.answer.clear();
+    queueWindowClick(zoomIn);
+    queueWindowClick(next);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.Arv->zoom(), 125);
+    EXPECT_EQ(w.Arv->currentPage(), 1);
 }
 
 } // namespace

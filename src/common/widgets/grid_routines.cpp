@@ -3,9 +3,10 @@
 #include "common/hourglass.h"
 #include "common/message_boxes.h"
 #include "common/sql_routines.h"
-#include "platform/core/event_pump.h"
 #include "platform/core/run_time_error.h"
 #include "platform/db/recordset.h"
+#include "platform/ui/input_gate.h"
+#include "platform/ui/paint_pump.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -27,6 +28,17 @@ void passOver(Step step)
         throw;
     } catch (const std::exception &) {
     }
+}
+
+// Runs a copy whose loop keeps the screen painted (paint and timer events every few tens of
+// milliseconds, never per row) while `window` takes no input: the clicks and keys aimed at it
+// during the copy, its closing message included, are dropped rather than acted on after it.
+template <typename Copy>
+void copyKeepingWindowPainted(QWidget *window, Copy copy)
+{
+    const GatedWork gate(window);
+    PaintPump pump;
+    copy([&pump] { pump.step(); });
 }
 
 bool isRegionalNumber(const QString &text, double &value)
@@ -310,10 +322,11 @@ std::optional<QString> flexGridCopyText(const FlexGridModel &grade, bool incluiO
 
 void CopiaGridParaMemoria(const FlexGridModel &grade, bool incluiOcultas)
 {
-    // Pending window messages run every few milliseconds while a long copy works, so the window
-    // stays alive without a message loop turn per cell.
-    EventPump pump(40);
-    CopiaGridParaMemoria(grade, incluiOcultas, std::ref(pump));
+    // The window of the grid that shows the model is the one kept from input.
+    const auto *view = qobject_cast<const QWidget *>(grade.parent());
+    copyKeepingWindowPainted(view ? view->window() : nullptr, [&](const std::function<void()> &paintTurn) {
+        CopiaGridParaMemoria(grade, incluiOcultas, paintTurn);
+    });
 }
 
 void CopiaGridParaMemoria(const FlexGridModel &grade, bool incluiOcultas, const std::function<void()> &letEventsRun)
@@ -332,7 +345,9 @@ void CopiaGridParaMemoria(const FlexGridModel &grade, bool incluiOcultas, const 
 
 void CopiaGridParaMemoria(const FlexGrid &grade, bool incluiOcultas)
 {
-    CopiaGridParaMemoria(*grade.grid(), incluiOcultas);
+    copyKeepingWindowPainted(grade.window(), [&](const std::function<void()> &paintTurn) {
+        CopiaGridParaMemoria(*grade.grid(), incluiOcultas, paintTurn);
+    });
 }
 
 namespace {
@@ -393,10 +408,9 @@ std::optional<QString> arrayGridCopyText(const ArrayGridModel &grade, const Arra
 
 void CopiaTDBGridParaMemoria(EditableArrayGrid &grade, ArrayGrid &matriz, bool incluiOcultas)
 {
-    // Pending window messages run every few milliseconds while a long copy works, so the window
-    // stays alive without a message loop turn per cell.
-    EventPump pump(40);
-    CopiaTDBGridParaMemoria(grade, matriz, incluiOcultas, std::ref(pump));
+    copyKeepingWindowPainted(grade.window(), [&](const std::function<void()> &paintTurn) {
+        CopiaTDBGridParaMemoria(grade, matriz, incluiOcultas, paintTurn);
+    });
 }
 
 void CopiaTDBGridParaMemoria(EditableArrayGrid &grade, ArrayGrid &matriz, bool incluiOcultas,

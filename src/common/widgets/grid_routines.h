@@ -102,7 +102,10 @@ void ColoreLinhasGrid(FlexGrid &grade, quint8 destacaUltima, qint16 linhaInicial
 std::optional<QString> flexGridCopyText(const FlexGridModel &grade, bool incluiOcultas,
                                         const std::function<void()> &letEventsRun = {});
 
-// Copies a flex grid to the clipboard, or warns when there is nothing to copy.
+// Copies a flex grid to the clipboard, or warns when there is nothing to copy. The screen keeps
+// painting during a long copy while the grid's window takes no input: what is clicked or typed
+// into it meanwhile is dropped (the window is not disabled). The model's own road keeps the
+// window of the grid that shows it from input (none for a model no grid shows).
 void CopiaGridParaMemoria(const FlexGridModel &grade, bool incluiOcultas);
 void CopiaGridParaMemoria(const FlexGrid &grade, bool incluiOcultas);
 // The same with the caller's pause between rows. A copy that runs out of memory leaves the
@@ -117,7 +120,7 @@ std::optional<QString> arrayGridCopyText(const ArrayGridModel &grade, const Arra
                                          const std::function<void()> &letEventsRun = {});
 
 // Commits the pending edit and copies an array grid to the clipboard, or warns when there is
-// nothing to copy.
+// nothing to copy; the grid's window takes no input meanwhile, as in CopiaGridParaMemoria.
 void CopiaTDBGridParaMemoria(EditableArrayGrid &grade, ArrayGrid &matriz, bool incluiOcultas);
 void CopiaTDBGridParaMemoria(EditableArrayGrid &grade, ArrayGrid &matriz, bool incluiOcultas,
                              const std::function<void()> &letEventsRun);

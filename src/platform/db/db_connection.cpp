@@ -2,6 +2,7 @@
 
 #include "platform/core/integer_types.h"
 #include "platform/core/run_time_error.h"
+#include "platform/db/db_error_kinds.h"
 #include "platform/db/decimal_units.h"
 #include "platform/db/odbc_fetch.h"
 #include "platform/db/pg_copy_read.h"
@@ -1146,6 +1147,10 @@ void DbConnection::runProcedure(const SqlStatement &statement, const QVariantLis
                 mLinkLost = true;
                 if (gReopenScopeDepth > 0)
                     mReopenSpentIn = gReopenScope;
+            } else if (isLockWaitFailure(failure)) {
+                // A statement of the procedure waited in vain for the file another program holds:
+                // told as the connection's own statements tell it. The link stays as it is.
+                failure.message = msgArquivoDadosEmUso(mTarget.database);
             }
             failWith(failure);
         }

@@ -1,9 +1,10 @@
 #include "platform/report/report_viewer.h"
 
 #include "platform/core/run_time_error.h"
-#include "platform/core/event_pump.h"
 #include "platform/report/print_dialog.h"
 #include "platform/report/report_painter.h"
+#include "platform/ui/input_gate.h"
+#include "platform/ui/paint_pump.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -195,13 +196,15 @@ void ReportViewer::completeLayout()
         return;
     mTimer->stop();
     if (!mRun->isFinished()) {
-        // No input while the rest is laid out; paint events still run now and then.
-        // The viewer's own switch, not isEnabled(), which a disabled window around it also turns off.
-        const bool wasEnabled = !testAttribute(Qt::WA_ForceDisabled);
-        setEnabled(false);
-        EventPump pump;
-        const bool laidOut = guardedLayout([&] { mRun->runToEnd(std::ref(pump)); });
-        setEnabled(wasEnabled);
+        // The viewer takes no input while the rest is laid out, without being disabled (its
+        // tools keep their look, the focus its place); paint and timer events run now and then.
+        // What was clicked or typed into it meanwhile is dropped at the end, not acted on.
+        bool laidOut = false;
+        {
+            const GatedWork gate(this);
+            PaintPump pump;
+            laidOut = guardedLayout([&] { mRun->runToEnd([&pump] { pump.step(); }); });
+        }
         if (!laidOut)
             return;
     }

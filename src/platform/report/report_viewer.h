@@ -33,7 +33,8 @@ public:
     void stopReport();
     bool isRunning() const;
     // Lays out what remains (unless the run was stopped or failed). The viewer takes no input
-    // meanwhile and lets pending paint events run every few tens of milliseconds.
+    // meanwhile (the clicks and keys aimed at it are dropped, it is not disabled) and lets pending
+    // paint events run every few tens of milliseconds.
     void completeLayout();
     // The text of the error that ended the layout early (empty when none): the pages laid out
     // are then not the whole report.

@@ -1,6 +1,8 @@
 #include "platform/ui/input_gate.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QMouseEvent>
 
@@ -120,4 +122,13 @@ void InputGate::keepFocus()
     if (QWidget *now = mTop->focusWidget(); now && now != mFocus)
         now->clearFocus();
     mGivingBack = false;
+}
+
+GatedWork::~GatedWork()
+{
+    // The dispatcher is woken first: a turn of the loop without user input may have taken the
+    // wake-up of the input still waiting, which the turn below would then leave where it is.
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->wakeUp();
+    QCoreApplication::processEvents();
 }

@@ -40,3 +40,17 @@ private:
     QPointer<QWidget> mFocus;
     bool mGivingBack = false;
 };
+
+// A long action's gate on its window: at the action's end (when this goes), the pending events,
+// user input included, run once more while the gate still lives, so that the clicks and keys
+// aimed at the window that waited for the action are dropped rather than acted on after it.
+class GatedWork {
+public:
+    explicit GatedWork(QWidget *window) : mGate(window) {}
+    ~GatedWork();
+    GatedWork(const GatedWork &) = delete;
+    GatedWork &operator=(const GatedWork &) = delete;
+
+private:
+    InputGate mGate;
+};

@@ -5,15 +5,22 @@
 #include "platform/report/report_value.h"
 #include "platform/report/report_viewer.h"
 #include "platform/text/regional.h"
+#include "window_system_input.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <functional>
 #include <optional>
@@ -393,6 +400,72 @@ TEST_F(ReportEngineTest, ViewerLaysOutInTheBackgroundAndInsertsToolsByPosition)
     EXPECT_EQ(viewer.currentPage(), viewer.pages().pageCount() - 1);
     viewer.setReportSource(nullptr);
     EXPECT_EQ(viewer.pages().pageCount(), 0);
+}
+
+// The clicks the window system holds for the viewer while completeLayout lays out the rest (queued
+// as the layout lets the screen paint) are dropped: neither the zoom nor the page moves. The
+// viewer is not greyed meanwhile, keeps its focus, and takes the same clicks once it has ended.
+TEST_F(ReportEngineTest, CompleteLayoutDropsTheClicksThatArriveMeanwhileWithoutGreyingTheViewer)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *viewer = new ReportViewer(&window);
+    layout->addWidget(viewer);
+    window.resize(1366, 768);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto *scroll = viewer->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    scroll->setFocus();
+    auto *toolbar = viewer->findChild<QToolBar *>();
+    ASSERT_NE(toolbar, nullptr);
+    const auto buttonOf = [&](const QString &caption) -> QWidget * {
+        for (int i = 0; i < viewer->toolCount(); ++i)
+            if (viewer->tool(i)->text() == caption)
+                return toolbar->widgetForAction(viewer->tool(i));
+        return nullptr;
+    };
+    QWidget *zoomIn = buttonOf(QStringLiteral("+"));
+    QWidget *next = buttonOf(QStringLiteral(">"));
+    ASSERT_TRUE(zoomIn && zoomIn->isVisible());
+    ASSERT_TRUE(next && next->isVisible());
+
+    SmallReport report(3000);
+    ReportRows rows({QStringLiteral("REGIAO"), QStringLiteral("FILIAL"), QStringLiteral("NOME"), QStringLiteral("VALOR")});
+    for (int i = 0; i < 40; ++i)
+        rows.addRow({QStringLiteral("SUL"), 1, QStringLiteral("n%1").arg(i), 1});
+    report.setRows(std::move(rows));
+    viewer->setReportSource(&report);
+    ASSERT_TRUE(viewer->isRunning());
+    bool queuedWhileRunning = false;
+    bool greyed = false;
+    QTimer::singleShot(0, viewer, [&] {
+        queuedWhileRunning = viewer->isRunning();
+        greyed = !viewer->isEnabled();
+        queueWindowClick(zoomIn);
+        queueWindowClick(next);
+        queueWindowKeys(scroll, QStringLiteral("1 "));
+    });
+    viewer->completeLayout();
+    // Whatever the window system still holds reaches the window now.
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(queuedWhileRunning) << "no paint turn ran during the layout";
+    EXPECT_FALSE(greyed);
+    EXPECT_FALSE(viewer->isRunning());
+    EXPECT_GT(viewer->pages().pageCount(), 5);
+    EXPECT_EQ(viewer->zoom(), 100);
+    EXPECT_EQ(viewer->currentPage(), 0);
+    EXPECT_TRUE(viewer->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), scroll);
+
+    queueWindowClick(zoomIn);
+    queueWindowClick(next);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(viewer->zoom(), 125);
+    EXPECT_EQ(viewer->currentPage(), 1);
+    viewer->setReportSource(nullptr);
 }
 
 // ---- reports at scale ----------------------------------------------------------------------------
