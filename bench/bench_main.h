@@ -69,8 +69,9 @@ public:
     // medians; the program's exit code: 1 when one failed.
     int run()
     {
+        const bool aggregatesOnly = takeAggregatesOnly(mArgc, mArgv);
         benchmark::Initialize(&mArgc, mArgv);
-        const int exitCode = runBenchmarks(mRatios);
+        const int exitCode = runBenchmarks(mRatios, aggregatesOnly);
         benchmark::Shutdown();
         return exitCode;
     }

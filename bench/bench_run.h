@@ -63,9 +63,14 @@ inline double loadAverage()
 // milliseconds an iteration, and every counter) for the ratios of medians.
 class CountingReporter : public benchmark::BenchmarkReporter {
 public:
-    CountingReporter()
+    // `aggregatesOnly`: the console shows only the repetitions' aggregates, as the command line's
+    // --benchmark_report_aggregates_only or --benchmark_display_aggregates_only asks; those flags
+    // are taken off the command line (see takeAggregatesOnly) so that the reporter still sees
+    // every repetition.
+    explicit CountingReporter(bool aggregatesOnly = false)
         : inner_(benchmark::CreateDefaultDisplayReporter())
         , servicesRequired_(qEnvironmentVariable("QUENDRAL_REQUIRE_SERVICES") == QLatin1String("1"))
+        , aggregatesOnly_(aggregatesOnly)
     {
     }
 
@@ -84,6 +89,8 @@ public:
                 failed_.push_back(run.benchmark_name() + ": " + run.error_message);
             else if (run.run_type == Run::RT_Iteration)
                 keep(run);
+            if (aggregatesOnly_ && run.run_type == Run::RT_Iteration && !run.error_occurred && runs.size() > 1)
+                continue;
             shown.push_back(run);
         }
         if (!shown.empty())
@@ -118,6 +125,7 @@ private:
 
     std::unique_ptr<benchmark::BenchmarkReporter> inner_;
     bool servicesRequired_;
+    bool aggregatesOnly_;
     std::vector<std::string> failed_;
     std::map<std::string, std::map<std::string, std::vector<double>>> kept_;
 };
@@ -166,12 +174,32 @@ inline void printMedianRatios(const CountingReporter &reporter, const std::vecto
     std::fflush(stdout);
 }
 
+// Takes the flags that show only the repetitions' aggregates off the command line (before
+// benchmark::Initialize); true when one asked for them.
+inline bool takeAggregatesOnly(int &argc, char **argv)
+{
+    bool taken = false;
+    int kept = 0;
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i > 0
+            && (arg == "--benchmark_report_aggregates_only=true" || arg == "--benchmark_display_aggregates_only=true"
+                || arg == "--benchmark_report_aggregates_only" || arg == "--benchmark_display_aggregates_only")) {
+            taken = true;
+            continue;
+        }
+        argv[kept++] = argv[i];
+    }
+    argc = kept;
+    return taken;
+}
+
 // Runs the benchmarks the command line selects, then prints the ratios of medians; the
 // process's exit code: 1 when one failed.
-inline int runBenchmarks(const std::vector<MedianRatio> &ratios = {})
+inline int runBenchmarks(const std::vector<MedianRatio> &ratios = {}, bool aggregatesOnly = false)
 {
     const double loadAtStart = loadAverage();
-    CountingReporter reporter;
+    CountingReporter reporter(aggregatesOnly);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printMedianRatios(reporter, ratios, loadAtStart);
     for (const std::string &failure : reporter.failed())
