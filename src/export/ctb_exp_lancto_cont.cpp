@@ -101,8 +101,8 @@ void guarded(F &&f)
 // no click or key meanwhile, as during the export: it is not disabled, so its controls keep their
 // look and the focus its place. The hourglass shows while the work lives. At the end, clicks and
 // keys that arrived meanwhile reach the window while its input is still dropped (taking the
-// hourglass away runs the pending events), rather than acting afterwards; the bar's range and
-// value come back.
+// hourglass away runs the pending events, and the gate's end once more), rather than acting
+// afterwards; the bar's range and value come back.
 class LiveWork {
 public:
     LiveWork(QWidget *window, QProgressBar *bar) : mGate(window), mBusyBar(bar), mAside(gConexao.get())
@@ -114,7 +114,7 @@ public:
     LiveWork &operator=(const LiveWork &) = delete;
 
 private:
-    InputGate mGate;
+    GatedWork mGate;
     BusyBar mBusyBar;
     StatementsAside mAside;
 };
@@ -1189,14 +1189,13 @@ void CTB_EXP_LANCTO_CONT::CMDEXPORTAR_Click()
     struct EndWork {
         CTB_EXP_LANCTO_CONT *w;
         bool &focoEmpresa;
-        std::optional<InputGate> gate;
+        std::optional<GatedWork> gate;
         ~EndWork()
         {
             // Clicks and keys that arrived while the loops let only paint and timer events run
-            // reach the window now, while the gate still drops them, rather than acting afterwards.
-            // Taking the hourglass away runs the pending events once more: it too comes before the
-            // gate ends.
-            QCoreApplication::processEvents();
+            // reach the window when the gate ends, while it still drops them, rather than acting
+            // afterwards. Taking the hourglass away runs the pending events too: it comes before
+            // the gate ends.
             RetiraAmpulheta();
             gate.reset();
             w->mBusy = false;
