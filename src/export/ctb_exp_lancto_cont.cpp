@@ -27,6 +27,7 @@
 #include "export/zembravel_writer.h"
 #include "platform/core/run_time_error.h"
 #include "platform/db/db_connection.h"
+#include "platform/files/export_file.h"
 #include "platform/system/paths.h"
 #include "platform/ui/busy_bar.h"
 #include "platform/ui/flex_grid.h"
@@ -1190,6 +1191,9 @@ void CTB_EXP_LANCTO_CONT::CMDEXPORTAR_Click()
         CTB_EXP_LANCTO_CONT *w;
         bool &focoEmpresa;
         std::optional<GatedWork> gate;
+        // The file an export replaces is freed once the click has ended (after the lock's
+        // transaction), not beside it.
+        ReplacedFilesKept replacedFiles;
         ~EndWork()
         {
             // Clicks and keys that arrived while the loops let only paint and timer events run
@@ -1202,7 +1206,7 @@ void CTB_EXP_LANCTO_CONT::CMDEXPORTAR_Click()
             if (focoEmpresa)
                 SetaFoco(w->TXT_EMPRESA);
         }
-    } endWork{this, focoEmpresa, std::nullopt};
+    } endWork{this, focoEmpresa, std::nullopt, {}};
     mBusy = true;
     endWork.gate.emplace(this);
     MostraAmpulheta();

@@ -156,6 +156,8 @@ bool RecordsetColumn::pushTyped(const QVariant &value)
                 return true;
             }
         }
+        if (id != QMetaType::QString)
+            mPoolTextsOnly = false;
         mPool.push_back(value);
         mPoolIndex.push_back(quint32(mPool.size() - 1));
         return true;
@@ -229,6 +231,7 @@ void RecordsetColumn::toVariants()
     mNumbers.clear();
     mPoolIndex.clear();
     mPool.clear();
+    mPoolTextsOnly = true;
     mSpans.clear();
     mArena.clear();
     mArena.shrink_to_fit();

@@ -139,7 +139,8 @@ public:
         if (mForm != Form::Pooled || isNull(row))
             return false;
         const QVariant &v = mPool[mPoolIndex[row]];
-        if (v.typeId() != QMetaType::QString)
+        // A pool of texts alone (as most are) needs no look at each value's type.
+        if (!mPoolTextsOnly && v.typeId() != QMetaType::QString)
             return false;
         text = *static_cast<const QString *>(v.constData());
         return true;
@@ -183,6 +184,7 @@ private:
     ChunkedVector<qint64> mNumbers;    // Integer, Boolean, Money, Date
     ChunkedVector<quint32> mPoolIndex; // Pooled: index into mPool; Utf8: index into mSpans
     ChunkedVector<QVariant> mPool;     // Pooled (in chunks: a large pool is never copied to grow)
+    bool mPoolTextsOnly = true;        // Pooled: every value of mPool is a QString
     ChunkedVector<TextSpan> mSpans;    // Utf8: one a run of equal texts
     std::vector<std::vector<char>> mArena; // Utf8: blocks of bytes, never moved once written
     ChunkedVector<QVariant> mVariants; // Variant

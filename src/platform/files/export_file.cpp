@@ -284,7 +284,68 @@ char *writeDigits(char *out, quint64 value, int width)
     return end;
 }
 
+// The handles of replaced files kept by the ReplacedFilesKept alive, and how many are alive.
+struct KeptHandles {
+    std::mutex mutex;
+    int keepers = 0;
+    std::vector<int> handles;
+};
+
+KeptHandles &keptHandles()
+{
+    static KeptHandles kept;
+    return kept;
+}
+
+void closeOnPool(std::vector<int> handles)
+{
+    if (handles.empty())
+        return;
+    QThreadPool::globalInstance()->start([handles = std::move(handles)] {
+        for (int handle : handles) {
+#ifdef Q_OS_LINUX
+            ::close(handle);
+#else
+            Q_UNUSED(handle);
+#endif
+        }
+    });
+}
+
+// The last handle of a file just replaced: kept while a ReplacedFilesKept lives, else closed.
+[[maybe_unused]] void releaseReplaced(int handle)
+{
+    KeptHandles &kept = keptHandles();
+    {
+        std::lock_guard lock(kept.mutex);
+        if (kept.keepers > 0) {
+            kept.handles.push_back(handle);
+            return;
+        }
+    }
+    closeOnPool({handle});
+}
+
 } // namespace
+
+ReplacedFilesKept::ReplacedFilesKept()
+{
+    KeptHandles &kept = keptHandles();
+    std::lock_guard lock(kept.mutex);
+    ++kept.keepers;
+}
+
+ReplacedFilesKept::~ReplacedFilesKept()
+{
+    KeptHandles &kept = keptHandles();
+    std::vector<int> handles;
+    {
+        std::lock_guard lock(kept.mutex);
+        if (--kept.keepers == 0)
+            handles.swap(kept.handles);
+    }
+    closeOnPool(std::move(handles));
+}
 
 // The file's writes run on a thread of their own: the writer formats into one buffer while the
 // thread writes the buffer before it and has its disk writes started, so the formatting, the
@@ -812,14 +873,15 @@ bool ExportFile::commit()
 #ifdef Q_OS_LINUX
     // Replacing an earlier file of the same name frees that file's blocks, which the file system
     // does when its last link and handle go (some milliseconds for a month's file). A handle kept
-    // open over the replacement moves that work to the pool's thread, off the export's path; the
-    // new file is complete on disk either way.
+    // open over the replacement moves that work to the pool's thread, off the export's path, and
+    // while a ReplacedFilesKept lives, to the end of the user's action; the new file is complete
+    // on disk either way.
     const int replaced = ::open(QFile::encodeName(d->file.fileName()).constData(), O_RDONLY | O_CLOEXEC);
     const bool committed = d->file.commit();
     if (!committed)
         d->failure = errno;
     if (replaced >= 0)
-        QThreadPool::globalInstance()->start([replaced] { ::close(replaced); });
+        releaseReplaced(replaced);
     return committed;
 #else
     const bool committed = d->file.commit();

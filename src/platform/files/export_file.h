@@ -126,6 +126,19 @@ protected:
     qint64 mLines = 0;
 };
 
+// While one lives, a commit that replaces an earlier file keeps that file's last handle open, and
+// the last one to end hands every handle kept to the pool to close. Replacing a file frees its
+// blocks when its last handle goes; freed beside the user's action, that work holds back the syncs
+// that follow it (the export's lock transaction), so the action keeps them until it has ended.
+// Without one, the handle is closed on the pool at once. Linux only (elsewhere nothing is kept).
+class ReplacedFilesKept {
+public:
+    ReplacedFilesKept();
+    ~ReplacedFilesKept();
+    ReplacedFilesKept(const ReplacedFilesKept &) = delete;
+    ReplacedFilesKept &operator=(const ReplacedFilesKept &) = delete;
+};
+
 // An export file written whole or not at all: the lines of ExportBytes, buffered, through
 // QSaveFile, so a failure leaves any earlier file of that name as it was and no partial file.
 // Full buffers are written by a thread of the file's own while the next is filled; a write that

@@ -340,3 +340,25 @@ TEST(DecimalUnits, CanonicalTextOnly)
 }
 
 } // namespace
+
+// A column whose values are kept as texts and date-times side by side gives a text's view only
+// for its texts; one of texts alone gives each.
+TEST(RecordsetColumnViews, PooledTextViewOnlyForTexts)
+{
+    RecordsetColumn mixed(DbType::Unknown);
+    mixed.appendVariant(QVariant(QDateTime(QDate(2026, 3, 1), QTime(10, 0))));
+    mixed.appendVariant(QVariant(QStringLiteral("conta 1001")));
+    mixed.appendVariant(QVariant(QDateTime(QDate(2026, 3, 2), QTime(11, 0))));
+    RecordsetColumn texts(DbType::Unknown);
+    texts.appendVariant(QVariant(QStringLiteral("1001")));
+    texts.appendVariant(QVariant(QStringLiteral("1002")));
+    QStringView view;
+    ASSERT_TRUE(mixed.pooledTextAt(1, view));
+    EXPECT_EQ(view, QStringLiteral("conta 1001"));
+    EXPECT_FALSE(mixed.pooledTextAt(0, view));
+    EXPECT_FALSE(mixed.pooledTextAt(2, view));
+    ASSERT_TRUE(texts.pooledTextAt(0, view));
+    EXPECT_EQ(view, QStringLiteral("1001"));
+    ASSERT_TRUE(texts.pooledTextAt(1, view));
+    EXPECT_EQ(view, QStringLiteral("1002"));
+}

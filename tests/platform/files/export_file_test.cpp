@@ -13,9 +13,14 @@
 #include <QThreadPool>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <vector>
+
+#ifdef Q_OS_LINUX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -247,6 +252,59 @@ TEST(ExportFiles, LargeFilesWholeInOrder)
         EXPECT_TRUE(readBytes(localFile(name)) == line + "\r\n") << line.size();
     }
 }
+
+#ifdef Q_OS_LINUX
+// The handles this process holds on files of `folder` that were since replaced.
+int replacedHandles(const QString &folder)
+{
+    int count = 0;
+    const QString prefix = QDir(folder).canonicalPath() + QLatin1Char('/');
+    for (int fd = 0; fd < 4096; ++fd) {
+        char link[4096];
+        const ssize_t size = ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), link, sizeof link);
+        const QString target = size > 0 ? QFile::decodeName(QByteArray(link, size)) : QString();
+        if (target.startsWith(prefix) && target.endsWith(QStringLiteral(" (deleted)")))
+            ++count;
+    }
+    return count;
+}
+
+// An action that keeps the files it replaced frees them when it ends, not before; without one a
+// replaced file is freed at once; the file written is whole either way.
+TEST(ExportFiles, ReplacedFilesFreedWhenTheActionEnds)
+{
+    TestEnvironment env;
+    const QString folder = localFile(kFolder);
+    QDir().mkpath(folder);
+    const QString name = kFolder + QStringLiteral("substituido.txt");
+    const auto write = [&](const char *line) {
+        ExportFile f(name);
+        if (!f.open())
+            return false;
+        f.appendLatin1(line, qsizetype(std::strlen(line)));
+        f.endLine();
+        return f.commit();
+    };
+    ASSERT_TRUE(write("primeiro"));
+    {
+        ReplacedFilesKept kept;
+        ASSERT_TRUE(write("segundo"));
+        {
+            ReplacedFilesKept inner; // a keeper within another frees nothing when it ends
+        }
+        ASSERT_TRUE(write("terceiro"));
+        QThreadPool::globalInstance()->waitForDone();
+        EXPECT_EQ(replacedHandles(folder), 2);
+        EXPECT_TRUE(readBytes(localFile(name)) == "terceiro\r\n");
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(replacedHandles(folder), 0);
+    ASSERT_TRUE(write("quarto"));
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(replacedHandles(folder), 0);
+    EXPECT_TRUE(readBytes(localFile(name)) == "quarto\r\n");
+}
+#endif
 
 } // namespace
 
