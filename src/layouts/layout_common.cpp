@@ -263,7 +263,7 @@ void SearchColumns::appendText(ExportBytes &out, int row, int column, const Expo
     out.appendMapped(text(row, column), map, maxChars);
 }
 
-qint64 SearchColumns::integer(int row, int column) const
+qint64 SearchColumns::integerOtherwise(int row, int column) const
 {
     const RecordsetColumn *data = mData[size_t(column)];
     if (!data)
@@ -308,14 +308,10 @@ Money SearchColumns::money(int row, int column) const
     return Money::fromVariant(valueOf(row, column)).value_or(Money());
 }
 
-QDate SearchColumns::date(int row, int column) const
+QDate SearchColumns::dateOtherwise(int row, int column) const
 {
-    const RecordsetColumn *data = mData[size_t(column)];
-    if (!data)
+    if (!mData[size_t(column)])
         return QDate();
-    qint64 day = 0;
-    if (data->keepsDayNumbers() && data->numberAt(size_t(row), day))
-        return QDate::fromJulianDay(day);
     return RegionalFormat::dateOfValue(valueOf(row, column));
 }
 

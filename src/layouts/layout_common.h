@@ -5,6 +5,7 @@
 #include "export/export_dispatch.h"
 #include "export/grid_cells.h"
 #include "layouts/field_formats.h"
+#include "platform/db/recordset.h"
 #include "platform/files/export_file.h"
 
 #include <QDate>
@@ -148,13 +149,30 @@ public:
     // The text through `map`, at most `maxChars` characters written (-1: all).
     void appendText(ExportBytes &out, int row, int column, const ExportByteMap &map, qsizetype maxChars = -1) const;
     // 0 for null or a text that is no number; the whole part of a fraction.
-    qint64 integer(int row, int column) const;
+    qint64 integer(int row, int column) const
+    {
+        // Whole numbers kept as such are read in place: a writer settles every row through here.
+        const RecordsetColumn *data = mData[size_t(column)];
+        qint64 number = 0;
+        if (data && data->keepsWholeNumbers() && data->numberAt(size_t(row), number))
+            return number;
+        return integerOtherwise(row, column);
+    }
     // 0 for null.
     Money money(int row, int column) const;
-    QDate date(int row, int column) const;
+    QDate date(int row, int column) const
+    {
+        const RecordsetColumn *data = mData[size_t(column)];
+        qint64 day = 0;
+        if (data && data->keepsDayNumbers() && data->numberAt(size_t(row), day))
+            return QDate::fromJulianDay(day);
+        return dateOtherwise(row, column);
+    }
 
 private:
     QVariant valueOf(int row, int column) const;
+    qint64 integerOtherwise(int row, int column) const;
+    QDate dateOtherwise(int row, int column) const;
 
     const Recordset &mRs;
     std::vector<int> mIndex;

@@ -112,6 +112,7 @@ std::function<void(int, int)> progressBarCallback(QProgressBar *bar, std::shared
         int value = 0;
         int maximum = 0;
         qint64 tick = -1;
+        unsigned steps = 0;
     };
     auto feed = std::make_shared<ProgressFeed>(bar);
     auto last = std::make_shared<Last>();
@@ -119,8 +120,15 @@ std::function<void(int, int)> progressBarCallback(QProgressBar *bar, std::shared
         // A loop reports every row, thousands between two ticks of the clock: a step forward
         // within the tick of the report before changes nothing the feed or the pump would do
         // sooner than a tick later. A new maximum, a step back and the last value go through.
+        // The clock itself is looked at once every 64 such steps: a few rows more between two
+        // looks are far less than a tick.
+        const bool forward = maximum == last->maximum && value > last->value && value < maximum;
+        if (forward && (++last->steps & 63u) != 0) {
+            last->value = value;
+            return;
+        }
         const qint64 tick = coarseTick();
-        if (tick == last->tick && maximum == last->maximum && value > last->value && value < maximum) {
+        if (forward && tick == last->tick) {
             last->value = value;
             return;
         }
