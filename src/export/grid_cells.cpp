@@ -54,14 +54,33 @@ void FlexGridCells::cellViews(int row, const int *cols, int count, QStringView *
 {
     Q_ASSERT(count <= kMaxViews);
     qsizetype ends[kMaxViews];
+    bool inPlace[kMaxViews];
     buffer.truncate(0);
     const int gridCols = mGrid.cols();
+    // A text read straight from the search's value needs no formatting: a view of the value
+    // itself (which the source keeps while this reader lives), or its bytes decoded.
+    const int sourceRow = reviewSourceRow(row);
     for (int i = 0; i < count; ++i) {
-        if (cols[i] < gridCols)
-            mGrid.appendCellText(buffer, row + 1, cols[i]);
+        inPlace[i] = false;
+        if (cols[i] < gridCols) {
+            QByteArrayView utf8;
+            const auto form = sourceRow >= 0 ? mReviewSource->textOf(sourceRow, cols[i], views[i], utf8)
+                                             : ReviewRowSource::TextForm::None;
+            if (form == ReviewRowSource::TextForm::Utf16)
+                inPlace[i] = true;
+            else if (form == ReviewRowSource::TextForm::Utf8)
+                appendUtf8Decoded(buffer, utf8);
+            else
+                mGrid.appendCellText(buffer, row + 1, cols[i]);
+        }
         ends[i] = buffer.size();
     }
-    viewsOfParts(buffer, ends, count, views);
+    qsizetype start = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!inPlace[i])
+            views[i] = QStringView(buffer.constData() + start, ends[i] - start);
+        start = ends[i];
+    }
 }
 
 void ReviewGridCells::cellUtf8Views(int, const int *, int count, QByteArrayView *views) const

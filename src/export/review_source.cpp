@@ -3,6 +3,10 @@
 #include <charconv>
 #include <limits>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const QByteArrayView kNao("N\xC3\xA3o"); // "Não" in UTF-8
@@ -96,6 +100,53 @@ bool appendUtf8Text(FlexGridRowText &out, QByteArrayView bytes, bool history)
     char *p = out.extend(std::size_t(bytes.size()));
     for (const char c : bytes)
         *p++ = (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
+    return true;
+}
+
+// Whether a text holds a control character or a surrogate, the characters that the grid does not
+// show as they are (a history's tabs and line breaks, a surrogate through its encoding).
+bool hasControlOrSurrogate(QStringView text)
+{
+    const char16_t *p = text.utf16();
+    qsizetype n = text.size();
+#ifdef __SSE2__
+    const __m128i high = _mm_set1_epi16(short(0xF800));
+    const __m128i surrogate = _mm_set1_epi16(short(0xD800));
+    const __m128i lastControl = _mm_set1_epi16(0x1F);
+    const __m128i zero = _mm_setzero_si128();
+    for (; n >= 8; p += 8, n -= 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i control = _mm_cmpeq_epi16(_mm_subs_epu16(units, lastControl), zero);
+        const __m128i paired = _mm_cmpeq_epi16(_mm_and_si128(units, high), surrogate);
+        if (_mm_movemask_epi8(_mm_or_si128(control, paired)))
+            return true;
+    }
+#endif
+    for (; n > 0; ++p, --n) {
+        if (*p < 0x20 || QChar::isSurrogate(*p))
+            return true;
+    }
+    return false;
+}
+
+// Whether UTF-8 bytes are all printable ASCII or DEL.
+bool isPrintableAscii(QByteArrayView bytes)
+{
+    const char *p = bytes.data();
+    qsizetype n = bytes.size();
+#ifdef __SSE2__
+    // Signed, the bytes of 0x80 and above are below 0x20 too.
+    const __m128i printable = _mm_set1_epi8(0x20);
+    for (; n >= 16; p += 16, n -= 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        if (_mm_movemask_epi8(_mm_cmplt_epi8(b, printable)))
+            return false;
+    }
+#endif
+    for (; n > 0; ++p, --n) {
+        if (static_cast<unsigned char>(*p) < 0x20 || static_cast<unsigned char>(*p) >= 0x80)
+            return false;
+    }
     return true;
 }
 
@@ -369,6 +420,37 @@ bool ReviewRowSource::rowKeys(int row, ReviewRowKeys &keys) const
         return true;
     }
     return false;
+}
+
+ReviewRowSource::TextForm ReviewRowSource::textOf(int row, int column, QStringView &view, QByteArrayView &utf8) const
+{
+    if (column < 0 || column >= ReviewCol::Count)
+        return TextForm::None;
+    const ReviewColumn &spec = reviewColumns()[size_t(column)];
+    const RecordsetColumn *data = mField[size_t(spec.sourceField)];
+    if (spec.format != CellFormat::Text || !data)
+        return TextForm::None;
+    // What formatTyped writes for these forms, read in place. A history's tabs and line breaks
+    // show as blanks, and a surrogate goes through the grid's encoding: a text with a control
+    // character or a surrogate takes the grid's road.
+    const size_t r = size_t(row);
+    if (data->isNull(r)) {
+        view = QStringView();
+        return TextForm::Utf16;
+    }
+    if (data->pooledTextAt(r, view))
+        return hasControlOrSurrogate(view) ? TextForm::None : TextForm::Utf16;
+    if (data->utf8At(r, utf8)) {
+        if (isPrintableAscii(utf8))
+            return TextForm::Utf8;
+        // Valid UTF-8 without control characters shows as it is.
+        for (const char c : utf8) {
+            if (static_cast<unsigned char>(c) < 0x20)
+                return TextForm::None;
+        }
+        return utf8.isValidUtf8() ? TextForm::Utf8 : TextForm::None;
+    }
+    return TextForm::None;
 }
 
 bool ReviewRowSource::cellMoney(int row, int column, const RegionalSettings &rs, Money &value) const

@@ -45,6 +45,12 @@ public:
     bool cellMoney(int row, int column, const RegionalSettings &rs, Money &value) const;
     // The day of the date the cell of `column` shows as "dd/mm/yyyy"; false for any other cell.
     bool cellDay(int row, int column, qint64 &day) const;
+    // How a text column's cell (CellFormat::Text) reads straight from the value behind it: None
+    // where it is not read here (the caller reads the cell); Utf16 with `view` (empty for a null)
+    // where the value is kept as UTF-16 and the cell shows it as it is; Utf8 with `utf8` where it
+    // is kept as valid UTF-8 bytes that the cell shows as they are.
+    enum class TextForm { None, Utf16, Utf8 };
+    TextForm textOf(int row, int column, QStringView &view, QByteArrayView &utf8) const;
 
 private:
     void formatCellOf(size_t row, int column, FlexGridRowText &out) const;

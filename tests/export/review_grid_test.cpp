@@ -2,6 +2,7 @@
 #include "export/grid_cells.h"
 #include "export/review_fill.h"
 #include "export/review_grid.h"
+#include "export/review_source.h"
 #include "export_test_rows.h"
 #include "platform/db/recordset.h"
 
@@ -401,6 +402,66 @@ TEST_P(ReviewGridDrawn, ValuesReadWithoutTextsAreThoseOfTheTexts)
     EXPECT_GT(keys, 40);
     EXPECT_GT(numbers, 200);
     EXPECT_GT(days, 40);
+}
+
+// A writer's views of a row's cells are the cells' texts, whether read in place from the search's
+// values or through the grid: texts with tabs, line breaks, other control characters, accents, a
+// pair of surrogates and a lone one, bytes that are no UTF-8; and a cell written over since the
+// fill reads as what was written.
+TEST_P(ReviewGridDrawn, CellViewsAreTheCellsTexts)
+{
+    QList<SearchRow> rows = variedRows();
+    const QVariant texts[] = {QStringLiteral("A\x01" "B"), QString(QChar(0xD800)) + QStringLiteral("X"),
+                              QStringLiteral("EMOJI \U0001F600 FIM"), QStringLiteral("Ç") + QString(QChar(0xDC00)),
+                              QStringLiteral("TAB\tNA CONTA")};
+    for (const QVariant &text : texts) {
+        SearchRow extra = rows[1];
+        extra[S::HIST] = text;
+        extra[S::OPERACAO] = text;
+        extra[S::CNT_CONTABIL] = text;
+        rows << extra;
+    }
+    const std::unique_ptr<Recordset> rs = GetParam().make(rows);
+    FlexGridModel grid;
+    setUpReviewGrid(grid);
+    fillReviewGrid(grid, *rs);
+    const int written = 3;
+    ASSERT_TRUE(grid.isSourceRow(written + 1));
+    grid.setTextMatrix(written + 1, ReviewCol::Historico, QStringLiteral("ESCRITO"));
+    const auto *source = dynamic_cast<const ReviewRowSource *>(grid.rowSource().get());
+    ASSERT_TRUE(source);
+
+    const FlexGridCells cells(grid);
+    int all[ReviewCol::Count];
+    for (int c = 0; c < ReviewCol::Count; ++c)
+        all[c] = c;
+    const int some[] = {ReviewCol::Historico, ReviewCol::Transa, ReviewCol::ContaContabil, ReviewCol::Valor,
+                        ReviewCol::Historico};
+    int inPlace = 0, throughGrid = 0;
+    QString buffer;
+    QStringView views[ReviewCol::Count];
+    for (int r = 0; r < cells.rowCount(); ++r) {
+        cells.cellViews(r, all, ReviewCol::Count, views, buffer);
+        for (int c = 0; c < ReviewCol::Count; ++c)
+            EXPECT_EQ(views[c].toString(), grid.textMatrix(r + 1, c)) << "row " << r << " col " << c;
+        cells.cellViews(r, some, 5, views, buffer);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(views[i].toString(), grid.textMatrix(r + 1, some[i])) << "row " << r << " col " << some[i];
+        if (!grid.isSourceRow(r + 1))
+            continue;
+        QStringView view;
+        QByteArrayView utf8;
+        for (const int c : {int(ReviewCol::Historico), int(ReviewCol::ContaContabil)}) {
+            if (source->textOf(grid.sourceRowOf(r + 1), c, view, utf8) == ReviewRowSource::TextForm::None)
+                ++throughGrid;
+            else
+                ++inPlace;
+        }
+    }
+    EXPECT_EQ(grid.textMatrix(written + 1, ReviewCol::Historico), QStringLiteral("ESCRITO"));
+    // Most texts are read in place; those the grid shows otherwise go through it.
+    EXPECT_GT(inPlace, 80);
+    EXPECT_GE(throughGrid, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Recordsets, ReviewGridDrawn,

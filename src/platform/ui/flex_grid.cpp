@@ -744,24 +744,30 @@ void FlexGridModel::appendCellText(QString &out, int row, int col) const
 {
     checkCell(row, col);
     const CellSpan c = cellSpan(mRows[size_t(row)], col, false);
-    if (!c.size)
+    appendUtf8Decoded(out, QByteArrayView(c.data, c.size));
+}
+
+void appendUtf8Decoded(QString &out, QByteArrayView utf8)
+{
+    if (utf8.isEmpty())
         return;
-    // Decode straight into the output: a cell never needs more UTF-16 units than UTF-8 bytes.
-    // Most cells are plain ASCII, widened byte by byte; the decoder takes the rest of a cell from
+    // Decode straight into the output: a text never needs more UTF-16 units than UTF-8 bytes.
+    // Most texts are plain ASCII, widened byte by byte; the decoder takes the rest of a text from
     // its first other byte on.
+    const qsizetype size = utf8.size();
     const qsizetype start = out.size();
-    out.resize(start + c.size);
+    out.resize(start + size);
     QChar *dst = out.data() + start;
-    const auto *src = reinterpret_cast<const unsigned char *>(c.data);
-    int i = 0;
-    while (i < c.size && src[i] < 0x80) {
+    const auto *src = reinterpret_cast<const unsigned char *>(utf8.data());
+    qsizetype i = 0;
+    while (i < size && src[i] < 0x80) {
         dst[i] = QChar(char16_t(src[i]));
         ++i;
     }
-    if (i == c.size)
+    if (i == size)
         return;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QChar *end = decoder.appendToBuffer(dst + i, QByteArrayView(c.data + i, c.size - i));
+    QChar *end = decoder.appendToBuffer(dst + i, utf8.sliced(i));
     out.resize(end - out.constData());
 }
 

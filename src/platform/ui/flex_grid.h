@@ -61,6 +61,9 @@ struct LargeAllocator {
 void reserveLargeText(QString &text, qsizetype length);
 
 // One row's cells as UTF-8 bytes, written cell after cell by a row source.
+// Appends UTF-8 bytes to `out` decoded as the grid decodes its cells.
+void appendUtf8Decoded(QString &out, QByteArrayView utf8);
+
 class FlexGridRowText {
 public:
     void clear()
