@@ -296,7 +296,7 @@ qint64 SearchColumns::integerOtherwise(int row, int column) const
 Money SearchColumns::money(int row, int column) const
 {
     const RecordsetColumn *data = mData[size_t(column)];
-    if (!data)
+    if (!data || data->isNull(size_t(row)))
         return Money();
     qint64 number = 0;
     if (data->numberAt(size_t(row), number)) {

@@ -151,10 +151,13 @@ public:
     // 0 for null or a text that is no number; the whole part of a fraction.
     qint64 integer(int row, int column) const
     {
-        // Whole numbers kept as such are read in place: a writer settles every row through here.
+        // Whole numbers kept as such, and nulls, are read in place: a writer settles every row
+        // through here.
         const RecordsetColumn *data = mData[size_t(column)];
+        if (!data || data->isNull(size_t(row)))
+            return 0;
         qint64 number = 0;
-        if (data && data->keepsWholeNumbers() && data->numberAt(size_t(row), number))
+        if (data->keepsWholeNumbers() && data->numberAt(size_t(row), number))
             return number;
         return integerOtherwise(row, column);
     }

@@ -259,4 +259,46 @@ TEST(SearchColumnsInteger, TextsOfDigitsAsTheLongWayReadsThem)
     }
 }
 
+// A NULL reads as 0, as a whole number and as an amount, in every form a column keeps its values
+// in (numbers, texts pooled or as UTF-8, value by value), as the value the recordset gives reads;
+// the values around it read as they are.
+TEST(SearchColumnsInteger, NullsReadAsZeroInEveryForm)
+{
+    RecordsetColumn integers(DbType::Integer), amounts(DbType::Decimal), pooled(DbType::Text), utf8(DbType::Text),
+        mixed(DbType::Unknown);
+    for (int r = 0; r < 6; ++r) {
+        if (r % 2) {
+            integers.appendNull();
+            amounts.appendNull();
+            pooled.appendNull();
+            utf8.appendNull();
+            mixed.appendVariant(r == 3 ? QVariant() : QVariant(QMetaType(QMetaType::QString)));
+            continue;
+        }
+        integers.appendInteger(r + 7);
+        amounts.appendMoneyUnits((r + 7) * 12345);
+        pooled.appendText(QString::number(r + 7));
+        utf8.appendUtf8(QByteArray::number(r + 7).constData(), 1);
+        mixed.appendVariant(r == 2 ? QVariant(QStringLiteral("9")) : QVariant(qlonglong(r + 7)));
+    }
+    std::vector<RecordsetColumn> data;
+    for (RecordsetColumn *column : {&integers, &amounts, &pooled, &utf8, &mixed})
+        data.push_back(std::move(*column));
+    const Recordset rs({{"I", DbType::Integer}, {"A", DbType::Decimal}, {"P", DbType::Text}, {"U", DbType::Text},
+                        {"M", DbType::Unknown}},
+                       std::move(data));
+    const SearchColumns c(rs, {"I", "A", "P", "U", "M"});
+    for (int r = 0; r < 6; ++r) {
+        for (int col = 0; col < 5; ++col) {
+            const std::optional<Money> longWay = Money::fromVariant(rs.valueAt(r, col));
+            ASSERT_TRUE(longWay) << r << " " << col;
+            EXPECT_EQ(c.integer(r, col), longWay->units() / Money::UnitsPerWhole) << r << " " << col;
+            EXPECT_EQ(c.money(r, col), *longWay) << r << " " << col;
+            if (r % 2) {
+                EXPECT_EQ(c.integer(r, col), 0) << r << " " << col;
+            }
+        }
+    }
+}
+
 } // namespace

@@ -160,9 +160,14 @@ char *encodeText(char *dst, QStringView text)
 constexpr qsizetype kBufferBytes = kFlushSize + 4096;
 
 // Export files' buffers kept from one file for the next: memory the process has touched already,
-// so that each month's file does not fault in megabytes of fresh pages again.
+// so that each month's file does not fault in megabytes of fresh pages again. Only the pages a
+// buffer was written to are resident: a file's buffers, written whole, are kept apart from the
+// blocks of lines formatted on the pool, which write a small part of theirs. A file given a
+// block's buffer would fault in the rest of it on the thread that hands the lines over.
 class BufferCache {
 public:
+    // At most `kept` buffers are kept; any more are freed.
+    explicit BufferCache(size_t kept) : mKept(kept) {}
     ~BufferCache()
     {
         for (char *b : mFree)
@@ -188,7 +193,7 @@ public:
     {
         if (capacity == kBufferBytes) {
             std::lock_guard lock(mMutex);
-            if (mFree.size() < kKept) {
+            if (mFree.size() < mKept) {
                 mFree.push_back(b);
                 return;
             }
@@ -197,17 +202,22 @@ public:
     }
 
 private:
-    // A file's own buffer, those its writer thread may hold, and the blocks of a pass formatted on
-    // the pool (four a pool thread, at most eight threads). Only the pages a buffer was written
-    // to are resident.
-    static constexpr size_t kKept = 9 + 32;
+    const size_t mKept;
     std::mutex mMutex;
     std::vector<char *> mFree;
 };
 
-BufferCache &bufferCache()
+// A file's own buffer and those its writer thread may hold.
+BufferCache &fileBufferCache()
 {
-    static BufferCache cache;
+    static BufferCache cache(9);
+    return cache;
+}
+
+// The blocks of a pass formatted on the pool (four a pool thread, at most eight threads).
+BufferCache &blockBufferCache()
+{
+    static BufferCache cache(32);
     return cache;
 }
 
@@ -431,7 +441,7 @@ struct ExportFile::Private {
             lock.unlock();
             Buffer fresh;
             fresh.capacity = kBufferBytes;
-            fresh.data = bufferCache().take();
+            fresh.data = fileBufferCache().take();
             return fresh;
         }
         changed.wait(lock, [this] { return !spare.empty(); });
@@ -477,7 +487,7 @@ struct ExportFile::Private {
     void freeBuffers()
     {
         for (Buffer &b : spare)
-            bufferCache().give(b.data, b.capacity);
+            fileBufferCache().give(b.data, b.capacity);
         spare.clear();
         buffers = 1;
     }
@@ -490,7 +500,7 @@ ExportFile::ExportFile(const QString &windowsPath) : d(new Private(Paths::localP
 ExportBytes::~ExportBytes()
 {
     if (mData)
-        bufferCache().give(mData, mCapacity);
+        blockBufferCache().give(mData, mCapacity);
 }
 
 ExportFile::~ExportFile()
@@ -501,7 +511,7 @@ ExportFile::~ExportFile()
     d->freeBuffers();
     delete d;
     if (mData) {
-        bufferCache().give(mData, mCapacity);
+        fileBufferCache().give(mData, mCapacity);
         mData = nullptr;
     }
 }
@@ -511,7 +521,7 @@ void ExportBytes::grow(qsizetype n)
     // A first buffer comes from the cache: a block of lines formatted apart, pass after pass,
     // reuses pages already touched rather than mapping and faulting in fresh ones each time.
     if (!mData && mSize + n <= kBufferBytes) {
-        mData = bufferCache().take();
+        mData = blockBufferCache().take();
         mCapacity = kBufferBytes;
         return;
     }
@@ -529,7 +539,7 @@ bool ExportFile::open()
     mFullAt = kFlushSize;
     mSize = 0;
     if (!mData) {
-        mData = bufferCache().take();
+        mData = fileBufferCache().take();
         mCapacity = kBufferBytes;
     }
     room(kBufferBytes);
