@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QThread>
+#include <optional>
 
 QString exportLockCondition(qint64 cdEmp, qint64 cdFilial, const QString &dateLiteral)
 {
@@ -103,7 +104,11 @@ struct TryFailed {
     DbError cause;
 };
 
-void lockAllOnce(DbConnection &connection, const QList<qint64> &filiais, const QString &dataExport, int waitMs)
+// The file the lock belongs to was not put in place: the transaction was rolled back.
+struct FileNotInPlace {};
+
+void lockAllOnce(DbConnection &connection, const QList<qint64> &filiais, const QString &dataExport, int waitMs,
+                 const std::function<bool()> &fileInPlace)
 {
     bool begun = false;
     try {
@@ -113,7 +118,12 @@ void lockAllOnce(DbConnection &connection, const QList<qint64> &filiais, const Q
         const QString hoje = FormataDataSQL();
         for (qint64 filial : filiais)
             lockBranch(filial, dataExport, hoje);
+        if (fileInPlace && !fileInPlace())
+            throw FileNotInPlace{};
         connection.commitTrans();
+    } catch (const FileNotInPlace &) {
+        undoFailedTransaction(connection);
+        throw;
     } catch (const RunTimeError &error) {
         TryFailed failed{error, providerErrorOf(error, connection.errors())};
         // A transaction this try did not begin (the caller's) stays as it is.
@@ -149,7 +159,9 @@ ExportLockWait setExportLockWait(const ExportLockWait &wait)
     return previous;
 }
 
-void GravarBloqueioMovimento(const QStringList &filiais, const QString &dataFinal)
+namespace {
+
+void writeLock(const QStringList &filiais, const QString &dataFinal, const std::function<bool()> &fileInPlace)
 {
     const QList<qint64> codes = branchCodes(filiais);
     if (codes.isEmpty())
@@ -168,7 +180,7 @@ void GravarBloqueioMovimento(const QStringList &filiais, const QString &dataFina
                 notLocked(msgConexaoPerdidaBloqueio());
             const QString dataExport = FormataDataSQL(dataFinal);
             const LockWaitKept kept(connection);
-            lockAllOnce(connection, codes, dataExport, qMax(1, wait.attemptMs));
+            lockAllOnce(connection, codes, dataExport, qMax(1, wait.attemptMs), fileInPlace);
             return;
         } catch (const TryFailed &failed) {
             if (isLockWaitFailure(failed.cause) && clock.elapsed() < wait.totalMs) {
@@ -186,6 +198,35 @@ void GravarBloqueioMovimento(const QStringList &filiais, const QString &dataFina
             explainFailure(connection, error, providerErrorOf(error, connection.errors()));
         }
     }
+}
+
+} // namespace
+
+void GravarBloqueioMovimento(const QStringList &filiais, const QString &dataFinal)
+{
+    writeLock(filiais, dataFinal, {});
+}
+
+FileLock bloqueiaMovimentoDoArquivo(const QStringList &filiais, const QString &dataFinal,
+                                    const std::function<bool()> &fileInPlace)
+{
+    std::optional<bool> placed;
+    const auto inPlace = [&] {
+        if (!placed)
+            placed = fileInPlace();
+        return *placed;
+    };
+    try {
+        writeLock(filiais, dataFinal, inPlace);
+    } catch (const FileNotInPlace &) {
+        return FileLock::FileNotInPlace;
+    } catch (const RunTimeError &error) {
+        if (!inPlace())
+            return FileLock::FileNotInPlace;
+        MsgAdvertencia(error.description());
+        return FileLock::NotLocked;
+    }
+    return inPlace() ? FileLock::Locked : FileLock::FileNotInPlace;
 }
 
 bool bloqueiaMovimentoExportado(const QStringList &filiais, const QString &dataFinal)

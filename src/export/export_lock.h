@@ -10,6 +10,7 @@
 // it waits, the program's windows keep painting.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // `filiais`: branch codes in decimal digits; `dataFinal`: the end of the exported period,
 // "dd/mm/yyyy". When the rows cannot be written, nothing of them stays and error 9999 is raised
@@ -22,6 +23,15 @@ void GravarBloqueioMovimento(const QStringList &filiais, const QString &dataFina
 // was not, the user has been warned (the text of the error above) and the caller shows no closing
 // message.
 bool bloqueiaMovimentoExportado(const QStringList &filiais, const QString &dataFinal);
+
+// The same lock for a file still being put in place aside (its last writes, sync and rename on
+// another thread): the rows' statements run here beside it, and the transaction is committed only
+// once `fileInPlace` (asked at most once) says the file is in place. When it is not, nothing of
+// the lock stays and nothing is shown (the file's failure is the caller's to tell); a lock that
+// cannot be written warns as above, once the file is known to stand.
+enum class FileLock { Locked, NotLocked, FileNotInPlace };
+FileLock bloqueiaMovimentoDoArquivo(const QStringList &filiais, const QString &dataFinal,
+                                    const std::function<bool()> &fileInPlace);
 
 // "CD_EMP = <company> AND CD_FILIAL = <branch> AND DT_EXPORT = <date literal> ".
 QString exportLockCondition(qint64 cdEmp, qint64 cdFilial, const QString &dateLiteral);

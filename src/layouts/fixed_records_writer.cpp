@@ -158,7 +158,7 @@ void writeFixedRecords(LayoutRun &run, Variant variant)
     const int numberWidth = multi ? 4 : 5;
 
     std::optional<ReleasedSearch> released;
-    const bool written = writeWhole(file, run, [&] {
+    const WrittenAndLocked written = writeWholeAndLock(file, run, filiais, [&] {
         qint64 numero = 0;
         const auto recordNumber = [&] { file.appendInteger(++numero, numberWidth); };
 
@@ -250,10 +250,7 @@ void writeFixedRecords(LayoutRun &run, Variant variant)
         if (variant == Variant::Ebs)
             released.emplace(releaseSearch(run));
     });
-    if (!written)
-        return;
-    progressDone(run);
-    if (bloqueiaMovimentoExportado(filiais, run.dataFinal))
+    if (written == WrittenAndLocked::Locked)
         MsgInformacao(msgArquivoGeradoBloqueado());
 }
 

@@ -59,7 +59,7 @@ void ExportarLayoutFortes(LayoutRun &run)
     const ExportByteMap &historico = historyMap();
 
     const WindowCollections antes(run);
-    const bool written = writeWhole(file, run, [&] {
+    const WrittenAndLocked written = writeWholeAndLock(file, run, filiais, [&] {
         const QString inicio = compactDate(run.dataInicial);
         const QString fim = compactDate(run.dataFinal);
         file.appendLatin1("05AC        QUIVRA    ");
@@ -135,10 +135,10 @@ void ExportarLayoutFortes(LayoutRun &run)
         putRight(file, FieldFormat::blankSignNumber(cellNumber(run.totalCredito, rs)), 15, 0, "total de créditos");
         file.endLine();
     });
-    if (!written) {
+    // Exactly the branches of this file are locked: earlier exports of the window are not locked
+    // again.
+    if (written == WrittenAndLocked::NotWritten)
         antes.restore();
-        return;
-    }
-    // Exactly the branches of this file: earlier exports of the window are not locked again.
-    lockAndClose(run, filiais, inconsistente);
+    else if (written == WrittenAndLocked::Locked)
+        closeLocked(inconsistente);
 }

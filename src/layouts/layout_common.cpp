@@ -80,11 +80,8 @@ void warnAndAsk(const QString &warning, bool &avisos)
         avisos = false;
 }
 
-void lockAndClose(const LayoutRun &run, const QStringList &filiais, bool inconsistente)
+void closeLocked(bool inconsistente)
 {
-    progressDone(run);
-    if (!bloqueiaMovimentoExportado(filiais, run.dataFinal))
-        return;
     if (inconsistente)
         MsgAdvertencia(zembravelClosingMessage(true));
     else
@@ -118,7 +115,11 @@ void progressDone(const LayoutRun &run)
         run.progress(0, 0);
 }
 
-bool writeWhole(ExportFile &file, const LayoutRun &run, const std::function<void()> &write)
+namespace {
+
+// The run of `write` over the open file; a refusal or failure drops the file, shows its box and
+// gives false.
+bool writeAll(ExportFile &file, const LayoutRun &run, const std::function<void()> &write)
 {
     try {
         write();
@@ -138,12 +139,45 @@ bool writeWhole(ExportFile &file, const LayoutRun &run, const std::function<void
         progressDone(run);
         throw;
     }
+    return true;
+}
+
+void fileNotKept(const LayoutRun &run)
+{
+    progressDone(run);
+    MsgInconsistencia(msgErroGravarArquivo());
+}
+
+} // namespace
+
+bool writeWhole(ExportFile &file, const LayoutRun &run, const std::function<void()> &write)
+{
+    if (!writeAll(file, run, write))
+        return false;
     if (!file.commit()) {
-        progressDone(run);
-        MsgInconsistencia(msgErroGravarArquivo());
+        fileNotKept(run);
         return false;
     }
     return true;
+}
+
+WrittenAndLocked writeWholeAndLock(ExportFile &file, const LayoutRun &run, const QStringList &filiais,
+                                   const std::function<void()> &write)
+{
+    if (!writeAll(file, run, write))
+        return WrittenAndLocked::NotWritten;
+    file.commitAside();
+    progressDone(run);
+    switch (bloqueiaMovimentoDoArquivo(filiais, run.dataFinal, [&] { return file.commit(); })) {
+    case FileLock::Locked:
+        return WrittenAndLocked::Locked;
+    case FileLock::NotLocked:
+        return WrittenAndLocked::NotLocked;
+    case FileLock::FileNotInPlace:
+        break;
+    }
+    fileNotKept(run);
+    return WrittenAndLocked::NotWritten;
 }
 
 const Recordset *searchRows(const LayoutRun &run)

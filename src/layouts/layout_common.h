@@ -40,10 +40,9 @@ QString zeroAccountWarningWithDate(qint64 filial, const QDate &data, const QStri
 // Shows a zero-account warning and asks whether to go on warning; the answer No turns `avisos`
 // off for the rest of the run.
 void warnAndAsk(const QString &warning, bool &avisos);
-// The end of a run that locks: ProgressBar1 back to 0, the branches `filiais` locked at the
-// period's end, and the Zembravel writer's closing message in the form `inconsistente` says; a
-// lock that cannot be written ends with the lock's warning instead.
-void lockAndClose(const LayoutRun &run, const QStringList &filiais, bool inconsistente);
+// The closing message of a run whose branches were locked: the Zembravel writer's, in the form
+// `inconsistente` says.
+void closeLocked(bool inconsistente);
 
 // ---- refusals ----------------------------------------------------------------------------------
 
@@ -79,6 +78,17 @@ void putZeroPatternLeft(ExportBytes &out, QStringView text, int digits, int widt
 // kept, ProgressBar1 goes back to 0 and false is returned. Any other error passes on, the file
 // dropped.
 bool writeWhole(ExportFile &file, const LayoutRun &run, const std::function<void()> &write);
+
+// What became of a file written with its lock.
+enum class WrittenAndLocked { NotWritten, NotLocked, Locked };
+// writeWhole for a file whose branches are then locked: once `write` has run, ProgressBar1 goes
+// back to 0 and the branches `filiais` (as `write` left them) are locked at the period's end
+// while the file is synced and put in place aside; the lock is committed only once the file
+// stands. A file that is not kept shows what writeWhole shows and leaves no lock (NotWritten); a
+// lock that cannot be written shows the lock's warning (NotLocked), and the caller shows no
+// closing message.
+WrittenAndLocked writeWholeAndLock(ExportFile &file, const LayoutRun &run, const QStringList &filiais,
+                                   const std::function<void()> &write);
 
 // ---- the review grid -------------------------------------------------------------------------
 

@@ -71,9 +71,8 @@ void ExportarLayoutMult(LayoutRun &run)
         out.endLine();
     };
 
-    QStringList filiais;
-    if (!writeSearchRows(run, {"CD_LANC", "CD_FILIAL", "DT_MOV", "CD_CNT_RED", "CD_CNT_RED_DEBITO", "VLR_LANC", "HIST"},
-                         layout, filiais))
-        return;
-    lockAndClose(run, filiais, inconsistente);
+    if (writeSearchRows(run, {"CD_LANC", "CD_FILIAL", "DT_MOV", "CD_CNT_RED", "CD_CNT_RED_DEBITO", "VLR_LANC", "HIST"},
+                        layout)
+        == WrittenAndLocked::Locked)
+        closeLocked(inconsistente);
 }

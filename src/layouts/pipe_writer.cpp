@@ -54,7 +54,7 @@ void ExportarLayoutQuivra(LayoutRun &run)
                                  ReviewCol::CodConta, ReviewCol::DescricaoCentroCusto};
 
     const WindowCollections antes(run);
-    const bool written = writeWhole(file, run, [&] {
+    const WrittenAndLocked written = writeWholeAndLock(file, run, filiais, [&] {
         GridRowCheck linha(grid, rs);
         const auto settle = [&](int r) {
             if (!linha.read(r, {&datasJanela, &datas}, {&filiaisJanela, &filiais}))
@@ -103,10 +103,10 @@ void ExportarLayoutQuivra(LayoutRun &run)
         };
         writeGridRows(file, grid, settle, format);
     });
-    if (!written) {
+    // Exactly the branches of this file are locked: earlier exports of the window are not locked
+    // again.
+    if (written == WrittenAndLocked::NotWritten)
         antes.restore();
-        return;
-    }
-    // Exactly the branches of this file: earlier exports of the window are not locked again.
-    lockAndClose(run, filiais, inconsistente);
+    else if (written == WrittenAndLocked::Locked)
+        closeLocked(inconsistente);
 }

@@ -86,10 +86,11 @@ void ExportarLayoutRadar(LayoutRun &run)
         }
     };
 
-    QStringList filiais;
-    if (!writeSearchRows(run, {"CD_FILIAL", "DT_MOV", "CD_CNT", "CD_CNT_DEBITO", "VLR_LANC", "HIST", "CNT_CENTRO_CUSTO"},
-                         layout, filiais))
+    const WrittenAndLocked written = writeSearchRows(
+        run, {"CD_FILIAL", "DT_MOV", "CD_CNT", "CD_CNT_DEBITO", "VLR_LANC", "HIST", "CNT_CENTRO_CUSTO"}, layout);
+    if (written == WrittenAndLocked::NotWritten)
         return;
     const ReleasedSearch busca = releaseSearch(run);
-    lockAndClose(run, filiais, inconsistente);
+    if (written == WrittenAndLocked::Locked)
+        closeLocked(inconsistente);
 }

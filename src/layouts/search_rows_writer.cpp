@@ -13,16 +13,16 @@
 #include <unordered_map>
 #include <vector>
 
-bool writeSearchRows(LayoutRun &run, std::initializer_list<const char *> names, const SearchRowsLayout &layout,
-                     QStringList &filiais)
+WrittenAndLocked writeSearchRows(LayoutRun &run, std::initializer_list<const char *> names,
+                                 const SearchRowsLayout &layout)
 {
     const Recordset *rs = searchRows(run);
     if (!rs)
-        return false;
+        return WrittenAndLocked::NotWritten;
     ExportFile file(run.caminho);
     if (!file.open()) {
         MsgInconsistencia(msgErroAbrirArquivoZembravel());
-        return false;
+        return WrittenAndLocked::NotWritten;
     }
     const int rows = rs->recordCount();
     const SearchColumns c(*rs, names);
@@ -30,7 +30,8 @@ bool writeSearchRows(LayoutRun &run, std::initializer_list<const char *> names, 
         run.progress(0, 100);
     QStringList datas;
 
-    return writeWhole(file, run, [&] {
+    QStringList filiais;
+    return writeWholeAndLock(file, run, filiais, [&] {
         // Rows are settled a window at a time while the pool formats the window before, so
         // settling never runs more than a window ahead of the formatting.
         constexpr int kWindowRows = 16384;

@@ -53,11 +53,11 @@ struct SearchRowsLayout {
     std::function<void(ExportBytes &out, const SearchColumns &c, const SearchLine &line, SearchBuffers &buffers)> write;
 };
 
-// Runs `layout` over the search recordset with the columns `names`; the branches of the rows read
-// go to `filiais`. False when there is no file: the reason has been shown (or the error dialog
-// said it), ProgressBar1 is back at 0, and nothing is locked.
-bool writeSearchRows(LayoutRun &run, std::initializer_list<const char *> names, const SearchRowsLayout &layout,
-                     QStringList &filiais);
+// Runs `layout` over the search recordset with the columns `names` and locks the branches of the
+// rows read (writeWholeAndLock). NotWritten when there is no file: the reason has been shown (or
+// the error dialog said it), ProgressBar1 is back at 0, and nothing is locked.
+WrittenAndLocked writeSearchRows(LayoutRun &run, std::initializer_list<const char *> names,
+                                 const SearchRowsLayout &layout);
 
 // The history cleaned for accounting, a quote inside it written as a blank (it would end the
 // quoted field early).

@@ -274,6 +274,30 @@ TEST_P(LockFailures, TheFileStandsNoBranchIsLockedAndTheUserIsWarned)
     EXPECT_FALSE(QDir(localFile(exportFolder())).entryList(QDir::Files).isEmpty());
 }
 
+// The file is put in place beside the lock's statements: when it is not kept and the lock is
+// refused too, the user is told of the file alone (no warning that "the file was written"), and
+// nothing is locked.
+TEST_P(LockFailures, AFileNotKeptIsToldAloneWhenTheLockFailsToo)
+{
+    const WriteFailureCase &c = GetParam();
+    db.execDirect(QStringLiteral("CREATE TRIGGER REFUSE_LOCK BEFORE INSERT ON CTB_CONTROLE_EXPORTACAO"
+                                 " WHEN NEW.CD_FILIAL = 3 BEGIN SELECT RAISE(ABORT, 'bloqueio recusado'); END"));
+    twoEntriesOfBranches1And3();
+    const QString folder = localFile(exportFolder());
+    bool pulled = false;
+    run.progress = [&](int, int) {
+        if (!pulled) {
+            pulled = true;
+            EXPECT_TRUE(QDir(folder).removeRecursively());
+        }
+    };
+    runWriter(c.writer, run);
+    ASSERT_TRUE(pulled);
+    EXPECT_EQ(boxes.texts(), QStringList{msgErroGravarArquivo()});
+    EXPECT_TRUE(lockedBranches().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Writers, LockFailures,
     ::testing::Values(WriteFailureCase{"Mult", Writer::Mult}, WriteFailureCase{"Pipe", Writer::Pipe},

@@ -382,6 +382,9 @@ struct ExportFile::Private {
     std::atomic<bool> failed{false};
     int failure = 0;            // the system's error number of the first failed step (0: none known)
     std::thread writer;
+    std::thread committer;      // the commit started by commitAside(), until commit() joins it
+    bool aside = false;         // the last commit was started aside (until the next open)
+    bool committedAside = false; // its result
     qint64 written = 0;         // bytes handed to the file so far (the thread's count)
     qint64 previousSize = 0;    // bytes of the buffer written before the last one
 
@@ -484,6 +487,13 @@ struct ExportFile::Private {
         stopWriter();
     }
 
+    // Waits for a commit started aside, if any.
+    void joinCommitter()
+    {
+        if (committer.joinable())
+            committer.join();
+    }
+
     void freeBuffers()
     {
         for (Buffer &b : spare)
@@ -505,6 +515,7 @@ ExportBytes::~ExportBytes()
 
 ExportFile::~ExportFile()
 {
+    d->joinCommitter();
     d->dropQueued();
     if (d->file.isOpen())
         d->file.cancelWriting();
@@ -535,6 +546,8 @@ void ExportBytes::grow(qsizetype n)
 
 bool ExportFile::open()
 {
+    d->joinCommitter();
+    d->aside = false;
     d->dropQueued();
     mFullAt = kFlushSize;
     mSize = 0;
@@ -860,7 +873,22 @@ void ExportFile::appendLines(const ExportBytes &block)
     mLines += block.lines();
 }
 
+void ExportFile::commitAside()
+{
+    d->joinCommitter();
+    d->aside = true;
+    d->committer = std::thread([this] { d->committedAside = commitHere(); });
+}
+
 bool ExportFile::commit()
+{
+    if (!d->aside)
+        return commitHere();
+    d->joinCommitter();
+    return d->committedAside;
+}
+
+bool ExportFile::commitHere()
 {
     d->stopWriter();
     if (!d->file.isOpen())
@@ -903,6 +931,7 @@ bool ExportFile::commit()
 
 void ExportFile::cancel()
 {
+    d->joinCommitter();
     d->dropQueued();
     mSize = 0;
     if (d->file.isOpen()) {

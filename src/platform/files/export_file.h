@@ -153,7 +153,13 @@ public:
     // The lines of a block built apart, after those written so far.
     void appendLines(const ExportBytes &block);
     // Writes what is left and replaces the file; false when any write failed (nothing is kept).
+    // After commitAside(), waits for that commit and gives its result.
     bool commit();
+    // Starts the commit on a thread of its own and returns at once, so that the caller's next
+    // work (the export's lock statements) runs beside the file's last writes, sync and rename.
+    // Until commit() has given the result, nothing else may be asked of the file (cancel() and the
+    // destructor wait for the commit; it is not undone).
+    void commitAside();
     // Drops everything written; the earlier file stays as it was.
     void cancel();
 
@@ -166,6 +172,7 @@ public:
 
 private:
     void full() override;
+    bool commitHere();
     struct Private;
     Private *d;
 };

@@ -225,6 +225,10 @@ TEST(ExportFiles, LargeFilesWholeInOrder)
             expected += QByteArray::number(i).rightJustified(8, '0') + ";linha de teste com algum texto;\r\n";
         }
         EXPECT_EQ(f.lines(), 430000);
+        // Committed aside: the file's last writes, sync and rename on a thread of their own, the
+        // result asked afterwards (and again).
+        f.commitAside();
+        ASSERT_TRUE(f.commit());
         ASSERT_TRUE(f.commit());
     }
     ASSERT_GT(expected.size(), 16 << 20);

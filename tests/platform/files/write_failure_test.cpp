@@ -71,27 +71,35 @@ protected:
     TestEnvironment env;
 };
 
+// Committed on the caller's thread and aside (the commit on a thread of its own, its result
+// asked afterwards): the same failure, the same reason.
 TEST_P(WriteFailures, ExportFileKeepsTheSystemsReasonAndLeavesNoFile)
 {
-    const QString path = GetParam().prepare();
-    const QStringList before = leftOver();
-    const qint64 sizeBefore = QFileInfo(Paths::localPath(path)).size();
-    int reason = 0;
-    {
-        std::optional<FileSizeLimit> limit;
-        if (GetParam().sizeLimit)
-            limit.emplace(GetParam().sizeLimit);
-        ExportFile file(path);
-        if (file.open()) {
-            fill(file, GetParam().lines);
-            EXPECT_FALSE(file.commit());
+    for (const bool aside : {false, true}) {
+        SCOPED_TRACE(aside ? "committed aside" : "committed here");
+        const QString path = GetParam().prepare();
+        const QStringList before = leftOver();
+        const qint64 sizeBefore = QFileInfo(Paths::localPath(path)).size();
+        int reason = 0;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (GetParam().sizeLimit)
+                limit.emplace(GetParam().sizeLimit);
+            ExportFile file(path);
+            if (file.open()) {
+                fill(file, GetParam().lines);
+                if (aside)
+                    file.commitAside();
+                EXPECT_FALSE(file.commit());
+                EXPECT_FALSE(file.commit()) << "asked again";
+            }
+            reason = file.errorNumber();
+            EXPECT_FALSE(file.errorString().isEmpty());
         }
-        reason = file.errorNumber();
-        EXPECT_FALSE(file.errorString().isEmpty());
+        EXPECT_EQ(reason, GetParam().errorNumber) << std::strerror(reason);
+        EXPECT_EQ(leftOver(), before);
+        EXPECT_EQ(QFileInfo(Paths::localPath(path)).size(), sizeBefore);
     }
-    EXPECT_EQ(reason, GetParam().errorNumber) << std::strerror(reason);
-    EXPECT_EQ(leftOver(), before);
-    EXPECT_EQ(QFileInfo(Paths::localPath(path)).size(), sizeBefore);
 }
 
 TEST_P(WriteFailures, WorkbookKeepsTheSystemsReasonAndLeavesNoFile)
