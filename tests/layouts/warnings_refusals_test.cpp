@@ -12,6 +12,7 @@
 
 #include <QFileInfo>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -50,6 +51,28 @@ protected:
         grid.clear();
         grid << ReviewRow(gridEntry("001", "D", "05/03/2024", "10,00", "1", "1.1", "A"))
              << ReviewRow(gridEntry("003", "C", "06/03/2024", "20,00", "2", "1.2", "B"));
+    }
+
+    // The export folder goes away at the writer's first progress report (every writer moves
+    // ProgressBar1 only once its file is open), so the finished file has nowhere to take its
+    // name. Gives whether it went.
+    std::shared_ptr<bool> pullTheFolderOnceTheFileIsOpen()
+    {
+        auto pulled = std::make_shared<bool>(false);
+        run.progress = [pulled, folder = localFile(exportFolder())](int, int) {
+            if (!*pulled) {
+                *pulled = true;
+                EXPECT_TRUE(QDir(folder).removeRecursively());
+            }
+        };
+        return pulled;
+    }
+
+    // The database refuses the lock of branch 3.
+    void refuseTheLockOfBranch3()
+    {
+        db.execDirect(QStringLiteral("CREATE TRIGGER REFUSE_LOCK BEFORE INSERT ON CTB_CONTROLE_EXPORTACAO"
+                                     " WHEN NEW.CD_FILIAL = 3 BEGIN SELECT RAISE(ABORT, 'bloqueio recusado'); END"));
     }
 
     // Three entries without accounts: in the search (both reduced and both analytic accounts
@@ -226,16 +249,9 @@ TEST_P(WriteFailures, NoFileNoLockNoSuccess)
     const WriteFailureCase &c = GetParam();
     twoEntriesOfBranches1And3();
     const QString folder = localFile(exportFolder());
-    bool pulled = false;
-    // Every writer moves ProgressBar1 only once its file is open.
-    run.progress = [&](int, int) {
-        if (!pulled) {
-            pulled = true;
-            EXPECT_TRUE(QDir(folder).removeRecursively());
-        }
-    };
+    const auto pulled = pullTheFolderOnceTheFileIsOpen();
     runWriter(c.writer, run);
-    ASSERT_TRUE(pulled);
+    ASSERT_TRUE(*pulled);
     EXPECT_EQ(boxes.texts(), QStringList{msgErroGravarArquivo()});
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_TRUE(lockedBranches().isEmpty());
@@ -261,8 +277,7 @@ class LockFailures : public WriterFixture, public ::testing::WithParamInterface<
 TEST_P(LockFailures, TheFileStandsNoBranchIsLockedAndTheUserIsWarned)
 {
     const WriteFailureCase &c = GetParam();
-    db.execDirect(QStringLiteral("CREATE TRIGGER REFUSE_LOCK BEFORE INSERT ON CTB_CONTROLE_EXPORTACAO"
-                                 " WHEN NEW.CD_FILIAL = 3 BEGIN SELECT RAISE(ABORT, 'bloqueio recusado'); END"));
+    refuseTheLockOfBranch3();
     twoEntriesOfBranches1And3();
     runWriter(c.writer, run);
     ASSERT_FALSE(boxes.shown().isEmpty());
@@ -280,19 +295,12 @@ TEST_P(LockFailures, TheFileStandsNoBranchIsLockedAndTheUserIsWarned)
 TEST_P(LockFailures, AFileNotKeptIsToldAloneWhenTheLockFailsToo)
 {
     const WriteFailureCase &c = GetParam();
-    db.execDirect(QStringLiteral("CREATE TRIGGER REFUSE_LOCK BEFORE INSERT ON CTB_CONTROLE_EXPORTACAO"
-                                 " WHEN NEW.CD_FILIAL = 3 BEGIN SELECT RAISE(ABORT, 'bloqueio recusado'); END"));
+    refuseTheLockOfBranch3();
     twoEntriesOfBranches1And3();
     const QString folder = localFile(exportFolder());
-    bool pulled = false;
-    run.progress = [&](int, int) {
-        if (!pulled) {
-            pulled = true;
-            EXPECT_TRUE(QDir(folder).removeRecursively());
-        }
-    };
+    const auto pulled = pullTheFolderOnceTheFileIsOpen();
     runWriter(c.writer, run);
-    ASSERT_TRUE(pulled);
+    ASSERT_TRUE(*pulled);
     EXPECT_EQ(boxes.texts(), QStringList{msgErroGravarArquivo()});
     EXPECT_TRUE(lockedBranches().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(folder));

@@ -748,6 +748,13 @@ void DbConnection::failWith(const DbError &error)
 
 void DbConnection::fail(const QSqlQuery *query, const QString &fallbackText)
 {
+    const DbError error = failureOf(query, fallbackText);
+    noteLinkLost(error);
+    failWith(error);
+}
+
+DbError DbConnection::failureOf(const QSqlQuery *query, const QString &fallbackText)
+{
     DbError error;
     error.source = dbProviderSource();
     const QSqlDatabase db = database();
@@ -780,8 +787,7 @@ void DbConnection::fail(const QSqlQuery *query, const QString &fallbackText)
         if (isLostLinkDiagnostic(state, text))
             error.number = DbErrorNumber::Fail;
     }
-    noteLinkLost(error);
-    failWith(error);
+    return error;
 }
 
 void DbConnection::failSqlite(sqlite3_stmt *stmt, int code, const QString &fallbackText)
@@ -1295,8 +1301,18 @@ void DbConnection::commitTrans()
     requireOpen();
     QSqlDatabase db = database();
     mInTransaction = false;
-    if (!db.commit())
-        fail(nullptr, QStringLiteral("Não foi possível confirmar a transação."));
+    if (!db.commit()) {
+        const DbError refused = failureOf(nullptr, QStringLiteral("Não foi possível confirmar a transação."));
+        // A refused commit leaves nothing of the transaction: the server undid it (PostgreSQL) or
+        // it is undone here (SQLite keeps it open), and the driver, which stays out of autocommit
+        // after a failed commit, is put back in it, so that the next statement writes at once
+        // rather than into a transaction nobody commits. A setting changed inside it went with it.
+        mAppliedTimeout = -1;
+        if (db.isOpen())
+            db.rollback();
+        noteLinkLost(refused);
+        failWith(refused);
+    }
 }
 
 void DbConnection::rollbackTrans()

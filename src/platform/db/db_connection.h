@@ -171,6 +171,8 @@ private:
     bool tookCopyRead(SecondSession::Read &&read, const QString &text, Outcome &outcome);
     void applyTimeout();
     void execRaw(const QString &sql);
+    // The error the query (or, without one, the connection) reports, in the program's terms.
+    DbError failureOf(const QSqlQuery *query, const QString &fallbackText);
     [[noreturn]] void fail(const QSqlQuery *query, const QString &fallbackText);
     [[noreturn]] void failWith(const DbError &error);
     // A driver's failure of number E_FAIL marks the link lost.

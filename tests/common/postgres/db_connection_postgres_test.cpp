@@ -77,6 +77,42 @@ TEST_F(PostgresDbConnection, CommandTimeoutAppliesAndZeroMeansNoLimit)
     EXPECT_EQ(rs.value(0).toString(), QStringLiteral("0"));
 }
 
+// A transaction that is undone, or whose commit the server refuses, takes with it the time-out
+// set inside it: the next statement that wants that time-out sets it again. After the refused
+// commit the connection writes at once again, as outside any transaction.
+TEST_F(PostgresDbConnection, ATransactionUndoneTakesItsTimeoutAndTheNextWriteStands)
+{
+    connection.execute(QStringLiteral("CREATE TABLE DEFERRED_KEY (CD INT, CONSTRAINT DEFERRED_KEY_PK PRIMARY KEY (CD)"
+                                      " DEFERRABLE INITIALLY DEFERRED)"));
+    const auto timeoutNow = [&] {
+        return connection.openRecordset(QStringLiteral("SELECT current_setting('statement_timeout')")).value(0).toString();
+    };
+    DbConnection other;
+    other.open(dbtest::postgresTarget());
+    dbtest::useOwnSchema(other);
+    int written = 10;
+    for (const bool commitRefused : {false, true}) {
+        SCOPED_TRACE(commitRefused ? "commit refused" : "rolled back");
+        connection.setCommandTimeout(0);
+        EXPECT_EQ(timeoutNow(), QStringLiteral("0"));
+        connection.beginTrans();
+        connection.setCommandTimeout(7);
+        connection.execute(QStringLiteral("INSERT INTO DEFERRED_KEY (CD) VALUES (1)"));
+        if (commitRefused) {
+            connection.execute(QStringLiteral("INSERT INTO DEFERRED_KEY (CD) VALUES (1)"));
+            EXPECT_THROW(connection.commitTrans(), RunTimeError);
+        } else {
+            connection.rollbackTrans();
+        }
+        EXPECT_FALSE(connection.inTransaction());
+        EXPECT_EQ(timeoutNow(), QStringLiteral("7s"));
+        ++written;
+        connection.execute(QStringLiteral("INSERT INTO DEFERRED_KEY (CD) VALUES (%1)").arg(written));
+        EXPECT_EQ(other.openRecordset(QStringLiteral("SELECT CD FROM DEFERRED_KEY WHERE CD = %1").arg(written)).recordCount(), 1);
+    }
+    EXPECT_EQ(other.openRecordset(QStringLiteral("SELECT CD FROM DEFERRED_KEY WHERE CD = 1")).recordCount(), 0);
+}
+
 TEST_F(PostgresDbConnection, ServerEndingTheSessionRaisesEFail)
 {
     const QString pid = connection.openRecordset(QStringLiteral("SELECT pg_backend_pid()")).value(0).toString();

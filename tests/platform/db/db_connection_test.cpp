@@ -149,6 +149,28 @@ TEST_F(SqliteConnection, TransactionsCommitRollBackAndReportMisuse)
     }
 }
 
+// SQLite keeps a transaction open when its commit is refused (here by a deferred foreign key):
+// the refused commit undoes it, so that neither its rows nor the next statement's stay in a
+// transaction nobody commits.
+TEST_F(SqliteConnection, ARefusedCommitLeavesNoTransactionOpen)
+{
+    connection.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+    connection.execute(QStringLiteral("CREATE TABLE P (CD INT PRIMARY KEY)"));
+    connection.execute(QStringLiteral("CREATE TABLE F (CD INT REFERENCES P (CD) DEFERRABLE INITIALLY DEFERRED)"));
+    connection.beginTrans();
+    connection.execute(QStringLiteral("INSERT INTO F (CD) VALUES (99)"));
+    EXPECT_THROW(connection.commitTrans(), RunTimeError);
+    EXPECT_FALSE(connection.inTransaction());
+    connection.execute(QStringLiteral("INSERT INTO T (CD) VALUES (20)"));
+
+    DbConnection other;
+    other.open(dbtest::sqliteTarget(dir.path() + QStringLiteral("/c.db")));
+    EXPECT_EQ(other.openRecordset(QStringLiteral("SELECT CD FROM T WHERE CD = 20")).recordCount(), 1);
+    EXPECT_EQ(other.openRecordset(QStringLiteral("SELECT CD FROM F")).recordCount(), 0);
+    connection.beginTrans();
+    connection.commitTrans();
+}
+
 TEST(SqlLiteral, DoublesApostrophesAndChecksNumbers)
 {
     EXPECT_EQ(sqlTextLiteral(QStringLiteral("D'Ávila '' x")), QStringLiteral("'D''Ávila '''' x'"));
