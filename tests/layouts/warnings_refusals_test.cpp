@@ -239,24 +239,39 @@ struct WriteFailureCase {
     Writer writer;
 };
 
-class WriteFailures : public WriterFixture, public ::testing::WithParamInterface<WriteFailureCase> {};
+class WriteFailures : public WriterFixture, public ::testing::WithParamInterface<WriteFailureCase> {
+protected:
+    // The writer's run with its export folder pulled away once its file is open, so that the
+    // finished file has nowhere to take its name: the write error alone, no file, nothing locked.
+    void runWithNowhereToKeepTheFile()
+    {
+        twoEntriesOfBranches1And3();
+        const QString folder = localFile(exportFolder());
+        const auto pulled = pullTheFolderOnceTheFileIsOpen();
+        runWriter(GetParam().writer, run);
+        ASSERT_TRUE(*pulled);
+        EXPECT_EQ(boxes.texts(), QStringList{msgErroGravarArquivo()});
+        EXPECT_FALSE(QFileInfo::exists(folder));
+        EXPECT_TRUE(lockedBranches().isEmpty());
+    }
+};
 
-// The file's bytes cannot be kept (its folder goes away once the writer has opened the file, so
-// the finished file has nowhere to take its name): no file, no lock, no date or branch added to
-// the window's collections, the write error alone, never a success message.
+// The file's bytes cannot be kept: no file, no lock, no date or branch added to the window's
+// collections, the write error alone, never a success message.
 TEST_P(WriteFailures, NoFileNoLockNoSuccess)
 {
-    const WriteFailureCase &c = GetParam();
-    twoEntriesOfBranches1And3();
-    const QString folder = localFile(exportFolder());
-    const auto pulled = pullTheFolderOnceTheFileIsOpen();
-    runWriter(c.writer, run);
-    ASSERT_TRUE(*pulled);
-    EXPECT_EQ(boxes.texts(), QStringList{msgErroGravarArquivo()});
-    EXPECT_FALSE(QFileInfo::exists(folder));
-    EXPECT_TRUE(lockedBranches().isEmpty());
+    runWithNowhereToKeepTheFile();
     EXPECT_TRUE(datas.isEmpty());
     EXPECT_TRUE(filiais.isEmpty());
+}
+
+// The writers that lock put their file in place beside the lock's statements: when the file is
+// not kept and the lock is refused too, the user is told of the file alone (no warning that "the
+// file was written"), and nothing is locked.
+TEST_P(WriteFailures, AFileNotKeptIsToldAloneWhenTheLockIsRefusedToo)
+{
+    refuseTheLockOfBranch3();
+    runWithNowhereToKeepTheFile();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -287,23 +302,6 @@ TEST_P(LockFailures, TheFileStandsNoBranchIsLockedAndTheUserIsWarned)
     EXPECT_FALSE(boxes.texts().join(QLatin1Char('|')).contains(QStringLiteral("sucesso")));
     EXPECT_TRUE(lockedBranches().isEmpty());
     EXPECT_FALSE(QDir(localFile(exportFolder())).entryList(QDir::Files).isEmpty());
-}
-
-// The file is put in place beside the lock's statements: when it is not kept and the lock is
-// refused too, the user is told of the file alone (no warning that "the file was written"), and
-// nothing is locked.
-TEST_P(LockFailures, AFileNotKeptIsToldAloneWhenTheLockFailsToo)
-{
-    const WriteFailureCase &c = GetParam();
-    refuseTheLockOfBranch3();
-    twoEntriesOfBranches1And3();
-    const QString folder = localFile(exportFolder());
-    const auto pulled = pullTheFolderOnceTheFileIsOpen();
-    runWriter(c.writer, run);
-    ASSERT_TRUE(*pulled);
-    EXPECT_EQ(boxes.texts(), QStringList{msgErroGravarArquivo()});
-    EXPECT_TRUE(lockedBranches().isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 INSTANTIATE_TEST_SUITE_P(
