@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSet>
 #include <QThread>
 #include <optional>
 
@@ -52,11 +53,17 @@ QList<qint64> branchCodes(const QStringList &filiais)
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
     QList<qint64> codes;
     codes.reserve(filiais.size());
+    QSet<qint64> seen;
     for (const QString &item : filiais) {
         const QString trimmed = item.trimmed();
         if (!digits.match(trimmed).hasMatch())
             notLocked(msgProblemasBloqueio());
-        codes << trimmed.toLongLong();
+        // One row per branch: a branch written twice ("01" and "1") is locked once.
+        const qint64 code = trimmed.toLongLong();
+        if (!seen.contains(code)) {
+            seen.insert(code);
+            codes << code;
+        }
     }
     return codes;
 }
@@ -72,11 +79,30 @@ void closeAgain(const QString &criterio, const QString &hoje)
         throw RunTimeError(ERRO_DADOS_USUARIO, QString(), msgProblemasBloqueio());
 }
 
-void lockBranch(qint64 filial, const QString &dataExport, const QString &hoje)
+// The branches among `filiais` that have a row at the day already: one look for them all,
+// without a time-out, before any of them is written.
+QSet<qint64> branchesWithRow(const QList<qint64> &filiais, const QString &dataExport)
+{
+    QStringList codes;
+    codes.reserve(filiais.size());
+    for (qint64 filial : filiais)
+        codes << QString::number(filial);
+    const QString criterio = QStringLiteral("CD_EMP = ") + QString::number(gCdEmp) + QStringLiteral(" AND CD_FILIAL IN (")
+                             + codes.join(QLatin1Char(',')) + QStringLiteral(") AND DT_EXPORT = ") + dataExport
+                             + QLatin1Char(' ');
+    QSet<qint64> found;
+    Recordset rs;
+    if (AbreRecordset(rs, kTable, QStringLiteral("CD_FILIAL"), criterio, QString(), false, true, QString(), false)) {
+        for (int row = 0; row < rs.recordCount(); ++row)
+            found.insert(rs.valueAt(row, 0).toLongLong());
+    }
+    return found;
+}
+
+void lockBranch(qint64 filial, bool hasRow, const QString &dataExport, const QString &hoje)
 {
     const QString criterio = exportLockCondition(gCdEmp, filial, dataExport);
-    Recordset rs;
-    if (AbreRecordset(rs, kTable, QStringLiteral("LIBERADO"), criterio, QString(), false, true, QString(), false)) {
+    if (hasRow) {
         closeAgain(criterio, hoje);
         return;
     }
@@ -89,7 +115,7 @@ void lockBranch(qint64 filial, const QString &dataExport, const QString &hoje)
         if (!IncluiRegistro(kTable, gArrCampos, gArrValores, false, false, QString()))
             throw RunTimeError(ERRO_DADOS_USUARIO, QString(), msgProblemasBloqueio());
     } catch (const RunTimeError &error) {
-        // Another session wrote the row after the look above: the failed insert was undone
+        // Another session wrote the row after the look: the failed insert was undone
         // alone, and the row is closed again as an existing one.
         if (!isUniqueViolation(providerErrorOf(error, gConexao->errors())))
             throw;
@@ -116,8 +142,9 @@ void lockAllOnce(DbConnection &connection, const QList<qint64> &filiais, const Q
         begun = true;
         boundLockWait(connection, waitMs);
         const QString hoje = FormataDataSQL();
+        const QSet<qint64> withRow = branchesWithRow(filiais, dataExport);
         for (qint64 filial : filiais)
-            lockBranch(filial, dataExport, hoje);
+            lockBranch(filial, withRow.contains(filial), dataExport, hoje);
         if (fileInPlace && !fileInPlace())
             throw FileNotInPlace{};
         connection.commitTrans();

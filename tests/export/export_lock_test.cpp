@@ -46,6 +46,22 @@ TEST_F(ExportLock, ClosesAReleasedDayAgain)
               QStringLiteral("9"));
 }
 
+// One look finds the rows of the day among the branches: the branch with a row is closed again,
+// the others get theirs, whatever another company or another day holds; a branch named twice is
+// locked once.
+TEST_F(ExportLock, BranchesWithAndWithoutARowAtTheDay)
+{
+    db.exec({"INSERT INTO CTB_CONTROLE_EXPORTACAO VALUES (1, 2, '2026-03-31', 'S', 9, '2026-01-01', 9, '2026-02-01')",
+             "INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO) VALUES (1, 3, '2026-03-30', 'S')",
+             "INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO) VALUES (2, 1, '2026-03-31', 'S')"});
+    GravarBloqueioMovimento(QStringList{"1", "2", "3", " 1"}, QStringLiteral("31/03/2026"));
+    EXPECT_EQ(db.rows("SELECT CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO, CD_USU_FECHAMENTO, DT_FECHAMENTO, CD_USU_LIBERACAO"
+                      " FROM CTB_CONTROLE_EXPORTACAO ORDER BY CD_EMP, CD_FILIAL, DT_EXPORT"),
+              QStringLiteral("1|1|2026-03-31|N|3|%1|NULL;1|2|2026-03-31|N|3|%1|9;1|3|2026-03-30|S|NULL|NULL|NULL;"
+                             "1|3|2026-03-31|N|3|%1|NULL;2|1|2026-03-31|S|NULL|NULL|NULL")
+                  .arg(today()));
+}
+
 // A failing insert undoes the whole lock: no branch of the file is locked, the user is warned
 // that the file stands and its period is open (with the database's reason), and the next run
 // locks every branch.
