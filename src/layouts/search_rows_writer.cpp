@@ -40,25 +40,60 @@ WrittenAndLocked writeSearchRows(LayoutRun &run, std::initializer_list<const cha
         RunRecorder recorder;
         // One element for each branch and day met; a deque keeps each where it is. The search's
         // rows go by movement kind, so branch and date change between rows far more often than
-        // there are branches and dates: the texts of each are made once, and the first row of a
-        // date records it.
+        // there are branches and dates (nearly every row of a month's entries): the texts of each
+        // are made once, and the first row of a date records it.
         std::deque<SearchTexts> textos;
         QHash<QPair<qint64, qint64>, const SearchTexts *> textosFilialData;
         struct BranchTexts {
             QString codigo;
             QString campo;
         };
-        // Node maps: a value stays where it is while others are added, so the current branch's and
-        // day's texts are held by address rather than copied at every change.
         std::unordered_map<qint64, BranchTexts> textosFilial;
-        const BranchTexts *atualFilial = nullptr;
-        const QString *atualData = nullptr;
-        const SearchTexts *atual = nullptr;
-        bool temFilial = false;
-        qint64 filial = 0;
-        bool temData = false;
-        QDate data;
         std::unordered_map<qint64, QString> textosData;
+        // The pairs of branch and day met last, one a place, each answering a row of its pair
+        // without the three look-ups behind it; a pair that finds its place taken goes the long
+        // way, and then holds the place.
+        struct RecentPair {
+            qint64 filial = 0;
+            qint64 dia = 0;
+            const SearchTexts *textos = nullptr;
+        };
+        constexpr int kRecentBits = 8;
+        std::vector<RecentPair> recentes(size_t(1) << kRecentBits);
+        const auto textsOf = [&](qint64 filialLinha, QDate dataLinha) {
+            const qint64 dia = dataLinha.toJulianDay();
+            const quint64 mistura = (quint64(filialLinha) * 37 + quint64(dia)) * 0x9E3779B97F4A7C15ull;
+            RecentPair &recente = recentes[size_t(mistura >> (64 - kRecentBits))];
+            if (recente.textos && recente.filial == filialLinha && recente.dia == dia)
+                return recente.textos;
+            // The branch before the day, as a row that changes both has them read and recorded.
+            auto branch = textosFilial.find(filialLinha);
+            if (branch == textosFilial.end()) {
+                BranchTexts texts;
+                texts.codigo = codigos.codeFor(filialLinha);
+                texts.campo = layout.branchField ? layout.branchField(texts.codigo) : texts.codigo;
+                branch = textosFilial.emplace(filialLinha, std::move(texts)).first;
+            }
+            auto day = textosData.find(dia);
+            if (day == textosData.end()) {
+                day = textosData.emplace(dia, dataLinha.toString(layout.lineDateFormat)).first;
+                recorder.addDate(RegionalFormat::shortDate(dataLinha, run.regional), {&datas});
+            }
+            const QPair<qint64, qint64> key(filialLinha, dia);
+            auto shared = textosFilialData.constFind(key);
+            if (shared == textosFilialData.constEnd()) {
+                textos.push_back(SearchTexts{branch->second.codigo, branch->second.campo, day->second});
+                shared = textosFilialData.insert(key, &textos.back());
+            }
+            // A branch is recorded the first time a row meets it; a row answered from its place
+            // belongs to a pair met before, whose branch has been recorded.
+            recorder.addBranch(filialLinha, {&filiais});
+            recente = RecentPair{filialLinha, dia, shared.value()};
+            return recente.textos;
+        };
+        const SearchTexts *atual = nullptr;
+        qint64 filial = 0;
+        QDate data;
         // ProgressBar1 moves when the share of rows gone through reaches its next whole percent.
         int percentual = 0;
         qint64 proximoPercentual = rows / 100 + (rows % 100 != 0);
@@ -82,42 +117,12 @@ WrittenAndLocked writeSearchRows(LayoutRun &run, std::initializer_list<const cha
                 }
                 if (layout.takes && !layout.takes(c, r))
                     continue;
-                bool mudou = false;
                 const qint64 filialLinha = c.integer(r, layout.filialColumn);
-                if (!temFilial || filialLinha != filial) {
-                    temFilial = true;
-                    filial = filialLinha;
-                    auto branch = textosFilial.find(filial);
-                    if (branch == textosFilial.end()) {
-                        BranchTexts texts;
-                        texts.codigo = codigos.codeFor(filial);
-                        texts.campo = layout.branchField ? layout.branchField(texts.codigo) : texts.codigo;
-                        branch = textosFilial.emplace(filial, std::move(texts)).first;
-                    }
-                    atualFilial = &branch->second;
-                    mudou = true;
-                }
                 const QDate dataLinha = c.date(r, layout.dateColumn);
-                if (!temData || dataLinha != data) {
-                    temData = true;
+                if (!atual || filialLinha != filial || dataLinha != data) {
+                    filial = filialLinha;
                     data = dataLinha;
-                    auto texts = textosData.find(data.toJulianDay());
-                    if (texts == textosData.end()) {
-                        texts = textosData.emplace(data.toJulianDay(), data.toString(layout.lineDateFormat)).first;
-                        recorder.addDate(RegionalFormat::shortDate(data, run.regional), {&datas});
-                    }
-                    atualData = &texts->second;
-                    mudou = true;
-                }
-                if (mudou) {
-                    const QPair<qint64, qint64> key(filial, data.toJulianDay());
-                    auto shared = textosFilialData.constFind(key);
-                    if (shared == textosFilialData.constEnd()) {
-                        textos.push_back(SearchTexts{atualFilial->codigo, atualFilial->campo, *atualData});
-                        shared = textosFilialData.insert(key, &textos.back());
-                    }
-                    atual = shared.value();
-                    recorder.addBranch(filial, {&filiais});
+                    atual = textsOf(filial, data);
                 }
                 const SearchLine linha{r, filial, data, atual};
                 if (layout.settle(c, linha))

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 class RecordsetWriters : public LayoutRunFixture {
@@ -223,6 +225,59 @@ TEST_F(RecordsetWriters, EachLineHasItsOwnBranchAndDateWhereBothComeBack)
         c.writer(run);
         EXPECT_EQ(lineStarts(c.fields), expected);
     }
+}
+
+// A month of many branches: far more pairs of branch and day than the writer keeps at hand, met in
+// no order and met again, so pairs take each other's places. Each line still carries its own
+// row's branch code and date, each branch's code is read once, and every branch is locked.
+TEST_F(RecordsetWriters, ManyBranchesAndDaysMetAgainInNoOrder)
+{
+    PrivateProfile::writeString(QStringLiteral("Outros Parametros"), QStringLiteral("Gerar Log Consulta"),
+                                QStringLiteral("1"), db.env().iniPath());
+    constexpr int kBranches = 40, kDays = 12, kEntries = 1500;
+    QStringList inserts;
+    for (int b = 0; b < kBranches; ++b)
+        inserts << QStringLiteral("INSERT INTO PRC_FILIAL (CD_EMP, CD_FILIAL, CD_FILIAL_CONTAB) VALUES (1, %1, %2)")
+                       .arg(10 + b)
+                       .arg(100 + b);
+    db.exec(inserts);
+    QList<SideRow> rows;
+    QStringList expected;
+    QStringList branchesMet;
+    quint32 seed = 12345;
+    const auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % quint32(n));
+    };
+    for (int e = 0; e < kEntries; ++e) {
+        const int branch = 10 + next(kBranches);
+        const int day = 1 + next(kDays);
+        QList<SideRow> sides =
+            entrySides(e + 1, QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("H"), branch);
+        for (SideRow &side : sides)
+            side.data = QDate(2024, 3, day);
+        rows += sides;
+        expected << QStringLiteral("\"%1\",%2/03/24").arg(branch + 90).arg(day, 2, 10, QLatin1Char('0'));
+        if (!branchesMet.contains(QString::number(branch)))
+            branchesMet << QString::number(branch);
+    }
+    ASSERT_EQ(branchesMet.size(), kBranches);
+    setSearch(rows);
+    ExportarLayoutMult(run);
+    QStringList starts;
+    for (const QByteArray &line : written().split('\n')) {
+        if (!line.isEmpty())
+            starts << QString::fromLatin1(line).section(QLatin1Char(','), 0, 1);
+    }
+    EXPECT_EQ(starts, expected);
+    int codeReads = 0;
+    for (const QFileInfo &log : QDir(sqlLogFolder()).entryInfoList(QDir::Files))
+        codeReads += int(readBytes(log.absoluteFilePath()).count("CD_FILIAL_CONTAB"));
+    EXPECT_EQ(codeReads, kBranches);
+    QStringList locked = lockedBranches();
+    std::sort(locked.begin(), locked.end());
+    std::sort(branchesMet.begin(), branchesMet.end());
+    EXPECT_EQ(locked, branchesMet);
 }
 
 // Codes kept as texts (the reduced accounts, an entry number read as text) read as whole numbers
