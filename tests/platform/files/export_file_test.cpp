@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #ifdef Q_OS_LINUX
@@ -356,42 +358,64 @@ TEST(BlockLinesTest, RowOrderErrorsAndWrittenRows)
 }
 
 // With every thread of the pool busy, the blocks are formatted on the caller's thread: the write
-// ends without waiting for the pool, with the same bytes.
+// ends without waiting for the pool, with the same bytes, written at once or in windows (whose
+// runners the pool never started are taken back, none of them waited for).
 TEST(BlockLinesTest, BusyPoolDoesNotHoldTheFile)
 {
     TestEnvironment env;
     QDir().mkpath(localFile(kFolder));
     const QString name = kFolder + QStringLiteral("busy.txt");
-    QThreadPool *pool = QThreadPool::globalInstance();
-    const int busy = pool->maxThreadCount();
-    QSemaphore started, gate;
-    std::atomic<int> timedOut{0};
-    for (int i = 0; i < busy; ++i) {
-        pool->start([&] {
-            started.release();
-            if (!gate.tryAcquire(1, 30000))
-                ++timedOut;
-        });
-    }
-    started.acquire(busy);
-    ExportFile f(name);
-    ASSERT_TRUE(f.open());
-    BlockLines blocks(10);
-    blocks.write(f, 0, 100, 4, [](ExportBytes &out, int from, int to, bool) {
+    const BlockLines::Format format = [](ExportBytes &out, int from, int to, bool) {
         for (int r = from; r < to; ++r) {
             out.appendInteger(r, 3);
             out.endLine();
         }
-    });
-    const int timedOutBeforeTheEnd = timedOut.load();
-    gate.release(busy);
-    pool->waitForDone();
-    EXPECT_EQ(timedOutBeforeTheEnd, 0);
-    ASSERT_TRUE(f.commit());
+    };
+    const std::function<void(ExportFile &)> writes[] = {
+        [&](ExportFile &f) { BlockLines(10).write(f, 0, 100, 4, format); },
+        [&](ExportFile &f) {
+            WindowedBlockLines blocks(f, 4, 10);
+            blocks.add(0, 50, format);
+            blocks.add(50, 100, format);
+            blocks.finish();
+        },
+    };
     QByteArray expected;
     for (int r = 0; r < 100; ++r)
         expected += QByteArray::number(r).rightJustified(3, '0') + "\r\n";
-    EXPECT_EQ(readBytes(localFile(name)), expected);
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int busy = pool->maxThreadCount();
+    for (size_t i = 0; i < std::size(writes); ++i) {
+        QSemaphore started, gate;
+        for (int t = 0; t < busy; ++t) {
+            pool->start([&] {
+                started.release();
+                gate.acquire();
+            });
+        }
+        started.acquire(busy);
+        ExportFile f(name);
+        const bool opened = f.open();
+        QSemaphore ended;
+        std::thread writer([&] {
+            if (opened)
+                writes[i](f);
+            ended.release();
+        });
+        const bool endedWhileBusy = ended.tryAcquire(1, 20000);
+        gate.release(busy);
+        pool->waitForDone();
+        if (!endedWhileBusy) {
+            // Still waiting for runners that will never run: left behind, the case failed.
+            writer.detach();
+            ADD_FAILURE() << "the write waited for the busy pool, case " << i;
+            return;
+        }
+        writer.join();
+        ASSERT_TRUE(opened);
+        ASSERT_TRUE(f.commit());
+        EXPECT_EQ(readBytes(localFile(name)), expected) << i;
+    }
 }
 
 // Windows added while the one before is formatted come out in row order, with one thread or
