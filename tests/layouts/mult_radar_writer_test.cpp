@@ -22,6 +22,15 @@ protected:
     }
 };
 
+// Reads of a branch's accounting code in the SQL log of the run.
+int branchCodeReads()
+{
+    int reads = 0;
+    for (const QFileInfo &log : QDir(sqlLogFolder()).entryInfoList(QDir::Files))
+        reads += int(readBytes(log.absoluteFilePath()).count("CD_FILIAL_CONTAB"));
+    return reads;
+}
+
 // One line per entry (its debit row read, the credit row passed over), the branch's accounting
 // code in three digits (empty for a branch without), values rounded half to even, a quote of the
 // history written as a blank; every branch of the run locked, a row of value 0 included.
@@ -143,12 +152,6 @@ TEST_F(RecordsetWriters, EachBranchCodeReadOncePerExport)
     for (qint64 e = 0; e < 6; ++e)
         rows += entrySides(e + 1, QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("H"),
                            branches[e]);
-    const auto codeReads = [] {
-        int reads = 0;
-        for (const QFileInfo &log : QDir(sqlLogFolder()).entryInfoList(QDir::Files))
-            reads += int(readBytes(log.absoluteFilePath()).count("CD_FILIAL_CONTAB"));
-        return reads;
-    };
     const auto firstFields = [this] {
         QStringList fields;
         for (const QByteArray &line : written().split('\n'))
@@ -167,7 +170,7 @@ TEST_F(RecordsetWriters, EachBranchCodeReadOncePerExport)
         QDir(sqlLogFolder()).removeRecursively();
         setSearch(rows);
         c.writer(run);
-        EXPECT_EQ(codeReads(), 3);
+        EXPECT_EQ(branchCodeReads(), 3);
         EXPECT_EQ(firstFields(), c.fields);
     }
 }
@@ -227,14 +230,15 @@ TEST_F(RecordsetWriters, EachLineHasItsOwnBranchAndDateWhereBothComeBack)
     }
 }
 
-// A month of many branches: far more pairs of branch and day than the writer keeps at hand, met in
-// no order and met again, so pairs take each other's places. Each line still carries its own
-// row's branch code and date, each branch's code is read once, and every branch is locked.
+// Many branches over a year: far more pairs of branch and day than the writer keeps at hand, met in
+// no order and met again, so pairs take each other's places, two days of one branch among them.
+// Each line still carries its own row's branch code and date, each branch's code is read once,
+// and every branch is locked.
 TEST_F(RecordsetWriters, ManyBranchesAndDaysMetAgainInNoOrder)
 {
     PrivateProfile::writeString(QStringLiteral("Outros Parametros"), QStringLiteral("Gerar Log Consulta"),
                                 QStringLiteral("1"), db.env().iniPath());
-    constexpr int kBranches = 40, kDays = 12, kEntries = 1500;
+    constexpr int kBranches = 40, kDays = 366, kEntries = 1500;
     QStringList inserts;
     for (int b = 0; b < kBranches; ++b)
         inserts << QStringLiteral("INSERT INTO PRC_FILIAL (CD_EMP, CD_FILIAL, CD_FILIAL_CONTAB) VALUES (1, %1, %2)")
@@ -251,13 +255,13 @@ TEST_F(RecordsetWriters, ManyBranchesAndDaysMetAgainInNoOrder)
     };
     for (int e = 0; e < kEntries; ++e) {
         const int branch = 10 + next(kBranches);
-        const int day = 1 + next(kDays);
+        const QDate day = QDate(2024, 1, 1).addDays(next(kDays));
         QList<SideRow> sides =
             entrySides(e + 1, QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("H"), branch);
         for (SideRow &side : sides)
-            side.data = QDate(2024, 3, day);
+            side.data = day;
         rows += sides;
-        expected << QStringLiteral("\"%1\",%2/03/24").arg(branch + 90).arg(day, 2, 10, QLatin1Char('0'));
+        expected << QStringLiteral("\"%1\",%2").arg(branch + 90).arg(day.toString(QStringLiteral("dd/MM/yy")));
         if (!branchesMet.contains(QString::number(branch)))
             branchesMet << QString::number(branch);
     }
@@ -270,10 +274,7 @@ TEST_F(RecordsetWriters, ManyBranchesAndDaysMetAgainInNoOrder)
             starts << QString::fromLatin1(line).section(QLatin1Char(','), 0, 1);
     }
     EXPECT_EQ(starts, expected);
-    int codeReads = 0;
-    for (const QFileInfo &log : QDir(sqlLogFolder()).entryInfoList(QDir::Files))
-        codeReads += int(readBytes(log.absoluteFilePath()).count("CD_FILIAL_CONTAB"));
-    EXPECT_EQ(codeReads, kBranches);
+    EXPECT_EQ(branchCodeReads(), kBranches);
     QStringList locked = lockedBranches();
     std::sort(locked.begin(), locked.end());
     std::sort(branchesMet.begin(), branchesMet.end());
