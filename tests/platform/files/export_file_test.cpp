@@ -405,13 +405,12 @@ TEST(BlockLinesTest, BusyPoolDoesNotHoldTheFile)
         const bool endedWhileBusy = ended.tryAcquire(1, 20000);
         gate.release(busy);
         pool->waitForDone();
-        if (!endedWhileBusy) {
-            // Still waiting for runners that will never run: left behind, the case failed.
-            writer.detach();
+        if (!endedWhileBusy)
             ADD_FAILURE() << "the write waited for the busy pool, case " << i;
-            return;
-        }
+        // With the pool free again, a write that waited for it ends now.
         writer.join();
+        if (!endedWhileBusy)
+            return;
         ASSERT_TRUE(opened);
         ASSERT_TRUE(f.commit());
         EXPECT_EQ(readBytes(localFile(name)), expected) << i;
