@@ -212,6 +212,7 @@ SearchColumns::SearchColumns(const Recordset &rs, std::initializer_list<const ch
         mIndex.push_back(index);
         mData.push_back(index < 0 ? nullptr : &rs.columnData(index));
     }
+    mEntryNumbers = std::make_unique<EntryNumbers[]>(mData.size());
 }
 
 QVariant SearchColumns::valueOf(int row, int column) const
@@ -325,6 +326,27 @@ qint64 SearchColumns::integerOtherwise(int row, int column) const
         return 0;
     const std::optional<Money> m = Money::fromVariant(v);
     return m ? m->units() / Money::UnitsPerWhole : 0;
+}
+
+qint64 SearchColumns::entryInteger(int row, int column, quint32 entry) const
+{
+    EntryNumbers &kept = mEntryNumbers[size_t(column)];
+    std::atomic<qint64> *numbers = kept.numbers.load(std::memory_order_acquire);
+    if (!numbers) {
+        const std::lock_guard lock(kept.making);
+        numbers = kept.numbers.load(std::memory_order_relaxed);
+        if (!numbers) {
+            const size_t count = mData[size_t(column)]->entryCount();
+            kept.kept = std::make_unique<std::atomic<qint64>[]>(count);
+            for (size_t i = 0; i < count; ++i)
+                kept.kept[i].store(kEntryNotRead, std::memory_order_relaxed);
+            numbers = kept.kept.get();
+            kept.numbers.store(numbers, std::memory_order_release);
+        }
+    }
+    const qint64 number = integerOtherwise(row, column);
+    numbers[entry].store(number, std::memory_order_relaxed);
+    return number;
 }
 
 Money SearchColumns::money(int row, int column) const

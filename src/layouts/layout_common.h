@@ -13,7 +13,11 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
+#include <limits>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -169,6 +173,17 @@ public:
         qint64 number = 0;
         if (data->keepsWholeNumbers() && data->numberAt(size_t(row), number))
             return number;
+        // A code kept as text is read once for each value of its column's pool (an account code
+        // recurs on row after row), and then answered from the number kept for it.
+        quint32 entry = 0;
+        if (data->entryAt(size_t(row), entry)) {
+            if (const std::atomic<qint64> *numbers = mEntryNumbers[size_t(column)].numbers.load(std::memory_order_acquire)) {
+                number = numbers[entry].load(std::memory_order_relaxed);
+                if (number != kEntryNotRead)
+                    return number;
+            }
+            return entryInteger(row, column, entry);
+        }
         return integerOtherwise(row, column);
     }
     // 0 for null.
@@ -185,11 +200,23 @@ public:
 private:
     QVariant valueOf(int row, int column) const;
     qint64 integerOtherwise(int row, int column) const;
+    qint64 entryInteger(int row, int column, quint32 entry) const;
+
+    // The whole numbers of a column's pool entries, made the first time integer() reads the
+    // column and filled as its rows are read, by any thread (two threads reading one entry at
+    // once both write the same number).
+    static constexpr qint64 kEntryNotRead = std::numeric_limits<qint64>::min();
+    struct EntryNumbers {
+        std::atomic<std::atomic<qint64> *> numbers{nullptr};
+        std::unique_ptr<std::atomic<qint64>[]> kept;
+        std::mutex making;
+    };
     QDate dateOtherwise(int row, int column) const;
 
     const Recordset &mRs;
     std::vector<int> mIndex;
     std::vector<const RecordsetColumn *> mData; // null for a missing column
+    mutable std::unique_ptr<EntryNumbers[]> mEntryNumbers; // one a column
 };
 
 // ---- the branch accounting code ------------------------------------------------------------------

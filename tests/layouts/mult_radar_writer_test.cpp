@@ -10,6 +10,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -284,7 +286,8 @@ TEST_F(RecordsetWriters, ManyBranchesAndDaysMetAgainInNoOrder)
 // Codes kept as texts (the reduced accounts, an entry number read as text) read as whole numbers
 // the same way whether the recordset keeps them pooled or as UTF-8 bytes: digits straight, any
 // other text as the long way reads it (blanks around, a fraction, letters, more digits than the
-// short way takes, NULL).
+// short way takes, NULL). A text met again, in the same column or in another that holds other
+// texts at its place, reads the same, on any thread and in any order.
 TEST(SearchColumnsInteger, TextsOfDigitsAsTheLongWayReadsThem)
 {
     const QStringList texts = {QStringLiteral("1234"), QStringLiteral("-5"), QStringLiteral("0012"),
@@ -292,27 +295,63 @@ TEST(SearchColumnsInteger, TextsOfDigitsAsTheLongWayReadsThem)
                                QStringLiteral("-"), QString(), QStringLiteral("12345678901234"),
                                QStringLiteral("123456789012345"), QStringLiteral("1234567890123456789"),
                                QStringLiteral("+8"), QStringLiteral("\u0664\u0662")};
-    RecordsetColumn pooled(DbType::Text), utf8(DbType::Text);
-    for (const QString &t : texts) {
-        pooled.appendText(t);
-        const QByteArray bytes = t.toUtf8();
-        utf8.appendUtf8(bytes.constData(), bytes.size());
-    }
-    pooled.appendNull();
-    utf8.appendNull();
-    ASSERT_TRUE(utf8.keepsUtf8());
+    const auto longWay = [](const QString &t) {
+        const std::optional<Money> m = Money::fromVariant(QVariant(t));
+        return m ? m->units() / Money::UnitsPerWhole : 0;
+    };
+    // Three rounds of the texts, each column in its own order: the first column in the list's,
+    // the second reversed; then a NULL.
+    const qsizetype n = texts.size();
+    const auto textAt = [&](int row, int column) {
+        const qsizetype i = row % n;
+        return texts[column == 0 ? i : n - 1 - i];
+    };
+    const int rows = int(3 * n);
     std::vector<RecordsetColumn> data;
-    data.push_back(std::move(pooled));
-    data.push_back(std::move(utf8));
-    const Recordset rs({{"POOLED", DbType::Text}, {"UTF8", DbType::Text}}, std::move(data));
-    const SearchColumns c(rs, {"POOLED", "UTF8"});
-    for (int r = 0; r <= int(texts.size()); ++r) {
-        const QString t = texts.value(r);
-        const std::optional<Money> longWay = r < texts.size() ? Money::fromVariant(QVariant(t)) : Money();
-        const qint64 expected = longWay ? longWay->units() / Money::UnitsPerWhole : 0;
-        EXPECT_EQ(c.integer(r, 0), expected) << qPrintable(t);
-        EXPECT_EQ(c.integer(r, 1), expected) << qPrintable(t);
+    for (const int column : {0, 1}) {
+        for (const bool asUtf8 : {false, true}) {
+            RecordsetColumn values(DbType::Text);
+            for (int r = 0; r < rows; ++r) {
+                if (asUtf8) {
+                    const QByteArray bytes = textAt(r, column).toUtf8();
+                    values.appendUtf8(bytes.constData(), bytes.size());
+                } else {
+                    values.appendText(textAt(r, column));
+                }
+            }
+            values.appendNull();
+            ASSERT_EQ(values.keepsUtf8(), asUtf8);
+            data.push_back(std::move(values));
+        }
     }
+    const Recordset rs({{"P0", DbType::Text}, {"U0", DbType::Text}, {"P1", DbType::Text}, {"U1", DbType::Text}},
+                       std::move(data));
+    const auto readAll = [&](const SearchColumns &c, bool backwards) {
+        int wrong = 0;
+        for (int i = 0; i <= rows; ++i) {
+            const int r = backwards ? rows - i : i;
+            for (int col = 0; col < 4; ++col) {
+                const qint64 expected = r < rows ? longWay(textAt(r, col / 2)) : 0;
+                if (c.integer(r, col) != expected) {
+                    ADD_FAILURE() << qPrintable(textAt(r, col / 2)) << " row " << r << " column " << col;
+                    ++wrong;
+                }
+            }
+        }
+        return wrong;
+    };
+    const SearchColumns first(rs, {"P0", "U0", "P1", "U1"});
+    readAll(first, false);
+    readAll(first, true);
+    // Read afresh by four threads at once.
+    const SearchColumns shared(rs, {"P0", "U0", "P1", "U1"});
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&, t] { wrong += readAll(shared, t % 2 == 1); });
+    for (std::thread &reader : readers)
+        reader.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 // A NULL reads as 0, as a whole number and as an amount, in every form a column keeps its values

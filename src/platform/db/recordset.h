@@ -145,6 +145,20 @@ public:
         text = *static_cast<const QString *>(v.constData());
         return true;
     }
+    // Texts and date-times kept in a pool (Pooled, or UTF-8 from SQLite): the pool's entry of a
+    // row's value, one entry shared by the rows that hold it; false for NULL and for a value kept
+    // in another form. Entries are numbered from 0 to entryCount() - 1.
+    bool entryAt(size_t row, quint32 &entry) const
+    {
+        if ((mForm != Form::Pooled && mForm != Form::Utf8) || isNull(row))
+            return false;
+        entry = mPoolIndex[row];
+        return true;
+    }
+    size_t entryCount() const
+    {
+        return mForm == Form::Pooled ? mPool.size() : mForm == Form::Utf8 ? mSpans.size() : 0;
+    }
     // Whether numberAt gives ten-thousandths (the column keeps exact decimals), or plain numbers.
     bool keepsMoneyUnits() const { return mForm == Form::Money; }
     bool keepsWholeNumbers() const { return mForm == Form::Integer || mForm == Form::Boolean; }

@@ -420,39 +420,59 @@ TEST(BlockLinesTest, BusyPoolDoesNotHoldTheFile)
 // Windows added while the one before is formatted come out in row order, with one thread or
 // many, windows empty or smaller than a block included; a window's rows stay readable until the
 // next window has been added, which is what lets the caller refill the other of two buffers.
+// Thousands of small windows of changing sizes keep the pool's threads coming back to windows
+// that are being set up again.
 TEST(WindowedBlockLinesTest, WindowsInRowOrderWhileTheNextIsSettled)
 {
     TestEnvironment env;
     QDir().mkpath(localFile(kFolder));
     const QString name = kFolder + QStringLiteral("windows.txt");
-    const std::vector<std::pair<int, int>> windows = {{0, 300}, {300, 300}, {300, 305}, {305, 1000}, {1000, 1017}};
-    QByteArray expected;
-    for (int r = 0; r < 1017; ++r)
-        expected += QByteArray::number(r * 7).rightJustified(5, '0') + "\r\n";
-    for (const int threads : {1, 4, 32}) {
-        ExportFile f(name);
-        ASSERT_TRUE(f.open());
-        std::vector<int> buffers[2];
-        {
-            WindowedBlockLines blocks(f, threads, 10);
-            int turn = 0;
-            for (const auto &[first, last] : windows) {
-                std::vector<int> &values = buffers[turn];
-                values.assign(size_t(last - first), 0);
-                for (int r = first; r < last; ++r)
-                    values[size_t(r - first)] = r * 7;
-                blocks.add(first, last, [v = &values, first](ExportBytes &out, int from, int to, bool) {
-                    for (int r = from; r < to; ++r) {
-                        out.appendInteger((*v)[size_t(r - first)], 5);
-                        out.endLine();
-                    }
-                });
-                turn ^= 1;
+    std::vector<std::pair<int, int>> many;
+    for (int w = 0, first = 0; w < 3000; ++w) {
+        const int size = (w * 37) % 61;
+        many.emplace_back(first, first + size);
+        first += size;
+    }
+    struct Case {
+        std::vector<std::pair<int, int>> windows;
+        int minBlockRows;
+        std::vector<int> threads;
+    };
+    const Case cases[] = {
+        {{{0, 300}, {300, 300}, {300, 305}, {305, 1000}, {1000, 1017}}, 10, {1, 4, 32}},
+        {many, 3, {8}},
+    };
+    for (const Case &c : cases) {
+        const std::vector<std::pair<int, int>> &windows = c.windows;
+        const int rows = windows.back().second;
+        QByteArray expected;
+        for (int r = 0; r < rows; ++r)
+            expected += QByteArray::number(r * 7).rightJustified(5, '0') + "\r\n";
+        for (const int threads : c.threads) {
+            ExportFile f(name);
+            ASSERT_TRUE(f.open());
+            std::vector<int> buffers[2];
+            {
+                WindowedBlockLines blocks(f, threads, c.minBlockRows);
+                int turn = 0;
+                for (const auto &[first, last] : windows) {
+                    std::vector<int> &values = buffers[turn];
+                    values.assign(size_t(last - first), 0);
+                    for (int r = first; r < last; ++r)
+                        values[size_t(r - first)] = r * 7;
+                    blocks.add(first, last, [v = &values, first](ExportBytes &out, int from, int to, bool) {
+                        for (int r = from; r < to; ++r) {
+                            out.appendInteger((*v)[size_t(r - first)], 5);
+                            out.endLine();
+                        }
+                    });
+                    turn ^= 1;
+                }
+                blocks.finish();
             }
-            blocks.finish();
+            ASSERT_TRUE(f.commit());
+            EXPECT_EQ(readBytes(localFile(name)), expected) << threads << " threads, " << windows.size() << " windows";
         }
-        ASSERT_TRUE(f.commit());
-        EXPECT_EQ(readBytes(localFile(name)), expected) << threads;
     }
 }
 
