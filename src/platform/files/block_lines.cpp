@@ -100,42 +100,22 @@ WindowedBlockLines::WindowedBlockLines(ExportFile &file, int threads, int minBlo
 
 WindowedBlockLines::~WindowedBlockLines()
 {
-    for (Window &w : mWindows)
+    for (Window &w : mWindows) {
+        w.stopped = true;
         wait(w, false);
-    endRunners();
+    }
 }
-
-namespace {
-
-constexpr quint64 claimsOf(int blocks, quint32 next)
-{
-    return (quint64(quint32(blocks)) << 32) | next;
-}
-
-// The low half of a window's claims once it is closed: no later claim takes a block.
-constexpr quint32 kClosed = 0x80000000u;
-
-} // namespace
 
 void WindowedBlockLines::runBlocks(Window &w)
 {
-    for (;;) {
-        const quint64 claim = w.claims.fetch_add(1, std::memory_order_acq_rel);
-        const int blocks = int(claim >> 32);
-        const int b = int(quint32(claim));
-        if (quint32(claim) >= kClosed || b >= blocks)
-            return;
-        if (!w.stopped.load(std::memory_order_relaxed)) {
-            try {
-                const int from = w.first + int(qint64(w.last - w.first) * b / blocks);
-                const int to = w.first + int(qint64(w.last - w.first) * (b + 1) / blocks);
-                w.format(*w.parts[size_t(b)], from, to, false);
-            } catch (...) {
-                w.errors[size_t(b)] = std::current_exception();
-            }
+    for (int b = w.next.fetch_add(1); b < w.blocks && !w.stopped; b = w.next.fetch_add(1)) {
+        try {
+            const int from = w.first + int(qint64(w.last - w.first) * b / w.blocks);
+            const int to = w.first + int(qint64(w.last - w.first) * (b + 1) / w.blocks);
+            w.format(*w.parts[size_t(b)], from, to, false);
+        } catch (...) {
+            w.errors[size_t(b)] = std::current_exception();
         }
-        w.finished.fetch_add(1, std::memory_order_release);
-        w.finished.notify_all();
     }
 }
 
@@ -150,11 +130,20 @@ void WindowedBlockLines::start(Window &w, int first, int last, BlockLines::Forma
     for (int b = 0; b < w.blocks; ++b)
         w.parts[size_t(b)]->clear();
     w.errors.assign(size_t(w.blocks), nullptr);
+    w.next = 0;
     w.stopped = false;
-    w.finished.store(0, std::memory_order_relaxed);
+    w.tasks.clear();
     w.running = true;
-    // Opens the window to claims: a thread that claims a block sees everything set above.
-    w.claims.store(claimsOf(w.blocks, 0), std::memory_order_release);
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int runners = std::min(BlockLines::poolThreads(), w.blocks);
+    for (int t = 0; t < runners; ++t) {
+        w.tasks.emplace_back(QRunnable::create([&w] {
+            runBlocks(w);
+            w.done.release();
+        }));
+        w.tasks.back()->setAutoDelete(false);
+        pool->start(w.tasks.back().get());
+    }
 }
 
 void WindowedBlockLines::wait(Window &w, bool help)
@@ -165,12 +154,16 @@ void WindowedBlockLines::wait(Window &w, bool help)
         runBlocks(w);
     else
         w.stopped = true;
-    // Closed to further claims; the blocks claimed before are waited for.
-    const quint64 before = w.claims.exchange(claimsOf(w.blocks, kClosed), std::memory_order_acq_rel);
-    const int claimed = std::min(int(quint32(before)), w.blocks);
-    for (int done = w.finished.load(std::memory_order_acquire); done < claimed;
-         done = w.finished.load(std::memory_order_acquire))
-        w.finished.wait(done, std::memory_order_acquire);
+    // Runners that no pool thread has started yet are taken back rather than waited for: the
+    // blocks they would have taken are done or stopped.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    int waiting = int(w.tasks.size());
+    for (auto task = w.tasks.rbegin(); task != w.tasks.rend(); ++task) {
+        if (pool->tryTake(task->get()))
+            --waiting;
+    }
+    w.done.acquire(waiting);
+    w.tasks.clear();
     w.running = false;
 }
 
@@ -180,58 +173,6 @@ void WindowedBlockLines::hand(Window &w)
         mFile.appendLines(*w.parts[size_t(b)]);
     // The window's lines read nothing any more.
     w.format = nullptr;
-}
-
-void WindowedBlockLines::runner()
-{
-    unsigned seen = 0;
-    for (;;) {
-        mAdded.wait(seen, std::memory_order_acquire);
-        if (mEnding.load(std::memory_order_acquire))
-            break;
-        seen = mAdded.load(std::memory_order_acquire);
-        // The window before first: the caller waits for it.
-        runBlocks(mWindows[(seen + 1) % 2]);
-        runBlocks(mWindows[seen % 2]);
-    }
-    mRunnersEnded.release();
-}
-
-void WindowedBlockLines::startRunners(int wanted)
-{
-    wanted = std::min(wanted, BlockLines::poolThreads());
-    QThreadPool *pool = QThreadPool::globalInstance();
-    while (int(mRunners.size()) < wanted) {
-        mRunners.emplace_back(QRunnable::create([this] { runner(); }));
-        mRunners.back()->setAutoDelete(false);
-        pool->start(mRunners.back().get());
-    }
-}
-
-void WindowedBlockLines::releaseRunners()
-{
-    if (mRunners.empty() || mEnding.load(std::memory_order_relaxed))
-        return;
-    mEnding.store(true, std::memory_order_release);
-    mAdded.fetch_add(1, std::memory_order_acq_rel);
-    mAdded.notify_all();
-}
-
-void WindowedBlockLines::endRunners()
-{
-    if (mRunners.empty())
-        return;
-    releaseRunners();
-    // Runners that no pool thread has started yet (a busy pool, a loaded machine) are taken back
-    // rather than waited for: every block has been formatted or given up.
-    QThreadPool *pool = QThreadPool::globalInstance();
-    int waiting = int(mRunners.size());
-    for (auto task = mRunners.rbegin(); task != mRunners.rend(); ++task) {
-        if (pool->tryTake(task->get()))
-            --waiting;
-    }
-    mRunnersEnded.acquire(waiting);
-    mRunners.clear();
 }
 
 void WindowedBlockLines::add(int first, int last, BlockLines::Format format)
@@ -245,12 +186,8 @@ void WindowedBlockLines::add(int first, int last, BlockLines::Format format)
     mPending = nullptr;
     Window *next = nullptr;
     if (last > first) {
-        const unsigned added = mAdded.load(std::memory_order_relaxed) + 1;
-        next = &mWindows[added % 2];
+        next = before == &mWindows[0] ? &mWindows[1] : &mWindows[0];
         start(*next, first, last, std::move(format));
-        mAdded.store(added, std::memory_order_release);
-        mAdded.notify_all();
-        startRunners(next->blocks);
     }
     if (before) {
         wait(*before, true);
@@ -269,8 +206,6 @@ void WindowedBlockLines::add(int first, int last, BlockLines::Format format)
 
 void WindowedBlockLines::finish()
 {
-    // No window follows: the runners end once the blocks they took have, while this thread
-    // formats what is left of the last window.
-    releaseRunners();
     add(0, 0, nullptr);
 }
+

@@ -78,10 +78,6 @@ public:
 
 private:
     using Part = BlockBytes;
-    // A block is claimed by adding one to `claims`, whose high half holds the window's number of
-    // blocks and its low half the next block: one atomic step gives a thread both, so a thread
-    // that comes late to a window the caller is setting up again never takes a block of it before
-    // it is ready.
     struct Window {
         int first = 0;
         int last = 0;
@@ -89,34 +85,22 @@ private:
         BlockLines::Format format;
         std::vector<std::unique_ptr<Part>> parts;
         std::vector<std::exception_ptr> errors;
-        std::atomic<quint64> claims{0};
-        std::atomic<int> finished{0}; // blocks claimed and ended
+        std::atomic<int> next{0};
         std::atomic<bool> stopped{false};
+        QSemaphore done;
+        std::vector<std::unique_ptr<QRunnable>> tasks;
         bool running = false;
     };
     void start(Window &w, int first, int last, BlockLines::Format format);
     static void runBlocks(Window &w);
-    // Waits for every block of `w`; with `help`, this thread formats the blocks not yet taken,
-    // without it the blocks not yet taken are given up.
+    // Waits for every block of `w`; with `help`, this thread formats the blocks not yet taken.
     static void wait(Window &w, bool help);
     void hand(Window &w);
-    // Runners on the pool, started as windows need them and kept for the whole write: each
-    // sleeps until a window is added, then takes blocks of the window before and of the new one.
-    void startRunners(int wanted);
-    void runner();
-    // Tells the runners that no window follows; they end once they are out of blocks.
-    void releaseRunners();
-    // Waits for them to end (takes back those the pool has not started).
-    void endRunners();
 
     ExportFile &mFile;
     int mThreads;
     int mMinBlockRows;
     Window mWindows[2];
     Window *mPending = nullptr;
-    // Windows added so far; the n-th is mWindows[n % 2].
-    std::atomic<unsigned> mAdded{0};
-    std::atomic<bool> mEnding{false};
-    std::vector<std::unique_ptr<QRunnable>> mRunners;
-    QSemaphore mRunnersEnded;
 };
+

@@ -476,6 +476,48 @@ TEST(WindowedBlockLinesTest, WindowsInRowOrderWhileTheNextIsSettled)
     }
 }
 
+// Between two windows the caller's thread may itself hand work to the pool and wait for it, as
+// the paint of a progress bar does: the windows' blocks leave the pool's threads free for it
+// once they have ended, rather than holding them until the write is done.
+TEST(WindowedBlockLinesTest, TheCallersOwnPoolWorkRunsBetweenWindows)
+{
+    TestEnvironment env;
+    QDir().mkpath(localFile(kFolder));
+    const QString name = kFolder + QStringLiteral("pool.txt");
+    QThreadPool *pool = QThreadPool::globalInstance();
+    ExportFile f(name);
+    ASSERT_TRUE(f.open());
+    QByteArray expected;
+    {
+        WindowedBlockLines blocks(f, pool->maxThreadCount(), 1);
+        for (int w = 0; w < 20; ++w) {
+            const int first = w * 64;
+            blocks.add(first, first + 64, [](ExportBytes &out, int from, int to, bool) {
+                for (int r = from; r < to; ++r) {
+                    out.appendInteger(r, 4);
+                    out.endLine();
+                }
+            });
+            for (int r = first; r < first + 64; ++r)
+                expected += QByteArray::number(r).rightJustified(4, '0') + "\r\n";
+            // As many tasks as the pool has threads, so that every thread must come free.
+            QSemaphore done;
+            for (int t = 0; t < pool->maxThreadCount(); ++t)
+                pool->start([&done] { done.release(); });
+            if (!done.tryAcquire(pool->maxThreadCount(), 10000)) {
+                ADD_FAILURE() << "the pool held back the caller's work after window " << w;
+                // Let the write end, so the tasks can run before `done` goes.
+                blocks.finish();
+                done.acquire(pool->maxThreadCount());
+                return;
+            }
+        }
+        blocks.finish();
+    }
+    ASSERT_TRUE(f.commit());
+    EXPECT_EQ(readBytes(localFile(name)), expected);
+}
+
 // A refusal of a window passes on when the next window is added (or at the end), the first in
 // row order, and nothing of that window or later ones reaches the file; a caller that gives up
 // while a window is being formatted leaves no block running.
