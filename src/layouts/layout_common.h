@@ -173,8 +173,8 @@ public:
         qint64 number = 0;
         if (data->keepsWholeNumbers() && data->numberAt(size_t(row), number))
             return number;
-        // A code kept as text is read once for each value of its column's pool (an account code
-        // recurs on row after row), and then answered from the number kept for it.
+        // A code kept as text is read once for each entry of its column's pool (a run of rows
+        // with the same account code, often long), and then answered from the number kept for it.
         quint32 entry = 0;
         if (data->entryAt(size_t(row), entry)) {
             if (const std::atomic<qint64> *numbers = mEntryNumbers[size_t(column)].numbers.load(std::memory_order_acquire)) {
@@ -201,6 +201,7 @@ private:
     QVariant valueOf(int row, int column) const;
     qint64 integerOtherwise(int row, int column) const;
     qint64 entryInteger(int row, int column, quint32 entry) const;
+    QDate dateOtherwise(int row, int column) const;
 
     // The whole numbers of a column's pool entries, made the first time integer() reads the
     // column and filled as its rows are read, by any thread (two threads reading one entry at
@@ -211,7 +212,6 @@ private:
         std::unique_ptr<std::atomic<qint64>[]> kept;
         std::mutex making;
     };
-    QDate dateOtherwise(int row, int column) const;
 
     const Recordset &mRs;
     std::vector<int> mIndex;

@@ -146,8 +146,8 @@ public:
         return true;
     }
     // Texts and date-times kept in a pool (Pooled, or UTF-8 from SQLite): the pool's entry of a
-    // row's value, one entry shared by the rows that hold it; false for NULL and for a value kept
-    // in another form. Entries are numbered from 0 to entryCount() - 1.
+    // row's value, one entry for each run of rows that hold the same value; false for NULL and
+    // for a value kept in another form. Entries are numbered from 0 to entryCount() - 1.
     bool entryAt(size_t row, quint32 &entry) const
     {
         if ((mForm != Form::Pooled && mForm != Form::Utf8) || isNull(row))
