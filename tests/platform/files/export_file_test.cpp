@@ -420,8 +420,8 @@ TEST(BlockLinesTest, BusyPoolDoesNotHoldTheFile)
 // Windows added while the one before is formatted come out in row order, with one thread or
 // many, windows empty or smaller than a block included; a window's rows stay readable until the
 // next window has been added, which is what lets the caller refill the other of two buffers.
-// Thousands of small windows of changing sizes keep the pool's threads coming back to windows
-// that are being set up again.
+// Thousands of small windows of changing sizes use each of the two windows' places again and
+// again, with a different number of blocks each time.
 TEST(WindowedBlockLinesTest, WindowsInRowOrderWhileTheNextIsSettled)
 {
     TestEnvironment env;
