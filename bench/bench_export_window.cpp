@@ -15,10 +15,16 @@
 // clerk_gerar_peak_MB, that process's peak before the search.
 // BM_WindowExport/<layout>/<back end>: the export click of that layout (its file, its locks, the
 // Zembravel share statements), clicked again and again on one searched window, and
-// BM_WindowFirstExport/<layout>/<back end>, the clerk's click: the first after a search (one a
-// repetition, the search made again outside the clock). Both set against
+// BM_WindowFirstExport/<layout>/<back end>, the first click after a search in this process (one a
+// repetition, the search made again outside the clock: its pool threads and buffers are warm from
+// the clicks before), and BM_ColdFirstExport/<layout>/<back end>, the clerk's click as the clerk
+// meets it: the first export click of a process of its own started for it ("Gerar" and
+// "Pes&quisar" in that process, outside the clock; one process a repetition). Each set against
 // BM_OneDurableWrite/<layout>/<back end>, one buffered write of the same bytes into a committed
-// QSaveFile, as ratios of medians printed after the run. The lock rows an export leaves are cleared,
+// QSaveFile over the file it wrote before, whose handle is held until the clock has stopped (as
+// the click holds the file it replaced and frees it after its end), so that neither side pays
+// inside its clock for the file system freeing the replaced file; ratios of medians printed after
+// the run. The lock rows an export leaves are cleared,
 // and a search a writer released is made again, outside the timing. BM_PsqlCopy/Postgres: `psql
 // \copy` of the window's search statement, the search's bare side on PostgreSQL.
 //
@@ -64,6 +70,7 @@
 #include <QTest>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <fcntl.h>
 #include <malloc.h>
 #include <memory>
 #include <unistd.h>
@@ -266,7 +273,30 @@ ClerkPeaks clerkProcessPeak(const Backend &b)
     return {figures.at(0).toDouble(), figures.at(1).toDouble()};
 }
 
-// The clerk's process itself (see clerkProcessPeak).
+// The first export click of `layout` in a process of its own (the clerk's process, see
+// runClerk, with QUENDRAL_BENCH_CLERK_LAYOUT): its time in milliseconds, -1 when it could not run.
+double coldClickMilliseconds(const Backend &b, const Layout &layout)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUENDRAL_BENCH_CLERK"), b.name);
+    environment.insert(QStringLiteral("QUENDRAL_BENCH_CLERK_FOLDER"), b.folder);
+    environment.insert(QStringLiteral("QUENDRAL_BENCH_CLERK_SQLITE"), b.sqliteFile);
+    environment.insert(QStringLiteral("QUENDRAL_BENCH_CLERK_SCHEMA"), b.schema);
+    environment.insert(QStringLiteral("QUENDRAL_BENCH_CLERK_LAYOUT"), QString::fromLatin1(layout.key));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const double ms = QString::fromLatin1(child.readAllStandardOutput()).trimmed().toDouble(&ok);
+    return ok ? ms : -1;
+}
+
+void prepareExportClick(CTB_EXP_LANCTO_CONT *w);
+
+// The clerk's process itself (see clerkProcessPeak and coldClickMilliseconds).
 int runClerk()
 {
     Backend b;
@@ -284,7 +314,24 @@ int runClerk()
     runSearch(w);
     if (reviewRows(w) == 0)
         return 1;
-    std::printf("%.1f %.1f\n", statusMegabytes("VmHWM:"), afterGerar);
+    const QString layout = qEnvironmentVariable("QUENDRAL_BENCH_CLERK_LAYOUT");
+    if (!layout.isEmpty()) {
+        // The first export click of this process, timed alone.
+        clearLocks();
+        prepareExportClick(w);
+        const QString previous = setExportLayoutKeyOverride(layout);
+        QElapsedTimer clock;
+        clock.start();
+        click(w->CMDEXPORTAR);
+        QApplication::processEvents();
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        setExportLayoutKeyOverride(previous);
+        if (!QFileInfo::exists(Paths::localPath(w->LBL_CAMINHO->text())))
+            return 1;
+        std::printf("%.3f\n", ms);
+    } else {
+        std::printf("%.1f %.1f\n", statusMegabytes("VmHWM:"), afterGerar);
+    }
     std::fflush(stdout);
     MDI_MENU::unload();
     gConexao->close();
@@ -324,6 +371,19 @@ void BM_WindowSearch(benchmark::State &state, Backend *b)
     state.counters["clerk_gerar_peak_MB"] = clerk.afterGerar;
 }
 
+// The window's choices before an export click: the Zembravel or further layout (not the simplified
+// one), no question for the demo's accounts without a reduced number, the company's code.
+void prepareExportClick(CTB_EXP_LANCTO_CONT *w)
+{
+    setTicked(w->CHK_LAYOUT_SIMPL, false);
+    // The demo's accounts without a reduced number ask nothing.
+    setTicked(w->CHK_MSG, true);
+    // The company's code in the accounting system, which FORTES writes. The window opens the
+    // box only where the layout of the installation asks for it; the layout here is chosen
+    // through the dispatch's key, so the code is put in as the box would hold it.
+    w->TXT_EMPRESA->setText(QStringLiteral("12"));
+}
+
 // The export click of `layout` timed, the window's preparation outside the clock; with
 // `searchFirst` the search is made again before it, so that the click is the first after a
 // search. False (the state told) when there was no search.
@@ -338,13 +398,7 @@ bool exportClick(benchmark::State &state, Backend *b, const Layout *layout, bool
         return false;
     }
     clearLocks();
-    setTicked(w->CHK_LAYOUT_SIMPL, false);
-    // The demo's accounts without a reduced number ask nothing.
-    setTicked(w->CHK_MSG, true);
-    // The company's code in the accounting system, which FORTES writes. The window opens the
-    // box only where the layout of the installation asks for it; the layout here is chosen
-    // through the dispatch's key, so the code is put in as the box would hold it.
-    w->TXT_EMPRESA->setText(QStringLiteral("12"));
+    prepareExportClick(w);
     const QString previous = setExportLayoutKeyOverride(QString::fromLatin1(layout->key));
     state.ResumeTiming();
     click(w->CMDEXPORTAR);
@@ -388,6 +442,22 @@ void BM_WindowFirstExport(benchmark::State &state, Backend *b, const Layout *lay
         state.SkipWithError("no file written");
 }
 
+// The clerk's click in a process of its own, one process a repetition (see coldClickMilliseconds).
+void BM_ColdFirstExport(benchmark::State &state, Backend *b, const Layout *layout)
+{
+    for (auto _ : state) {
+        const double ms = coldClickMilliseconds(*b, *layout);
+        if (ms < 0) {
+            state.SkipWithError("the clerk's process did not export");
+            return;
+        }
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+
+// One durable write of the export's bytes over the file written before. The replaced file's handle
+// is held until the clock has stopped, as the click holds the file it replaced, so that its blocks
+// are freed outside the clock on both sides.
 void BM_OneDurableWrite(benchmark::State &state, Backend *b, const Layout *layout)
 {
     const QByteArray &bytes = b->files[size_t(layout - kLayouts)];
@@ -395,11 +465,18 @@ void BM_OneDurableWrite(benchmark::State &state, Backend *b, const Layout *layou
         state.SkipWithError("no file of the export");
         return;
     }
-    const QString path = Paths::localPath(exportFolder()) + QStringLiteral("one_write.txt");
+    const QByteArray path = QFile::encodeName(Paths::localPath(exportFolder()) + QStringLiteral("one_write.txt"));
     for (auto _ : state) {
-        QSaveFile f(path);
+        state.PauseTiming();
+        const int replaced = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        state.ResumeTiming();
+        QSaveFile f(QFile::decodeName(path));
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
             state.SkipWithError("write failed");
+        state.PauseTiming();
+        if (replaced >= 0)
+            ::close(replaced);
+        state.ResumeTiming();
     }
     state.counters["bytes"] = double(bytes.size());
 }
@@ -535,6 +612,11 @@ int main(int argc, char **argv)
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
+            benchmark::RegisterBenchmark(name(QStringLiteral("BM_ColdFirstExport") + base).c_str(),
+                                         BM_ColdFirstExport, backend, &layout)
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime();
             benchmark::RegisterBenchmark(name(QStringLiteral("BM_OneDurableWrite") + base).c_str(), BM_OneDurableWrite,
                                          backend, &layout)
                 ->Unit(benchmark::kMillisecond)
@@ -542,6 +624,8 @@ int main(int argc, char **argv)
             const std::string write = name(QStringLiteral("BM_OneDurableWrite") + base);
             bench.ratio(name(QStringLiteral("first_click_x_one_write") + base),
                         name(QStringLiteral("BM_WindowFirstExport") + base), write);
+            bench.ratio(name(QStringLiteral("cold_click_x_one_write") + base),
+                        name(QStringLiteral("BM_ColdFirstExport") + base), write);
             bench.ratio(name(QStringLiteral("later_click_x_one_write") + base),
                         name(QStringLiteral("BM_WindowExport") + base), write);
         }
