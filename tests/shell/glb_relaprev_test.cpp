@@ -1,6 +1,7 @@
 #include "shell/glb_relaprev.h"
 
 #include "../export/immutable_file.h"
+#include "file_size_limit.h"
 #include "common/text_routines.h"
 #include "platform/core/run_time_error.h"
 #include "platform/report/print_dialog.h"
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -304,6 +306,8 @@ struct UnwritableCase {
     QString (*prepare)(const QString &reports, const QString &file);
     const char *windowsFolder;
     const char *cause;
+    // No file of the process may grow past a few bytes while the file is written.
+    bool sizeLimit = false;
 };
 
 QString missingFolder(const QString &reports, const QString &)
@@ -330,6 +334,11 @@ QString fileInPlaceOfFolder(const QString &reports, const QString &)
 QString folderOfThatName(const QString &reports, const QString &file)
 {
     return QDir().mkpath(reports + QLatin1Char('/') + file) ? reports : QString();
+}
+
+QString writableFolder(const QString &reports, const QString &)
+{
+    return QDir().mkpath(reports) ? reports : QString();
 }
 
 class UnwritableExportTest : public ::testing::TestWithParam<std::tuple<ExportCase, UnwritableCase>> {
@@ -360,12 +369,19 @@ TEST_P(UnwritableExportTest, NamesTheFileAndTheCause)
     showAtScreenSize(w);
     w.Arv->setReportSource(&report);
     seams.answer = folder + QLatin1Char('/') + file;
-    clickToolAction(toolCaptioned(w, QString::fromLatin1(format.tool)));
+    {
+        std::optional<FileSizeLimit> limit;
+        if (failure.sizeLimit)
+            limit.emplace(64);
+        clickToolAction(toolCaptioned(w, QString::fromLatin1(format.tool)));
+    }
 
     ASSERT_EQ(boxes.shown().size(), 1) << boxes.texts().join(" | ").toStdString();
     const MessageBoxRequest &box = boxes.shown().first();
-    EXPECT_EQ(box.text, QStringLiteral("Exportação não efetuada.\r\n\r\nNão foi possível gravar o arquivo \"%1\\%2\": %3.")
-                            .arg(QString::fromLatin1(failure.windowsFolder), file, QString::fromUtf8(failure.cause)));
+    EXPECT_EQ(box.text.toStdString(),
+              QStringLiteral("Exportação não efetuada.\r\n\r\nNão foi possível gravar o arquivo \"%1\\%2\": %3.")
+                  .arg(QString::fromLatin1(failure.windowsFolder), file, QString::fromUtf8(failure.cause))
+                  .toStdString());
     EXPECT_FALSE(box.details.isEmpty());
     EXPECT_FALSE(box.text.contains(box.details.section(QStringLiteral(" - "), 1)))
         << "the system's own text is kept under the details: " << box.details.toStdString();
@@ -386,7 +402,9 @@ INSTANTIATE_TEST_SUITE_P(
                                          UnwritableCase{"FileInPlaceOfFolder", fileInPlaceOfFolder, "C:\\Relatorios",
                                                         "uma parte do caminho é um arquivo, não uma pasta"},
                                          UnwritableCase{"FolderOfThatName", folderOfThatName, "C:\\Relatorios",
-                                                        "já existe uma pasta com esse nome"})),
+                                                        "já existe uma pasta com esse nome"},
+                                         UnwritableCase{"FileGrowsPastTheLimit", writableFolder, "C:\\Relatorios",
+                                                        "o arquivo passou do tamanho permitido", true})),
     [](const auto &info) {
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });

@@ -256,6 +256,11 @@ bool PdfFile::commit(QString *error)
                          d->file.error() != QFileDevice::NoError ? d->file.errorString()
                                                                  : QStringLiteral("o arquivo PDF não pôde ser concluído"),
                          errno);
+    // What the file still holds in its buffer goes to the disk now: the save file's commit would
+    // take a failure of that last write for a whole file.
+    errno = 0;
+    if (!d->file.flush())
+        return d->failed(error, d->file.errorString(), errno);
     d->open = false;
     errno = 0;
     if (!d->file.commit()) {
