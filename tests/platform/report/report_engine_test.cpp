@@ -404,6 +404,17 @@ TEST_F(ReportEngineTest, ViewerLaysOutInTheBackgroundAndInsertsToolsByPosition)
     EXPECT_EQ(viewer.pages().pageCount(), 0);
 }
 
+// A viewer filling `window`, shown as on a clerk's 1366×768 screen.
+ReportViewer *showViewerIn(QWidget &window)
+{
+    auto *layout = new QVBoxLayout(&window);
+    auto *viewer = new ReportViewer(&window);
+    layout->addWidget(viewer);
+    window.resize(1366, 768);
+    window.show();
+    return viewer;
+}
+
 // The toolbar button of the viewer's tool captioned `caption`.
 QWidget *toolButtonOf(ReportViewer &viewer, const QString &caption)
 {
@@ -420,11 +431,7 @@ QWidget *toolButtonOf(ReportViewer &viewer, const QString &caption)
 TEST_F(ReportEngineTest, CompleteLayoutDropsTheClicksThatArriveMeanwhileWithoutGreyingTheViewer)
 {
     QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    auto *viewer = new ReportViewer(&window);
-    layout->addWidget(viewer);
-    window.resize(1366, 768);
-    window.show();
+    ReportViewer *viewer = showViewerIn(window);
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     auto *scroll = viewer->findChild<QScrollArea *>();
@@ -489,11 +496,7 @@ TEST_P(ReportDroppedWhilePrinting, NothingIsPrintedAndTheViewerShowsWhatItWasGiv
 {
     const DroppedWhilePrintingCase &c = GetParam();
     QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    auto *viewer = new ReportViewer(&window);
-    layout->addWidget(viewer);
-    window.resize(1366, 768);
-    window.show();
+    ReportViewer *viewer = showViewerIn(window);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QWidget *print = toolButtonOf(*viewer, QStringLiteral("Imprimir"));
     ASSERT_TRUE(print && print->isVisible());
