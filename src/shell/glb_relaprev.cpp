@@ -1,12 +1,10 @@
 #include "shell/glb_relaprev.h"
 
-#include "platform/system/paths.h"
-
 #include "common/message_boxes.h"
 #include "common/text_routines.h"
+#include "platform/files/write_failure.h"
 #include "platform/report/report_excel.h"
 #include "platform/report/report_painter.h"
-#include "platform/system/paths.h"
 #include "platform/ui/file_dialog_columns.h"
 #include "platform/ui/paint_pump.h"
 #include "platform/ui/window_keys.h"
@@ -199,11 +197,16 @@ void GLB_RELAPREV::exportTo(bool pdf)
     PaintPump pump;
     const auto paintTurn = [&pump] { pump.step(); };
     QString error;
-    const bool written = pdf ? ReportPainter::writePdf(Arv->pages(), mFileName, windowTitle(), &error, paintTurn)
-                             : ReportExcel::writeWorkbook(Arv->pages(), mFileName, &error, paintTurn);
+    int errorNumber = 0;
+    const bool written =
+        pdf ? ReportPainter::writePdf(Arv->pages(), mFileName, windowTitle(), &error, paintTurn, &errorNumber)
+            : ReportExcel::writeWorkbook(Arv->pages(), mFileName, &error, paintTurn, &errorNumber);
     if (!written) {
-        MsgInconsistencia(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                              .arg(Paths::windowsForm(mFileName), error));
+        // The clerk reads which file and why; the system's or library's own text goes under the
+        // box's details.
+        MsgFalha(QStringLiteral("Exportação não efetuada."),
+                 WriteFailure::error(75, error.isEmpty() ? QStringLiteral("Path/File access error") : error,
+                                     mFileName, errorNumber));
         return;
     }
     // Open the new file once with the desktop's viewer for its type; never run it.
@@ -222,10 +225,17 @@ GLB_RELAPREV::Busy::~Busy()
     mWindow.mBusy = false;
 }
 
+bool GLB_RELAPREV::refusesToClose() const
+{
+    // Closing while a file is written would leave the export half done; closing while the viewer
+    // lays the report out or prints it would put the report back under that work. The close
+    // comes from the window system, not from the input the window keeps out meanwhile.
+    return mBusy || Arv->isBusy();
+}
+
 void GLB_RELAPREV::closeEvent(QCloseEvent *event)
 {
-    // Closing while a file is written would leave the export half done.
-    if (mBusy) {
+    if (refusesToClose()) {
         event->ignore();
         return;
     }
@@ -234,7 +244,7 @@ void GLB_RELAPREV::closeEvent(QCloseEvent *event)
 
 void GLB_RELAPREV::reject()
 {
-    if (!mBusy)
+    if (!refusesToClose())
         QDialog::reject();
 }
 

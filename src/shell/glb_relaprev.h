@@ -67,6 +67,8 @@ protected:
     void reject() override;
 
 private:
+    // While an export, the viewer's layout of the rest of the report or its print runs.
+    bool refusesToClose() const;
     // While a file is written: the window takes no input (the clicks and keys aimed at it are
     // dropped, also those still waiting when the export ends; it is not disabled) and cannot be
     // closed.

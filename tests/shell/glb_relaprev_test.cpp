@@ -1,7 +1,10 @@
 #include "shell/glb_relaprev.h"
 
+#include "../export/immutable_file.h"
+#include "file_size_limit.h"
 #include "common/text_routines.h"
 #include "platform/core/run_time_error.h"
+#include "platform/report/print_dialog.h"
 #include "platform/system/paths.h"
 #include "platform/text/regional.h"
 #include "test_support.h"
@@ -13,12 +16,16 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QPrinter>
+#include <QProcess>
 #include <QRect>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -284,28 +291,123 @@ TEST_P(FailedExportTest, ALayoutErrorOnTheThirdPageWritesNothing)
     EXPECT_TRUE(w.Arv->isEnabled());
 }
 
-// A file that cannot be written is reported with its reason, and no viewer opens it.
-TEST_P(FailedExportTest, AFileThatCannotBeWrittenIsReported)
-{
-    Seams seams;
-    ScriptedMessageBoxes boxes;
-    CountingReport report(10);
-    GLB_RELAPREV w;
-    showAtScreenSize(w);
-    w.Arv->setReportSource(&report);
-    seams.answer = QStringLiteral("/nonexistent-folder/") + QString::fromLatin1(GetParam().file);
-    clickToolAction(toolCaptioned(w, QString::fromLatin1(GetParam().tool)));
-    ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_TRUE(boxes.shown().first().text.startsWith("Não foi possível gravar o arquivo /nonexistent-folder/"))
-        << boxes.shown().first().text.toStdString();
-    EXPECT_TRUE(seams.opened.isEmpty());
-    EXPECT_TRUE(w.isEnabled());
-}
-
 INSTANTIATE_TEST_SUITE_P(Formats, FailedExportTest,
                          ::testing::Values(ExportCase{"Pdf", "Exportar PDF", "movimento.pdf"},
                                            ExportCase{"Workbook", "Exportar", "movimento.xlsx"}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A file that cannot be written, for each cause that really fails here, in each format: the clerk
+// reads which file (in its Windows form) and why, in Portuguese; the system's or library's own
+// text goes only under the box's details. Nothing is left in the folder and no viewer opens.
+struct UnwritableCase {
+    const char *name;
+    // Lays the failure out in the folder `reports` (under drive C:) for the file `file`, and
+    // gives the folder to choose the file in; empty when this machine cannot lay it out.
+    QString (*prepare)(const QString &reports, const QString &file);
+    const char *windowsFolder;
+    const char *cause;
+    // No file of the process may grow past a few bytes while the file is written.
+    bool sizeLimit = false;
+};
+
+QString missingFolder(const QString &reports, const QString &)
+{
+    return reports + QStringLiteral("/falta");
+}
+
+QString folderThatTakesNoFile(const QString &reports, const QString &)
+{
+    // Tests run as root, whom a folder's permissions do not stop: an immutable folder stops
+    // everyone.
+    if (!QDir().mkpath(reports) || !setImmutable(reports, true))
+        return QString();
+    return reports;
+}
+
+QString fileInPlaceOfFolder(const QString &reports, const QString &)
+{
+    QDir().mkpath(QFileInfo(reports).path());
+    QFile file(reports);
+    return file.open(QIODevice::WriteOnly) ? reports : QString();
+}
+
+QString folderOfThatName(const QString &reports, const QString &file)
+{
+    return QDir().mkpath(reports + QLatin1Char('/') + file) ? reports : QString();
+}
+
+QString writableFolder(const QString &reports, const QString &)
+{
+    return QDir().mkpath(reports) ? reports : QString();
+}
+
+class UnwritableExportTest : public ::testing::TestWithParam<std::tuple<ExportCase, UnwritableCase>> {
+protected:
+    void SetUp() override { Regional::setCurrent(RegionalSettings::brazilian()); }
+};
+
+TEST_P(UnwritableExportTest, NamesTheFileAndTheCause)
+{
+    const auto &[format, failure] = GetParam();
+    TestEnvironment env;
+    const QString reports = env.driveC() + QStringLiteral("/Relatorios");
+    // An immutable folder is made writable again before the test's folders go.
+    struct Repair {
+        QString folder;
+        ~Repair() { setImmutable(folder, false); }
+    } repair{reports};
+    Seams seams;
+    ScriptedMessageBoxes boxes;
+    const QString file = QString::fromLatin1(format.file);
+    const QString folder = failure.prepare(reports, file);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "this machine cannot lay the failure out";
+    const auto entries = [&] { return QDir(reports).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); };
+    const QStringList before = entries();
+    CountingReport report(10);
+    GLB_RELAPREV w;
+    showAtScreenSize(w);
+    w.Arv->setReportSource(&report);
+    seams.answer = folder + QLatin1Char('/') + file;
+    {
+        std::optional<FileSizeLimit> limit;
+        if (failure.sizeLimit)
+            limit.emplace(64);
+        clickToolAction(toolCaptioned(w, QString::fromLatin1(format.tool)));
+    }
+
+    ASSERT_EQ(boxes.shown().size(), 1) << boxes.texts().join(" | ").toStdString();
+    const MessageBoxRequest &box = boxes.shown().first();
+    EXPECT_EQ(box.text.toStdString(),
+              QStringLiteral("Exportação não efetuada.\r\n\r\nNão foi possível gravar o arquivo \"%1\\%2\": %3.")
+                  .arg(QString::fromLatin1(failure.windowsFolder), file, QString::fromUtf8(failure.cause))
+                  .toStdString());
+    EXPECT_FALSE(box.details.isEmpty());
+    EXPECT_FALSE(box.text.contains(box.details.section(QStringLiteral(" - "), 1)))
+        << "the system's own text is kept under the details: " << box.details.toStdString();
+    EXPECT_EQ(entries(), before);
+    EXPECT_FALSE(QFileInfo(seams.answer).isFile());
+    EXPECT_TRUE(seams.opened.isEmpty());
+    EXPECT_TRUE(w.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, UnwritableExportTest,
+    ::testing::Combine(::testing::Values(ExportCase{"Pdf", "Exportar PDF", "movimento.pdf"},
+                                         ExportCase{"Workbook", "Exportar", "movimento.xlsx"}),
+                       ::testing::Values(UnwritableCase{"MissingFolder", missingFolder, "C:\\Relatorios\\falta",
+                                                        "a pasta não existe"},
+                                         UnwritableCase{"FolderThatTakesNoFile", folderThatTakesNoFile,
+                                                        "C:\\Relatorios", "não há permissão para gravar na pasta"},
+                                         UnwritableCase{"FileInPlaceOfFolder", fileInPlaceOfFolder, "C:\\Relatorios",
+                                                        "uma parte do caminho é um arquivo, não uma pasta"},
+                                         UnwritableCase{"FolderOfThatName", folderOfThatName, "C:\\Relatorios",
+                                                        "já existe uma pasta com esse nome"},
+                                         UnwritableCase{"FileGrowsPastTheLimit", writableFolder, "C:\\Relatorios",
+                                                        "o arquivo passou do tamanho permitido", true})),
+    [](const auto &info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
 
 // While an export lays the report out and writes it, the window cannot be closed (nor by Escape)
 // and takes no input, without being greyed: the clicks the window system holds for it, queued
@@ -391,5 +493,132 @@ TEST(GLB_RELAPREV, TakesNoInputWhileItWritesButRepaints)
     EXPECT_EQ(w.Arv->zoom(), 125);
     EXPECT_EQ(w.Arv->currentPage(), 1);
 }
+
+// The text of a PDF file, as pdftotext reads it.
+QString pdfText(const QString &file)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    return pdftotext.waitForFinished(30000) ? QString::fromUtf8(pdftotext.readAllStandardOutput()) : QString();
+}
+
+// Watches the close events that reach a window: how many came, and how many while its viewer was
+// still laying the report out.
+class CloseWatch : public QObject {
+public:
+    explicit CloseWatch(GLB_RELAPREV &w) : mWindow(w) { w.installEventFilter(this); }
+    int closes = 0;
+    int closesDuringLayout = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &mWindow && event->type() == QEvent::Close) {
+            ++closes;
+            if (mWindow.Arv->isRunning())
+                ++closesDuringLayout;
+        }
+        return false;
+    }
+
+private:
+    GLB_RELAPREV &mWindow;
+};
+
+// How a close reaches a preview while it lays the rest of the report out to print it.
+struct CloseDuringPrintCase {
+    const char *name;
+    // The window manager's close, which the window takes with the input it kept out meanwhile
+    // (once the layout has ended, while the print still runs); else a close posted to the window,
+    // which a paint turn of the layout hands on.
+    bool fromWindowManager;
+};
+
+class PreviewClosedDuringPrint : public ::testing::TestWithParam<CloseDuringPrintCase> {};
+
+// A clerk presses "Imprimir" on a long report's modeless preview, and the preview is closed while
+// the rest of the report is laid out. The preview stays open, the whole report is printed, and the
+// report is put back only when the preview is closed after the print.
+TEST_P(PreviewClosedDuringPrint, StaysOpenAndPrintsTheWholeReport)
+{
+    const bool fromWindowManager = GetParam().fromWindowManager;
+    QTemporaryDir dir;
+    const QString printed = dir.filePath("impresso.pdf");
+    // Five rows a page: 1200 pages.
+    CountingReport report(6000);
+    QPointer<GLB_RELAPREV> preview;
+    std::unique_ptr<CloseWatch> watch;
+    bool printing = false, closeSent = false;
+    report.detail().setFormatHandler([&](ReportFormatContext &) {
+        if (!printing || !preview) {
+            // Rows slow to come until the print is asked: the background layout is far from the
+            // end when "Imprimir" is pressed, however fast the machine lays pages out.
+            QThread::usleep(200);
+            return;
+        }
+        if (!closeSent) {
+            closeSent = true;
+            if (fromWindowManager)
+                queueWindowClose(preview);
+            else
+                QMetaObject::invokeMethod(preview, &QWidget::close, Qt::QueuedConnection);
+        } else if (!fromWindowManager && watch->closes == 0) {
+            // The layout lasts until a paint turn has handed the close on, however fast the
+            // machine lays pages out.
+            QThread::msleep(1);
+        }
+    });
+    QList<int> askedPages;
+    int closesBeforeDialog = -1;
+    const PrintDialogRunner previousDialog = setPrintDialogRunner([&](QWidget *, QPrinter &printer, int pages) {
+        askedPages << pages;
+        closesBeforeDialog = watch->closes;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        // The last page is enough to see that the report was printed to its end.
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(pages, pages);
+        return true;
+    });
+    struct PutBack {
+        PrintDialogRunner dialog;
+        ~PutBack() { setPrintDialogRunner(dialog); }
+    } putBack{previousDialog};
+
+    VisualizaRelatorio(report, QStringLiteral("Razão analítico"), 0);
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *w = qobject_cast<GLB_RELAPREV *>(top); w && w->isVisible())
+            preview = w;
+    ASSERT_FALSE(preview.isNull());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(preview));
+    watch = std::make_unique<CloseWatch>(*preview);
+    ASSERT_TRUE(preview->Arv->isRunning());
+
+    printing = true;
+    clickToolAction(toolCaptioned(*preview, "Imprimir"));
+    printing = false;
+
+    ASSERT_FALSE(preview.isNull()) << "the preview was closed under its print";
+    EXPECT_TRUE(closeSent);
+    EXPECT_EQ(closesBeforeDialog, 1) << "the close did not come while the report was laid out";
+    if (!fromWindowManager) {
+        EXPECT_EQ(watch->closesDuringLayout, 1) << "no paint turn handed the close on";
+    }
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(report.after, 0) << "the report was put back while it was printed";
+    EXPECT_EQ(askedPages, QList<int>{1200});
+    EXPECT_TRUE(pdfText(printed).contains("linha 5999"));
+
+    // Once the print has ended, the window manager's close closes the preview and puts the report
+    // back.
+    queueWindowClose(preview);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview.isNull(); }, 10000));
+    EXPECT_EQ(report.after, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, PreviewClosedDuringPrint,
+                         ::testing::Values(CloseDuringPrintCase{"FromTheWindowManager", true},
+                                           CloseDuringPrintCase{"PostedToTheWindow", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -15,3 +15,8 @@ void queueWindowClick(QWidget *widget, QPoint at = QPoint());
 // Queues the key presses and releases of `text` (letters, digits and spaces) to the top-level
 // window of `widget`.
 void queueWindowKeys(QWidget *widget, const QString &text);
+
+// Queues the close a window manager sends when its title bar's close button is clicked, to the
+// top-level window of `widget`. It is not user input: a loop that runs paints and timers hands
+// it on.
+void queueWindowClose(QWidget *widget);

@@ -20,7 +20,7 @@ bool isRule(const QString &text)
 namespace ReportExcel {
 
 bool writeWorkbook(const ReportDocument &document, const QString &fileName, QString *error,
-                   const std::function<void()> &betweenPages)
+                   const std::function<void()> &betweenPages, int *errorNumber)
 {
     // Columns: every distinct left edge of a text (right-aligned texts by their right edge).
     std::map<int, int> columnOf;
@@ -85,7 +85,7 @@ bool writeWorkbook(const ReportDocument &document, const QString &fileName, QStr
                 betweenPages();
         }
         return QString();
-    }, error);
+    }, error, errorNumber);
 }
 
 } // namespace ReportExcel

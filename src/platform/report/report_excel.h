@@ -8,10 +8,11 @@
 
 namespace ReportExcel {
 
-// False when the workbook cannot be written, with the reason in *error; the file appears whole,
-// replacing an earlier one in one step, or not at all. betweenPages (when given) runs after each
-// page of each pass.
+// False when the workbook cannot be written, with the reason in *error and the system's error
+// number in *errorNumber (0 when the failure gave none); the file appears whole, replacing an
+// earlier one in one step, or not at all. betweenPages (when given) runs after each page of each
+// pass.
 bool writeWorkbook(const ReportDocument &document, const QString &fileName, QString *error = nullptr,
-                   const std::function<void()> &betweenPages = {});
+                   const std::function<void()> &betweenPages = {}, int *errorNumber = nullptr);
 
 } // namespace ReportExcel

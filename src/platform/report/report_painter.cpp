@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <array>
+#include <cerrno>
 #include <map>
 #include <memory>
 
@@ -190,16 +191,19 @@ struct PdfFile::Private {
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("Quendral"));
     }
-    bool failed(QString *error, const QString &reason)
+    // `errorNumber`: the system's error number of the step that failed, 0 when it gave none.
+    bool failed(QString *error, const QString &reason, int errorNumber = 0)
     {
         if (open && painter.isActive())
             painter.end();
         file.cancelWriting();
         open = false;
+        failure = errorNumber;
         if (error)
             *error = reason;
         return false;
     }
+    int failure = 0;
 };
 
 PdfFile::PdfFile(const QString &fileName, const QPageLayout &layout, const QString &title)
@@ -216,8 +220,14 @@ PdfFile::~PdfFile()
 
 bool PdfFile::open(QString *error)
 {
-    if (!d->file.open(QIODevice::WriteOnly))
-        return d->failed(error, d->file.errorString());
+    errno = 0;
+    if (!d->file.open(QIODevice::WriteOnly)) {
+        int reason = errno;
+        // The save file refuses a folder's name by itself, without a call that sets errno.
+        if (reason == 0 && QFileInfo(d->file.fileName()).isDir())
+            reason = EISDIR;
+        return d->failed(error, d->file.errorString(), reason);
+    }
     d->open = true;
     if (!d->painter.begin(&d->writer))
         return d->failed(error, QStringLiteral("o arquivo PDF não pôde ser iniciado"));
@@ -228,8 +238,9 @@ bool PdfFile::addPage(const ReportPage &page, int pageCount, QString *error)
 {
     if (!d->open)
         return d->failed(error, QStringLiteral("o arquivo PDF não está aberto"));
+    errno = 0;
     if (d->pages > 0 && !d->writer.newPage())
-        return d->failed(error, d->file.errorString());
+        return d->failed(error, d->file.errorString(), errno);
     paintOps(d->painter, page, pageCount, d->fonts);
     ++d->pages;
     return true;
@@ -239,29 +250,52 @@ bool PdfFile::commit(QString *error)
 {
     if (!d->open)
         return d->failed(error, QStringLiteral("o arquivo PDF não está aberto"));
+    errno = 0;
     if (!d->painter.end())
-        return d->failed(error, d->file.error() != QFileDevice::NoError
-                                    ? d->file.errorString()
-                                    : QStringLiteral("o arquivo PDF não pôde ser concluído"));
+        return d->failed(error,
+                         d->file.error() != QFileDevice::NoError ? d->file.errorString()
+                                                                 : QStringLiteral("o arquivo PDF não pôde ser concluído"),
+                         errno);
+    // What the file still holds in its buffer goes to the disk now: the save file's commit would
+    // take a failure of that last write for a whole file.
+    errno = 0;
+    if (!d->file.flush())
+        return d->failed(error, d->file.errorString(), errno);
     d->open = false;
-    if (!d->file.commit())
-        return d->failed(error, d->file.errorString());
+    errno = 0;
+    if (!d->file.commit()) {
+        int reason = errno;
+        // A folder of the file's name is refused by the save file itself at its rename.
+        if (reason == 0 && QFileInfo(d->file.fileName()).isDir())
+            reason = EISDIR;
+        return d->failed(error, d->file.errorString(), reason);
+    }
     return true;
 }
 
+int PdfFile::errorNumber() const
+{
+    return d->failure;
+}
+
 bool writePdf(const ReportDocument &document, const QString &fileName, const QString &title, QString *error,
-              const std::function<void()> &betweenPages)
+              const std::function<void()> &betweenPages, int *errorNumber)
 {
     PdfFile pdf(fileName, document.pageLayout(), title);
+    const auto written = [&](bool ok) {
+        if (errorNumber)
+            *errorNumber = ok ? 0 : pdf.errorNumber();
+        return ok;
+    };
     if (!pdf.open(error))
-        return false;
+        return written(false);
     for (int i = 0; i < document.pageCount(); ++i) {
         if (!pdf.addPage(document.page(i), document.pageCount(), error))
-            return false;
+            return written(false);
         if (betweenPages)
             betweenPages();
     }
-    return pdf.commit(error);
+    return written(pdf.commit(error));
 }
 
 bool print(const ReportDocument &document, QPrinter &printer, int fromPage, int toPage)

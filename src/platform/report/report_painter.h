@@ -19,9 +19,11 @@ QFont fontFor(quint8 halfPoints, bool bold);
 void paintPage(QPainter &painter, const ReportDocument &document, int pageIndex);
 // Writes every page to a PDF file through QSaveFile: the file appears whole, replacing an earlier
 // one in one step, or not at all (the earlier file stays). False when the file cannot be written,
-// with the reason in *error. betweenPages (when given) runs after each page.
+// with the reason in *error and the system's error number in *errorNumber (0 when the failure gave
+// none). betweenPages (when given) runs after each page.
 bool writePdf(const ReportDocument &document, const QString &fileName, const QString &title = QString(),
-              QString *error = nullptr, const std::function<void()> &betweenPages = {});
+              QString *error = nullptr, const std::function<void()> &betweenPages = {},
+              int *errorNumber = nullptr);
 // A PDF file written a page at a time, as the pages come, through QSaveFile: the file appears
 // whole on commit(), replacing an earlier one in one step, or not at all when a step fails or
 // commit() is never reached (the earlier file stays). Each step returns false on failure, with
@@ -37,6 +39,8 @@ public:
     // Paints the next page; pageCount is the number of pages in all, for the page-count texts.
     bool addPage(const ReportPage &page, int pageCount, QString *error = nullptr);
     bool commit(QString *error = nullptr);
+    // The system's error number of the step that failed (0 when it gave none, or nothing failed).
+    int errorNumber() const;
 
 private:
     struct Private;

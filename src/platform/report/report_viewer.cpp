@@ -45,6 +45,23 @@ private:
     ReportViewer *mViewer;
 };
 
+// The work a layout or a print does may let events run (paints, timers, a close from the window
+// system); what they do to the viewer must not pull the run from under that work.
+class ReportViewer::WorkScope {
+public:
+    explicit WorkScope(ReportViewer &viewer) : mViewer(viewer) { ++mViewer.mWorkDepth; }
+    ~WorkScope()
+    {
+        if (--mViewer.mWorkDepth == 0)
+            mViewer.mDropped.clear();
+    }
+    WorkScope(const WorkScope &) = delete;
+    WorkScope &operator=(const WorkScope &) = delete;
+
+private:
+    ReportViewer &mViewer;
+};
+
 namespace {
 const ReportDocument &emptyDocument()
 {
@@ -143,17 +160,29 @@ const ReportDocument &ReportViewer::pages() const
 void ReportViewer::setReportSource(Report *report)
 {
     mTimer->stop();
-    mRun.reset();
+    dropRun();
     mReport = report;
     mCurrentPage = 0;
     mLayoutError.clear();
     if (mReport) {
         mRun = std::make_unique<ReportRun>(*mReport);
         // The first page at once.
-        if (guardedLayout([this] { mRun->step(); }) && !mRun->isFinished())
+        ReportRun *run = mRun.get();
+        if (guardedLayout([run] { run->step(); }) && !run->isFinished())
             mTimer->start(0);
     }
     refresh();
+}
+
+void ReportViewer::dropRun()
+{
+    if (!mRun)
+        return;
+    mRun->stop();
+    if (mWorkDepth > 0)
+        mDropped.push_back(std::move(mRun));
+    else
+        mRun.reset();
 }
 
 void ReportViewer::stopReport()
@@ -172,17 +201,24 @@ bool ReportViewer::isRunning() const
 
 bool ReportViewer::guardedLayout(const std::function<void()> &work)
 {
+    ReportRun *run = mRun.get();
+    if (!run)
+        return false;
+    const WorkScope scope(*this);
     QString failure;
     try {
         work();
-        return true;
+        return mRun.get() == run;
     } catch (const RunTimeError &error) {
         failure = error.description();
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }
-    // The report ends here: what was laid out stays visible, but it is not the whole report.
-    mRun->stop();
+    // The report ends here: what was laid out stays visible, but it is not the whole report. A
+    // run dropped meanwhile is no report shown any more: its failure is nobody's to read.
+    run->stop();
+    if (mRun.get() != run)
+        return false;
     mTimer->stop();
     mLayoutError = failure.isEmpty() ? QStringLiteral("Erro na montagem do relatório.") : failure;
     refresh();
@@ -194,8 +230,10 @@ void ReportViewer::completeLayout()
 {
     if (!mRun)
         return;
+    const WorkScope scope(*this);
+    ReportRun *run = mRun.get();
     mTimer->stop();
-    if (!mRun->isFinished()) {
+    if (!run->isFinished()) {
         // The viewer takes no input while the rest is laid out, without being disabled (its
         // tools keep their look, the focus its place); paint and timer events run now and then.
         // What was clicked or typed into it meanwhile is dropped at the end, not acted on.
@@ -203,9 +241,9 @@ void ReportViewer::completeLayout()
         {
             const GatedWork gate(this);
             PaintPump pump;
-            laidOut = guardedLayout([&] { mRun->runToEnd([&pump] { pump.step(); }); });
+            laidOut = guardedLayout([&] { run->runToEnd([&pump] { pump.step(); }); });
         }
-        if (!laidOut)
+        if (!laidOut || mRun.get() != run)
             return;
     }
     refresh();
@@ -221,8 +259,9 @@ void ReportViewer::runSomePages()
     QElapsedTimer clock;
     clock.start();
     // An exception must not leave a timer slot: the guard stops the run and reports it.
+    ReportRun *run = mRun.get();
     if (!guardedLayout([&] {
-            while (clock.elapsed() < 40 && mRun->step()) {
+            while (clock.elapsed() < 40 && run->step()) {
             }
         }))
         return;
@@ -260,13 +299,16 @@ void ReportViewer::printReport()
 {
     if (!mRun)
         return;
+    const WorkScope scope(*this);
+    const ReportRun *run = mRun.get();
     completeLayout();
-    // A report cut short by an error is not printed as if it were whole.
-    if (!mLayoutError.isEmpty())
+    // A report cut short by an error is not printed as if it were whole, nor one dropped while it
+    // was laid out or while the print dialog was open.
+    if (mRun.get() != run || !mLayoutError.isEmpty())
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(pages().pageLayout());
-    if (!runPrintDialog(this, printer, pages().pageCount()))
+    if (!runPrintDialog(this, printer, pages().pageCount()) || mRun.get() != run)
         return;
     int from = 0, to = 0;
     if (printer.printRange() == QPrinter::PageRange) {

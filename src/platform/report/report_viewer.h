@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -26,12 +27,16 @@ public:
     ~ReportViewer() override;
 
     // The report shown; nullptr stops and drops the one shown. Setting a report starts laying
-    // it out from its first page.
+    // it out from its first page. Called while the viewer is busy (from an event its layout or
+    // print lets run), the run of the report dropped is stopped and kept until that work has
+    // returned, and the work ends without finishing it.
     void setReportSource(Report *report);
     Report *reportSource() const { return mReport; }
     // Stops laying out the report source; the pages laid out so far stay.
     void stopReport();
     bool isRunning() const;
+    // True while the viewer lays the report out or prints it, up to the return of that work.
+    bool isBusy() const { return mWorkDepth > 0; }
     // Lays out what remains (unless the run was stopped or failed). The viewer takes no input
     // meanwhile (the clicks and keys aimed at it are dropped, it is not disabled) and lets pending
     // paint events run every few tens of milliseconds.
@@ -53,7 +58,8 @@ public:
     // Inserts a tool with a caption; a position beyond the end appends it.
     QAction *insertTool(int position, const QString &caption);
 
-    // Prints through the platform's print dialog.
+    // Prints through the platform's print dialog, once the whole report is laid out. Nothing is
+    // printed when the report was dropped meanwhile.
     void printReport();
 
 Q_SIGNALS:
@@ -66,11 +72,16 @@ Q_SIGNALS:
     void pagesChanged();
 
 private:
+    // Marks the viewer busy while a layout or a print is on the stack.
+    class WorkScope;
     void addOwnTool(const QString &caption, void (ReportViewer::*handler)() = nullptr, bool separator = false);
     void rebuildToolbar();
     void runSomePages();
-    // Runs layout work; an error stops the run and is reported through layoutFailed.
+    // Runs layout work on the current run; an error stops the run and is reported through
+    // layoutFailed. False also when the run was dropped meanwhile.
     bool guardedLayout(const std::function<void()> &work);
+    // Stops the current run and lets it go: at once, or at the end of the work on the stack.
+    void dropRun();
     void refresh();
     void nextPage() { setCurrentPage(mCurrentPage + 1); }
     void previousPage() { setCurrentPage(mCurrentPage - 1); }
@@ -85,6 +96,9 @@ private:
     QTimer *mTimer;
     Report *mReport = nullptr;
     std::unique_ptr<ReportRun> mRun;
+    // Runs dropped while the viewer was busy, kept until its outermost work returns.
+    std::vector<std::unique_ptr<ReportRun>> mDropped;
+    int mWorkDepth = 0;
     QString mLayoutError;
     int mZoom = 100;
     int mCurrentPage = 0;

@@ -1,3 +1,4 @@
+#include "platform/report/print_dialog.h"
 #include "platform/report/report.h"
 #include "platform/report/report_excel.h"
 #include "platform/report/report_painter.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -402,32 +404,41 @@ TEST_F(ReportEngineTest, ViewerLaysOutInTheBackgroundAndInsertsToolsByPosition)
     EXPECT_EQ(viewer.pages().pageCount(), 0);
 }
 
+// A viewer filling `window`, shown as on a clerk's 1366×768 screen.
+ReportViewer *showViewerIn(QWidget &window)
+{
+    auto *layout = new QVBoxLayout(&window);
+    auto *viewer = new ReportViewer(&window);
+    layout->addWidget(viewer);
+    window.resize(1366, 768);
+    window.show();
+    return viewer;
+}
+
+// The toolbar button of the viewer's tool captioned `caption`.
+QWidget *toolButtonOf(ReportViewer &viewer, const QString &caption)
+{
+    auto *toolbar = viewer.findChild<QToolBar *>();
+    for (int i = 0; toolbar && i < viewer.toolCount(); ++i)
+        if (viewer.tool(i)->text() == caption)
+            return toolbar->widgetForAction(viewer.tool(i));
+    return nullptr;
+}
+
 // The clicks the window system holds for the viewer while completeLayout lays out the rest (queued
 // as the layout lets the screen paint) are dropped: neither the zoom nor the page moves. The
 // viewer is not greyed meanwhile, keeps its focus, and takes the same clicks once it has ended.
 TEST_F(ReportEngineTest, CompleteLayoutDropsTheClicksThatArriveMeanwhileWithoutGreyingTheViewer)
 {
     QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    auto *viewer = new ReportViewer(&window);
-    layout->addWidget(viewer);
-    window.resize(1366, 768);
-    window.show();
+    ReportViewer *viewer = showViewerIn(window);
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     auto *scroll = viewer->findChild<QScrollArea *>();
     ASSERT_NE(scroll, nullptr);
     scroll->setFocus();
-    auto *toolbar = viewer->findChild<QToolBar *>();
-    ASSERT_NE(toolbar, nullptr);
-    const auto buttonOf = [&](const QString &caption) -> QWidget * {
-        for (int i = 0; i < viewer->toolCount(); ++i)
-            if (viewer->tool(i)->text() == caption)
-                return toolbar->widgetForAction(viewer->tool(i));
-        return nullptr;
-    };
-    QWidget *zoomIn = buttonOf(QStringLiteral("+"));
-    QWidget *next = buttonOf(QStringLiteral(">"));
+    QWidget *zoomIn = toolButtonOf(*viewer, QStringLiteral("+"));
+    QWidget *next = toolButtonOf(*viewer, QStringLiteral(">"));
     ASSERT_TRUE(zoomIn && zoomIn->isVisible());
     ASSERT_TRUE(next && next->isVisible());
 
@@ -467,6 +478,92 @@ TEST_F(ReportEngineTest, CompleteLayoutDropsTheClicksThatArriveMeanwhileWithoutG
     EXPECT_EQ(viewer->currentPage(), 1);
     viewer->setReportSource(nullptr);
 }
+
+// The report a viewer prints is dropped, or another takes its place, from an event the print lets
+// run (as a window holding the viewer does when it is closed): while the rest of the report is laid
+// out, or while the print dialog is open. The run under that work is kept until the work returns,
+// nothing is printed, no failure is told, and the viewer shows what it was given last.
+struct DroppedWhilePrintingCase {
+    const char *name;
+    bool inDialog;  // else while the rest is laid out
+    bool replaced;  // another report takes its place, else none
+};
+
+class ReportDroppedWhilePrinting : public ReportEngineTest,
+                                   public ::testing::WithParamInterface<DroppedWhilePrintingCase> {};
+
+TEST_P(ReportDroppedWhilePrinting, NothingIsPrintedAndTheViewerShowsWhatItWasGivenLast)
+{
+    const DroppedWhilePrintingCase &c = GetParam();
+    QWidget window;
+    ReportViewer *viewer = showViewerIn(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWidget *print = toolButtonOf(*viewer, QStringLiteral("Imprimir"));
+    ASSERT_TRUE(print && print->isVisible());
+
+    const auto rowsNamed = [](const QString &name, int count) {
+        ReportRows rows({QStringLiteral("REGIAO"), QStringLiteral("FILIAL"), QStringLiteral("NOME"), QStringLiteral("VALOR")});
+        for (int i = 0; i < count; ++i)
+            rows.addRow({QStringLiteral("SUL"), 1, QStringLiteral("%1 %2").arg(name).arg(i), 1});
+        return rows;
+    };
+    SmallReport report(3000);
+    report.setRows(rowsNamed(QStringLiteral("longo"), 3000));
+    SmallReport other(3000);
+    other.setRows(rowsNamed(QStringLiteral("outro"), 3));
+    Report *const given = c.replaced ? &other : nullptr;
+
+    QTemporaryDir dir;
+    const QString printed = dir.filePath(QStringLiteral("impresso.pdf"));
+    int dialogs = 0;
+    const PrintDialogRunner previous = setPrintDialogRunner([&](QWidget *, QPrinter &printer, int) {
+        ++dialogs;
+        if (c.inDialog)
+            viewer->setReportSource(given);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        return true;
+    });
+    viewer->setReportSource(&report);
+    ASSERT_TRUE(viewer->isRunning());
+    bool droppedDuringLayout = false;
+    if (!c.inDialog) {
+        // The first paint turn of the layout comes after its first page.
+        QTimer::singleShot(0, viewer, [&] {
+            droppedDuringLayout = viewer->isBusy() && viewer->isRunning();
+            viewer->setReportSource(given);
+        });
+    }
+    QSignalSpy failed(viewer, &ReportViewer::layoutFailed);
+    QTest::mouseClick(print, Qt::LeftButton);
+    setPrintDialogRunner(previous);
+
+    if (c.inDialog)
+        EXPECT_EQ(dialogs, 1);
+    else {
+        EXPECT_TRUE(droppedDuringLayout) << "no paint turn ran while the report was laid out";
+        EXPECT_EQ(dialogs, 0);
+    }
+    EXPECT_FALSE(QFile::exists(printed));
+    EXPECT_TRUE(failed.isEmpty());
+    EXPECT_FALSE(viewer->isBusy());
+    EXPECT_EQ(viewer->reportSource(), given);
+    if (c.replaced) {
+        ASSERT_GE(viewer->pages().pageCount(), 1);
+        EXPECT_TRUE(texts(viewer->pages(), 0).contains(QStringLiteral("outro 0")));
+    } else {
+        EXPECT_EQ(viewer->pages().pageCount(), 0);
+    }
+    viewer->setReportSource(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, ReportDroppedWhilePrinting,
+    ::testing::Values(DroppedWhilePrintingCase{"DroppedWhileLaidOut", false, false},
+                      DroppedWhilePrintingCase{"ReplacedWhileLaidOut", false, true},
+                      DroppedWhilePrintingCase{"DroppedWhileTheDialogIsOpen", true, false},
+                      DroppedWhilePrintingCase{"ReplacedWhileTheDialogIsOpen", true, true}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // ---- reports at scale ----------------------------------------------------------------------------
 
