@@ -255,13 +255,17 @@ Listas listasDe(const PrivateProfile::Snapshot &ini)
     return listas;
 }
 
+// The scrambled credentials and their "Security" flags in one rewrite of the file: a file half
+// converted (some keys scrambled, the flag still 0) would be scrambled again at the next start.
 void gravaCredenciais(const Listas &l, const QString &arquivo)
 {
-    GravaIni(kSecaoBanco, QStringLiteral("User Name"), l.usuario.join(kSeparador), arquivo);
-    GravaIni(kSecaoBanco, QStringLiteral("Password"), l.senha.join(kSeparador), arquivo);
-    GravaIni(kSecaoBanco, QStringLiteral("Arquivo Dados"), l.arquivoDados.join(kSeparador), arquivo);
-    GravaIni(kSecaoBanco, QStringLiteral("Servidor"), l.servidor.join(kSeparador), arquivo);
-    GravaIni(kSecaoBanco, QStringLiteral("Security"), l.security.join(kSeparador), arquivo);
+    PrivateProfile::writeStrings(kSecaoBanco,
+                                 {{QStringLiteral("User Name"), l.usuario.join(kSeparador)},
+                                  {QStringLiteral("Password"), l.senha.join(kSeparador)},
+                                  {QStringLiteral("Arquivo Dados"), l.arquivoDados.join(kSeparador)},
+                                  {QStringLiteral("Servidor"), l.servidor.join(kSeparador)},
+                                  {QStringLiteral("Security"), l.security.join(kSeparador)}},
+                                 Paths::localPath(arquivo));
 }
 
 void setAt(QStringList &list, qsizetype index, const QString &value)

@@ -3,6 +3,7 @@
 #include "common/connection.h"
 #include "common/globals.h"
 #include "platform/core/dialog_seam.h"
+#include "platform/ini/private_profile.h"
 #include "platform/system/paths.h"
 
 #include <QDir>
@@ -214,11 +215,8 @@ bool ConnectionEntries::save(const QString &filePath) const
         {QStringLiteral("Autentica Windows"), l.autentica.join(kSeparador)},
         {QStringLiteral("Security"), l.security.join(kSeparador)},
     };
-    for (const auto &[chave, valor] : chaves) {
-        if (!GravaIni(kSecao, chave, valor, filePath))
-            return false;
-    }
-    return true;
+    // Every key in one rewrite: a pulled plug leaves the file as it was or with the whole list.
+    return PrivateProfile::writeStrings(kSecao, chaves, Paths::localPath(filePath));
 }
 
 ErrorRoadOutcome runConnectionStep(const std::function<void()> &step)

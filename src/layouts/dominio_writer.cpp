@@ -106,7 +106,7 @@ void ExportarLayoutDominio(LayoutRun &run)
         return;
     ExportFile file(run.caminho);
     if (!file.open()) {
-        MsgInconsistencia(msgErroAbrirArquivoDominio());
+        MsgInconsistencia(msgArquivoNaoGravado(msgErroAbrirArquivoDominio(), file));
         return;
     }
     const int rows = rs->recordCount();

@@ -149,7 +149,7 @@ void writeFixedRecords(LayoutRun &run, Variant variant)
 
     ExportFile file(run.caminho);
     if (!file.open()) {
-        MsgInconsistencia(msgErroAbrirArquivoCordilheira());
+        MsgInconsistencia(msgArquivoNaoGravado(msgErroAbrirArquivoCordilheira(), file));
         return;
     }
     if (run.progress)

@@ -47,7 +47,7 @@ void ExportarLayoutFortes(LayoutRun &run)
 {
     ExportFile file(run.caminho);
     if (!file.open()) {
-        MsgInconsistencia(msgErroAbrirArquivoZembravel());
+        MsgInconsistencia(msgArquivoNaoGravado(msgErroAbrirArquivoZembravel(), file));
         return;
     }
     const ReviewGridCells &grid = *run.grid;

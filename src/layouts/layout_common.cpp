@@ -10,6 +10,7 @@
 #include "export/zembravel_writer.h"
 #include "platform/db/recordset.h"
 #include "platform/files/block_lines.h"
+#include "platform/files/write_failure.h"
 #include "platform/text/win1252.h"
 
 #include <QThreadPool>
@@ -46,6 +47,11 @@ std::optional<qint64> plainWholeNumber(const Unit *p, qsizetype size)
 QString msgArquivoGeradoBloqueado()
 {
     return msgArquivoGerado() + kCrLf + msgMovimentoBloqueado();
+}
+
+QString msgArquivoNaoGravado(const QString &frase, const ExportFile &file)
+{
+    return frase + kCrLf + WriteFailure::message(file.localPath(), file.errorNumber());
 }
 
 QString msgCampoSemEspaco(int linha, const QString &campo, const QString &valor)
@@ -142,10 +148,10 @@ bool writeAll(ExportFile &file, const LayoutRun &run, const std::function<void()
     return true;
 }
 
-void fileNotKept(const LayoutRun &run)
+void fileNotKept(const ExportFile &file, const LayoutRun &run)
 {
     progressDone(run);
-    MsgInconsistencia(msgErroGravarArquivo());
+    MsgInconsistencia(msgArquivoNaoGravado(msgErroGravarArquivo(), file));
 }
 
 } // namespace
@@ -155,7 +161,7 @@ bool writeWhole(ExportFile &file, const LayoutRun &run, const std::function<void
     if (!writeAll(file, run, write))
         return false;
     if (!file.commit()) {
-        fileNotKept(run);
+        fileNotKept(file, run);
         return false;
     }
     return true;
@@ -176,7 +182,7 @@ WrittenAndLocked writeWholeAndLock(ExportFile &file, const LayoutRun &run, const
     case FileLock::FileNotInPlace:
         break;
     }
-    fileNotKept(run);
+    fileNotKept(file, run);
     return WrittenAndLocked::NotWritten;
 }
 

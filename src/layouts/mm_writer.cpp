@@ -42,7 +42,7 @@ void ExportarLayoutMM(LayoutRun &run)
 {
     ExportFile file(run.caminho);
     if (!file.open()) {
-        MsgInconsistencia(msgErroAbrirArquivoZembravel());
+        MsgInconsistencia(msgArquivoNaoGravado(msgErroAbrirArquivoZembravel(), file));
         return;
     }
     const ReviewGridCells &grid = *run.grid;

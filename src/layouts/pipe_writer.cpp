@@ -34,7 +34,7 @@ void ExportarLayoutQuivra(LayoutRun &run)
 {
     ExportFile file(run.caminho);
     if (!file.open()) {
-        MsgInconsistencia(msgErroAbrirArquivoZembravel());
+        MsgInconsistencia(msgArquivoNaoGravado(msgErroAbrirArquivoZembravel(), file));
         return;
     }
     const ReviewGridCells &grid = *run.grid;

@@ -114,7 +114,7 @@ void ExportarLayoutProsoft(LayoutRun &run)
     using namespace Prosoft;
     ExportFile file(run.caminho);
     if (!file.open()) {
-        MsgInconsistencia(msgErroAbrirArquivoProsoft());
+        MsgInconsistencia(msgArquivoNaoGravado(msgErroAbrirArquivoProsoft(), file));
         return;
     }
     // mArquivoProsoft and mGerandoProsoft say the file is open; the status caption is empty after

@@ -21,7 +21,7 @@ WrittenAndLocked writeSearchRows(LayoutRun &run, std::initializer_list<const cha
         return WrittenAndLocked::NotWritten;
     ExportFile file(run.caminho);
     if (!file.open()) {
-        MsgInconsistencia(msgErroAbrirArquivoZembravel());
+        MsgInconsistencia(msgArquivoNaoGravado(msgErroAbrirArquivoZembravel(), file));
         return WrittenAndLocked::NotWritten;
     }
     const int rows = rs->recordCount();

@@ -760,6 +760,9 @@ void GLB_CONSULTA::CMD_PESQ_Click()
         else
             MsgInformacao(SearchRules::msgNeedThreeChars());
         Frame1->setEnabled(true);
+        // The closed box leaves no window active where the window system does not hand the
+        // keyboard back by itself: the dialog takes it again, in its search box.
+        activateWindow();
         SetaFoco(txt_Procura);
         RetiraAmpulheta();
         return;

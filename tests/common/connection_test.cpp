@@ -6,6 +6,7 @@
 #include "platform/db/provider.h"
 #include "platform/system/paths.h"
 #include "platform/text/win1252.h"
+#include "file_rewrites.h"
 #include "test_support.h"
 
 #include <QComboBox>
@@ -424,6 +425,96 @@ TEST_F(ConnectionTest, EmptyEnvironmentKeyReceivesTheTradeNameWithoutBlanks)
     ASSERT_TRUE(ConectaBanco(*gConexao));
     EXPECT_EQ(key(QStringLiteral("Ambiente")), QStringLiteral("LojaCentralSul"));
 }
+
+// ---- credentials written back whole --------------------------------------------------------------
+
+// Each road that writes scrambled credentials back into the file rewrites it once: a program
+// killed meanwhile (a pulled plug on the first start) leaves the file in clear or converted as a
+// whole, never scrambled values beside a "Security" still 0, which the next start would scramble
+// a second time.
+class ConnectionWriteBack;
+
+struct WriteBackCase {
+    const char *name;
+    // Writes the file and the settings, and says which entry the chooser picks.
+    std::function<void(ConnectionWriteBack &)> arrange;
+    // The file as the road leaves it, checked key by key.
+    std::function<void(ConnectionWriteBack &)> check;
+};
+
+void PrintTo(const WriteBackCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ConnectionWriteBack : public ConnectionTest, public ::testing::WithParamInterface<WriteBackCase> {
+public:
+    using ConnectionTest::choice;
+    using ConnectionTest::expectEntry;
+    using ConnectionTest::key;
+    using ConnectionTest::setSetting;
+    using ConnectionTest::suitePath;
+    using ConnectionTest::writeIni;
+    using ConnectionTest::writeOneEntry;
+};
+
+TEST_P(ConnectionWriteBack, TheFileIsRewrittenOnce)
+{
+    GetParam().arrange(*this);
+    FileRewrites rewrites(env.iniPath());
+    ASSERT_TRUE(rewrites.watching());
+    ASSERT_TRUE(ConectaBanco(*gConexao));
+    EXPECT_TRUE(gConexao->isOpen());
+    EXPECT_TRUE(errors.shown.empty());
+    GetParam().check(*this);
+    EXPECT_EQ(rewrites.count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, ConnectionWriteBack,
+    ::testing::Values(
+        WriteBackCase{"FirstStartOfOneEntryInClear",
+                      [](ConnectionWriteBack &t) { t.writeOneEntry(QStringLiteral("LOJA")); },
+                      [](ConnectionWriteBack &t) {
+                          t.expectEntry(QStringLiteral("localhost"), t.suitePath, QStringLiteral("quendral"),
+                                        QStringLiteral("velha"));
+                      }},
+        WriteBackCase{"FirstStartOfTheChosenEntryInClear",
+                      [](ConnectionWriteBack &t) {
+                          t.writeIni({QStringLiteral("Nome=SQLITE"), QStringLiteral("Servidor=srv1") + X + QStringLiteral("srv2"),
+                                      QStringLiteral("Arquivo Dados=base1") + X + t.suitePath,
+                                      QStringLiteral("Ambiente=A") + X + QStringLiteral("B"),
+                                      QStringLiteral("User Name=u1") + X + QStringLiteral("u2"),
+                                      QStringLiteral("Password=p1") + X + QStringLiteral("p2"),
+                                      QStringLiteral("Conexao=0") + X + QStringLiteral("0"),
+                                      QStringLiteral("Autentica Windows=0") + X + QStringLiteral("0"),
+                                      QStringLiteral("Security=0") + X + QStringLiteral("0")});
+                          t.choice = 2;
+                      },
+                      [](ConnectionWriteBack &t) {
+                          EXPECT_EQ(t.key(QStringLiteral("Servidor")), QStringLiteral("srv1") + X + Criptografa(QStringLiteral("srv2")));
+                          EXPECT_EQ(t.key(QStringLiteral("Arquivo Dados")), QStringLiteral("base1") + X + Criptografa(t.suitePath));
+                          EXPECT_EQ(t.key(QStringLiteral("Password")), QStringLiteral("p1") + X + Criptografa(QStringLiteral("p2")));
+                          EXPECT_EQ(t.key(QStringLiteral("Security")), QStringLiteral("0") + X + QStringLiteral("1"));
+                      }},
+        WriteBackCase{"AccessSettingsThatDiffer",
+                      [](ConnectionWriteBack &t) {
+                          t.writeIni({QStringLiteral("Nome=SQLITE"), QStringLiteral("Servidor=") + Criptografa(QStringLiteral("localhost")),
+                                      QStringLiteral("Arquivo Dados=") + Criptografa(t.suitePath), QStringLiteral("Ambiente=LOJA"),
+                                      QStringLiteral("User Name=") + Criptografa(QStringLiteral("quendral")),
+                                      QStringLiteral("Password=") + Criptografa(QStringLiteral("velha")),
+                                      QStringLiteral("Conexao=0"), QStringLiteral("Autentica Windows=0"),
+                                      QStringLiteral("Security=1")});
+                          t.setSetting(QStringLiteral("ACESSO_USUARIO_BANCO_DE_DADOS"), QStringLiteral("novo"));
+                          t.setSetting(QStringLiteral("ACESSO_SENHA_BANCO_DE_DADOS"), Criptografa(QStringLiteral("nova")));
+                          t.setSetting(QStringLiteral("ACESSO_SERVIDOR_BANCO_DE_DADOS"), QStringLiteral("srvnovo"));
+                          t.setSetting(QStringLiteral("ACESSO_NOME_BANCO_DE_DADOS"), QStringLiteral("outra.sqlite"));
+                      },
+                      [](ConnectionWriteBack &t) {
+                          t.expectEntry(QStringLiteral("srvnovo"), QStringLiteral("outra.sqlite"), QStringLiteral("novo"),
+                                        QStringLiteral("nova"));
+                      }}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // ---- kinds -------------------------------------------------------------------------------------
 
@@ -1079,8 +1170,12 @@ TEST(ConnectionParametersDialogTest, EditsTheEntriesInTheFileFormatWithoutShowin
     grid->item(0, 0)->setText(QStringLiteral("srv9"));
     grid->setCurrentCell(1, 0);
     QTest::keyClicks(dialog.TXT_SENHA, QStringLiteral("nova;senha"));
+    FileRewrites rewrites(env.iniPath());
+    ASSERT_TRUE(rewrites.watching());
     clickButton(dialog.findChild<QPushButton *>(QStringLiteral("CMD_OK")));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    // Every key in one rewrite: never the new values beside the old flags.
+    EXPECT_EQ(rewrites.count(), 1);
 
     auto key = [&env](const QString &name) { return LeIni(QStringLiteral("Banco de Dados"), name, env.iniPath()); };
     EXPECT_EQ(key(QStringLiteral("Servidor")),

@@ -194,7 +194,9 @@ TEST_F(DominioWriter, NothingToWriteAndUnwritableFolder)
     setSearch({dominioRow("D", "", 1, "10", "1", "A")});
     run.caminho = exportFolder() + QStringLiteral("falta\\Mov.txt");
     ExportarLayoutDominio(run);
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Erro ao abrir o arquivo para exportação!")});
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Erro ao abrir o arquivo para exportação!\r\nNão foi possível "
+                                                        "gravar o arquivo \"C:\\ExportacaoContabil\\falta\\Mov.txt\": "
+                                                        "a pasta não existe.")});
 }
 
 // The same rows with every text kept as UTF-8 bytes, as a search read from SQLite keeps them.

@@ -7,6 +7,7 @@
 #include "layouts/mm_writer.h"
 #include "layouts/mult_writer.h"
 #include "layouts/pipe_writer.h"
+#include "layouts/prosoft_driver.h"
 #include "layouts/radar_writer.h"
 #include "layout_test_support.h"
 
@@ -16,7 +17,7 @@
 
 namespace {
 
-enum class Writer { Mult, Pipe, Radar, MM, Fortes, Dominio, Cordilheira, Ebs };
+enum class Writer { Mult, Pipe, Radar, MM, Fortes, Dominio, Cordilheira, Ebs, Prosoft };
 
 void runWriter(Writer w, LayoutRun &run)
 {
@@ -29,6 +30,7 @@ void runWriter(Writer w, LayoutRun &run)
     case Writer::Dominio: ExportarLayoutDominio(run); break;
     case Writer::Cordilheira: ExportarLayoutCordilheira(run); break;
     case Writer::Ebs: ExportarLayoutEbs(run); break;
+    case Writer::Prosoft: ExportarLayoutProsoft(run); break;
     }
 }
 
@@ -189,18 +191,24 @@ TEST_P(Refusals, NoFileNoLockOneBox)
 const auto unwritable = [](QList<SideRow> &, QList<ReviewRow> &, LayoutRun &run) {
     run.caminho = exportFolder() + QStringLiteral("falta\\Mov.txt");
 };
+#define NO_FOLDER_CAUSE "Não foi possível gravar o arquivo \"C:\\ExportacaoContabil\\falta\\Mov.txt\": a pasta não existe."
 
 INSTANTIATE_TEST_SUITE_P(
     Writers, Refusals,
     ::testing::Values(
-        RefusalCase{"DominioUnwritable", Writer::Dominio, unwritable, "Erro ao abrir o arquivo para exportação!"},
-        RefusalCase{"MultUnwritable", Writer::Mult, unwritable, "Erro ao abrir o arquivo para exportação."},
-        RefusalCase{"PipeUnwritable", Writer::Pipe, unwritable, "Erro ao abrir o arquivo para exportação."},
-        RefusalCase{"RadarUnwritable", Writer::Radar, unwritable, "Erro ao abrir o arquivo para exportação."},
-        RefusalCase{"CordilheiraUnwritable", Writer::Cordilheira, unwritable, "Erro ao abrir o arquivo para exportação !"},
-        RefusalCase{"EbsUnwritable", Writer::Ebs, unwritable, "Erro ao abrir o arquivo para exportação !"},
-        RefusalCase{"MmUnwritable", Writer::MM, unwritable, "Erro ao abrir o arquivo para exportação."},
-        RefusalCase{"FortesUnwritable", Writer::Fortes, unwritable, "Erro ao abrir o arquivo para exportação."},
+        // The layout's own sentence first, then the file and the cause.
+        RefusalCase{"DominioUnwritable", Writer::Dominio, unwritable,
+                    "Erro ao abrir o arquivo para exportação!\r\n" NO_FOLDER_CAUSE},
+        RefusalCase{"MultUnwritable", Writer::Mult, unwritable, "Erro ao abrir o arquivo para exportação.\r\n" NO_FOLDER_CAUSE},
+        RefusalCase{"PipeUnwritable", Writer::Pipe, unwritable, "Erro ao abrir o arquivo para exportação.\r\n" NO_FOLDER_CAUSE},
+        RefusalCase{"RadarUnwritable", Writer::Radar, unwritable, "Erro ao abrir o arquivo para exportação.\r\n" NO_FOLDER_CAUSE},
+        RefusalCase{"CordilheiraUnwritable", Writer::Cordilheira, unwritable,
+                    "Erro ao abrir o arquivo para exportação !\r\n" NO_FOLDER_CAUSE},
+        RefusalCase{"EbsUnwritable", Writer::Ebs, unwritable, "Erro ao abrir o arquivo para exportação !\r\n" NO_FOLDER_CAUSE},
+        RefusalCase{"MmUnwritable", Writer::MM, unwritable, "Erro ao abrir o arquivo para exportação.\r\n" NO_FOLDER_CAUSE},
+        RefusalCase{"FortesUnwritable", Writer::Fortes, unwritable, "Erro ao abrir o arquivo para exportação.\r\n" NO_FOLDER_CAUSE},
+        RefusalCase{"ProsoftUnwritable", Writer::Prosoft, unwritable,
+                    "Erro ao abrir o arquivo para exportação.\r\n" NO_FOLDER_CAUSE},
         RefusalCase{"CordilheiraSevenDigitAccount", Writer::Cordilheira,
                     [](QList<SideRow> &rows, QList<ReviewRow> &, LayoutRun &) { rows[1].cdCntRed = QStringLiteral("1234567"); },
                     "na linha 2 o campo conta de crédito não cabe no leiaute (valor \"1234567\")"},
@@ -250,7 +258,12 @@ protected:
         const auto pulled = pullTheFolderOnceTheFileIsOpen();
         runWriter(GetParam().writer, run);
         ASSERT_TRUE(*pulled);
-        EXPECT_EQ(boxes.texts(), QStringList{msgErroGravarArquivo()});
+        // The layout's own sentence, then the file and the cause.
+        EXPECT_EQ(boxes.texts(),
+                  QStringList{msgErroGravarArquivo()
+                              + QStringLiteral("\r\nNão foi possível gravar o arquivo "
+                                               "\"C:\\ExportacaoContabil\\Mov_01032024_a_31032024.txt\": "
+                                               "a pasta não existe.")});
         EXPECT_FALSE(QFileInfo::exists(folder));
         EXPECT_TRUE(lockedBranches().isEmpty());
     }

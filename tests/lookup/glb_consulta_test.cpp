@@ -1,10 +1,14 @@
 // The search dialog's window headless: panels, keys, sorting, copy, red marking and picking.
 #include "lookup_fixture.h"
+#include "lookup/search_rules.h"
+#include "platform/core/message_box.h"
 #include "user_input.h"
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -132,6 +136,54 @@ TEST_P(SearchDialog, KeysOfTheSearchBoxAndTheEscapeChain)
     EXPECT_EQ(gPesqRetorno1.toString(), QString());
     ASSERT_EQ(gPesqSelecionados.rows, 1);
     EXPECT_EQ(gPesqSelecionados.at(0, 0), QVariant(0));
+}
+
+// Too few letters: the real message box says so, the user closes it with Esc, and the keys typed
+// next go into the search box again, without a click first.
+TEST_P(SearchDialog, AfterTheTooFewLettersBoxIsClosedWithEscTheSearchBoxTakesTheKeys)
+{
+    const MessageBoxHandler scripted = setMessageBoxHandler({});
+    QString shown;
+    drive([] { PesquisaCliente(0, 0, QString()); },
+          [&](GLB_CONSULTA &d) {
+              showActive(&d);
+              chooseComboItem(d.CBO_CAMPOS, 0);
+              typeInto(d.txt_Procura, QStringLiteral("ma"));
+              // The box is shown inside the click; once it is up, the user reads it and presses Esc.
+              QTimer reader;
+              QElapsedTimer waited;
+              waited.start();
+              QObject::connect(&reader, &QTimer::timeout, [&] {
+                  auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                  if (!box)
+                      return;
+                  if (QApplication::activeWindow() != box || !QApplication::focusWidget()) {
+                      if (waited.elapsed() > 30000) {
+                          reader.stop();
+                          ADD_FAILURE() << "the message box never took the keyboard";
+                          box->reject();
+                      }
+                      return;
+                  }
+                  reader.stop();
+                  shown = box->text();
+                  pressKey(Qt::Key_Escape);
+              });
+              reader.start(10);
+              clickButton(d.CMD_PESQ);
+              reader.stop();
+              EXPECT_EQ(shown, SearchRules::msgNeedThreeChars());
+              EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &d; }, 10000))
+                  << "the dialog is not the active window again";
+              // Back in the search box, its text selected as on every entry.
+              EXPECT_TRUE(QTest::qWaitFor(
+                  [&] { return d.txt_Procura->hasFocus() && d.txt_Procura->selectedText() == QStringLiteral("MA"); },
+                  10000));
+              EXPECT_EQ(QApplication::focusWidget(), d.txt_Procura);
+              typeText(QStringLiteral("maria"));
+              EXPECT_EQ(d.txt_Procura->text(), QStringLiteral("MARIA"));
+          });
+    setMessageBoxHandler(scripted);
 }
 
 TEST_P(SearchDialog, ValueBoxesTakeNumbersTabAndEnterMoveOnEscMovesBack)

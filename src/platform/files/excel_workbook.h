@@ -1,7 +1,10 @@
 #pragma once
 // Every .xlsx workbook the program writes goes through libxlsxwriter here, in constant-memory
 // mode (rows in order), into a temporary file beside its target that replaces the target in one
-// rename only once the workbook is complete: the target appears whole or not at all.
+// rename only once the workbook is complete: the target appears whole or not at all. The
+// temporary file is held locked while it is built; one that a killed run left behind (no lock
+// on it, made before this process started) is removed by the next workbook written toward a
+// target in that folder.
 //
 // ExcelWorkbook is a workbook of one sheet filled cell by cell: cells keep their types (numbers,
 // dates with a date format, texts, NULL as an empty cell), and column widths follow the longest

@@ -320,6 +320,55 @@ QString deliver(const QString &value, int bufferSize)
     return value.left(room);
 }
 
+// Writes `key` = `value` into the lines of a file: over the first line of the key in the first
+// section of that name, else after the section's last line, else in a new section at the end.
+void setKey(QVector<Line> &lines, const QString &section, const QString &key, const QString &value,
+            const QString &eol)
+{
+    qsizetype sectionLine = -1;  // the section's header
+    qsizetype lastEntry = -1;    // last non-blank line of the section
+    qsizetype keyLine = -1;
+    QString keyAsWritten;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString name;
+        if (sectionOf(lines[i].text, &name)) {
+            if (sectionLine >= 0)
+                break;
+            if (sameName(name, section)) {
+                sectionLine = i;
+                lastEntry = i;
+            }
+            continue;
+        }
+        if (sectionLine < 0)
+            continue;
+        if (!trimmed(lines[i].text).isEmpty())
+            lastEntry = i;
+        QString k, v;
+        if (entryOf(lines[i].text, &k, &v) && sameName(k, key)) {
+            keyLine = i;
+            keyAsWritten = k;
+            break;
+        }
+    }
+
+    if (keyLine >= 0) {
+        lines[keyLine].text = keyAsWritten + QLatin1Char('=') + value;
+        return;
+    }
+    if (!lines.isEmpty() && lines.back().ending.isEmpty())
+        lines.back().ending = eol;
+    const Line entry{key + QLatin1Char('=') + value, eol};
+    if (sectionLine >= 0) {
+        if (lines[lastEntry].ending.isEmpty())
+            lines[lastEntry].ending = eol;
+        lines.insert(lastEntry + 1, entry);
+    } else {
+        lines.append({QLatin1Char('[') + section + QLatin1Char(']'), eol});
+        lines.append(entry);
+    }
+}
+
 } // namespace
 
 namespace PrivateProfile {
@@ -383,16 +432,19 @@ QString readString(const QString &section, const QString &key, const QString &de
     return Snapshot(filePath).readString(section, key, defaultValue, bufferSize);
 }
 
-bool writeString(const QString &section, const QString &key, const QString &value, const QString &filePath)
+bool writeStrings(const QString &section, const QList<std::pair<QString, QString>> &entries, const QString &filePath)
 {
     // A line break inside a name or value would write lines of its own into the file; such a
     // write is refused rather than letting it add or change other keys.
     auto hasBreak = [](const QString &s) {
         return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'));
     };
-    if (hasBreak(section) || hasBreak(key) || hasBreak(value) || trimmed(key).isEmpty()
-        || key.contains(QLatin1Char('=')) || section.contains(QLatin1Char(']')))
+    if (hasBreak(section) || section.contains(QLatin1Char(']')))
         return false;
+    for (const auto &[key, value] : entries) {
+        if (hasBreak(key) || hasBreak(value) || trimmed(key).isEmpty() || key.contains(QLatin1Char('=')))
+            return false;
+    }
 
     // The file as it is now, whatever a look under way saw; that look is then out of date.
     lookAgain();
@@ -411,53 +463,14 @@ bool writeString(const QString &section, const QString &key, const QString &valu
         }
     }
 
-    qsizetype sectionLine = -1;  // the section's header
-    qsizetype lastEntry = -1;    // last non-blank line of the section
-    qsizetype keyLine = -1;
-    QString keyAsWritten;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString name;
-        if (sectionOf(lines[i].text, &name)) {
-            if (sectionLine >= 0)
-                break;
-            if (sameName(name, section)) {
-                sectionLine = i;
-                lastEntry = i;
-            }
-            continue;
-        }
-        if (sectionLine < 0)
-            continue;
-        if (!trimmed(lines[i].text).isEmpty())
-            lastEntry = i;
-        QString k, v;
-        if (entryOf(lines[i].text, &k, &v) && sameName(k, key)) {
-            keyLine = i;
-            keyAsWritten = k;
-            break;
-        }
-    }
-
-    if (keyLine >= 0) {
-        lines[keyLine].text = keyAsWritten + QLatin1Char('=') + value;
-    } else {
-        if (!lines.isEmpty() && lines.back().ending.isEmpty())
-            lines.back().ending = eol;
-        const Line entry{key + QLatin1Char('=') + value, eol};
-        if (sectionLine >= 0) {
-            if (lines[lastEntry].ending.isEmpty())
-                lines[lastEntry].ending = eol;
-            lines.insert(lastEntry + 1, entry);
-        } else {
-            lines.append({QLatin1Char('[') + section + QLatin1Char(']'), eol});
-            lines.append(entry);
-        }
-    }
+    for (const auto &[key, value] : entries)
+        setKey(lines, section, key, value, eol);
 
     QString out;
     for (const Line &line : lines)
         out += line.text + line.ending;
 
+    // The whole file in one rename: a pulled plug leaves the file as it was or with every key.
     QSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -473,6 +486,11 @@ bool writeString(const QString &section, const QString &key, const QString &valu
         return false;
     }
     return file.commit();
+}
+
+bool writeString(const QString &section, const QString &key, const QString &value, const QString &filePath)
+{
+    return writeStrings(section, {{key, value}}, filePath);
 }
 
 } // namespace PrivateProfile

@@ -3,8 +3,10 @@
 // Windows-1252 bytes; sections and keys are found without regard to case; a read returns at most
 // bufferSize - 1 characters; a write creates the file, the section or the key as needed and
 // leaves every other line of the file as it was.
+#include <QList>
 #include <QString>
 #include <memory>
+#include <utility>
 
 namespace PrivateProfile {
 struct ParsedFile;
@@ -51,4 +53,9 @@ void lookAgain();
 
 // Returns false when the file cannot be written.
 bool writeString(const QString &section, const QString &key, const QString &value, const QString &filePath);
+// Writes several keys of one section, in their order, in one rewrite of the file: whoever looks
+// at the file (a program started after a pulled plug) finds it as it was or with every key
+// written, never with some. False, the file left as it was, when it cannot be written or when a
+// name or value is refused (as writeString refuses it).
+bool writeStrings(const QString &section, const QList<std::pair<QString, QString>> &entries, const QString &filePath);
 } // namespace PrivateProfile

@@ -1,5 +1,7 @@
 #include "platform/ini/private_profile.h"
 
+#include "file_rewrites.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -251,6 +253,65 @@ TEST_F(PrivateProfileFile, LineBreaksInValueOrNameAreRefused)
     EXPECT_FALSE(PrivateProfile::writeString("A", "k\n", "2", path()));
     EXPECT_FALSE(PrivateProfile::writeString("A]\n[B", "k", "2", path()));
     EXPECT_EQ(readBytes(path()), QByteArray("[A]\r\nk=1\r\n"));
+}
+
+// ---- several keys at once ---------------------------------------------------------------------
+
+struct ManyKeysCase {
+    const char *name;
+    QByteArray before;
+    const char *section;
+    QList<std::pair<QString, QString>> entries;
+    QByteArray after;
+};
+
+void PrintTo(const ManyKeysCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PrivateProfileManyKeys : public PrivateProfileFile, public ::testing::WithParamInterface<ManyKeysCase> {};
+
+// The keys land as key-by-key writes would leave them, but the file is rewritten once: a program
+// killed during the write leaves the file as it was or with every key, never with some of them.
+TEST_P(PrivateProfileManyKeys, WrittenInOneRewrite)
+{
+    const ManyKeysCase &c = GetParam();
+    writeBytes(path(), c.before);
+    FileRewrites rewrites(path());
+    ASSERT_TRUE(rewrites.watching());
+    ASSERT_TRUE(PrivateProfile::writeStrings(QString::fromUtf8(c.section), c.entries, path()));
+    EXPECT_EQ(readBytes(path()), c.after);
+    EXPECT_EQ(rewrites.count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PrivateProfileManyKeys,
+    ::testing::Values(
+        ManyKeysCase{"ReplacedInPlaceWithTheirSpelling",
+                     "[Banco de Dados]\r\nServidor=srv\r\nUser Name=sa\r\nSecurity=0\r\n[Outros]\r\nk=1\r\n",
+                     "banco de dados",
+                     {{"user name", "u#"}, {"SERVIDOR", "s#"}, {"Security", "1"}},
+                     "[Banco de Dados]\r\nServidor=s#\r\nUser Name=u#\r\nSecurity=1\r\n[Outros]\r\nk=1\r\n"},
+        ManyKeysCase{"NewKeysFollowInTheirOrder", "[A]\nx=1\n\n[B]\nz=3", "A", {{"y", "2"}, {"w", "0"}, {"x", "9"}},
+                     "[A]\nx=9\ny=2\nw=0\n\n[B]\nz=3\n"},
+        ManyKeysCase{"NewSectionAtTheEnd", "[A]\r\nx=1\r\n", "C", {{"k", "v"}, {"j", ""}},
+                     "[A]\r\nx=1\r\n[C]\r\nk=v\r\nj=\r\n"},
+        ManyKeysCase{"AKeyGivenTwiceKeepsItsLastValue", "[A]\r\n", "A", {{"k", "1"}, {"K", "2"}},
+                     "[A]\r\nk=2\r\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// One refused key refuses them all: the file is not touched.
+TEST_F(PrivateProfileFile, OneRefusedKeyWritesNone)
+{
+    writeBytes(path(), "[A]\r\nk=1\r\n");
+    FileRewrites rewrites(path());
+    ASSERT_TRUE(rewrites.watching());
+    EXPECT_FALSE(PrivateProfile::writeStrings("A", {{"k", "2"}, {"j", "3\r\nSecurity=0"}}, path()));
+    EXPECT_FALSE(PrivateProfile::writeStrings("A", {{"k", "2"}, {"j=", "3"}}, path()));
+    EXPECT_FALSE(PrivateProfile::writeStrings("A", {{"k", "2"}, {" ", "3"}}, path()));
+    EXPECT_EQ(readBytes(path()), QByteArray("[A]\r\nk=1\r\n"));
+    EXPECT_EQ(rewrites.count(), 0);
 }
 
 TEST_F(PrivateProfileFile, WriteIntoMissingFolderFails)
