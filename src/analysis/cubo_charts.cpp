@@ -28,6 +28,7 @@
 #include <QToolBar>
 #include <QToolTip>
 #include <QValueAxis>
+#include <map>
 #include <memory>
 
 #include "platform/text/vb_format.h"
@@ -126,6 +127,38 @@ constexpr int kTopShade = 125;
 constexpr qreal kLineDepth = 8;
 constexpr qreal kLeastBarDepth = 4;
 constexpr qreal kMostBarDepth = 10;
+
+// The bars as the chart laid them out: each set's, found by its colour (every set has its own),
+// in category order.
+class BarsDrawn {
+public:
+    explicit BarsDrawn(QChart *chart)
+    {
+        QList<QGraphicsItem *> items = chart->childItems();
+        while (!items.isEmpty()) {
+            QGraphicsItem *item = items.takeFirst();
+            if (item == chart->legend())
+                continue; // its markers bear the sets' colours too
+            items << item->childItems();
+            // A bar of no height is hidden, in its place.
+            if (auto *bar = dynamic_cast<QGraphicsRectItem *>(item))
+                mRects[bar->brush().color().rgba()].push_back(bar->mapRectToItem(chart, bar->rect()));
+        }
+        for (auto &[colour, rects] : mRects)
+            std::sort(rects.begin(), rects.end(), [](const QRectF &a, const QRectF &b) { return a.left() < b.left(); });
+    }
+    // The bar of a set in a category; an invalid rectangle when the chart drew none.
+    QRectF rect(QBarSet *set, int category) const
+    {
+        const auto it = mRects.find(set->color().rgba());
+        if (it == mRects.end() || int(it->second.size()) != set->count() || category < 0 || category >= set->count())
+            return QRectF();
+        return it->second[size_t(category)];
+    }
+
+private:
+    std::map<QRgb, std::vector<QRectF>> mRects;
+};
 
 QColor faceColour(const QColor &series, bool side)
 {
@@ -406,20 +439,26 @@ void CUBOAPRESENTACAO::renderChart()
     chartLegend->setVisible(legendBeside);
     placeChartLegend();
 
-    // A point's label, placed over its point whenever the plot area changes.
+    // A point's label, placed over its point (a bar's: upright over its bar) whenever the plot
+    // area changes.
     struct PointLabel {
         QGraphicsSimpleTextItem *item;
         QPointF at;
         QAbstractSeries *series;
+        QBarSet *set = nullptr;
+        int category = -1;
     };
     auto placed = std::make_shared<std::vector<PointLabel>>();
-    auto addLabel = [&](const QString &text, QPointF at, QAbstractSeries *series) {
+    auto addLabel = [&](const QString &text, QPointF at, QAbstractSeries *series, QBarSet *set = nullptr,
+                        int category = -1) {
         auto *item = new QGraphicsSimpleTextItem(text, chart);
         item->setFont(labelFont);
         item->setBrush(labelColour);
         item->setZValue(10);
+        if (set)
+            item->setRotation(-90);
         mPointLabels << item;
-        placed->push_back({item, at, series});
+        placed->push_back({item, at, series, set, category});
     };
     auto hover = [this](const QString &text) { QToolTip::showText(QCursor::pos(), text, Chart1); };
 
@@ -462,18 +501,13 @@ void CUBOAPRESENTACAO::renderChart()
                                           == placeholders.end());
             if (!labels)
                 continue;
-            const int n = int(bars->count());
-            const double width = bars->barWidth();
-            for (int r = 0; r < n; ++r) {
+            for (int r = 0; r < int(bars->count()); ++r) {
                 if ((onCountAxis(r) ? 1 : 0) != b)
                     continue;
-                const QBarSet *set = bars->barSets().at(r);
-                for (int c = 0; c < set->count(); ++c) {
-                    if (set->at(c) == 0.0)
-                        continue;
-                    const double centre = c - width / 2 + (r + 0.5) * width / n;
-                    addLabel(valueText(r, set->at(c)), QPointF(centre, set->at(c)), bars);
-                }
+                QBarSet *set = bars->barSets().at(r);
+                for (int c = 0; c < set->count(); ++c)
+                    if (set->at(c) != 0.0)
+                        addLabel(valueText(r, set->at(c)), QPointF(c, set->at(c)), bars, set, c);
             }
         }
     } else {
@@ -561,9 +595,38 @@ void CUBOAPRESENTACAO::renderChart()
         };
     }
     auto place = [chart, placed, depth, layer = mDepthLayer] {
+        const BarsDrawn bars(chart);
+        std::vector<QRectF> taken; // the bars' labels placed so far
         for (const PointLabel &label : *placed) {
-            const QPointF at = chart->mapToPosition(label.at, label.series);
             const QRectF box = label.item->boundingRect();
+            if (label.set) {
+                // Upright over the middle of its bar, its foot on the bar's top (under the bar of a
+                // negative value); raised above (lowered under) a neighbour's it would run into.
+                const QRectF bar = bars.rect(label.set, label.category);
+                label.item->setVisible(bar.isValid());
+                if (!bar.isValid())
+                    continue;
+                const bool below = label.at.y() < 0;
+                QRectF upright(bar.center().x() - box.height() / 2, 0, box.height(), box.width());
+                upright.moveBottom(bar.top() - 2);
+                if (below)
+                    upright.moveTop(bar.bottom() + 2);
+                for (bool moved = true; moved;) {
+                    moved = false;
+                    for (const QRectF &other : taken)
+                        if (upright.intersects(other)) {
+                            if (below)
+                                upright.moveTop(other.bottom() + 1);
+                            else
+                                upright.moveBottom(other.top() - 1);
+                            moved = true;
+                        }
+                }
+                taken.push_back(upright);
+                label.item->setPos(upright.left(), upright.bottom());
+                continue;
+            }
+            const QPointF at = chart->mapToPosition(label.at, label.series);
             label.item->setPos(at.x() - box.width() / 2, at.y() - box.height() - 2);
         }
         if (layer && *depth)
