@@ -7,8 +7,9 @@ Runs build/bench/bench_pivot on SQLite (its load, bare fetch, regroups and bare 
 the month it generated (QUENDRAL_BENCH_PIVOT_ROWS), then the two peers on that month's rows:
 
 - pandas (Debian's python3-pandas, run by /usr/bin/python3): the load reads the statement the
-  program's driver receives from the same SQLite file (read_sql_query), takes the dates as dates
-  and makes the first view; the regroup makes the view again from the rows held in memory.
+  program's driver receives from the same SQLite file (read_sql_query), takes the dates as dates,
+  encodes the dimensions and makes the first view; a regroup makes a view from the rows held in
+  memory.
 - DuckDB (the npm package @duckdb/node-api, `npm ci --prefix bench/pivot_peers`): the load reads
   the same rows from a CSV file this script writes first (untimed) and makes the first view; the
   regroup makes it again from its table (bench/pivot_peers/duckdb_pivot.mjs).
@@ -44,8 +45,6 @@ import pandas as pd
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCREEN_ROWS = 40
-KEYS = ["CD_FILIAL", "CD_MOVIMENTO"]
-SIDE = "TP_TRANSA"
 
 
 def load_average():
