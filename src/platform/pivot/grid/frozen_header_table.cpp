@@ -26,10 +26,17 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QStyleOptionViewItem visible = option;
-        if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
-            visible.rect = option.rect.intersected(view->viewport()->rect());
-        QStyledItemDelegate::paint(painter, visible.rect.isEmpty() ? option : visible, index);
+        QStyleOptionViewItem shown = option;
+        if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget)) {
+            const QRect visible = option.rect.intersected(view->viewport()->rect());
+            if (!visible.isEmpty())
+                shown.rect = visible;
+        }
+        // A cell one line high shows a caption too long for it on that line, cut short, rather
+        // than the top of a second line.
+        if (option.rect.height() < 2 * option.fontMetrics.lineSpacing())
+            shown.features &= ~QStyleOptionViewItem::WrapText;
+        QStyledItemDelegate::paint(painter, shown, index);
     }
 
     // A caption cut short shows whole under the mouse.
