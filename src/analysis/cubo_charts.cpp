@@ -42,6 +42,8 @@ constexpr int kAxisIds[] = {0, 1, 3};
 constexpr int kMarkerStyle = 15;
 constexpr int kMarkerSize = 75;
 constexpr qint32 kValueLabel = 8;
+// With value marks, a value axis reaches this share of its span beyond its values, for the marks.
+constexpr double kMarkRoom = 0.18;
 
 // Esc in a chart goes to its KeyDown handler.
 class ChartKeys : public QObject {
@@ -409,6 +411,14 @@ QCategoryAxis *addValueAxis(QChart *chart, const ChartDataGrid &grid, const Char
             }
     if (high <= low)
         high = low + 1;
+    if (s.labelCode == kValueLabel) {
+        // Room beyond the longest bars (above, and below for negative values) for their marks.
+        const double room = (high - low) * kMarkRoom;
+        if (high > 0)
+            high += room;
+        if (low < 0)
+            low -= room;
+    }
     auto *axis = new QCategoryAxis(chart);
     axis->setObjectName(name);
     axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);

@@ -629,6 +629,7 @@ TEST_F(ChartWindow, EachMarkStandsOverItsOwnBarApartFromTheOthers)
         ASSERT_EQ(under.size(), 1) << mark->text().toStdString() << " stands over " << under.size() << " bars";
         EXPECT_NEAR(box.center().x(), under.first().rect.center().x(), 1.5) << mark->text().toStdString();
         EXPECT_LE(box.bottom(), under.first().rect.top()) << mark->text().toStdString();
+        EXPECT_GE(box.top(), chart->plotArea().top()) << mark->text().toStdString() << " cut at the top of the plot";
         bool number = false;
         EXPECT_NEAR(Regional::parseNumber(mark->text(), &number), under.first().value, 0.005) << mark->text().toStdString();
         EXPECT_TRUE(number) << mark->text().toStdString();
