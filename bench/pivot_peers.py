@@ -7,16 +7,26 @@ Runs build/bench/bench_pivot on SQLite (its load, bare fetch, regroups and bare 
 the month it generated (QUENDRAL_BENCH_PIVOT_ROWS), then the two peers on that month's rows:
 
 - pandas (Debian's python3-pandas, run by /usr/bin/python3): the load reads the statement the
-  program's driver receives from the same SQLite file (read_sql_query), takes the dates as dates
-  and makes the first view; the regroup makes the view again from the rows held in memory.
+  program's driver receives from the same SQLite file (read_sql_query), takes the dates as dates,
+  encodes the dimensions and makes the first view; a regroup makes a view from the rows held in
+  memory.
 - DuckDB (the npm package @duckdb/node-api, `npm ci --prefix bench/pivot_peers`): the load reads
   the same rows from a CSV file this script writes first (untimed) and makes the first view; the
   regroup makes it again from its table (bench/pivot_peers/duckdb_pivot.mjs).
 
-The view is the one bench_pivot's regroup shows: branch and movement kind on rows, the side on
-columns, the amount summed, the entries counted, the cost-centre amount averaged, each side's and
-the row's totals, branch subtotals and the grand total, rows sorted by their total amount
-(descending, each branch's kinds under it) and one screen (40 rows) of cells formatted.
+The views are bench_pivot's: dimensions on rows and columns, the amount summed, the entries
+counted and the cost-centre amount averaged as the program's definition does it (the sum of the
+amounts over the count of every entry, NULL amounts adding nothing), totals and subtotals on both
+axes, the rows sorted by their total amount (descending, within their parent, subtotals and the
+total after their members) and one screen (40 rows) of cells formatted. Two regroups are timed,
+as the program's: the same layout made again (BM_RecomputeSameLayout: branch and movement kind on
+rows, the side on columns) and the cycle of layouts BM_Regroup goes through (the axes exchanged,
+then the movement kind moved to the other axis, one change a pass).
+
+pandas encodes the three dimensions at its load (each a code a row, as the cube does); a regroup
+is one group-by of the rows on those codes, rolled up into the totals and subtotals from its
+groups. DuckDB groups its table once a regroup in the same way (the finest groups, then the
+grouping sets of the layout over them) and lays out the rows and columns in JavaScript.
 
 Prints each side's repetitions and the ratios of medians, with the load average at the start and
 the end.
@@ -35,8 +45,6 @@ import pandas as pd
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCREEN_ROWS = 40
-KEYS = ["CD_FILIAL", "CD_MOVIMENTO"]
-SIDE = "TP_TRANSA"
 
 
 def load_average():
@@ -44,45 +52,66 @@ def load_average():
         return float(f.read().split()[0])
 
 
-def facts(frame):
-    """The three facts of each group of `frame` (a DataFrame or a groupby)."""
-    return frame.agg(amount=("VLR_LANC", "sum"), count=("CD_LANC", "count"), centre=("VLR_CENTRO_CUSTO", "mean"))
+DIMENSIONS = ["CD_FILIAL", "CD_MOVIMENTO", "TP_TRANSA"]
+CODES = [d + "#" for d in DIMENSIONS]
+FACTS = ["amount", "count", "centre"]
+SUMS = FACTS + ["centres"]  # and the cost-centre amounts that are not NULL
+# A total or subtotal's place in a key: after every member.
+TOTAL = 2 ** 31 - 1
+# Rows, then columns: the layout of BM_RecomputeSameLayout, and the layouts BM_Regroup goes
+# through from it (the axes exchanged, then the movement kind moved to the other axis, first).
+SAME_LAYOUT = (["CD_FILIAL", "CD_MOVIMENTO"], ["TP_TRANSA"])
+LAYOUT_CYCLE = [(["TP_TRANSA"], ["CD_FILIAL", "CD_MOVIMENTO"]),
+                (["CD_MOVIMENTO", "TP_TRANSA"], ["CD_FILIAL"]),
+                (["CD_FILIAL"], ["CD_MOVIMENTO", "TP_TRANSA"]),
+                (["CD_MOVIMENTO", "CD_FILIAL"], ["TP_TRANSA"]),
+                (["TP_TRANSA"], ["CD_MOVIMENTO", "CD_FILIAL"])]
 
 
-def pandas_view(rows):
-    """The regroup's view from the rows in memory: the formatted screen and the number of rows."""
-    by_cell = facts(rows.groupby(KEYS + [SIDE], sort=False)).unstack(SIDE)
-    by_row = facts(rows.groupby(KEYS, sort=False))
-    by_branch_side = facts(rows.groupby(["CD_FILIAL", SIDE], sort=False)).unstack(SIDE)
-    by_branch = facts(rows.groupby("CD_FILIAL", sort=False))
-    by_side = facts(rows.groupby(SIDE, sort=False))
-    overall = pd.DataFrame(
-        {"amount": [rows["VLR_LANC"].sum()], "count": [rows["CD_LANC"].count()],
-         "centre": [rows["VLR_CENTRO_CUSTO"].mean()]})
+def encode(rows):
+    """Each dimension's code a row (its members in value order), kept beside the rows."""
+    for dimension, code in zip(DIMENSIONS, CODES):
+        rows[code] = pd.factorize(rows[dimension], sort=True)[0]
+    return rows
 
-    detail = by_cell.copy()
-    detail.columns = [f"{side}_{fact}" for fact, side in detail.columns]
-    detail = detail.join(by_row.add_prefix("total_"))
-    subtotal = by_branch_side.copy()
-    subtotal.columns = [f"{side}_{fact}" for fact, side in subtotal.columns]
-    subtotal = subtotal.join(by_branch.add_prefix("total_"))
-    grand = pd.DataFrame([{f"{side}_{fact}": by_side.loc[side, fact] for side in by_side.index
-                           for fact in ("amount", "count", "centre")}])
-    grand = grand.join(overall.add_prefix("total_"))
 
-    # The branches by their subtotal, each branch's kinds by their total, the subtotal first.
-    branch_order = subtotal["total_amount"].sort_values(ascending=False).index
-    detail = detail.reset_index().sort_values(["CD_FILIAL", "total_amount"], ascending=[True, False])
-    subtotal = subtotal.reset_index()
-    subtotal["CD_MOVIMENTO"] = None
-    rank = {branch: i for i, branch in enumerate(branch_order)}
-    table = pd.concat([subtotal.assign(level=0), detail.assign(level=1)], ignore_index=True)
-    table["rank"] = table["CD_FILIAL"].map(rank)
-    table = table.sort_values(["rank", "level"], kind="stable").drop(columns=["rank", "level"])
-    table = pd.concat([table, grand.assign(CD_FILIAL=None, CD_MOVIMENTO=None)], ignore_index=True)
+def pandas_view(rows, layout=SAME_LAYOUT):
+    """A regroup's view of the encoded rows: the formatted screen and the number of rows."""
+    row_keys, column_keys = [[d + "#" for d in keys] for keys in layout]
+    # One group-by of the rows on the codes; the amount summed, the entries and the cost-centre
+    # amounts (without NULLs) summed for the average.
+    finest = rows.groupby(CODES, sort=False).agg(
+        amount=("VLR_LANC", "sum"), count=("CD_LANC", "count"), centre=("VLR_CENTRO_CUSTO", "sum"),
+        centres=("VLR_CENTRO_CUSTO", "count")).reset_index()
+    # Rolled up: every level of the rows against every level of the columns, a total or subtotal
+    # marked TOTAL in the levels below it.
+    levels = []
+    for r in range(len(row_keys) + 1):
+        for c in range(len(column_keys) + 1):
+            keys = row_keys[:r] + column_keys[:c]
+            part = finest.groupby(keys, sort=False)[SUMS].sum().reset_index() if keys \
+                else pd.DataFrame([finest[SUMS].sum()])
+            levels.append(part.assign(**{k: TOTAL for k in row_keys[r:] + column_keys[c:]}))
+    cells = pd.concat(levels, ignore_index=True)
+    # A cell without a cost-centre amount has no average, as a sum of no values is blank.
+    cells["centre"] = (cells["centre"] / cells["count"]).where(cells["centres"] > 0)
+    cells = cells.drop(columns="centres")
+    table = cells.set_index(row_keys + column_keys).unstack(column_keys).sort_index(axis=1)
+    table = pd.concat([table[fact] for fact in FACTS], axis=1, keys=FACTS)  # the facts in their order
 
-    screen = [[f"{v:.2f}" if isinstance(v, float) else ("" if v is None else str(v)) for v in row]
-              for row in table.head(SCREEN_ROWS).itertuples(index=False)]
+    # Siblings by their total amount, descending, within their parent; totals after members.
+    total_amount = table[("amount",) + (TOTAL,) * len(column_keys)]
+    paths = table.index.to_frame(index=False)
+    order = {}
+    for level, key in enumerate(row_keys):
+        ancestor = paths[row_keys[:level + 1]].assign(**{k: TOTAL for k in row_keys[level + 1:]})
+        ancestor = pd.MultiIndex.from_frame(ancestor) if len(row_keys) > 1 else pd.Index(ancestor[key])
+        order[f"total{level}"] = (paths[key] == TOTAL).to_numpy()
+        order[f"amount{level}"] = -total_amount.reindex(ancestor).to_numpy()
+        order[f"member{level}"] = paths[key].to_numpy()
+    table = table.iloc[pd.DataFrame(order).sort_values(list(order), kind="stable").index]
+
+    screen = [["" if v != v else f"{v:.2f}" for v in row] for row in table.head(SCREEN_ROWS).itertuples(index=False)]
     return screen, len(table)
 
 
@@ -90,26 +119,34 @@ def pandas_load(database, statement):
     with sqlite3.connect(database) as connection:
         rows = pd.read_sql_query(statement, connection)
     rows["DT_MOV"] = pd.to_datetime(rows["DT_MOV"])
+    encode(rows)
     pandas_view(rows)
     return rows
 
 
+def mean_pass_ms(make_view, min_seconds):
+    """The mean of the passes of make_view(pass) made in min_seconds."""
+    passes = 0
+    start = time.perf_counter()
+    while True:
+        make_view(passes)
+        passes += 1
+        if time.perf_counter() - start >= min_seconds:
+            break
+    return (time.perf_counter() - start) * 1e3 / passes
+
+
 def run_pandas(database, statement, repetitions, min_seconds):
-    load_ms, regroup_ms = [], []
+    load_ms, same_ms, cycle_ms = [], [], []
     for _ in range(repetitions):
         start = time.perf_counter()
         rows = pandas_load(database, statement)
         load_ms.append((time.perf_counter() - start) * 1e3)
-        passes = 0
-        start = time.perf_counter()
-        while True:
-            pandas_view(rows)
-            passes += 1
-            if time.perf_counter() - start >= min_seconds:
-                break
-        regroup_ms.append((time.perf_counter() - start) * 1e3 / passes)
-    return {"version": pd.__version__, "load_ms": load_ms, "regroup_ms": regroup_ms, "rows": len(rows),
-            "rows_shown": pandas_view(rows)[1]}
+        same_ms.append(mean_pass_ms(lambda _: pandas_view(rows), min_seconds))
+        cycle_ms.append(mean_pass_ms(lambda n: pandas_view(rows, LAYOUT_CYCLE[n % len(LAYOUT_CYCLE)]), min_seconds))
+    return {"version": pd.__version__, "load_ms": load_ms, "same_layout_ms": same_ms, "cycle_ms": cycle_ms,
+            "rows": len(rows), "rows_shown": pandas_view(rows)[1],
+            "screen": pandas_view(rows)[0]}
 
 
 def run_duckdb(database, statement, repetitions, min_seconds, folder):
@@ -166,6 +203,12 @@ def main():
     print(f"load average {start_load:.1f} at the start, {load_average():.1f} at the end; "
           f"{panda['rows']} rows, pandas {panda['version']}, DuckDB {duck['version']}")
     print(f"rows shown: pandas {panda['rows_shown']}, DuckDB {duck['rows_shown']}")
+    if panda["screen"] != duck["screen"]:
+        print("the peers' first screens differ:", file=sys.stderr)
+        for ours_row, their_row in zip(panda["screen"], duck["screen"]):
+            if ours_row != their_row:
+                print(f"  pandas {ours_row}\n  DuckDB {their_row}", file=sys.stderr)
+                break
     sides = {
         "bench_pivot BM_Load/Sqlite": ours["BM_Load/Sqlite"],
         "bench_pivot BM_BareFetch/Sqlite": ours["BM_BareFetch/Sqlite"],
@@ -173,9 +216,11 @@ def main():
         "bench_pivot BM_RecomputeSameLayout": ours["BM_RecomputeSameLayout"],
         "bench_pivot BM_BareGroupBy": ours["BM_BareGroupBy"],
         "pandas load": panda["load_ms"],
-        "pandas regroup": panda["regroup_ms"],
+        "pandas same layout": panda["same_layout_ms"],
+        "pandas cycle of layouts": panda["cycle_ms"],
         "DuckDB load (from CSV)": duck["load_ms"],
-        "DuckDB regroup": duck["regroup_ms"],
+        "DuckDB same layout": duck["same_layout_ms"],
+        "DuckDB cycle of layouts": duck["cycle_ms"],
     }
     for name, values in sides.items():
         print(line(name, values))
@@ -183,10 +228,10 @@ def main():
     print("ratios of medians:")
     for ours_name, peer in [("bench_pivot BM_Load/Sqlite", "pandas load"),
                             ("bench_pivot BM_Load/Sqlite", "DuckDB load (from CSV)"),
-                            ("bench_pivot BM_Regroup", "pandas regroup"),
-                            ("bench_pivot BM_Regroup", "DuckDB regroup"),
-                            ("bench_pivot BM_RecomputeSameLayout", "pandas regroup"),
-                            ("bench_pivot BM_RecomputeSameLayout", "DuckDB regroup")]:
+                            ("bench_pivot BM_Regroup", "pandas cycle of layouts"),
+                            ("bench_pivot BM_Regroup", "DuckDB cycle of layouts"),
+                            ("bench_pivot BM_RecomputeSameLayout", "pandas same layout"),
+                            ("bench_pivot BM_RecomputeSameLayout", "DuckDB same layout")]:
         low = min(sides[ours_name]) / max(sides[peer])
         high = max(sides[ours_name]) / min(sides[peer])
         print(f"  {ours_name} / {peer} = {median[ours_name] / median[peer]:.3f}x "

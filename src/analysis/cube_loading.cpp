@@ -253,6 +253,13 @@ QString drillThroughMessage(const QString &path)
                           "Produtos: CodigoProduto\r\nCupomFiscal: Filial,DataVenda,NumeroCupomFiscal,Caixa");
 }
 
+QString valueFilterNotice(const Pivot::Cube &cube)
+{
+    if (!cube.hasValueFilter() || cube.valueFilterInForce())
+        return QString();
+    return QStringLiteral("Filtro de valores desligado: a coluna filtrada não está nesta disposição da grade.");
+}
+
 void loadPresentation(PresentationMembers &m, Pivot::Cube &cube, const Recordset *rs, const QString &nomeFrmChamou,
                       const QString &dsCaption, const QString &dsHeader, const QString &arquivo,
                       const QString &cenario, const PresentationHooks &hooks)

@@ -66,6 +66,10 @@ bool isStaticFact(const QList<CampoCubo> &table, const QString &factName);
 // paths of the known detail views, else the list of those views.
 QString drillThroughMessage(const QString &path);
 
+// What the window says of the value filter under the present layout: empty while no filter is
+// set or the filter acts; else that it is off (the layout lacks the column it was set on).
+QString valueFilterNotice(const Pivot::Cube &cube);
+
 // The members of the dynamic-report window that its loading writes.
 struct PresentationMembers {
     QString mNomeFormChamador;

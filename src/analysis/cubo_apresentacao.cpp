@@ -407,6 +407,12 @@ void CUBOAPRESENTACAO::connectHandlers()
             [this](int row, int column) { ContourCubeX1_DrillThrough(row, column); });
     connect(ContourCubeX1, &Pivot::PivotGrid::memberClicked, this,
             [this](const QString &dimension, const QVariant &value) { ContourCubeX1_MemberClick(dimension, value, 0); });
+    // Under a layout that cannot carry the value filter, the line below the grid says it is off.
+    connect(ContourCubeX1->model(), &QAbstractItemModel::modelReset, this, [this] {
+        const QString notice = valueFilterNotice(cube());
+        if (infoBox->toPlainText() != notice)
+            infoBox->setPlainText(notice);
+    });
     connect(FormulaText, &QLineEdit::returnPressed, this, [this] { FormulaText_KeyDown(13); });
     connect(CMD_APLICA_FILTRO, &QPushButton::clicked, this, [this] { CMD_APLICA_FILTRO_Click(); });
     connect(CMD_FECHA_FILTRO, &QPushButton::clicked, this, [this] { CMD_FECHA_FILTRO_Click(); });

@@ -157,6 +157,10 @@ private:
     void connectChartHandlers();
     // Draws the current chart from its settings and data grid.
     void renderChart();
+    // Takes the last drawing's series, axes, marks and faces of depth away.
+    void clearChart();
+    // The legend of the series (named in row order), under the plot or as the list beside it.
+    void showChartLegend(const QStringList &names, const QList<QColor> &palette);
     // Lays the list legend at the right edge of the chart and keeps the plot clear of it.
     void placeChartLegend();
     // The query file (.qcv): the cube's layout, settings and data.

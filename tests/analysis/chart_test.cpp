@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QValueAxis>
 
@@ -562,6 +563,84 @@ TEST_F(ChartWindow, MarksOnAndOff)
     EXPECT_EQ(w->chartState.labelCode, 0);
     EXPECT_TRUE(w->chartState.markerAuto);
     EXPECT_TRUE(pointLabels().isEmpty());
+}
+
+// The bars the chart draws, each with the value of its set in its category, where they stand in
+// the chart's scene (the empty places of the other axis left out).
+struct DrawnBar {
+    QRectF rect;
+    double value;
+};
+
+QList<DrawnBar> drawnBars(QChart *chart)
+{
+    QList<DrawnBar> drawn;
+    for (QAbstractSeries *series : chart->series()) {
+        auto *bars = qobject_cast<QBarSeries *>(series);
+        if (!bars)
+            continue;
+        for (QBarSet *set : bars->barSets()) {
+            if (set->color().alpha() == 0)
+                continue;
+            // The set's bars by their colour (every set has its own), in category order.
+            QList<QRectF> rects;
+            QList<QGraphicsItem *> items = chart->childItems();
+            while (!items.isEmpty()) {
+                QGraphicsItem *item = items.takeFirst();
+                items << item->childItems();
+                auto *bar = dynamic_cast<QGraphicsRectItem *>(item);
+                if (bar && bar->isVisible() && bar->brush().color().rgba() == set->color().rgba())
+                    rects << bar->mapRectToScene(bar->rect());
+            }
+            std::sort(rects.begin(), rects.end(), [](const QRectF &a, const QRectF &b) { return a.left() < b.left(); });
+            // A bar of no height is not drawn.
+            QList<double> values;
+            for (int c = 0; c < set->count(); ++c)
+                if (set->at(c) != 0.0)
+                    values << set->at(c);
+            EXPECT_EQ(rects.size(), values.size()) << set->label().toStdString();
+            for (qsizetype c = 0; c < std::min(rects.size(), values.size()); ++c)
+                drawn << DrawnBar{rects[c], values[c]};
+        }
+    }
+    return drawn;
+}
+
+TEST_F(ChartWindow, EachMarkStandsOverItsOwnBarApartFromTheOthers)
+{
+    clickToolAction(w->button("tbMarks")); // down
+    w->Chart1->grab(); // the scene laid out as on the screen
+    QChart *chart = w->Chart1->chart();
+    const QList<DrawnBar> bars = drawnBars(chart);
+    ASSERT_FALSE(bars.isEmpty());
+    QList<QGraphicsSimpleTextItem *> marks;
+    for (QGraphicsItem *item : chart->childItems())
+        if (auto *text = dynamic_cast<QGraphicsSimpleTextItem *>(item); text && text->isVisible())
+            marks << text;
+    EXPECT_EQ(marks.size(), bars.size());
+
+    for (QGraphicsSimpleTextItem *mark : marks) {
+        const QRectF box = mark->sceneBoundingRect();
+        // Over the middle of exactly one bar, above its top, with that bar's value.
+        QList<DrawnBar> under;
+        for (const DrawnBar &bar : bars)
+            if (bar.rect.left() <= box.center().x() && box.center().x() <= bar.rect.right())
+                under << bar;
+        ASSERT_EQ(under.size(), 1) << mark->text().toStdString() << " stands over " << under.size() << " bars";
+        EXPECT_NEAR(box.center().x(), under.first().rect.center().x(), 1.5) << mark->text().toStdString();
+        EXPECT_LE(box.bottom(), under.first().rect.top()) << mark->text().toStdString();
+        EXPECT_GE(box.top(), chart->plotArea().top()) << mark->text().toStdString() << " cut at the top of the plot";
+        bool number = false;
+        EXPECT_NEAR(Regional::parseNumber(mark->text(), &number), under.first().value, 0.005) << mark->text().toStdString();
+        EXPECT_TRUE(number) << mark->text().toStdString();
+        // No two marks run into each other.
+        for (QGraphicsSimpleTextItem *other : marks) {
+            if (other != mark) {
+                EXPECT_FALSE(box.intersects(other->sceneBoundingRect()))
+                    << mark->text().toStdString() << " runs into " << other->text().toStdString();
+            }
+        }
+    }
 }
 
 TEST(ChartData, PaletteAndAxisLabels)

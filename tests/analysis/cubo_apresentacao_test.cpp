@@ -176,6 +176,46 @@ TEST_F(DynamicReportWindow, MenuSortsAndValueFilterKeepsTheSort)
     EXPECT_EQ(outerRows(), (QStringList{"1", "3", "Total"}));
 }
 
+TEST_F(DynamicReportWindow, ValueFilterHoldsWithTheAxesExchangedAndSaysWhenItIsOff)
+{
+    cube().expandToDepth(Pivot::Axis::Rows, 1);
+    grid().refresh();
+    // "D VLR_LANC > 1000": branches 1 and 2 (debits 1.700,10 and 3.100,54; branch 3 has 760,00).
+    activate({}, "VLR_LANC", {"D"});
+    menuAnswer = 1;
+    rightClickCell(grid().table(), grid().table()->currentIndex());
+    ASSERT_TRUE(w->FRM_FILTRO->isVisibleTo(w));
+    chooseComboItem(w->CBO_FILTROS, 1); // ">"
+    w->TXT_VALOR_FILTRO->setText("1000");
+    clickButton(w->CMD_APLICA_FILTRO);
+    clickButton(w->CMD_FECHA_FILTRO);
+    const QString filtered = "9.601,28", unfiltered = "11.121,28";
+    ASSERT_EQ(shown({}, "VLR_LANC"), filtered);
+    EXPECT_EQ(outerRows(), (QStringList{"1", "2", "Total"}));
+    EXPECT_TRUE(w->infoBox->toPlainText().isEmpty());
+
+    // Exchanged and back: the same branches, the same total.
+    clickToolAction(w->button("tbSwap"));
+    ASSERT_TRUE(cube().axesExchanged());
+    EXPECT_EQ(shown({}, "VLR_LANC"), filtered);
+    EXPECT_EQ(shown({"D"}, "VLR_LANC"), "4.800,64");
+    EXPECT_EQ(cube().findColumn({"3"}, "VLR_LANC"), -1);
+    EXPECT_TRUE(w->infoBox->toPlainText().isEmpty());
+    clickToolAction(w->button("tbSwap"));
+    EXPECT_EQ(shown({}, "VLR_LANC"), filtered);
+
+    // The side moved to the filter area: the filtered column is gone from the layout; the
+    // window says the filter is off while the grid shows every row.
+    dragCaption("TP_TRANSA", Pivot::Placement::Filter);
+    EXPECT_EQ(shown({}, "VLR_LANC"), unfiltered);
+    EXPECT_EQ(w->infoBox->toPlainText(),
+              QStringLiteral("Filtro de valores desligado: a coluna filtrada não está nesta disposição da grade."));
+    dragCaption("TP_TRANSA", Pivot::Placement::Columns);
+    EXPECT_EQ(shown({}, "VLR_LANC"), filtered);
+    EXPECT_TRUE(w->infoBox->toPlainText().isEmpty());
+    EXPECT_TRUE(errors.isEmpty());
+}
+
 TEST_F(DynamicReportWindow, MemberFilterActsOnlyWithTheButtonDown)
 {
     cube().expandToDepth(Pivot::Axis::Rows, 1);

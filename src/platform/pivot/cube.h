@@ -277,6 +277,10 @@ public:
     void setValueFilter(int columnPosition, double value, int op);
     void clearValueFilter();
     bool hasValueFilter() const { return mValueFilter.has_value(); }
+    // Whether the value filter acts on the view: the layout shows its column's members on the
+    // columns (it keeps rows) or, the axes exchanged, on the rows (it keeps columns). False
+    // without a filter, and over a layout that lacks its column or its fact.
+    bool valueFilterInForce() const { return mValueFilterInForce; }
     void setSortDescending(bool on) { mSortDescending = on; }
     bool sortDescending() const { return mSortDescending; }
     // Sorts by the values of a column (code 1: rows) or of a row (code 0: columns); siblings
@@ -405,6 +409,9 @@ private:
     int sourceColumn(const CubeSource &source, const QString &name) const;
     void group();
     void buildCells(const std::vector<char> &keepGroups);
+    // Drops from `keep` the groups whose row (or column) fails the value filter and builds the
+    // cells again; leaves everything as it is where the layout cannot carry the filter.
+    void applyValueFilter(std::vector<char> &keep);
     void buildPositions();
     void emitRows(int node, std::vector<Position> &out) const;
     void emitColumns(int node, std::vector<Position> &out, const std::vector<int> &facts) const;
@@ -448,6 +455,7 @@ private:
     QHash<QVector<quint32>, bool> mOpenState[2];
 
     std::optional<ValueFilter> mValueFilter;
+    bool mValueFilterInForce = false;
     bool mSortDescending = false;
     std::optional<Key> mRowSort;    // rows ordered by the values of this column
     std::optional<Key> mColumnSort; // columns ordered by the values of this row (fact unused)

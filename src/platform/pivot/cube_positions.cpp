@@ -142,49 +142,67 @@ void Cube::recompute()
     group();
     std::vector<char> keep(mGroupRowPath.size(), 1);
     buildCells(keep);
-    if (mValueFilter) {
-        const int columnNode = positionOf(Axis::Columns, mValueFilter->column);
-        const int f = factIndex(mValueFilter->column.fact);
-        if (columnNode >= 0 && f >= 0) {
-            const Tree &rows = mTrees[0];
-            // The row position each member stands in: itself when its parent is shown open,
-            // else the position of its closed ancestor.
-            std::vector<int> shownAs(rows.nodes.size(), 0);
-            for (size_t n = 1; n < rows.nodes.size(); ++n) {
-                const int parent = rows.nodes[n].parent;
-                shownAs[n] = shownAs[size_t(parent)] == parent && nodeOpen(Axis::Rows, parent) ? int(n)
-                                                                                               : shownAs[size_t(parent)];
-            }
-            int decimals = 0;
-            bool percent = false;
-            formatPrecision(effectiveFormat(f), decimals, percent);
-            const double scale = std::pow(10.0, decimals);
-            QHash<int, bool> passes;
-            for (size_t g = 0; g < keep.size(); ++g) {
-                const int node = shownAs[size_t(mGroupRow[g])];
-                auto it = passes.constFind(node);
-                if (it == passes.constEnd()) {
-                    const CellValue v = factValue(f, node, columnNode);
-                    bool ok = false;
-                    if (v.present) {
-                        const double x = v.toDouble() * (percent ? 100.0 : 1.0);
-                        switch (mValueFilter->op) {
-                        case ValueOperator::Equal:
-                            ok = std::llround(x * scale) == std::llround(mValueFilter->value * scale);
-                            break;
-                        case ValueOperator::Greater: ok = x > mValueFilter->value; break;
-                        case ValueOperator::Less: ok = x < mValueFilter->value; break;
-                        default: break;
-                        }
-                    }
-                    it = passes.insert(node, ok);
-                }
-                keep[g] = *it ? 1 : 0;
-            }
-            buildCells(keep);
-        }
-    }
+    mValueFilterInForce = false;
+    if (mValueFilter)
+        applyValueFilter(keep);
     buildPositions();
+}
+
+void Cube::applyValueFilter(std::vector<char> &keep)
+{
+    // The filter was set on a column; with the axes exchanged its members stand on the rows, and
+    // it keeps the columns whose value in that row passes. Over any other layout it cannot be
+    // read and stays off (valueFilterInForce tells).
+    const Key &key = mValueFilter->column;
+    Axis keyAxis;
+    if (key.dims == mTrees[int(Axis::Columns)].dims)
+        keyAxis = Axis::Columns;
+    else if (key.dims == mTrees[int(Axis::Rows)].dims)
+        keyAxis = Axis::Rows;
+    else
+        return;
+    const Axis kept = keyAxis == Axis::Columns ? Axis::Rows : Axis::Columns;
+    const int keyNode = nodeOf(keyAxis, key.path);
+    const int f = factIndex(key.fact);
+    if (keyNode < 0 || f < 0)
+        return;
+    const Tree &tree = mTrees[int(kept)];
+    const std::vector<int> &leaves = kept == Axis::Rows ? mGroupRow : mGroupColumn;
+    // The position each member stands in: itself when its parent is shown open, else the
+    // position of its closed ancestor.
+    std::vector<int> shownAs(tree.nodes.size(), 0);
+    for (size_t n = 1; n < tree.nodes.size(); ++n) {
+        const int parent = tree.nodes[n].parent;
+        shownAs[n] = shownAs[size_t(parent)] == parent && nodeOpen(kept, parent) ? int(n) : shownAs[size_t(parent)];
+    }
+    int decimals = 0;
+    bool percent = false;
+    formatPrecision(effectiveFormat(f), decimals, percent);
+    const double scale = std::pow(10.0, decimals);
+    QHash<int, bool> passes;
+    for (size_t g = 0; g < keep.size(); ++g) {
+        const int node = shownAs[size_t(leaves[g])];
+        auto it = passes.constFind(node);
+        if (it == passes.constEnd()) {
+            const CellValue v = kept == Axis::Rows ? factValue(f, node, keyNode) : factValue(f, keyNode, node);
+            bool ok = false;
+            if (v.present) {
+                const double x = v.toDouble() * (percent ? 100.0 : 1.0);
+                switch (mValueFilter->op) {
+                case ValueOperator::Equal:
+                    ok = std::llround(x * scale) == std::llround(mValueFilter->value * scale);
+                    break;
+                case ValueOperator::Greater: ok = x > mValueFilter->value; break;
+                case ValueOperator::Less: ok = x < mValueFilter->value; break;
+                default: break;
+                }
+            }
+            it = passes.insert(node, ok);
+        }
+        keep[g] = *it ? 1 : 0;
+    }
+    buildCells(keep);
+    mValueFilterInForce = true;
 }
 
 } // namespace Pivot

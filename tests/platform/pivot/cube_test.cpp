@@ -211,6 +211,22 @@ TEST_P(PivotValueFilter, KeepsRowsAndTotalsOfWhatIsKept)
     EXPECT_EQ(rowCaptions(cube, 0), c.branches);
     EXPECT_EQ(text(cube, {}, {"D"}, "Valor"), QString::fromLatin1(c.totalDebit));
     EXPECT_EQ(text(cube, {}, {}, "Valor"), QString::fromLatin1(c.grandTotal));
+    EXPECT_TRUE(cube.valueFilterInForce());
+
+    // Rows and columns exchanged: the branches now stand on the columns, and the filter keeps
+    // the same ones there, with the same totals; exchanged back, the rows as before.
+    cube.exchangeAxes();
+    EXPECT_TRUE(cube.valueFilterInForce());
+    QStringList columns;
+    for (int p = 0; p < cube.columnCount(); ++p)
+        if (cube.fact(cube.columnPosition(p).fact).name == "Valor")
+            columns << cube.caption(Pivot::Axis::Columns, p, 0);
+    EXPECT_EQ(columns, c.branches);
+    EXPECT_EQ(text(cube, {"D"}, {}, "Valor"), QString::fromLatin1(c.totalDebit));
+    EXPECT_EQ(text(cube, {}, {}, "Valor"), QString::fromLatin1(c.grandTotal));
+    cube.exchangeAxes();
+    EXPECT_EQ(rowCaptions(cube, 0), c.branches);
+    EXPECT_EQ(text(cube, {}, {}, "Valor"), QString::fromLatin1(c.grandTotal));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -238,6 +254,21 @@ TEST_F(PivotTest, ValueFilterAtTheShownLevelKeepsParentsAndIsReplaced)
     EXPECT_EQ(text(cube, {}, {}, "Valor"), "0,02");
     cube.clearValueFilter();
     EXPECT_EQ(text(cube, {}, {}, "Valor"), "762,54");
+    // A layout without the filtered column's dimension cannot carry the filter: it is off, and
+    // says so, until the layout has that column again.
+    cube.setPlacement(cube.dimensionIndex("Tipo"), Placement::Filter);
+    cube.setValueFilter(cube.findColumn({"D"}, "Valor"), 100, Pivot::ValueOperator::Greater);
+    ASSERT_TRUE(cube.valueFilterInForce());
+    EXPECT_EQ(text(cube, {}, {}, "Valor"), "700,32");
+    cube.setPlacement(cube.dimensionIndex("Lado"), Placement::Filter);
+    EXPECT_TRUE(cube.hasValueFilter());
+    EXPECT_FALSE(cube.valueFilterInForce());
+    EXPECT_EQ(text(cube, {}, {}, "Valor"), "762,54");
+    cube.setPlacement(cube.dimensionIndex("Lado"), Placement::Columns);
+    EXPECT_TRUE(cube.valueFilterInForce());
+    EXPECT_EQ(text(cube, {}, {}, "Valor"), "700,32");
+    cube.clearValueFilter();
+    EXPECT_FALSE(cube.valueFilterInForce());
     // No dimension on the column axis: refused.
     cube.setPlacement(cube.dimensionIndex("Lado"), Placement::Filter);
     EXPECT_THROW(cube.setValueFilter(0, 1, Pivot::ValueOperator::Greater), RunTimeError);

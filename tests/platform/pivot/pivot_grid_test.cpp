@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -113,5 +115,74 @@ TEST_F(PivotGridTest, CaptionsBeyondTheAreasLineScrollIntoView)
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(filters->height(), oneLine);
 }
+
+class LongRowCaption : public PivotGridTest, public ::testing::WithParamInterface<int> {};
+
+// A member of the row axis with a caption of hundreds or thousands of characters, in a grid of
+// twelve branches' columns that has to scroll across.
+TEST_P(LongRowCaption, KeepsTheHeadersToTheirShareAndTheCellsWithinReach)
+{
+    const QString caption = QStringLiteral("Lançamento de ajuste ").repeated(GetParam() / 21 + 1).left(GetParam());
+    QList<QVariantList> rows;
+    for (qlonglong branch = 1; branch <= 12; ++branch)
+        for (const QString &kind : {QStringLiteral("Venda"), caption})
+            rows << QVariantList{branch, kind, 1000.0 * double(branch) + 0.25};
+    Pivot::Cube &cube = grid.cube();
+    cube.addDimension("Tipo", "DS_TIPO", 0);
+    cube.addDimension("Filial", "CD_FILIAL", 1);
+    cube.addSourceField("VL_MOV", "");
+    cube.addFact("Valor", "VL_MOV");
+    cube.open(Pivot::TableSource({{"CD_FILIAL", Pivot::SourceKind::Integer}, {"DS_TIPO", Pivot::SourceKind::Text},
+                                  {"VL_MOV", Pivot::SourceKind::Money}},
+                                 rows));
+    grid.resize(900, 400);
+    grid.show();
+    grid.refresh();
+    settle();
+    Pivot::FrozenHeaderTable *table = grid.frozenTable();
+    QTableView *heads = table->rowHeads();
+
+    // The row headers take at most half the table; the cells the rest.
+    EXPECT_LE(heads->width(), table->width() / 2);
+    EXPECT_GE(table->viewport()->width(), table->width() / 2 - 2 * table->frameWidth());
+
+    // The scroll bar, clicked at its far end, brings the last column (the total) into view.
+    QScrollBar *across = table->horizontalScrollBar();
+    ASSERT_GT(across->maximum(), 0);
+    const QPoint farEnd(across->width() - across->height() / 2, across->height() / 2);
+    for (int i = 0; i < 400 && across->value() < across->maximum(); ++i)
+        QTest::mouseClick(across, Qt::LeftButton, {}, farEnd);
+    settle();
+    EXPECT_EQ(across->value(), across->maximum());
+    const QModelIndex total = grid.viewIndex(0, cube.columnCount() - 1);
+    EXPECT_TRUE(table->viewport()->rect().contains(table->visualRect(total))) << "the total column out of reach";
+
+    // The long caption is cut short; under the mouse it shows whole.
+    const QModelIndex longHeader = grid.model()->index(grid.model()->headerRows() + cube.findRow({caption}), 0);
+    ASSERT_TRUE(longHeader.isValid());
+    const QRect cell = heads->visualRect(longHeader);
+    const QPoint inside = cell.center();
+    QHelpEvent tip(QEvent::ToolTip, inside, heads->viewport()->mapToGlobal(inside));
+    QApplication::sendEvent(heads->viewport(), &tip);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), caption);
+    QToolTip::hideText();
+
+    // The edge of the header column lies within the table and is dragged narrower with the mouse.
+    const int edge = cell.right() + 1;
+    ASSERT_LT(edge, table->width());
+    const int before = heads->columnWidth(0);
+    QTest::mousePress(heads->viewport(), Qt::LeftButton, {}, QPoint(edge, inside.y()));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(edge - 100, inside.y()),
+                     QPointF(heads->viewport()->mapToGlobal(QPoint(edge - 100, inside.y()))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(heads->viewport(), &drag);
+    QTest::mouseRelease(heads->viewport(), Qt::LeftButton, {}, QPoint(edge - 100, inside.y()));
+    settle();
+    EXPECT_EQ(heads->columnWidth(0), before - 100);
+    EXPECT_EQ(heads->width(), before - 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Captions, LongRowCaption, ::testing::Values(142, 5000));
 
 } // namespace

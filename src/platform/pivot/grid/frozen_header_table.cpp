@@ -1,15 +1,23 @@
 #include "platform/pivot/grid/frozen_header_table.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolTip>
+
+#include <algorithm>
+#include <numeric>
 
 namespace Pivot {
 
 namespace {
 constexpr int kEdgeReach = 3;   // pixels either side of a column's edge where a drag starts
 constexpr int kNarrowest = 12;  // a dragged width stops here
+// The frozen columns together take at most this share of the table's width (numerator and
+// denominator), so that the cells always have room to scroll in; captions beyond it are cut short.
+constexpr int kFrozenShare[] = {1, 2};
 
 // A member spanning many rows or columns keeps its caption at the start of the part of it in
 // view, so that a member scrolled half out still shows its name.
@@ -18,12 +26,81 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QStyleOptionViewItem visible = option;
-        if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
-            visible.rect = option.rect.intersected(view->viewport()->rect());
-        QStyledItemDelegate::paint(painter, visible.rect.isEmpty() ? option : visible, index);
+        QStyleOptionViewItem shown = option;
+        if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget)) {
+            const QRect visible = option.rect.intersected(view->viewport()->rect());
+            if (!visible.isEmpty())
+                shown.rect = visible;
+        }
+        // A cell one line high shows a caption too long for it on that line, cut short, rather
+        // than the top of a second line.
+        if (option.rect.height() < 2 * option.fontMetrics.lineSpacing())
+            shown.features &= ~QStyleOptionViewItem::WrapText;
+        QStyledItemDelegate::paint(painter, shown, index);
+    }
+
+    // A caption cut short shows whole under the mouse.
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override
+    {
+        if (event->type() != QEvent::ToolTip || !view)
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        QStyleOptionViewItem shown = option;
+        initStyleOption(&shown, index);
+        const QStyle *style = view->style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        const QRect visible = option.rect.intersected(view->viewport()->rect());
+        if (!shown.text.isEmpty() && shown.fontMetrics.horizontalAdvance(shown.text) > visible.width() - 2 * margin) {
+            QToolTip::showText(event->globalPos(), shown.text, view->viewport(), visible);
+            return true;
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return false;
     }
 };
+
+// A frozen part of the table. A caption spanning many cells is painted at the start of the part
+// of it in view, which moves as the part scrolls: the whole part is painted again on every scroll,
+// not only the strip the scroll uncovers (the rest of the part, moved on the screen as it was,
+// would keep the caption where it stood).
+class HeaderPart : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    void scrollContentsBy(int dx, int dy) override
+    {
+        QTableView::scrollContentsBy(dx, dy);
+        viewport()->update();
+    }
+};
+
+// Widths for columns that want `wanted` pixels within `room` together: the narrow ones keep
+// theirs, the widest give way alike until all fit (none below `narrowest`).
+std::vector<int> fittedWidths(const std::vector<int> &wanted, int room, int narrowest)
+{
+    if (std::accumulate(wanted.begin(), wanted.end(), 0LL) <= room)
+        return wanted;
+    std::vector<int> sorted = wanted;
+    std::sort(sorted.begin(), sorted.end());
+    // The highest width `limit` such that the columns, none wider than it, fit the room.
+    long long below = 0;
+    int limit = narrowest;
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        const auto rest = static_cast<long long>(sorted.size() - i);
+        const long long even = (room - below) / rest;
+        if (even < sorted[i]) {
+            limit = int(std::max<long long>(narrowest, even));
+            break;
+        }
+        below += sorted[i];
+    }
+    std::vector<int> fitted = wanted;
+    for (int &w : fitted)
+        w = std::min(w, limit);
+    return fitted;
+}
 } // namespace
 
 FrozenHeaderTable::FrozenHeaderTable(QWidget *parent) : QTableView(parent)
@@ -57,7 +134,7 @@ FrozenHeaderTable::FrozenHeaderTable(QWidget *parent) : QTableView(parent)
 
 QTableView *FrozenHeaderTable::makePart()
 {
-    auto *part = new QTableView(this);
+    auto *part = new HeaderPart(this);
     part->horizontalHeader()->hide();
     part->verticalHeader()->hide();
     part->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -100,6 +177,9 @@ void FrozenHeaderTable::setFrozen(int rows, int columns)
     const int columnsBefore = std::min(mColumns, model() ? model()->columnCount() : 0);
     mRows = rows;
     mColumns = columns;
+    mWantedWidths.resize(size_t(std::max(0, columns)));
+    for (int c = 0; c < columns; ++c)
+        mWantedWidths[size_t(c)] = mCorner->columnWidth(c);
     for (int r = 0; r < std::max(rows, rowsBefore); ++r) {
         setRowHidden(r, r < rows);
         mRowHeads->setRowHidden(r, r < rows);
@@ -113,10 +193,24 @@ void FrozenHeaderTable::setFrozen(int rows, int columns)
 
 void FrozenHeaderTable::setColumnWidthEverywhere(int column, int width)
 {
-    for (QTableView *view : {static_cast<QTableView *>(this), mCorner, mColumnHeads, mRowHeads})
-        view->setColumnWidth(column, width);
-    if (column < mColumns)
+    if (column >= 0 && column < mColumns) {
+        mWantedWidths[size_t(column)] = width;
         placeParts();
+        return;
+    }
+    showColumnWidth(column, width);
+}
+
+void FrozenHeaderTable::showColumnWidth(int column, int width)
+{
+    for (QTableView *view : {static_cast<QTableView *>(this), mCorner, mColumnHeads, mRowHeads})
+        if (view->columnWidth(column) != width)
+            view->setColumnWidth(column, width);
+}
+
+int FrozenHeaderTable::frozenWidthLimit() const
+{
+    return std::max(0, width() - 2 * frameWidth()) * kFrozenShare[0] / kFrozenShare[1];
 }
 
 void FrozenHeaderTable::setRowHeightEverywhere(int height)
@@ -142,6 +236,10 @@ void FrozenHeaderTable::placeParts()
 {
     if (!mCorner)
         return;
+    // The frozen columns within their share of the table's width, as wide as wanted where they fit.
+    const std::vector<int> widths = fittedWidths(mWantedWidths, frozenWidthLimit(), kNarrowest);
+    for (size_t c = 0; c < widths.size(); ++c)
+        showColumnWidth(int(c), widths[c]);
     int top = 0;
     int left = 0;
     for (int r = 0; r < mRows; ++r)

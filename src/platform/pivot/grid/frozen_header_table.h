@@ -4,8 +4,10 @@
 // corner where both meet not at all. The frozen parts are views of the same model over the
 // table's frame, sharing its selection; the table itself shows the cells only. Column widths set
 // through setColumnWidthEverywhere hold in every part, and the user drags a width at a column's
-// edge in the headers.
+// edge in the headers. The frozen columns together take at most half the table's width: wider,
+// they give way (the widest first) and their captions are cut short, whole under the mouse.
 #include <QTableView>
+#include <vector>
 
 namespace Pivot {
 
@@ -41,6 +43,10 @@ protected:
 private:
     QTableView *makePart();
     void placeParts();
+    // Sets a column's width in the table and its parts.
+    void showColumnWidth(int column, int width);
+    // The most the frozen columns take together.
+    int frozenWidthLimit() const;
     // The column whose right edge lies at x of a part's viewport (-1 when none).
     int edgeColumn(QTableView *part, int x) const;
 
@@ -49,6 +55,8 @@ private:
     QTableView *mCorner = nullptr;
     int mRows = 0;
     int mColumns = 0;
+    // The widths asked for the frozen columns; shown narrower where they do not fit their share.
+    std::vector<int> mWantedWidths;
     // A width being dragged.
     QTableView *mDragPart = nullptr;
     int mDragColumn = -1;
