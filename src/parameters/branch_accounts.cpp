@@ -282,5 +282,8 @@ QString costCentreReducedCode(const QString &internalCode)
 
 QString branchAccountsLockCondition(const QStringList &branches)
 {
+    // No branch: the save deletes nothing, and no back end takes an empty list.
+    if (branches.isEmpty())
+        return QStringLiteral("1 = 0");
     return branchAccountsDeleteCondition(gCdEmp, branches, std::nullopt);
 }

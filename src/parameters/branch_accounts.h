@@ -54,7 +54,8 @@ constexpr int kHighestBranchAccountKind = 61;
 // the branches a save writes: branchAccountsLockCondition), for the save to compare.
 bool CarregaContasFilial(GridArray &array, int branch, bool withoutAccount, LoadedRows *loaded = nullptr);
 
-// The rows a page save of `branches` replaces, every kind: those it locks before it compares.
+// The rows a page save of `branches` replaces, every kind: those it locks before it compares (none
+// without a branch).
 QString branchAccountsLockCondition(const QStringList &branches);
 
 // A cost centre that receives entries, found by its reduced code.
