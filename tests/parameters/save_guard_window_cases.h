@@ -48,6 +48,17 @@ protected:
                            .arg(branch));
     }
 
+    // The reduced account of kind 0 typed over in the branch grid, the clerk coming to its cell
+    // from the row below.
+    static void typeOverKindZero(CTB_CONF *w, const QString &reduced)
+    {
+        clickCell(w->TDBGCnt, 1, 1);
+        clickCell(w->TDBGCnt, 0, 1);
+        typeText(reduced);
+        pressKey(Qt::Key_Tab);
+        ASSERT_EQ(w->mArrContasFilial.value(1, 2).toString(), reduced);
+    }
+
     // Where another clerk's session finds the window's tables.
     QString otherClerkSearchPath() const
     {
@@ -285,11 +296,8 @@ TEST_P(SaveGuardWindow, TheLaterSaveOfABranchNeverUndoesAnotherClerksEarlierOne)
     const QString before = branchTable(1);
     ASSERT_TRUE(before.startsWith(QStringLiteral("0|")));
     click(w->LST_FILIAIS, 1);
-    clickCell(w->TDBGCnt, 1, 1);
-    clickCell(w->TDBGCnt, 0, 1);
-    typeText(QStringLiteral("1099"));
-    pressKey(Qt::Key_Tab);
-    ASSERT_EQ(w->mArrContasFilial.value(1, 2).toString(), QStringLiteral("1099"));
+    typeOverKindZero(w, QStringLiteral("1099"));
+    ASSERT_FALSE(HasFatalFailure());
 
     // The other clerk's save of kind 1, as the program's own save writes it.
     OtherClerk(gConexao->target(), otherClerkSearchPath())
@@ -311,11 +319,8 @@ TEST_P(SaveGuardWindow, TheLaterSaveOfABranchNeverUndoesAnotherClerksEarlierOne)
     // Loaded again: the other clerk's kind 1 shows; typed again and saved, both stay.
     click(w->LST_FILIAIS, 1);
     EXPECT_EQ(w->mArrContasFilial.value(2, 2).toString(), QStringLiteral("555"));
-    clickCell(w->TDBGCnt, 1, 1);
-    clickCell(w->TDBGCnt, 0, 1);
-    typeText(QStringLiteral("1099"));
-    pressKey(Qt::Key_Tab);
-    ASSERT_EQ(w->mArrContasFilial.value(1, 2).toString(), QStringLiteral("1099"));
+    typeOverKindZero(w, QStringLiteral("1099"));
+    ASSERT_FALSE(HasFatalFailure());
     press(w->CMD_GRAVAR_FILIAIS);
     EXPECT_EQ(boxes.texts(), (QStringList{kAsk, kDone}));
     const QString after = branchTable(1);
@@ -332,11 +337,8 @@ TEST_P(SaveGuardWindow, ASaveThatWaitsForAnotherClerkSaysSoAndThenKeepsHisRows)
     showActive(w);
     const QString caption = w->windowTitle();
     click(w->LST_FILIAIS, 1);
-    clickCell(w->TDBGCnt, 1, 1);
-    clickCell(w->TDBGCnt, 0, 1);
-    typeText(QStringLiteral("1099"));
-    pressKey(Qt::Key_Tab);
-    ASSERT_EQ(w->mArrContasFilial.value(1, 2).toString(), QStringLiteral("1099"));
+    typeOverKindZero(w, QStringLiteral("1099"));
+    ASSERT_FALSE(HasFatalFailure());
 
     OtherClerk other(gConexao->target(), otherClerkSearchPath());
     other.hold({QStringLiteral("UPDATE PRC_FILIAL_CNT_CTB SET CD_CTB_CNT = '9.9.9' WHERE CD_EMP = 1 AND CD_FILIAL = 1"
