@@ -6,6 +6,12 @@
 #include "platform/db/db_connection.h"
 #include "platform/ui/array_grid.h"
 #include "parameters/party_lists.h"
+#include "parameters/save_dispatcher.h"
+#include "common/message_boxes.h"
+#include "platform/db/db_error_kinds.h"
+#include "platform/db/lock_wait.h"
+
+#include <QDeadlineTimer>
 
 namespace {
 
@@ -65,16 +71,35 @@ qint16 GravaContasFiliais(const QStringList &branches, const QList<BranchAccount
     return result;
 }
 
-bool ReplicaContasFiliais(int origin, const QStringList &destinations, qint32 costCentre)
+bool ReplicaContasFiliais(int origin, const QStringList &destinations, qint32 costCentre,
+                          const std::function<void(const QString &)> &showLockWait)
 {
     if (destinations.isEmpty())
         return false;
+    bool begun = false;
     try {
         // The codes are checked before the transaction opens: a bad code writes nothing.
         QList<int> codes;
         for (const QString &d : destinations)
             codes << checkedWholeNumber(d).toInt();
+        // Rows another session holds are waited for as a page save waits for them.
+        const LockWaitKept keptWait(*gConexao);
+        const int bound = parameterSaveLockWait();
+        const QDeadlineTimer deadline(bound);
         gConexao->beginTrans();
+        begun = true;
+        boundLockWaitUntil(*gConexao, deadline);
+        {
+            // The wait runs aside, so that the window paints and says that it waits.
+            const StatementsAside aside(gConexao.get());
+            const LockWaitNotice notice([&](bool waiting) {
+                if (showLockWait)
+                    showLockWait(waiting ? msgAguardandoOutroUsuario(bound) : QString());
+            });
+            lockRowsForWrite(*gConexao, kTable, branchAccountsLockCondition(destinations),
+                             QStringLiteral("CD_FILIAL, TP_CNT_CTB"));
+        }
+        boundLockWaitUntil(*gConexao, deadline);
         if (ExcluiContasFiliais(destinations) == 0) {
             gConexao->rollbackTrans();
             return false;
@@ -86,6 +111,12 @@ bool ReplicaContasFiliais(int origin, const QStringList &destinations, qint32 co
         gConexao->commitTrans();
         return true;
     } catch (const RunTimeError &error) {
+        // The wait for another session's rows ran out: undone, and said in the clerk's words.
+        if (begun && isLockWaitFailure(providerErrorOf(error, gConexao->errors()))) {
+            undoFailedTransaction(*gConexao);
+            MsgAdvertencia(msgDadosEmUsoPorOutroUsuario());
+            return false;
+        }
         bool connection = false;
         TrataErro(error, true, false, true, connection, false, QString());
         return false;
@@ -166,19 +197,32 @@ QString sixDigitCode(qint64 code)
     return QStringLiteral("%1").arg(code, 6, 10, QLatin1Char('0'));
 }
 
-bool CarregaContasFilial(GridArray &array, int branch, bool withoutAccount)
+bool CarregaContasFilial(GridArray &array, int branch, bool withoutAccount, LoadedRows *loaded)
 {
     array.clear();
+    if (loaded)
+        *loaded = LoadedRows();
+    // The branch's own rows come first in the read, so that a save can read them again alone.
+    LoadedRows rows;
+    rows.tables = QStringLiteral("PRC_FILIAL_CNT_CTB P");
+    rows.fields = QStringLiteral("P.CD_FILIAL, ISNULL(P.CD_CTB_CNT,'0') AS CD_CTB_CNT, P.CD_CTB_CNT_RED, P.TP_CNT_CTB,"
+                                 " ISNULL(P.CD_CENTRO_CTB,0) AS CD_CENTRO_CTB");
+    rows.condition = QStringLiteral("P.CD_EMP = %1 AND P.CD_FILIAL = %2").arg(gCdEmp).arg(branch);
+    rows.order = QStringLiteral("P.TP_CNT_CTB, P.CD_CTB_CNT");
+    rows.lockTable = kTable;
+    rows.lockOrder = QStringLiteral("CD_FILIAL, TP_CNT_CTB");
     Recordset rs;
-    const QString condition = QStringLiteral("P.CD_EMP = %1 AND P.CD_FILIAL = %2").arg(gCdEmp).arg(branch);
     const bool found = AbreRecordset(rs,
-                       QStringLiteral("PRC_FILIAL_CNT_CTB P LEFT JOIN CTB_CENTRO_CUSTO C ON C.CD_EMP = P.CD_EMP"
-                                      " AND C.CD_CENTRO_CTB = P.CD_CENTRO_CTB"),
-                       QStringLiteral("P.CD_FILIAL, ISNULL(P.CD_CTB_CNT,'0') AS CD_CTB_CNT, P.CD_CTB_CNT_RED, P.TP_CNT_CTB,"
-                                      " ISNULL(P.CD_CENTRO_CTB,0) AS CD_CENTRO_CTB, C.CD_CENTRO_CTB_REDU, C.DS_CENTRO_CTB"),
-                       condition, QStringLiteral("P.TP_CNT_CTB, P.CD_CTB_CNT"), false, false, QString(), false);
+                       rows.tables + QStringLiteral(" LEFT JOIN CTB_CENTRO_CUSTO C ON C.CD_EMP = P.CD_EMP"
+                                                    " AND C.CD_CENTRO_CTB = P.CD_CENTRO_CTB"),
+                       rows.fields + QStringLiteral(", C.CD_CENTRO_CTB_REDU, C.DS_CENTRO_CTB"),
+                       rows.condition, rows.order, false, false, QString(), false);
     if (!found && lastRecordsetOpenFailed())
         return false;
+    if (loaded) {
+        rows.fingerprint = loadedRowsFingerprint(rs, loadedRowsFieldCount(rows));
+        *loaded = rows;
+    }
     const int count = found ? rs.recordCount() : 0;
     if (array.rowCount() < kHighestBranchAccountKind + 1 || array.columnCount() < 7)
         return true;
@@ -234,4 +278,12 @@ QString costCentreReducedCode(const QString &internalCode)
                            QStringLiteral("CD_EMP = %1 AND CD_CENTRO_CTB = %2").arg(gCdEmp).arg(checkedWholeNumber(internalCode)),
                            false, false)
         .toString();
+}
+
+QString branchAccountsLockCondition(const QStringList &branches)
+{
+    // No branch: the save deletes nothing, and no back end takes an empty list.
+    if (branches.isEmpty())
+        return QStringLiteral("1 = 0");
+    return branchAccountsDeleteCondition(gCdEmp, branches, std::nullopt);
 }

@@ -2,10 +2,12 @@
 // The saves of the branch-account table PRC_FILIAL_CNT_CTB: the delete and the inserts of the
 // page save (inside the save road's transaction) and the copy of one branch's rows to others
 // (a transaction of its own). No widget: the window hands over its selections and grid rows.
+#include "parameters/loaded_rows.h"
 #include "parameters/parameter_statements.h"
 
 #include <QList>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class GridArray;
@@ -29,9 +31,13 @@ qint16 GravaContasFiliais(const QStringList &branches, const QList<BranchAccount
 
 // Replaces every row of the destinations by the origin's rows of the working company, each with
 // `costCentre`, in one transaction on gConexao: the delete through the shared routine, one insert
-// by selection per destination sent to the connection directly. True when committed; on an error
-// the transaction is undone, the error dialog shown (cancel only) and the result is false.
-bool ReplicaContasFiliais(int origin, const QStringList &destinations, qint32 costCentre);
+// by selection per destination sent to the connection directly. The destinations' rows are locked
+// first, waiting for another session's as a page save does (parameterSaveLockWait; showLockWait,
+// when given, shows the notice while it waits and an empty text after); a wait that runs out
+// undoes the copy and ends with msgDadosEmUsoPorOutroUsuario. True when committed; on another
+// error the transaction is undone, the error dialog shown (cancel only) and the result is false.
+bool ReplicaContasFiliais(int origin, const QStringList &destinations, qint32 costCentre,
+                          const std::function<void(const QString &)> &showLockWait = {});
 
 // ---- the page's grid -------------------------------------------------------------------------
 
@@ -44,7 +50,13 @@ constexpr int kHighestBranchAccountKind = 61;
 // the kinds the branch has no row of, packed from row 1, column 1 alone. Rows of a kind outside 0
 // to 61, and a second row of one kind, are passed over. Errors of the read are handled by
 // AbreRecordset; false when the read failed (the array then stays empty: it shows nothing stored).
-bool CarregaContasFilial(GridArray &array, int branch, bool withoutAccount);
+// `loaded`, when given, receives the rows read (without the rows' lock condition, which depends on
+// the branches a save writes: branchAccountsLockCondition), for the save to compare.
+bool CarregaContasFilial(GridArray &array, int branch, bool withoutAccount, LoadedRows *loaded = nullptr);
+
+// The rows a page save of `branches` replaces, every kind: those it locks before it compares (none
+// without a branch).
+QString branchAccountsLockCondition(const QStringList &branches);
 
 // A cost centre that receives entries, found by its reduced code.
 struct CostCentre {

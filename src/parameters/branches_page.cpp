@@ -234,7 +234,8 @@ void CTB_CONF::CarregaContasFilial(int branch)
     mContasFilialCarregadas = false;
     try {
         mContasFilialFiltradas = CHK_FiliaisSemConta->isChecked();
-        mContasFilialNaoCarregadas = !::CarregaContasFilial(mArrContasFilial, branch, mContasFilialFiltradas);
+        mContasFilialNaoCarregadas =
+            !::CarregaContasFilial(mArrContasFilial, branch, mContasFilialFiltradas, &mContasFilialLidas);
         mContasFilialCarregadas = !mContasFilialNaoCarregadas;
     } catch (const RunTimeError &error) {
         bool connection = false;
@@ -396,7 +397,10 @@ void CTB_CONF::CMD_GravaReplicacao_Click()
         return;
     MostraAmpulheta();
     bool copied = false;
-    whileBusy([&] { copied = ReplicaContasFiliais(LST_FILIAIS_ORIGEM->itemData(origin), mCodigosFiliais, mCdCentroCusto); });
+    whileBusy([&] {
+        copied = ReplicaContasFiliais(LST_FILIAIS_ORIGEM->itemData(origin), mCodigosFiliais, mCdCentroCusto,
+                                      [this](const QString &text) { showLockWait(text); });
+    });
     RetiraAmpulheta();
     if (copied)
         MsgTransacaoEfetuada();

@@ -196,8 +196,23 @@ CentreListQuery centreListQuery()
             QStringLiteral("CD_CENTRO_CTB"), QStringLiteral("DS_CENTRO_CTB")};
 }
 
-void CarregaDespesasCaixa(GridArray &items, const QString &branch)
+LoadedRows closingCentresRows(const QString &branch)
 {
+    LoadedRows rows;
+    rows.tables = QStringLiteral("PDV_VD_GLB_DESP_REC_CTB_CENTRO_CUSTO");
+    rows.fields = QStringLiteral("CD_DESP_REC, CD_CENTRO_CTB, CD_FILIAL");
+    rows.condition = QStringLiteral("CD_EMP = %1 AND CD_FILIAL = %2").arg(gCdEmp).arg(checkedWholeNumber(branch));
+    rows.order = QStringLiteral("CD_DESP_REC, CD_CENTRO_CTB");
+    rows.lockTable = rows.tables;
+    rows.lockCondition = rows.condition;
+    rows.lockOrder = rows.order;
+    return rows;
+}
+
+void CarregaDespesasCaixa(GridArray &items, const QString &branch, LoadedRows *loaded)
+{
+    if (loaded)
+        *loaded = LoadedRows();
     const QString branchCode = checkedWholeNumber(branch);
     gSQL = QStringLiteral("SELECT GLB_DESP_REC.CD_DESP_REC, GLB_DESP_REC.DS_DESP_REC, GLB_DESP_REC.NR_CNT,"
                           " GLB_DESP_REC.CD_CNT_CTB_RED FROM GLB_DESP_REC INNER JOIN PDV_VD_GLB_DESP_REC ON"
@@ -217,11 +232,13 @@ void CarregaDespesasCaixa(GridArray &items, const QString &branch)
         items.setValue(row, 5, QString());
         items.setValue(row, 6, 0);
     }
-    gSQL = QStringLiteral("SELECT CD_DESP_REC, CD_CENTRO_CTB, CD_FILIAL FROM PDV_VD_GLB_DESP_REC_CTB_CENTRO_CUSTO"
-                          " WHERE CD_EMP = %1 AND CD_FILIAL = %2")
-               .arg(gCdEmp)
-               .arg(branchCode);
+    LoadedRows rows = closingCentresRows(branchCode);
+    gSQL = loadedRowsStatement(rows);
     Recordset centres = gConexao->openRecordset(gSQL);
+    if (loaded) {
+        rows.fingerprint = loadedRowsFingerprint(centres, loadedRowsFieldCount(rows));
+        *loaded = rows;
+    }
     for (; !centres.eof(); centres.moveNext()) {
         const int found = items.find(1, 1, centres.value(QStringLiteral("CD_DESP_REC")).toInt());
         if (found > 0)

@@ -5,6 +5,8 @@
 // closing, PDV_VD_GLB_DESP_REC_CTB_CENTRO_CUSTO). Box texts reach statements only as checked whole
 // numbers, before any statement: the boxes of "Contas contábeis" as codes above 0 (error 9999 naming
 // the box otherwise), anything else through checkedWholeNumber (error 13).
+#include "parameters/loaded_rows.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
@@ -65,8 +67,12 @@ struct CentreListQuery {
 CentreListQuery centreListQuery();
 
 // Sizes `items` to the cash-closing items (ordered by description, six columns) and writes the
-// branch's stored cost centres into column 5. Errors are raised.
-void CarregaDespesasCaixa(GridArray &items, const QString &branch);
+// branch's stored cost centres into column 5. Errors are raised. `loaded`, when given, receives the
+// branch's rows as read (closingCentresRows), for the save to compare.
+void CarregaDespesasCaixa(GridArray &items, const QString &branch, LoadedRows *loaded = nullptr);
+
+// The branch's stored cost centres of the page, which its save replaces.
+LoadedRows closingCentresRows(const QString &branch);
 
 // Column 5 of every item row = `centre` (empty clears).
 void aplicaCentroCustoDespesas(GridArray &items, const QString &centre);

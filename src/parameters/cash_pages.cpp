@@ -333,13 +333,14 @@ void CashClosingPage::LST_FILIAIS_FECH_CAIXA_Click()
     TdbgCntCx->grid()->refresh();
     loadFailed = true;
     loaded = false;
+    loadedRows = LoadedRows();
     try {
         if (limpaGrades)
             limpaGrades();
         CarregaCentrosCustoFechamento();
         const QString branch = MontaListaSelecionados(*LST_FILIAIS_FECH_CAIXA, true);
         if (!branch.isEmpty())
-            CarregaDespesasCaixa(items, branch);
+            CarregaDespesasCaixa(items, branch, &loadedRows);
         loadFailed = false;
         loaded = !branch.isEmpty();
         TdbgCntCx->grid()->rebind();

@@ -3,6 +3,7 @@
 // the widgets and their handlers over cash_accounts.h. Their saves run through the window's save
 // road: the button asks the window to run it (saveRequested) and the road calls saveRoutine,
 // then resetAfterSave once committed.
+#include "parameters/loaded_rows.h"
 #include "platform/ui/array_grid.h"
 
 #include <QWidget>
@@ -77,6 +78,8 @@ public:
     // The grid holds the items of the branch selected, as its last load read them: no clearing
     // of the grid since (the window's clearing of every grid, the reset after a save).
     bool loaded = false;
+    // The branch's stored rows as the last load read them, for the save to compare.
+    LoadedRows loadedRows;
 
     std::function<void()> saveRequested;
     // The window's LimpaGrades (every grid array emptied) run by each load.

@@ -1,5 +1,6 @@
 #include "parameters/ctb_conf.h"
 #include "common/widgets/user_action.h"
+#include "parameters/branch_accounts.h"
 #include "parameters/cash_pages.h"
 #include "parameters/client_accounts_page.h"
 #include "parameters/code_box_refusal.h"
@@ -51,6 +52,11 @@ using namespace ctbconf;
 
 namespace {
 
+QString windowCaption()
+{
+    return QStringLiteral("Contabilidade - Parâmetros para exportação");
+}
+
 // The window is 13980 x 7905 twips; the tab strip covers it whole.
 constexpr int kTwipsPerPixel = 15;
 constexpr int kWidth = 13980 / kTwipsPerPixel;
@@ -82,7 +88,7 @@ CTB_CONF::CTB_CONF(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CTB_CONF"));
     keepEscapeFromClosing(this);
-    setWindowTitle(QStringLiteral("Contabilidade - Parâmetros para exportação"));
+    setWindowTitle(windowCaption());
     // Fixed single border, no minimise or maximise button.
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -379,6 +385,7 @@ void CTB_CONF::LimpaGrades()
     // saves, which replace the branch's stored rows, wait for the branch to be loaded again.
     mContasFilialNaoCarregadas = false;
     mContasFilialCarregadas = false;
+    mContasFilialLidas = LoadedRows();
     if (pageFechamentoCaixa)
         pageFechamentoCaixa->loaded = false;
     for (const GridAndArray &g : gridArrays()) {
@@ -441,6 +448,37 @@ bool CTB_CONF::pageCleared(int page) const
     default:
         return false;
     }
+}
+
+LoadedRows CTB_CONF::loadedRows(int page) const
+{
+    switch (page) {
+    case ParameterPage::Filiais: {
+        if (!mContasFilialCarregadas)
+            return {};
+        LoadedRows rows = mContasFilialLidas;
+        rows.lockCondition = branchAccountsLockCondition(mCodigosFiliais);
+        return rows;
+    }
+    case ParameterPage::FechamentoCaixa:
+        return pageFechamentoCaixa && pageFechamentoCaixa->loaded ? pageFechamentoCaixa->loadedRows : LoadedRows();
+    default:
+        return {};
+    }
+}
+
+void CTB_CONF::keepLoadedRows(int page, const LoadedRows &rows)
+{
+    if (page == ParameterPage::Filiais && mContasFilialCarregadas)
+        mContasFilialLidas.fingerprint = rows.fingerprint;
+    else if (page == ParameterPage::FechamentoCaixa && pageFechamentoCaixa && pageFechamentoCaixa->loaded)
+        pageFechamentoCaixa->loadedRows.fingerprint = rows.fingerprint;
+}
+
+void CTB_CONF::showLockWait(const QString &text)
+{
+    // The caption says it: every control of the window is disabled while the save runs.
+    setWindowTitle(text.isEmpty() ? windowCaption() : windowCaption() + QStringLiteral(" - ") + text);
 }
 
 bool CTB_CONF::eventFilter(QObject *watched, QEvent *event)

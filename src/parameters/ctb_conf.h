@@ -258,6 +258,9 @@ public:
     void processEvents() override;
     bool pageNotLoaded(int page) const override;
     bool pageCleared(int page) const override;
+    LoadedRows loadedRows(int page) const override;
+    void keepLoadedRows(int page, const LoadedRows &rows) override;
+    void showLockWait(const QString &text) override;
 
     // ---- page 1 (branches_page.cpp) ------------------------------------------------------------
     void CarregaTiposContaFilial();
@@ -387,6 +390,8 @@ private:
     bool mContasFilialNaoCarregadas = false;
     // Page 1: the grid holds the rows of the last branch loaded; a clearing of the grids ends it.
     bool mContasFilialCarregadas = false;
+    // Page 1: the branch's stored rows as the grid's load read them, for the save to compare.
+    LoadedRows mContasFilialLidas;
     qint64 mCentroCustoEncontrado = -1;
     KeyPreview *mKeyPreview = nullptr;
     FocusKeeper mFocusKeeper;

@@ -11,11 +11,17 @@
 #include "common/message_boxes.h"
 #include "common/sql_routines.h"
 #include "platform/core/run_time_error.h"
+#include "parameters/loaded_rows.h"
+#include "parameters/save_dispatcher.h"
 #include "platform/db/db_connection.h"
+#include "platform/db/db_error_kinds.h"
+#include "platform/db/lock_wait.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql_literal.h"
 #include "platform/text/regional.h"
 #include "platform/ui/flex_grid.h"
+
+#include <QDeadlineTimer>
 
 namespace {
 
@@ -163,6 +169,54 @@ bool lockDay(const LockRunRequest &request, qint32 branch, const QString &day, c
         gArrValores = QStringList{QStringLiteral("'S'"), serverDay, user};
         AlteraRegistro(kFiscalTable, gArrCampos, gArrValores, condition, changed, false, false);
     }
+    return true;
+}
+
+QString lockRunDateColumn(const LockRunRequest &request)
+{
+    return accounting(request.kindIndex) ? QStringLiteral("DT_EXPORT") : QStringLiteral("DT_EXP");
+}
+
+// The rows of the run, as lockRunRows locks them (built before the transaction opens).
+QString lockRunCondition(const LockRunRequest &request, const QDate &start, const QDate &end)
+{
+    QStringList branches;
+    for (const qint32 branch : request.branches)
+        branches << QString::number(branch);
+    return QStringLiteral("CD_EMP = %1 AND CD_FILIAL IN (%2) AND %3 BETWEEN %4 AND %5")
+        .arg(gCdEmp)
+        .arg(branches.join(QLatin1Char(',')), lockRunDateColumn(request), FormataDataSQL(dayText(start)),
+             FormataDataSQL(dayText(end)));
+}
+
+// Takes the write locks of the run's rows before its first day: rows another session holds (an
+// export that locks the same days) are waited for as a save of the window waits for them, the
+// panel saying so after a second or so; a wait that runs out raises its error. The transaction's
+// first statement: an SQLite transaction that has read already cannot wait for the write lock
+// another session holds.
+void lockRunRows(const LockRunRequest &request, const QString &condition, LockRunHost &host, int bound,
+                 const QDeadlineTimer &deadline)
+{
+    boundLockWaitUntil(*gConexao, deadline);
+    {
+        const StatementsAside aside(gConexao.get());
+        const LockWaitNotice notice(
+            [&](bool waiting) { host.setBranchLabel(waiting ? msgAguardandoOutroUsuario(bound) : QString()); });
+        lockRowsForWrite(*gConexao, lockTable(request.kindIndex), condition,
+                         QStringLiteral("CD_FILIAL, %1").arg(lockRunDateColumn(request)));
+    }
+    boundLockWaitUntil(*gConexao, deadline);
+}
+
+// A run whose wait for another session's rows ran out: undone and told in the clerk's words,
+// never as the server's text under an error dialog that cannot repeat it.
+bool toldLockWaitRanOut(const RunTimeError &error, DbConnection *connection)
+{
+    if (!connection || !connection->inTransaction() || !isLockWaitFailure(providerErrorOf(error, connection->errors())))
+        return false;
+    undoFailedTransaction(*connection);
+    RetiraAmpulheta();
+    MsgAdvertencia(msgDadosEmUsoPorOutroUsuario());
     return true;
 }
 
@@ -426,7 +480,12 @@ LockRunOutcome EfetuaBloqueioDatas(const LockRunRequest &request, LockRunHost &h
         // The server's day, written into every closing or release of the run.
         const QString serverDay = FormataDataSQL();
         connection = gConexao.get();
+        const QString runRows = lockRunCondition(request, start, end);
+        const LockWaitKept keptWait(*gConexao);
+        const int bound = parameterSaveLockWait();
+        const QDeadlineTimer deadline(bound);
         gConexao->beginTrans();
+        lockRunRows(request, runRows, host, bound, deadline);
         bool failure = false;
         const int days = int(start.daysTo(end));
         const int maximum = days == 0 ? 1 : days;
@@ -472,6 +531,8 @@ LockRunOutcome EfetuaBloqueioDatas(const LockRunRequest &request, LockRunHost &h
         RetiraAmpulheta();
         return LockRunOutcome::RolledBack;
     } catch (const RunTimeError &error) {
+        if (toldLockWaitRanOut(error, connection))
+            return LockRunOutcome::Failed;
         bool chosen = false;
         TrataErro(error, true, false, true, chosen, false, QString());
         RetiraAmpulheta();

@@ -113,7 +113,8 @@ enum class LockRunOutcome {
     NotRun,      // refused before the transaction (or a run was already going)
     Committed,   // every day written and committed; the success message shown
     RolledBack,  // a write reported failure, or a read failed: nothing kept, no message
-    Failed,      // an error went to the error dialog, which undid the transaction
+    Failed,      // an error went to the error dialog, which undid the transaction, or the wait for
+                 // rows another session holds ran out (undone, msgDadosEmUsoPorOutroUsuario told)
 };
 
 // The messages of the run.

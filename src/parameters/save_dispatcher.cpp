@@ -8,6 +8,8 @@
 #include "platform/db/db_error_kinds.h"
 #include "platform/db/lock_wait.h"
 
+#include <QDeadlineTimer>
+
 namespace {
 
 bool pageHasTwoRoutines(int page)
@@ -53,6 +55,11 @@ int setParameterSaveLockWait(int ms)
     return previous;
 }
 
+int parameterSaveLockWait()
+{
+    return qMax(1, saveLockWaitMs());
+}
+
 bool GravaParametrosAba(ParameterSaveHost &host)
 {
     const int page = host.currentPage();
@@ -87,9 +94,35 @@ bool GravaParametrosAba(ParameterSaveHost &host)
         // meanwhile; the connection's own wait comes back when the save has ended.
         const LockWaitKept keptWait(*gConexao);
         const StatementsAside aside(gConexao.get());
+        const int bound = parameterSaveLockWait();
+        const QDeadlineTimer deadline(bound);
         gConexao->beginTrans();
         begun = true;
-        boundLockWait(*gConexao, qMax(1, saveLockWaitMs()));
+        boundLockWaitUntil(*gConexao, deadline);
+        // The rows the grid was loaded from, locked and read again: another clerk's save since the
+        // load would otherwise be undone by this one without a word. The locks are the
+        // transaction's first statement: an SQLite transaction that has read already cannot wait
+        // for the write lock another session holds.
+        LoadedRows loaded = host.loadedRows(page);
+        if (loaded.kept()) {
+            bool unchanged = false;
+            {
+                const LockWaitNotice notice([&](bool waiting) {
+                    host.showLockWait(waiting ? msgAguardandoOutroUsuario(bound) : QString());
+                });
+                unchanged = loadedRowsUnchanged(*gConexao, loaded);
+            }
+            boundLockWaitUntil(*gConexao, deadline);
+            if (!unchanged) {
+                gConexao->rollbackTrans();
+                begun = false;
+                host.setBusy(false);
+                busy = false;
+                RetiraAmpulheta();
+                MsgAdvertencia(msgAlteradoPorOutroUsuario());
+                return false;
+            }
+        }
         bool gravou = false;
         if (!host.saveAllowed())
             throw RunTimeError(ERRO_DADOS_USUARIO, QStringLiteral("Permissão Usuário"),
@@ -103,7 +136,12 @@ bool GravaParametrosAba(ParameterSaveHost &host)
             gravou = ok;
         }
         if (gravou) {
+            // What the grid now stands for: the rows as this save left them, read under its locks.
+            if (loaded.kept())
+                loaded.fingerprint = storedRowsFingerprint(*gConexao, loaded);
             gConexao->commitTrans();
+            if (loaded.kept())
+                host.keepLoadedRows(page, loaded);
             // The reset follows the commit: a commit that fails keeps what the user entered.
             host.resetPageAfterSave(page, subPage);
             host.setBusy(false);

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "parameters/loaded_rows.h"
+
 // Pages of the window, in tab order.
 namespace ParameterPage {
 constexpr int EntidadesDoacao = 0;
@@ -52,6 +54,14 @@ public:
     // by the grid's rows holds no load of them: emptied by a clearing since it was loaded, or never
     // loaded. Its save would delete the stored rows and write none back.
     virtual bool pageCleared(int page) const { return false; }
+    // The rows the grid of a page whose save replaces stored rows by the grid's was loaded from
+    // (nothing kept for the other pages). Asked once the branch codes are set.
+    virtual LoadedRows loadedRows(int page) const { return {}; }
+    // After a committed save of such a page: its rows as the save left them, which the grid now
+    // stands for (a later save compares with them).
+    virtual void keepLoadedRows(int page, const LoadedRows &rows) {}
+    // Shows `text` while the save waits for rows another session holds; an empty text ends it.
+    virtual void showLockWait(const QString &text) {}
 };
 
 // The refusal of a save whose page was not loaded.
@@ -80,13 +90,20 @@ inline QString msgDadosEmUsoPorOutroUsuario()
                           "grave outra vez.");
 }
 
-// How long each statement of a save waits for rows another session holds, in milliseconds; sets
-// the wait of the following saves and returns the one before.
+// How long a save waits for rows another session holds, in milliseconds; sets the wait of the
+// following saves and returns the one before. On SQLite the bound holds for the whole save. On
+// PostgreSQL it holds per statement: a page that keeps its loaded rows takes every lock its save
+// needs in the save's first statement, which waits at most the bound; a later statement waits at
+// most what was left of it (see boundLockWaitUntil). The copy panel and the lock panel wait alike.
 int setParameterSaveLockWait(int ms);
+int parameterSaveLockWait();
 
 // The dispatcher. Returns true when the save was committed. Its statements run aside (the windows
-// keep painting while one waits) and wait a bounded time for rows another session holds. A save
-// that meets a key another user wrote meanwhile is undone and ends with msgGravadoPorOutroUsuario;
-// one whose wait ran out is undone and ends with msgDadosEmUsoPorOutroUsuario; any other error
-// takes the error road (rolled back there).
+// keep painting while one waits) and wait a bounded time for rows another session holds; after a
+// second or so of waiting the window says so (showLockWait). A page that kept the rows its grid
+// was loaded from has them locked and read again first: when another clerk changed them since,
+// nothing is saved and the save ends with msgAlteradoPorOutroUsuario. A save that meets a key
+// another user wrote meanwhile is undone and ends with msgGravadoPorOutroUsuario; one whose wait
+// ran out is undone and ends with msgDadosEmUsoPorOutroUsuario; any other error takes the error
+// road (rolled back there).
 bool GravaParametrosAba(ParameterSaveHost &host);

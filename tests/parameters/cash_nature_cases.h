@@ -254,6 +254,50 @@ TEST_P(CashOnDatabase, ClosingItemsLoadApplyAndSave)
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
+// Two clerks on one branch's cash-closing cost centres: this one loaded branch 5 and applied a
+// centre to every item; the other saved the branch's centres since. This save keeps the other
+// clerk's rows and says so; loaded again, the branch saves.
+TEST_P(CashOnDatabase, AClosingSaveNeverUndoesAnotherClerksSaveSinceTheLoad)
+{
+    execAll({QStringLiteral("INSERT INTO PDV_VD_GLB_DESP_REC VALUES (1, 12)"),
+             QStringLiteral("INSERT INTO PDV_VD_GLB_DESP_REC VALUES (1, 13)"),
+             QStringLiteral("INSERT INTO PDV_VD_GLB_DESP_REC VALUES (1, 22)"),
+             QStringLiteral("INSERT INTO PDV_VD_GLB_DESP_REC_CTB_CENTRO_CUSTO VALUES (1, 13, 4, 5, 8)"),
+             QStringLiteral("INSERT INTO PDV_VD_GLB_DESP_REC_CTB_CENTRO_CUSTO VALUES (1, 14, 4, 5, 8)")});
+    GridArray items;
+    items.redim(25, 6);
+    LoadedRows loaded;
+    CarregaDespesasCaixa(items, QStringLiteral("5"), &loaded);
+    ASSERT_TRUE(loaded.kept());
+    aplicaCentroCustoDespesas(items, QStringLiteral("3"));
+    paramtest::OtherClerk(postgres() ? dbtest::postgresTarget() : gConexao->target(),
+                          postgres() ? dbtest::postgresSchema() : QString())
+        .save({QStringLiteral("UPDATE PDV_VD_GLB_DESP_REC_CTB_CENTRO_CUSTO SET CD_CENTRO_CTB = 6 WHERE CD_EMP = 1"
+                              " AND CD_FILIAL = 5 AND CD_DESP_REC = 13")});
+    const QString others = centreRows();
+
+    paramtest::ScriptedHost host;
+    host.page = ParameterPage::FechamentoCaixa;
+    host.loaded = loaded;
+    host.routine = [&](bool) { return GravaCentroCustoDespesas(items, QStringLiteral("5")) != 0; };
+    boxes.clear();
+    EXPECT_FALSE(GravaParametrosAba(host));
+    EXPECT_EQ(boxes.texts().value(boxes.texts().size() - 1), msgAlteradoPorOutroUsuario());
+    EXPECT_TRUE(errorDialogs.isEmpty());
+    EXPECT_EQ(centreRows(), others);
+    EXPECT_FALSE(gConexao->inTransaction());
+
+    CarregaDespesasCaixa(items, QStringLiteral("5"), &host.loaded);
+    EXPECT_EQ(items.value(3, 5).toString(), QStringLiteral("6"));
+    aplicaCentroCustoDespesas(items, QStringLiteral("3"));
+    boxes.clear();
+    EXPECT_TRUE(GravaParametrosAba(host));
+    EXPECT_EQ(boxes.texts().value(boxes.texts().size() - 1), QStringLiteral("Informações atualizadas com sucesso."));
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT CD_DESP_REC, CD_CENTRO_CTB FROM PDV_VD_GLB_DESP_REC_CTB_CENTRO_CUSTO"
+                                    " WHERE CD_FILIAL = 5 ORDER BY 1")),
+              QStringLiteral("12|3;13|3;22|3"));
+}
+
 // The save through the save road: the check's refusal and a missing branch write nothing.
 TEST_P(CashOnDatabase, ClosingSaveThroughTheSaveRoad)
 {

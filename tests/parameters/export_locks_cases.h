@@ -4,8 +4,11 @@
 // bodies run on SQLite and PostgreSQL; each test program instantiates them for its back end.
 #include "../common/suite_database_fixture.h"
 #include "common/date_validation.h"
+#include "common/hourglass.h"
 #include "common/widgets/grid_routines.h"
 #include "parameters/export_locks.h"
+#include "parameters/save_dispatcher.h"
+#include "other_clerk.h"
 #include "common/lists.h"
 #include "common/widgets/lists.h"
 #include "parameters/export_locks_page.h"
@@ -13,6 +16,7 @@
 #include "user_input.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +29,7 @@
 
 #include <QSqlQuery>
 #include <functional>
+#include <memory>
 
 namespace locktest {
 
@@ -39,7 +44,15 @@ public:
     int events = 0;
     std::function<void(int event)> onEvents;
 
-    void setBranchLabel(const QString &text) override { labels << text; }
+    // Runs at each label the panel shows (meanwhile the run may wait for another session).
+    std::function<void(const QString &text)> onLabel;
+
+    void setBranchLabel(const QString &text) override
+    {
+        labels << text;
+        if (onLabel)
+            onLabel(text);
+    }
     void setProgressMaximum(int m) override { maximum = m; }
     void setProgressValue(int v) override { values << v; }
     void focusBranchList() override { ++focusCount; }
@@ -339,6 +352,61 @@ TEST_P(LocksOnDatabase, SecondPressDuringARunDoesNothing)
     EXPECT_EQ(rowsOf(QStringLiteral("SELECT LIBERADO FROM CTB_CONTROLE_EXPORTACAO ORDER BY DT_EXPORT")),
               QStringLiteral("N;N;N"));
     EXPECT_EQ(boxes.texts(), QStringList{msgBloqueioEfetuado()});
+}
+
+// The run waits for lock rows another session holds (an export locking the same days) as a save
+// of the window waits for rows: the panel's label says so after a second or so; the run goes on
+// once the other session ends, or ends with the clerk's message when the wait runs out, never
+// with the error dialog (whose "Repetir" the run does not offer).
+TEST_P(LocksOnDatabase, ARunWaitsABoundedTimeForLockRowsAnotherSessionHolds)
+{
+    exec(QStringLiteral("INSERT INTO CTB_CONTROLE_EXPORTACAO VALUES (1, 1, '2024-03-02', 'S', 8, '2024-03-05', 8, '2024-03-06')"));
+    struct Case {
+        const char *name;
+        bool otherEndsMeanwhile;
+        LockRunOutcome outcome;
+    };
+    const Case cases[] = {{"TheOtherSessionEndsMeanwhile", true, LockRunOutcome::Committed},
+                          {"TheWaitRunsOut", false, LockRunOutcome::Failed}};
+    constexpr int kBoundMs = 3000;
+    const int previousBound = setParameterSaveLockWait(kBoundMs);
+    const QString notice = msgAguardandoOutroUsuario(kBoundMs);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        errorDialogs.clear();
+        const QString before = everyLockRow();
+        auto other = std::make_unique<paramtest::OtherClerk>(postgres() ? dbtest::postgresTarget() : gConexao->target(),
+                                                             postgres() ? dbtest::postgresSchema() : QString());
+        other->hold({QStringLiteral("UPDATE CTB_CONTROLE_EXPORTACAO SET CD_USU_LIBERACAO = 9 WHERE CD_EMP = 1"
+                                    " AND CD_FILIAL = 1 AND DT_EXPORT = '2024-03-02'")});
+        RecordingLockHost host;
+        host.onLabel = [&](const QString &text) {
+            if (text == notice && c.otherEndsMeanwhile)
+                other->commit();
+        };
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(EfetuaBloqueioDatas(request(true, 0, "01/03/2024", "03/03/2024", {1, 2}), host), c.outcome);
+        const qint64 took = clock.elapsed();
+        EXPECT_TRUE(host.labels.contains(notice)) << qPrintable(host.labels.join('|'));
+        EXPECT_TRUE(errorDialogs.isEmpty());
+        EXPECT_FALSE(gConexao->inTransaction());
+        EXPECT_FALSE(lockRunInProgress());
+        EXPECT_FALSE(hourglassShown());
+        other.reset();
+        if (c.outcome == LockRunOutcome::Committed) {
+            EXPECT_EQ(boxes.texts(), QStringList{msgBloqueioEfetuado()});
+            EXPECT_EQ(rowsOf(QStringLiteral("SELECT COUNT(*) FROM CTB_CONTROLE_EXPORTACAO WHERE LIBERADO = 'N'")),
+                      QStringLiteral("6"));
+        } else {
+            EXPECT_GE(took, kBoundMs - 100);
+            EXPECT_LT(took, kBoundMs + 5000);
+            EXPECT_EQ(boxes.texts(), QStringList{msgDadosEmUsoPorOutroUsuario()});
+            EXPECT_EQ(everyLockRow(), before);
+        }
+    }
+    setParameterSaveLockWait(previousBound);
 }
 
 // ---- the tree and the grid ---------------------------------------------------------------------

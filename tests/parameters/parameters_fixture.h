@@ -6,9 +6,11 @@
 #include "common/hourglass.h"
 #include "parameters/branch_accounts.h"
 #include "parameters/save_dispatcher.h"
+#include "other_clerk.h"
 
 #include <QSqlQuery>
 #include <functional>
+#include <memory>
 
 // Texts shown as text in the failure messages.
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -58,6 +60,30 @@ public:
         hourglassAtEvents = hourglassShown();
         calls << QStringLiteral("events %1").arg(gConexao->inTransaction() ? "in" : "before");
     }
+
+    // The rows the page's grid was loaded from (page 1: the rows of the branch loaded; the lock
+    // condition names the branches of the save), and what the save kept of them after it.
+    LoadedRows loaded;
+    LoadedRows loadedRows(int) const override
+    {
+        if (!loaded.kept())
+            return {};
+        LoadedRows rows = loaded;
+        if (rows.lockCondition.isEmpty())
+            rows.lockCondition = branchAccountsLockCondition(codes);
+        return rows;
+    }
+    void keepLoadedRows(int, const LoadedRows &rows) override { loaded.fingerprint = rows.fingerprint; }
+
+    // The notices of a wait, in order; `onLockWait` runs at each (meanwhile the save waits).
+    QStringList lockWaitTexts;
+    std::function<void(const QString &)> onLockWait;
+    void showLockWait(const QString &text) override
+    {
+        lockWaitTexts << text;
+        if (onLockWait)
+            onLockWait(text);
+    }
 };
 
 class ParametersOnDatabase : public SuiteDatabaseTest {
@@ -67,18 +93,30 @@ protected:
         SuiteDatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        // Company 1, branches 1 to 3 with two kinds each; company 2 with a row of branch 1.
+        insertStartRows();
+        boxes.clear();
+        gSQL.clear();
+    }
+
+    // Company 1, branches 1 to 3 with two kinds each (3 with one); company 2 with a row of branch 1.
+    void insertStartRows()
+    {
         execAll({QStringLiteral("INSERT INTO PRC_FILIAL_CNT_CTB VALUES (1, 1, 0, '1.1.01.002', 1002, 3)"),
                  QStringLiteral("INSERT INTO PRC_FILIAL_CNT_CTB VALUES (1, 1, 5, '1.1.03.003', 1023, NULL)"),
                  QStringLiteral("INSERT INTO PRC_FILIAL_CNT_CTB VALUES (1, 2, 0, '9.9', 99, NULL)"),
                  QStringLiteral("INSERT INTO PRC_FILIAL_CNT_CTB VALUES (1, 2, 7, '9.7', 97, NULL)"),
                  QStringLiteral("INSERT INTO PRC_FILIAL_CNT_CTB VALUES (1, 3, 1, '8.1', 81, 2)"),
                  QStringLiteral("INSERT INTO PRC_FILIAL_CNT_CTB VALUES (2, 1, 0, '2.2', 22, NULL)")});
-        boxes.clear();
-        gSQL.clear();
     }
 
     QString table() { return rowsOf(QStringLiteral("SELECT * FROM PRC_FILIAL_CNT_CTB ORDER BY 1, 2, 3")); }
+
+    // Another clerk on the same database, on a connection of its own.
+    std::unique_ptr<OtherClerk> otherClerk()
+    {
+        return std::make_unique<OtherClerk>(postgres() ? dbtest::postgresTarget() : gConexao->target(),
+                                            postgres() ? dbtest::postgresSchema() : QString());
+    }
 
     // From now on inserting a row of `branch` and `kind` fails on the database.
     void refuseInsert(int branch, int kind)

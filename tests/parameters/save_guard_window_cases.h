@@ -8,6 +8,7 @@
 #include "window_fixture.h"
 
 #include "common/widgets/lists.h"
+#include "other_clerk.h"
 #include "other_session.h"
 #include "paint_watch.h"
 #include "parameters/account_combos.h"
@@ -21,6 +22,7 @@
 #include <QSqlDatabase>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -44,6 +46,23 @@ protected:
         return rowsOf(QStringLiteral("SELECT CD_DESP_REC, CD_CENTRO_CTB FROM PDV_VD_GLB_DESP_REC_CTB_CENTRO_CUSTO"
                                      " WHERE CD_EMP = 1 AND CD_FILIAL = %1 ORDER BY CD_DESP_REC")
                            .arg(branch));
+    }
+
+    // The reduced account of kind 0 typed over in the branch grid, the clerk coming to its cell
+    // from the row below.
+    static void typeOverKindZero(CTB_CONF *w, const QString &reduced)
+    {
+        clickCell(w->TDBGCnt, 1, 1);
+        clickCell(w->TDBGCnt, 0, 1);
+        typeText(reduced);
+        pressKey(Qt::Key_Tab);
+        ASSERT_EQ(w->mArrContasFilial.value(1, 2).toString(), reduced);
+    }
+
+    // Where another clerk's session finds the window's tables.
+    QString otherClerkSearchPath() const
+    {
+        return postgres() ? QStringLiteral("%1_t, %1").arg(windowSchema()) : QString();
     }
 
     static void click(ListBox *list, qint32 code, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -265,6 +284,86 @@ TEST_P(SaveGuardWindow, ASaveWaitsABoundedTimeForRowsAnotherClerkHolds)
     press(w->CMD_GRAVAR_FILIAIS);
     EXPECT_EQ(boxes.texts(), (QStringList{kAsk, kDone}));
     EXPECT_TRUE(branchTable(1).startsWith(QStringLiteral("0|1.1.01.002|1099|")));
+}
+
+// Two clerks on one branch: this one loaded branch 1 and typed over its kind 0; the other one
+// saved another kind of the same branch since. This clerk's "Gravar" keeps the other clerk's save
+// and says so; loaded again, the branch shows it, and this clerk's save then keeps both.
+TEST_P(SaveGuardWindow, TheLaterSaveOfABranchNeverUndoesAnotherClerksEarlierOne)
+{
+    CTB_CONF *w = open();
+    showActive(w);
+    const QString before = branchTable(1);
+    ASSERT_TRUE(before.startsWith(QStringLiteral("0|")));
+    click(w->LST_FILIAIS, 1);
+    typeOverKindZero(w, QStringLiteral("1099"));
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The other clerk's save of kind 1, as the program's own save writes it.
+    OtherClerk(gConexao->target(), otherClerkSearchPath())
+        .save({QStringLiteral("DELETE FROM PRC_FILIAL_CNT_CTB WHERE CD_EMP = 1 AND CD_FILIAL = 1 AND TP_CNT_CTB = 1"),
+               QStringLiteral("INSERT INTO PRC_FILIAL_CNT_CTB (CD_EMP, CD_FILIAL, TP_CNT_CTB, CD_CTB_CNT, CD_CTB_CNT_RED)"
+                              " VALUES (1, 1, 1, '5.5.5', 555)")});
+    const QString others = branchTable(1);
+
+    press(w->CMD_GRAVAR_FILIAIS);
+    EXPECT_EQ(boxes.texts(), (QStringList{kAsk, msgAlteradoPorOutroUsuario()}));
+    EXPECT_EQ(boxes.shown().last().icon, MessageBoxIcon::Warning);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(branchTable(1), others);
+    EXPECT_FALSE(gConexao->inTransaction());
+    EXPECT_FALSE(w->busy());
+    // What the clerk typed is still on the screen.
+    EXPECT_EQ(w->mArrContasFilial.value(1, 2).toString(), QStringLiteral("1099"));
+
+    // Loaded again: the other clerk's kind 1 shows; typed again and saved, both stay.
+    click(w->LST_FILIAIS, 1);
+    EXPECT_EQ(w->mArrContasFilial.value(2, 2).toString(), QStringLiteral("555"));
+    typeOverKindZero(w, QStringLiteral("1099"));
+    ASSERT_FALSE(HasFatalFailure());
+    press(w->CMD_GRAVAR_FILIAIS);
+    EXPECT_EQ(boxes.texts(), (QStringList{kAsk, kDone}));
+    const QString after = branchTable(1);
+    EXPECT_TRUE(after.startsWith(QStringLiteral("0|1.1.01.002|1099|"))) << qPrintable(after);
+    EXPECT_TRUE(after.contains(QStringLiteral(";1|5.5.5|555|"))) << qPrintable(after);
+}
+
+// The other clerk's save is still open when this one presses "Gravar": the save waits for its
+// rows, and the window's caption says so after a second or so; the other clerk ends meanwhile
+// and this save, finding the branch changed, keeps the other clerk's rows.
+TEST_P(SaveGuardWindow, ASaveThatWaitsForAnotherClerkSaysSoAndThenKeepsHisRows)
+{
+    CTB_CONF *w = open();
+    showActive(w);
+    const QString caption = w->windowTitle();
+    click(w->LST_FILIAIS, 1);
+    typeOverKindZero(w, QStringLiteral("1099"));
+    ASSERT_FALSE(HasFatalFailure());
+
+    OtherClerk other(gConexao->target(), otherClerkSearchPath());
+    other.hold({QStringLiteral("UPDATE PRC_FILIAL_CNT_CTB SET CD_CTB_CNT = '9.9.9' WHERE CD_EMP = 1 AND CD_FILIAL = 1"
+                               " AND TP_CNT_CTB = 0")});
+    // The other clerk ends once this window says that it waits.
+    const QString notice = msgAguardandoOutroUsuario(parameterSaveLockWait());
+    QStringList captions;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (other.holding() && w->windowTitle().contains(notice)) {
+            captions << w->windowTitle();
+            other.commit();
+        }
+    });
+    look.start();
+    press(w->CMD_GRAVAR_FILIAIS);
+    look.stop();
+    EXPECT_FALSE(other.holding()) << "the window never said that it waited";
+    EXPECT_EQ(captions, QStringList{caption + QStringLiteral(" - ") + notice});
+    EXPECT_EQ(w->windowTitle(), caption);
+    EXPECT_EQ(boxes.texts(), (QStringList{kAsk, msgAlteradoPorOutroUsuario()}));
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_TRUE(branchTable(1).startsWith(QStringLiteral("0|9.9.9|"))) << qPrintable(branchTable(1));
+    EXPECT_FALSE(w->busy());
 }
 
 } // namespace paramtest

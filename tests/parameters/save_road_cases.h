@@ -4,6 +4,9 @@
 #include "parameters_fixture.h"
 
 #include "platform/core/run_time_error.h"
+#include "platform/ui/array_grid.h"
+
+#include <QElapsedTimer>
 
 namespace paramtest {
 
@@ -315,6 +318,182 @@ TEST_P(SaveRoadOnDatabase, ACopyWithoutDestinationOrWithABadCodeWritesNothing)
     EXPECT_EQ(errorDialogs.size(), 1);
     EXPECT_EQ(table(), before);
     EXPECT_FALSE(gConexao->inTransaction());
+}
+
+// ---- two clerks on one branch ------------------------------------------------------------------
+
+// Branch 1 loaded into the page's grid as the window loads it, its kind 0 typed over with 1099 (its
+// cost centre 3 is no centre of the empty suite: the save writes none).
+struct LoadedBranchGrid {
+    LoadedBranchGrid() { array.redim(100, 7); }
+    GridArray array;
+    LoadedRows loaded;
+};
+
+void loadBranchOneAndType(LoadedBranchGrid &grid)
+{
+    ASSERT_TRUE(CarregaContasFilial(grid.array, 1, false, &grid.loaded));
+    ASSERT_TRUE(grid.loaded.kept());
+    ASSERT_EQ(grid.array.value(1, 2).toString(), QStringLiteral("1002"));
+    grid.array.setValue(1, 2, QStringLiteral("1099"));
+}
+
+const QString kStartRows = QStringLiteral("1|1|0|1.1.01.002|1002|3;1|1|5|1.1.03.003|1023|NULL;1|2|0|9.9|99|NULL;"
+                                          "1|2|7|9.7|97|NULL;1|3|1|8.1|81|2;2|1|0|2.2|22|NULL");
+
+struct TwoClerksCase {
+    const char *name;
+    QStringList branches;     // this clerk's save; its grid holds branch 1
+    QStringList other;        // the other clerk's statements
+    bool whileThisWaits;      // held until this save waits for them, then committed
+    bool saved;
+    QString after;            // the table afterwards
+};
+
+// Two clerks on one database: this one loaded branch 1 and typed; the other saved since, or saves
+// while this save waits for the rows. A save whose loaded rows the other changed writes nothing
+// and says why; one whose loaded rows are as they were goes through.
+TEST_P(SaveRoadOnDatabase, AnotherClerksSaveSinceTheLoadIsNeverUndone)
+{
+    const QString kind5 = QStringLiteral("UPDATE PRC_FILIAL_CNT_CTB SET CD_CTB_CNT_RED = 555 WHERE CD_EMP = 1 AND CD_FILIAL = %1"
+                                         " AND TP_CNT_CTB = %2");
+    const TwoClerksCase cases[] = {
+        {"OtherChangedAnotherKindOfTheLoadedBranch", {"1"}, {kind5.arg(1).arg(5)}, false, false,
+         QStringLiteral("1|1|0|1.1.01.002|1002|3;1|1|5|1.1.03.003|555|NULL;1|2|0|9.9|99|NULL;1|2|7|9.7|97|NULL;"
+                        "1|3|1|8.1|81|2;2|1|0|2.2|22|NULL")},
+        {"OtherAddedAKindToTheLoadedBranch", {"1"},
+         {QStringLiteral("INSERT INTO PRC_FILIAL_CNT_CTB VALUES (1, 1, 9, '5.5', 555, NULL)")}, false, false,
+         QStringLiteral("1|1|0|1.1.01.002|1002|3;1|1|5|1.1.03.003|1023|NULL;1|1|9|5.5|555|NULL;1|2|0|9.9|99|NULL;"
+                        "1|2|7|9.7|97|NULL;1|3|1|8.1|81|2;2|1|0|2.2|22|NULL")},
+        {"OtherEmptiedTheLoadedBranch", {"1", "2"},
+         {QStringLiteral("DELETE FROM PRC_FILIAL_CNT_CTB WHERE CD_EMP = 1 AND CD_FILIAL = 1")}, false, false,
+         QStringLiteral("1|2|0|9.9|99|NULL;1|2|7|9.7|97|NULL;1|3|1|8.1|81|2;2|1|0|2.2|22|NULL")},
+        {"OtherChangedABranchThisSaveDoesNotWrite", {"1"}, {kind5.arg(3).arg(1)}, false, true,
+         QStringLiteral("1|1|0|1.1.01.002|1099|NULL;1|1|5|1.1.03.003|1023|NULL;1|2|0|9.9|99|NULL;1|2|7|9.7|97|NULL;"
+                        "1|3|1|8.1|555|2;2|1|0|2.2|22|NULL")},
+        {"OtherChangesTheLoadedBranchWhileThisSaveWaits", {"1"}, {kind5.arg(1).arg(5)}, true, false,
+         QStringLiteral("1|1|0|1.1.01.002|1002|3;1|1|5|1.1.03.003|555|NULL;1|2|0|9.9|99|NULL;1|2|7|9.7|97|NULL;"
+                        "1|3|1|8.1|81|2;2|1|0|2.2|22|NULL")},
+        {"OtherChangesAnotherBranchOfThisSaveWhileItWaits", {"1", "2"}, {kind5.arg(2).arg(7)}, true, true,
+         QStringLiteral("1|1|0|1.1.01.002|1099|NULL;1|1|5|1.1.03.003|1023|NULL;1|2|0|1.1.01.002|1099|NULL;"
+                        "1|2|5|1.1.03.003|1023|NULL;1|3|1|8.1|81|2;2|1|0|2.2|22|NULL")},
+    };
+    for (const TwoClerksCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM PRC_FILIAL_CNT_CTB"));
+        insertStartRows();
+        ASSERT_EQ(table(), kStartRows);
+        boxes.clear();
+        errorDialogs.clear();
+
+        LoadedBranchGrid grid;
+        loadBranchOneAndType(grid);
+        ASSERT_FALSE(HasFatalFailure());
+        std::unique_ptr<OtherClerk> other = otherClerk();
+        if (c.whileThisWaits)
+            other->hold(c.other);
+        else
+            other->save(c.other);
+
+        ScriptedHost host;
+        useBranchPage(host, c.branches, branchAccountRows(grid.array));
+        host.loaded = grid.loaded;
+        host.onLockWait = [&](const QString &text) {
+            if (!text.isEmpty())
+                other->commit();
+        };
+        EXPECT_EQ(GravaParametrosAba(host), c.saved);
+        EXPECT_FALSE(other->holding()) << "the save did not wait for the other clerk";
+        const QString last = c.saved ? kDone : msgAlteradoPorOutroUsuario();
+        EXPECT_EQ(boxes.texts().value(boxes.texts().size() - 1), last);
+        if (!c.saved) {
+            EXPECT_EQ(boxes.shown().last().icon, MessageBoxIcon::Warning);
+        }
+        EXPECT_TRUE(errorDialogs.isEmpty());
+        EXPECT_EQ(host.lockWaitTexts,
+                  c.whileThisWaits ? QStringList({msgAguardandoOutroUsuario(parameterSaveLockWait()), QString()})
+                                   : QStringList());
+        EXPECT_FALSE(host.busy);
+        EXPECT_FALSE(hourglassShown());
+        EXPECT_FALSE(gConexao->inTransaction());
+        EXPECT_EQ(table(), c.after);
+    }
+}
+
+// After a save the grid stands for the rows it wrote: the clerk's next save from the same grid
+// compares with them, not with the rows of the load before.
+TEST_P(SaveRoadOnDatabase, TheNextSaveOfTheSameGridComparesWithWhatTheLastOneWrote)
+{
+    LoadedBranchGrid grid;
+    loadBranchOneAndType(grid);
+    ScriptedHost host;
+    useBranchPage(host, {"1"}, branchAccountRows(grid.array));
+    host.loaded = grid.loaded;
+    ASSERT_TRUE(GravaParametrosAba(host));
+
+    grid.array.setValue(6, 2, QStringLiteral("1024"));
+    useBranchPage(host, {"1"}, branchAccountRows(grid.array));
+    boxes.clear();
+    EXPECT_TRUE(GravaParametrosAba(host));
+    EXPECT_EQ(boxes.texts(), QStringList({kAsk, kDone}));
+    EXPECT_TRUE(table().startsWith(QStringLiteral("1|1|0|1.1.01.002|1099|NULL;1|1|5|1.1.03.003|1024|NULL;1|2|0|")));
+
+    // Another clerk's save after that one is seen as before.
+    otherClerk()->save({QStringLiteral("UPDATE PRC_FILIAL_CNT_CTB SET CD_CTB_CNT = '7.7' WHERE CD_EMP = 1 AND CD_FILIAL = 1"
+                                       " AND TP_CNT_CTB = 0")});
+    boxes.clear();
+    EXPECT_FALSE(GravaParametrosAba(host));
+    EXPECT_EQ(boxes.texts(), QStringList({kAsk, msgAlteradoPorOutroUsuario()}));
+    EXPECT_TRUE(table().startsWith(QStringLiteral("1|1|0|7.7|1099|NULL;1|1|5|1.1.03.003|1024|NULL;1|2|0|")));
+}
+
+// The copy between branches waits for the destinations' rows another clerk holds as a save does:
+// the panel says so meanwhile; the copy goes through once the other clerk is done, or ends with
+// the clerk's message (never the error dialog) when the wait runs out.
+TEST_P(SaveRoadOnDatabase, ACopyWaitsABoundedTimeForRowsAnotherClerkHolds)
+{
+    struct Case {
+        const char *name;
+        bool otherEndsMeanwhile;
+        bool copied;
+    };
+    const Case cases[] = {{"TheOtherClerkEndsMeanwhile", true, true}, {"TheWaitRunsOut", false, false}};
+    constexpr int kBoundMs = 3000;
+    const int previousBound = setParameterSaveLockWait(kBoundMs);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        errorDialogs.clear();
+        const QString before = table();
+        std::unique_ptr<OtherClerk> other = otherClerk();
+        other->hold({QStringLiteral("UPDATE PRC_FILIAL_CNT_CTB SET CD_CTB_CNT_RED = 555 WHERE CD_EMP = 1 AND CD_FILIAL = 2"
+                                    " AND TP_CNT_CTB = 0")});
+        QStringList notices;
+        QElapsedTimer clock;
+        clock.start();
+        const bool copied = ReplicaContasFiliais(1, {"2"}, 6, [&](const QString &text) {
+            notices << text;
+            if (!text.isEmpty() && c.otherEndsMeanwhile)
+                other->commit();
+        });
+        const qint64 took = clock.elapsed();
+        EXPECT_EQ(copied, c.copied);
+        EXPECT_EQ(notices, QStringList({msgAguardandoOutroUsuario(kBoundMs), QString()}));
+        EXPECT_TRUE(errorDialogs.isEmpty());
+        EXPECT_FALSE(gConexao->inTransaction());
+        other.reset();
+        if (c.copied) {
+            EXPECT_TRUE(boxes.texts().isEmpty());
+            EXPECT_EQ(rowsOf(QStringLiteral("SELECT * FROM PRC_FILIAL_CNT_CTB WHERE CD_FILIAL = 2 ORDER BY 3")),
+                      QStringLiteral("1|2|0|1.1.01.002|1002|6;1|2|5|1.1.03.003|1023|6"));
+        } else {
+            EXPECT_GE(took, kBoundMs - 100);
+            EXPECT_LT(took, kBoundMs + 5000);
+            EXPECT_EQ(boxes.texts(), QStringList{msgDadosEmUsoPorOutroUsuario()});
+            EXPECT_EQ(table(), before);
+        }
+    }
+    setParameterSaveLockWait(previousBound);
 }
 
 } // namespace paramtest

@@ -4,7 +4,63 @@
 #include "platform/db/db_connection.h"
 #include "platform/db/recordset.h"
 
+#include <QSqlDriver>
 #include <QSqlQuery>
+#include <QTimer>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// The deadline of a connection's busy handler. One per SQLite handle, kept for the program's
+// life: the handler may be called on the thread a statement runs aside on.
+struct SqliteDeadline {
+    std::atomic<qint64> deadlineMs{0}; // the steady clock's time, in milliseconds
+};
+
+qint64 steadyNowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+SqliteDeadline &sqliteDeadlineOf(sqlite3 *handle)
+{
+    static std::mutex mutex;
+    static std::map<sqlite3 *, std::unique_ptr<SqliteDeadline>> deadlines;
+    const std::lock_guard lock(mutex);
+    std::unique_ptr<SqliteDeadline> &entry = deadlines[handle];
+    if (!entry)
+        entry = std::make_unique<SqliteDeadline>();
+    return *entry;
+}
+
+int waitUntilDeadline(void *context, int)
+{
+    const auto *deadline = static_cast<const SqliteDeadline *>(context);
+    const qint64 left = deadline->deadlineMs.load() - steadyNowMs();
+    if (left <= 0)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(qMin<qint64>(left, 10)));
+    return 1;
+}
+
+sqlite3 *sqliteHandle(DbConnection &connection)
+{
+    QSqlDatabase db = connection.database();
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+} // namespace
 
 void boundLockWait(DbConnection &connection, int ms)
 {
@@ -21,6 +77,70 @@ void boundLockWait(DbConnection &connection, int ms)
     }
 }
 
+void boundLockWaitUntil(DbConnection &connection, const QDeadlineTimer &deadline)
+{
+    if (connection.dialect() == SqlDialect::Sqlite) {
+        if (sqlite3 *handle = sqliteHandle(connection)) {
+            SqliteDeadline &kept = sqliteDeadlineOf(handle);
+            const qint64 left = deadline.isForever() ? qint64(24) * 3600 * 1000 : deadline.remainingTime();
+            kept.deadlineMs = steadyNowMs() + qMax(qint64(0), left);
+            sqlite3_busy_handler(handle, &waitUntilDeadline, &kept);
+            return;
+        }
+    }
+    const qint64 left = deadline.isForever() ? qint64(24) * 3600 * 1000 : deadline.remainingTime();
+    boundLockWait(connection, int(qBound(qint64(1), left, qint64(24) * 3600 * 1000)));
+}
+
+void lockRowsForWrite(DbConnection &connection, const QString &table, const QString &condition, const QString &order)
+{
+    const QString ordered = order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order;
+    switch (connection.dialect()) {
+    case SqlDialect::PostgreSql:
+        connection.execute(QStringLiteral("SELECT 1 FROM %1 WHERE %2%3 FOR UPDATE").arg(table, condition, ordered));
+        break;
+    case SqlDialect::Sqlite:
+        // A write that changes nothing takes the write lock all the same.
+        connection.execute(QStringLiteral("DELETE FROM %1 WHERE 0 = 1").arg(table));
+        break;
+    case SqlDialect::SqlServer:
+        connection.execute(
+            QStringLiteral("SELECT 1 FROM %1 WITH (UPDLOCK, HOLDLOCK) WHERE %2%3").arg(table, condition, ordered));
+        break;
+    }
+}
+
+struct LockWaitNotice::Private {
+    QTimer timer;
+    bool shown = false;
+    std::function<void(bool)> show;
+};
+
+LockWaitNotice::LockWaitNotice(std::function<void(bool)> show, int afterMs) : d(std::make_unique<Private>())
+{
+    d->show = std::move(show);
+    d->timer.setSingleShot(true);
+    d->timer.setInterval(afterMs);
+    QObject::connect(&d->timer, &QTimer::timeout, [p = d.get()] {
+        p->shown = true;
+        if (p->show)
+            p->show(true);
+    });
+    d->timer.start();
+}
+
+LockWaitNotice::~LockWaitNotice()
+{
+    d->timer.stop();
+    if (d->shown && d->show)
+        d->show(false);
+}
+
+bool LockWaitNotice::shown() const
+{
+    return d->shown;
+}
+
 LockWaitKept::LockWaitKept(DbConnection &connection) : mConnection(connection)
 {
     if (connection.dialect() != SqlDialect::Sqlite)
@@ -35,6 +155,7 @@ LockWaitKept::~LockWaitKept()
     try {
         if (!mConnection.isOpen())
             return;
+        // The busy time-out replaces a busy handler set meanwhile.
         if (mConnection.dialect() == SqlDialect::Sqlite && mSqliteBusyMs >= 0)
             mConnection.execute(QStringLiteral("PRAGMA busy_timeout = %1").arg(mSqliteBusyMs));
         else if (mConnection.dialect() == SqlDialect::SqlServer)

@@ -4,7 +4,12 @@
 // the command time-out; SQLite: its busy time-out); a writer that must not keep its user waiting
 // bounds that wait, and then fails with a lock-wait error (isLockWaitFailure) that it can put in
 // the user's words.
+#include <QDeadlineTimer>
+#include <QString>
 #include <QtGlobal>
+
+#include <functional>
+#include <memory>
 
 class DbConnection;
 
@@ -12,6 +17,41 @@ class DbConnection;
 // PostgreSQL: for the open transaction only (call it inside one). SQLite and SQL Server: for the
 // connection, until a LockWaitKept scope puts the earlier wait back.
 void boundLockWait(DbConnection &connection, int ms);
+
+// Bounds the wait of a writer's whole work by `deadline`, for the statements from this call on.
+// SQLite: one wait for the whole work: every statement, the commit included, gives up once the
+// deadline has passed (a busy handler of the connection's, until a LockWaitKept scope puts the
+// earlier wait back). PostgreSQL and SQL Server count their bound per statement: each following
+// statement waits at most what is left of the deadline at this call (inside a transaction on
+// PostgreSQL). A writer that takes every lock it needs in one statement first (lockRowsForWrite)
+// and calls this again after it thus waits at most the bound for that statement and, in the rare
+// case that a later statement still meets another session's lock, what was left of it.
+void boundLockWaitUntil(DbConnection &connection, const QDeadlineTimer &deadline);
+
+// Inside the open transaction, takes the write locks of the rows of `table` that `condition`
+// selects (in the order of `order`, so that two writers take them alike), waiting for another
+// session's as the bounded wait allows: PostgreSQL SELECT ... FOR UPDATE, SQL Server UPDLOCK and
+// HOLDLOCK; SQLite takes the database's write lock, which no other session then gets until this
+// transaction ends. Raises the statement's error (isLockWaitFailure when the wait ran out).
+void lockRowsForWrite(DbConnection &connection, const QString &table, const QString &condition,
+                      const QString &order = QString());
+
+// Calls `show(true)` once a wait has lasted `afterMs` (the calling thread's timers run while a
+// statement runs aside), and `show(false)` when the scope ends after having shown it: so that a
+// writer's window says that it waits for another session while it does, not only at the end.
+class LockWaitNotice {
+public:
+    static constexpr int kAfterMs = 1500;
+    explicit LockWaitNotice(std::function<void(bool)> show, int afterMs = kAfterMs);
+    ~LockWaitNotice();
+    LockWaitNotice(const LockWaitNotice &) = delete;
+    LockWaitNotice &operator=(const LockWaitNotice &) = delete;
+    bool shown() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
 
 // The connection's own wait when the scope began (SQLite: its busy time-out; SQL Server: none),
 // put back when the scope ends. Begin it outside the transaction whose wait is bounded.

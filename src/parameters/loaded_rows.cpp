@@ -1,0 +1,91 @@
+#include "parameters/loaded_rows.h"
+
+#include "platform/db/db_connection.h"
+#include "platform/db/lock_wait.h"
+#include "platform/db/recordset.h"
+
+#include <QCryptographicHash>
+
+namespace {
+
+// Fields split at the commas outside parentheses.
+QStringList splitFields(const QString &fields)
+{
+    QStringList parts;
+    int depth = 0;
+    QString current;
+    for (const QChar c : fields) {
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        if (c == QLatin1Char(',') && depth == 0) {
+            parts << current.trimmed();
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    if (!current.trimmed().isEmpty())
+        parts << current.trimmed();
+    return parts;
+}
+
+} // namespace
+
+QByteArray loadedRowsFingerprint(const Recordset &rs, int fields)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const int count = rs.recordCount();
+    const int columns = qMin(fields, rs.fieldCount());
+    for (int row = 0; row < count; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const QVariant value = rs.valueAt(row, column);
+            // A null is told from every text, an empty one included.
+            hash.addData(value.isNull() ? QByteArrayView("\x01") : QByteArrayView(value.toString().toUtf8()));
+            hash.addData(QByteArrayView("\x1f"));
+        }
+        hash.addData(QByteArrayView("\x1e"));
+    }
+    return hash.result();
+}
+
+int loadedRowsFieldCount(const LoadedRows &rows)
+{
+    return int(splitFields(rows.fields).size());
+}
+
+QString loadedRowsStatement(const LoadedRows &rows)
+{
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(rows.fields, rows.tables, rows.condition);
+    if (!rows.order.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + rows.order;
+    return sql;
+}
+
+QByteArray storedRowsFingerprint(DbConnection &connection, const LoadedRows &rows)
+{
+    const Recordset rs = connection.openRecordset(loadedRowsStatement(rows));
+    return loadedRowsFingerprint(rs, loadedRowsFieldCount(rows));
+}
+
+bool loadedRowsUnchanged(DbConnection &connection, const LoadedRows &rows)
+{
+    lockRowsForWrite(connection, rows.lockTable, rows.lockCondition, rows.lockOrder);
+    // Read after the locks: on PostgreSQL a statement of its own sees what the sessions waited
+    // for committed.
+    return storedRowsFingerprint(connection, rows) == rows.fingerprint;
+}
+
+QString msgAlteradoPorOutroUsuario()
+{
+    return QStringLiteral("Não foi possível gravar: outro usuário alterou estes dados depois que esta tela os "
+                          "carregou. Nada desta gravação foi salvo, para não desfazer o que o outro usuário gravou.\r\n"
+                          "Selecione o registro novamente para carregar os dados como estão agora e grave outra vez.");
+}
+
+QString msgAguardandoOutroUsuario(int boundMs)
+{
+    return QStringLiteral("Aguardando outro usuário liberar os dados que está alterando (até %1 segundos)...")
+        .arg((boundMs + 999) / 1000);
+}
