@@ -154,7 +154,7 @@ public:
     // The lines of a block built apart, after those written so far.
     void appendLines(const ExportBytes &block);
     // The same, the block's bytes taken rather than copied: its buffer goes to the file's writer
-    // thread as it is (one of a few kilobytes is copied), and the block is left empty, to be
+    // thread as it is (one under 16 KB is copied), and the block is left empty, to be
     // filled again on a buffer of its own.
     void appendLines(ExportBytes &&block);
     // Writes what is left and replaces the file; false when any write failed (nothing is kept).
