@@ -19,7 +19,9 @@
 // repetition, the search made again outside the clock: its pool threads and buffers are warm from
 // the clicks before), and BM_ColdFirstExport/<layout>/<back end>, the clerk's click as the clerk
 // meets it: the first export click of a process of its own started for it ("Gerar" and
-// "Pes&quisar" in that process, outside the clock; one process a repetition). Each set against
+// "Pes&quisar" in that process, outside the clock; one process a repetition), with the window's
+// thread's own page faults (`window_thread_faults`) and processor time (`window_thread_cpu_ms`)
+// during the click, which the machine's load moves less than the clock. Each set against
 // BM_OneDurableWrite/<layout>/<back end>, one buffered write of the same bytes into a committed
 // QSaveFile over the file it wrote before, whose handle is held until the clock has stopped (as
 // the click holds the file it replaced and frees it after its end), so that neither side pays
@@ -73,7 +75,10 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <memory>
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -273,9 +278,17 @@ ClerkPeaks clerkProcessPeak(const Backend &b)
     return {figures.at(0).toDouble(), figures.at(1).toDouble()};
 }
 
+// The first export click of a process of its own: its time, and the window's thread's own page
+// faults and processor time during it.
+struct ColdClick {
+    double ms = -1; // -1: it could not run
+    double threadFaults = 0;
+    double threadCpuMs = 0;
+};
+
 // The first export click of `layout` in a process of its own (the clerk's process, see
-// runClerk, with QUENDRAL_BENCH_CLERK_LAYOUT): its time in milliseconds, -1 when it could not run.
-double coldClickMilliseconds(const Backend &b, const Layout &layout)
+// runClerk, with QUENDRAL_BENCH_CLERK_LAYOUT).
+ColdClick coldClick(const Backend &b, const Layout &layout)
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -288,15 +301,26 @@ double coldClickMilliseconds(const Backend &b, const Layout &layout)
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {});
     if (!child.waitForFinished(-1) || child.exitCode() != 0)
-        return -1;
-    bool ok = false;
-    const double ms = QString::fromLatin1(child.readAllStandardOutput()).trimmed().toDouble(&ok);
-    return ok ? ms : -1;
+        return {};
+    const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
+    if (figures.size() != 3)
+        return {};
+    return {figures.at(0).toDouble(), figures.at(1).toDouble(), figures.at(2).toDouble()};
+}
+
+// The calling thread's minor page faults and processor time in milliseconds.
+std::pair<long, double> threadFaultsAndCpu()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    timespec cpu{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    return {usage.ru_minflt, double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6};
 }
 
 void prepareExportClick(CTB_EXP_LANCTO_CONT *w);
 
-// The clerk's process itself (see clerkProcessPeak and coldClickMilliseconds).
+// The clerk's process itself (see clerkProcessPeak and coldClick).
 int runClerk()
 {
     Backend b;
@@ -320,15 +344,17 @@ int runClerk()
         clearLocks();
         prepareExportClick(w);
         const QString previous = setExportLayoutKeyOverride(layout);
+        const auto [faultsBefore, cpuBefore] = threadFaultsAndCpu();
         QElapsedTimer clock;
         clock.start();
         click(w->CMDEXPORTAR);
         QApplication::processEvents();
         const double ms = double(clock.nsecsElapsed()) / 1e6;
+        const auto [faultsAfter, cpuAfter] = threadFaultsAndCpu();
         setExportLayoutKeyOverride(previous);
         if (!QFileInfo::exists(Paths::localPath(w->LBL_CAMINHO->text())))
             return 1;
-        std::printf("%.3f\n", ms);
+        std::printf("%.3f %ld %.3f\n", ms, faultsAfter - faultsBefore, cpuAfter - cpuBefore);
     } else {
         std::printf("%.1f %.1f\n", statusMegabytes("VmHWM:"), afterGerar);
     }
@@ -442,16 +468,18 @@ void BM_WindowFirstExport(benchmark::State &state, Backend *b, const Layout *lay
         state.SkipWithError("no file written");
 }
 
-// The clerk's click in a process of its own, one process a repetition (see coldClickMilliseconds).
+// The clerk's click in a process of its own, one process a repetition (see coldClick).
 void BM_ColdFirstExport(benchmark::State &state, Backend *b, const Layout *layout)
 {
     for (auto _ : state) {
-        const double ms = coldClickMilliseconds(*b, *layout);
-        if (ms < 0) {
+        const ColdClick cold = coldClick(*b, *layout);
+        if (cold.ms < 0) {
             state.SkipWithError("the clerk's process did not export");
             return;
         }
-        state.SetIterationTime(ms / 1000.0);
+        state.SetIterationTime(cold.ms / 1000.0);
+        state.counters["window_thread_faults"] = cold.threadFaults;
+        state.counters["window_thread_cpu_ms"] = cold.threadCpuMs;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <utility>
 
 int BlockLines::poolThreads()
 {
@@ -85,7 +86,7 @@ void BlockLines::write(ExportFile &file, int first, int last, int threads, const
     if (written)
         written(first, bounds(0).second);
     for (int b = 1; b < blocks; ++b) {
-        file.appendLines(*mParts[size_t(b)]);
+        file.appendLines(std::move(*mParts[size_t(b)]));
         if (written) {
             const auto [from, to] = bounds(b);
             written(from, to);
@@ -170,7 +171,7 @@ void WindowedBlockLines::wait(Window &w, bool help)
 void WindowedBlockLines::hand(Window &w)
 {
     for (int b = 0; b < w.blocks; ++b)
-        mFile.appendLines(*w.parts[size_t(b)]);
+        mFile.appendLines(std::move(*w.parts[size_t(b)]));
     // The window's lines read nothing any more.
     w.format = nullptr;
 }

@@ -358,26 +358,40 @@ ReplacedFilesKept::~ReplacedFilesKept()
 }
 
 // The file's writes run on a thread of their own: the writer formats into one buffer while the
-// thread writes the buffer before it and has its disk writes started, so the formatting, the
-// kernel's copying and most of the disk's work overlap. The thread alone touches the file between
-// open() and the end of writing (commit or cancel), which waits for it; a failed write is kept
-// and shows at the commit, as a failure of the commit.
+// thread writes the buffers before it and has their disk writes started, so the formatting, the
+// kernel's copying and most of the disk's work overlap. A block of lines formatted apart goes to
+// the thread in its own buffer, so its bytes are copied once, by the write into the file; bytes
+// written into the file's buffer before it go first as a piece of that buffer, which the writer
+// goes on filling after the piece. The thread alone touches the file between open() and the end
+// of writing (commit or cancel), which waits for it; a failed write is kept and shows at the
+// commit, as a failure of the commit.
 struct ExportFile::Private {
     explicit Private(const QString &path) : file(path) {}
     ~Private() { stopWriter(); }
 
+    // Whose buffer a queued piece of bytes is, and where it goes once written.
+    enum class Owner {
+        File,  // one of the file's buffers: back to `spare`
+        Piece, // the start of the buffer the writer still fills: nothing to give back
+        Block, // a block's buffer taken by appendLines: back to the blocks' cache
+    };
     struct Buffer {
         char *data = nullptr;
         qsizetype capacity = 0;
         qsizetype size = 0;
+        qsizetype from = 0; // the bytes written are [from, size)
+        Owner owner = Owner::File;
     };
 
     QSaveFile file;
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<Buffer> queued;  // full buffers, oldest first, for the thread
+    std::deque<Buffer> queued;  // buffers and pieces to write, oldest first, for the thread
+    qsizetype queuedBytes = 0;  // their bytes
+    bool writing = false;       // the thread holds one it took from the queue
     std::vector<Buffer> spare;  // buffers the thread has written, for the writer to reuse
     int buffers = 1;            // buffers made so far (the writer's own included)
+    qsizetype handed = 0;       // the bytes at the start of the writer's buffer already queued
     bool stopping = false;
     std::atomic<bool> failed{false};
     int failure = 0;            // the system's error number of the first failed step (0: none known)
@@ -386,31 +400,57 @@ struct ExportFile::Private {
     bool aside = false;         // the last commit was started aside (until the next open)
     bool committedAside = false; // its result
     qint64 written = 0;         // bytes handed to the file so far (the thread's count)
-    qint64 previousSize = 0;    // bytes of the buffer written before the last one
+    qint64 started = 0;         // bytes whose disk writes have been started
+    qint64 previousStart = 0;   // the range started before the last one: [previousStart, started')
+    qint64 previousSize = 0;
 
-    // Up to eight megabytes wait for the disk before the writer waits for it.
+    // Up to eight of the file's buffers are made, and up to sixteen megabytes wait for the disk
+    // before the writer waits for it.
     static constexpr int MaxBuffers = 8;
+    static constexpr qsizetype MaxQueuedBytes = 16 << 20;
 
     void writeBuffer(const Buffer &buffer)
     {
         if (failed.load(std::memory_order_relaxed))
             return;
-        if (file.write(buffer.data, buffer.size) != buffer.size || !file.flush()) {
+        const qsizetype size = buffer.size - buffer.from;
+        if (file.write(buffer.data + buffer.from, size) != size || !file.flush()) {
             noteFailure();
             return;
         }
+        written += size;
 #ifdef Q_OS_LINUX
-        // The commit syncs the file to disk: the disk writes of this buffer start now, and those
-        // of the one before are waited for here, so the sync at the end finds little left to do.
-        // A failure here shows again at the commit's sync.
+        // The commit syncs the file to disk: the disk writes of each megabyte written start once
+        // it is there, and those of the megabyte before are waited for then, so the sync at the
+        // end finds little left to do. A failure here shows again at the commit's sync.
+        if (written - started < kFlushSize)
+            return;
         const int fd = file.handle();
-        ::sync_file_range(fd, written, buffer.size, SYNC_FILE_RANGE_WRITE);
+        ::sync_file_range(fd, started, written - started, SYNC_FILE_RANGE_WRITE);
         if (previousSize > 0)
-            ::sync_file_range(fd, written - previousSize, previousSize,
+            ::sync_file_range(fd, previousStart, previousSize,
                               SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        previousStart = started;
+        previousSize = written - started;
+        started = written;
 #endif
-        written += buffer.size;
-        previousSize = buffer.size;
+    }
+
+    // Gives a buffer that was written (or dropped) back to where it came from; under `mutex`.
+    void giveBack(Buffer buffer)
+    {
+        switch (buffer.owner) {
+        case Owner::File:
+            buffer.size = 0;
+            buffer.from = 0;
+            spare.push_back(buffer);
+            break;
+        case Owner::Piece:
+            break;
+        case Owner::Block:
+            blockBufferCache().give(buffer.data, buffer.capacity);
+            break;
+        }
     }
 
     void run()
@@ -420,25 +460,41 @@ struct ExportFile::Private {
             changed.wait(lock, [this] { return stopping || !queued.empty(); });
             if (queued.empty())
                 return; // stopping with nothing left
-            Buffer buffer = queued.front();
+            const Buffer buffer = queued.front();
             queued.pop_front();
+            writing = true;
             lock.unlock();
             writeBuffer(buffer);
             lock.lock();
-            buffer.size = 0;
-            spare.push_back(buffer);
+            writing = false;
+            queuedBytes -= buffer.size - buffer.from;
+            giveBack(buffer);
             changed.notify_all();
         }
+    }
+
+    // Queues bytes for the thread (started by the first), after waiting while too many wait.
+    void queue(std::unique_lock<std::mutex> &lock, const Buffer &buffer)
+    {
+        if (!writer.joinable())
+            writer = std::thread([this] { run(); });
+        changed.wait(lock, [this] { return queuedBytes < MaxQueuedBytes || queued.empty(); });
+        queued.push_back(buffer);
+        queuedBytes += buffer.size - buffer.from;
+        changed.notify_all();
+    }
+
+    void queue(const Buffer &buffer)
+    {
+        std::unique_lock lock(mutex);
+        queue(lock, buffer);
     }
 
     // Hands a full buffer to the thread and gives the one to fill next.
     Buffer handOver(const Buffer &full)
     {
         std::unique_lock lock(mutex);
-        if (!writer.joinable())
-            writer = std::thread([this] { run(); });
-        queued.push_back(full);
-        changed.notify_all();
+        queue(lock, full);
         if (spare.empty() && buffers < MaxBuffers) {
             ++buffers;
             lock.unlock();
@@ -451,6 +507,13 @@ struct ExportFile::Private {
         Buffer next = spare.back();
         spare.pop_back();
         return next;
+    }
+
+    // Waits until everything queued has been written (the thread goes on).
+    void drain()
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return queued.empty() && !writing; });
     }
 
     // Keeps the system's reason of the step that just failed (the first one's only).
@@ -478,13 +541,13 @@ struct ExportFile::Private {
     {
         {
             std::lock_guard lock(mutex);
-            for (Buffer &b : queued) {
-                b.size = 0;
-                spare.push_back(b);
-            }
+            for (const Buffer &b : queued)
+                giveBack(b);
             queued.clear();
+            queuedBytes = 0;
         }
         stopWriter();
+        handed = 0;
     }
 
     // Waits for a commit started aside, if any.
@@ -560,6 +623,8 @@ bool ExportFile::open()
     d->failed = false;
     d->failure = 0;
     d->written = 0;
+    d->started = 0;
+    d->previousStart = 0;
     d->previousSize = 0;
     errno = 0;
     if (d->file.open(QIODevice::WriteOnly))
@@ -849,10 +914,19 @@ void ExportBytes::appendDate(int year, int month, int day, QChar separator)
 
 void ExportFile::full()
 {
-    const Private::Buffer next = d->handOver({mData, mCapacity, mSize});
+    const Private::Buffer next = d->handOver({mData, mCapacity, mSize, d->handed, Private::Owner::File});
+    d->handed = 0;
     mData = next.data;
     mCapacity = next.capacity;
     mSize = 0;
+}
+
+void ExportFile::grow(qsizetype n)
+{
+    // A piece of the buffer may be queued still: the buffer moves only once it has been written.
+    if (d->handed > 0)
+        d->drain();
+    ExportBytes::grow(n);
 }
 
 void ExportFile::appendLines(const ExportBytes &block)
@@ -871,6 +945,27 @@ void ExportFile::appendLines(const ExportBytes &block)
             full();
     }
     mLines += block.lines();
+}
+
+void ExportFile::appendLines(ExportBytes &&block)
+{
+    // Below this a block is copied: its own write would cost more than the copy.
+    constexpr qsizetype kTakenFrom = 16 << 10;
+    if (block.mSize < kTakenFrom) {
+        appendLines(static_cast<const ExportBytes &>(block));
+    } else {
+        // The bytes written into the file's buffer since its last piece went go first.
+        if (mSize > d->handed) {
+            d->queue({mData, mCapacity, mSize, d->handed, Private::Owner::Piece});
+            d->handed = mSize;
+        }
+        d->queue({block.mData, block.mCapacity, block.mSize, 0, Private::Owner::Block});
+        mLines += block.mLines;
+        block.mData = nullptr;
+        block.mCapacity = 0;
+    }
+    block.mSize = 0;
+    block.mLines = 0;
 }
 
 void ExportFile::commitAside()
@@ -893,13 +988,15 @@ bool ExportFile::commitHere()
     d->stopWriter();
     if (!d->file.isOpen())
         return false;
-    if (!d->failed && mSize > 0 && d->file.write(mData, mSize) != mSize)
+    const qsizetype left = mSize - d->handed;
+    if (!d->failed && left > 0 && d->file.write(mData + d->handed, left) != left)
         d->noteFailure();
     // The last bytes may still be in the file's own buffer: a commit takes a failure to write
     // them for a success and keeps the file cut short, so they are written out here first.
     if (!d->failed && !d->file.flush())
         d->noteFailure();
     mSize = 0;
+    d->handed = 0;
     if (d->failed) {
         const int failure = d->failure;
         d->file.cancelWriting();

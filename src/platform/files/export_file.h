@@ -108,6 +108,7 @@ public:
     QByteArrayView bytes() const { return QByteArrayView(mData, mSize); }
 
 protected:
+    friend class ExportFile;
     // Room for `n` more bytes at mData + mSize.
     char *room(qsizetype n)
     {
@@ -115,7 +116,7 @@ protected:
             grow(n);
         return mData + mSize;
     }
-    void grow(qsizetype n);
+    virtual void grow(qsizetype n);
     // Called at the end of a line once mFullAt bytes are held.
     virtual void full() {}
 
@@ -152,6 +153,10 @@ public:
     bool open();
     // The lines of a block built apart, after those written so far.
     void appendLines(const ExportBytes &block);
+    // The same, the block's bytes taken rather than copied: its buffer goes to the file's writer
+    // thread as it is (one under 16 KB is copied), and the block is left empty, to be
+    // filled again on a buffer of its own.
+    void appendLines(ExportBytes &&block);
     // Writes what is left and replaces the file; false when any write failed (nothing is kept).
     // After commitAside(), waits for that commit and gives its result.
     bool commit();
@@ -172,6 +177,7 @@ public:
 
 private:
     void full() override;
+    void grow(qsizetype n) override;
     bool commitHere();
     struct Private;
     Private *d;

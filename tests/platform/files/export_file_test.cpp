@@ -18,6 +18,7 @@
 #include <limits>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #ifdef Q_OS_LINUX
@@ -256,6 +257,83 @@ TEST(ExportFiles, LargeFilesWholeInOrder)
         f.endLine();
         ASSERT_TRUE(f.commit());
         EXPECT_TRUE(readBytes(localFile(name)) == line + "\r\n") << line.size();
+    }
+}
+
+// Blocks whose bytes the file takes (rather than copies) go in their place among the lines
+// written straight into the file: after the lines in the file's buffer, across its flushes,
+// before a line too long for its buffer, small ones copied; a block taken is left empty and is
+// filled again. A cancel drops whatever was taken and keeps the earlier file.
+TEST(ExportFiles, TakenBlocksGoInTheirPlace)
+{
+    TestEnvironment env;
+    QDir().mkpath(localFile(kFolder));
+    const QString name = kFolder + QStringLiteral("blocos.txt");
+    enum Kind { Own, Block, Long };
+    struct Step {
+        Kind kind;
+        int count; // lines, or the long line's bytes
+    };
+    struct Case {
+        const char *name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"a block first", {{Block, 3000}, {Own, 10}}},
+        {"lines, blocks and lines", {{Own, 5}, {Block, 3000}, {Own, 5}, {Block, 4000}, {Block, 2500}, {Own, 3}}},
+        {"small blocks among lines", {{Own, 3}, {Block, 10}, {Own, 3}, {Block, 1}, {Block, 3000}, {Block, 7}}},
+        {"across the buffer's flushes", {{Own, 40000}, {Block, 60000}, {Own, 60000}, {Block, 3000}, {Own, 70000}}},
+        {"a long line after a block", {{Own, 10}, {Block, 3000}, {Long, 3 << 20}, {Own, 10}, {Block, 3000}}},
+        {"blocks only", {{Block, 3000}, {Block, 50000}, {Block, 3000}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray expected;
+        qint64 lines = 0;
+        const auto write = [&](ExportFile &f, char mark) {
+            ExportBytes block;
+            int n = 0;
+            for (const Step &step : c.steps) {
+                if (step.kind == Long) {
+                    const QByteArray line(step.count, mark);
+                    f.appendLatin1(line.constData(), line.size());
+                    f.endLine();
+                    expected += line + "\r\n";
+                    ++lines;
+                    continue;
+                }
+                ExportBytes &out = step.kind == Own ? static_cast<ExportBytes &>(f) : block;
+                const QByteArray prefix = QByteArray(step.kind == Own ? "propria;" : "bloco;") + mark + ';';
+                for (int i = 0; i < step.count; ++i, ++n) {
+                    out.appendLatin1(prefix.constData(), prefix.size());
+                    out.appendInteger(n, 8);
+                    out.endLine();
+                    expected += prefix + QByteArray::number(n).rightJustified(8, '0') + "\r\n";
+                }
+                lines += step.count;
+                if (step.kind == Block) {
+                    f.appendLines(std::move(block));
+                    EXPECT_TRUE(block.bytes().isEmpty());
+                    EXPECT_EQ(block.lines(), 0);
+                }
+            }
+        };
+        {
+            ExportFile f(name);
+            ASSERT_TRUE(f.open());
+            write(f, 'a');
+            EXPECT_EQ(f.lines(), lines);
+            ASSERT_TRUE(f.commit());
+        }
+        EXPECT_TRUE(readBytes(localFile(name)) == expected);
+        const QByteArray committed = expected;
+        {
+            ExportFile f(name);
+            ASSERT_TRUE(f.open());
+            write(f, 'b');
+            f.cancel();
+        }
+        EXPECT_TRUE(readBytes(localFile(name)) == committed);
     }
 }
 
