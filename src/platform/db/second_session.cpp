@@ -232,8 +232,19 @@ bool changesSessionState(const QString &text, bool body = false)
 
 SecondSession::~SecondSession() = default;
 
+void SecondSession::setBulkReads(bool bulk)
+{
+    const bool starts = bulk && !mBulkReads;
+    if (starts)
+        ++mBulkStretch;
+    mBulkReads = bulk;
+    if (starts)
+        startLogin();
+}
+
 void SecondSession::firstClosed()
 {
+    mLogin = {}; // a login on its way is waited for and dropped with the rest
     drop();
     mRefused = false;
 }
@@ -252,7 +263,7 @@ bool SecondSession::mayRead(const SqlStatement &statement, int maxRows) const
            && isPlainRead(statement.text);
 }
 
-bool SecondSession::open()
+bool SecondSession::login(PgLogin &login) const
 {
     // The same login as the first session: its server and port as the data source names them, its
     // database and user as the server reports them, its password as given or kept in the source.
@@ -265,7 +276,6 @@ bool SecondSession::open()
     if (!who.exec(QStringLiteral("SELECT current_database(), session_user, inet_server_addr()::text, inet_server_port()"))
         || !who.next())
         return false;
-    PgLogin login;
     login.database = who.value(0).toString();
     login.user = who.value(1).toString();
     login.host = firstDataSourceValue(dsn, {"Servername", "Server"});
@@ -277,9 +287,37 @@ bool SecondSession::open()
     login.password = target.password.isEmpty() ? firstDataSourceValue(dsn, {"Password", "PWD"}) : target.password;
     login.sslMode = firstDataSourceValue(dsn, {"SSLmode", "sslmode"});
     who.finish();
+    return true;
+}
+
+void SecondSession::startLogin()
+{
+    if (mLogin.valid() || (mCopy && mCopy->isOpen()) || mFirst.dialect() != SqlDialect::PostgreSql || mRefused
+        || mSessionBound || !pgCopyReadsEnabled() || !mFirst.isOpen() || mFirst.runningAside())
+        return;
+    PgLogin first;
+    if (!login(first))
+        return;
+    // The new session is the thread's alone until the future hands it over.
+    mLogin = std::async(std::launch::async, [first] {
+        auto session = std::make_unique<PgCopySession>();
+        QString message;
+        return session->open(first, message) ? std::move(session) : std::unique_ptr<PgCopySession>();
+    });
+}
+
+bool SecondSession::open()
+{
+    if (mLogin.valid()) {
+        mCopy = mLogin.get();
+        return mCopy != nullptr;
+    }
+    PgLogin first;
+    if (!login(first))
+        return false;
     auto session = std::make_unique<PgCopySession>();
     QString message;
-    if (!session->open(login, message))
+    if (!session->open(first, message))
         return false;
     mCopy = std::move(session);
     return true;
