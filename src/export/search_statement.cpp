@@ -132,7 +132,11 @@ SearchStatement buildSearchStatement(const SearchSelection &selection, const Fil
            + selection.dataFinalLiteral;
     sql += QStringLiteral("  AND VLR_LANC > 0  ");
     sql += filter.text;
-    sql += QStringLiteral("  ORDER BY ") + QStringLiteral(" CD_MOVIMENTO ") + QStringLiteral(" ,CD_LANC ");
+    // Kind and entry number, then the entry's rows the same way on every back end and at every
+    // search of unchanged rows: by branch and side. The entry number and the side are the work
+    // table's key, so no two rows are left to the database's choice.
+    sql += QStringLiteral("  ORDER BY ") + QStringLiteral(" CD_MOVIMENTO ") + QStringLiteral(" ,CD_LANC ")
+           + QStringLiteral(" ,CTB_EXP_MOV.CD_EMP ,CTB_EXP_MOV.CD_FILIAL ,CTB_EXP_MOV.TP_TRANSA ");
     out.text = sql;
     return out;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The statement of the review-grid search: the forty fields of the work table's rows for the
 // ticked branches and kinds and the period, with the value, title and document filter, ordered
-// by kind and entry number. Written in the SQL Server dialect, as the program's statements are.
+// by kind and entry number, an entry's rows by branch and side. Written in the SQL Server dialect,
+// as the program's statements are.
 #include "export/value_filter.h"
 
 #include <QList>

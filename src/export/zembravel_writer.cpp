@@ -12,15 +12,19 @@
 #include "platform/files/block_lines.h"
 #include "platform/text/vb_format.h"
 #include "platform/text/win1252.h"
+#include "platform/ui/paint_pump.h"
 
 #include <QHash>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <exception>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -279,7 +283,10 @@ private:
 };
 
 // Credit accounts of credit rows by entry (column 8) and by document (column 19), built once on
-// the first apportioned debit row.
+// the first apportioned debit row. The build reads every row of the grid (a month's take a fair
+// part of a second on a busy machine): where the grid may be read by two threads at once it runs
+// on a thread of its own while this one keeps the window painted (paint and timer events, no user
+// input), else here in steps of rows with the window painted between them.
 class CreditIndex {
 public:
     CreditIndex(const ReviewGridCells &grid, bool contaReduzida) : mGrid(grid), mContaReduzida(contaReduzida) {}
@@ -310,16 +317,16 @@ public:
     }
 
 private:
+    static constexpr int kStepRows = 8192;
+
     QString account(int row) const
     {
         return mGrid.cell(row, mContaReduzida ? ReviewCol::CntReduzida : ReviewCol::ContaContabil);
     }
-    void build()
+    // The credit rows of [from, to) into the index, in row order.
+    void index(int from, int to)
     {
-        if (mBuilt)
-            return;
-        mBuilt = true;
-        for (int r = 0; r < mGrid.rowCount(); ++r) {
+        for (int r = from; r < to; ++r) {
             if (mGrid.cellIsEmpty(r, ReviewCol::Filial) || mGrid.cell(r, ReviewCol::Transa) != QLatin1String("C"))
                 continue;
             const QString lanc = mGrid.cell(r, ReviewCol::CdLanc);
@@ -329,6 +336,32 @@ private:
             if (!doc.isEmpty())
                 mByDocument[doc].append(r);
         }
+    }
+    void build()
+    {
+        if (mBuilt)
+            return;
+        mBuilt = true;
+        const int rows = mGrid.rowCount();
+        PaintPump pump;
+        if (!mGrid.concurrentReads()) {
+            for (int from = 0; from < rows; from += kStepRows) {
+                index(from, std::min(rows, from + kStepRows));
+                pump.step();
+            }
+            return;
+        }
+        // The index is this object's alone until the thread is joined; the grid is only read.
+        std::packaged_task<void()> task([this, rows] { index(0, rows); });
+        std::future<void> built = task.get_future();
+        std::thread builder(std::move(task));
+        struct Join {
+            std::thread &thread;
+            ~Join() { thread.join(); }
+        } join{builder};
+        while (built.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+            pump.step();
+        built.get(); // what the build raised, here
     }
 
     const ReviewGridCells &mGrid;

@@ -94,7 +94,7 @@ enum RowPlan : quint8 {
     HeaderX = 1,
     HeaderV = 2,
     Line = 4,
-    RememberedDebit = 8 // a group X credit: its debit is its entry's debit account
+    EntryDebit = 8 // a group X credit: its debit account is its own entry's debit account
 };
 
 } // namespace
@@ -123,7 +123,7 @@ void ExportarLayoutDominio(LayoutRun &run)
     // Each row's plan, and for a group X credit the row whose account is its debit account (-1:
     // none, which counts as 0).
     std::vector<quint8> plan(size_t(rows), 0);
-    std::vector<int> lembrado(size_t(rows), -1);
+    std::vector<int> debitoDoLancamento(size_t(rows), -1);
 
     const bool written = writeWhole(file, run, [&] {
         BatchKey chave, nova;
@@ -176,8 +176,8 @@ void ExportarLayoutDominio(LayoutRun &run)
                 if (!(nova == chave))
                     p |= HeaderX;
                 if (credito && !FieldFormat::roundCentsHalfEven(c.money(r, VlrLanc)).isZero()) {
-                    p |= RememberedDebit;
-                    lembrado[size_t(r)] = debitOfEntry(r);
+                    p |= EntryDebit;
+                    debitoDoLancamento[size_t(r)] = debitOfEntry(r);
                 } else {
                     p &= ~Line;
                     if (debito)
@@ -246,8 +246,8 @@ void ExportarLayoutDominio(LayoutRun &run)
             out.appendUnits(FieldFormat::roundCentsHalfEven(c.money(r, VlrLanc)).units(), 2, decimal);
             out.append(';');
             // Each account view is written before the next is read: they may share `buffer`.
-            if (p & RememberedDebit) {
-                const int debitRow = lembrado[size_t(r)];
+            if (p & EntryDebit) {
+                const int debitRow = debitoDoLancamento[size_t(r)];
                 const QStringView debito = debitRow < 0 ? QStringView() : c.textView(debitRow, contaCol, buffer);
                 FieldFormat::appendZeroPattern(out, debito.trimmed().isEmpty() ? QStringView(u"0") : debito, 7);
             } else if (debito) {

@@ -57,7 +57,8 @@ const QString kWhere = QStringLiteral(
     "  WHERE CD_FILIAL_EXPORT IN (1,2,3)  AND CD_MOVIMENTO IN (2,4)  AND DT_MOV BETWEEN '2026-03-01' AND '2026-03-31'"
     "  AND VLR_LANC > 0  ");
 
-const QString kOrder = QStringLiteral("  ORDER BY  CD_MOVIMENTO  ,CD_LANC ");
+const QString kOrder = QStringLiteral(
+    "  ORDER BY  CD_MOVIMENTO  ,CD_LANC  ,CTB_EXP_MOV.CD_EMP ,CTB_EXP_MOV.CD_FILIAL ,CTB_EXP_MOV.TP_TRANSA ");
 
 TEST(PesquisarLancamentos, WholeStatementWithoutFilter)
 {

@@ -10,8 +10,12 @@
 #include "suite/suite_procedures.h"
 #include "writers_test_support.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QSqlDatabase>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
 #include <limits>
 
 namespace {
@@ -187,6 +191,64 @@ TEST_F(ZembravelWriter, EmptyDocumentSkipsOnlyTheSameEntry)
                            "\"\",\"502\",\"200\",\"10/03/2026\",\"40,00\",\"8\",\"\",\"\",\"H\",\"Nr. Doc. Não encontrado\"",
                            "\"\",\"300\",\"\",\"10/03/2026\",\"100,00\",\"\",\"\",\"\",\"H\",\"Nr. Doc. Não encontrado\"",
                            "\"\",\"\",\"200\",\"10/03/2026\",\"100,00\",\"\",\"\",\"\",\"H\",\"Nr. Doc. Não encontrado\""}));
+}
+
+// The credit index of an apportioned debit row reads every row of the grid: where two threads may
+// read the grid it is built aside while the window's events (its paints, its timers) go on. Here
+// the grid lets the index read its rows only once an event posted when the shares were read has
+// run: on the window's thread without its events the build would wait for it in vain.
+class RowsAfterEvents final : public ReviewGridCells {
+public:
+    explicit RowsAfterEvents(const QList<ReviewRow> &rows) : mRows(rows) {}
+    int rowCount() const override { return mRows.rowCount(); }
+    QString cell(int row, int col) const override { return mRows.cell(row, col); }
+    bool cellIsEmpty(int row, int col) const override
+    {
+        if (col == ReviewCol::Filial && mArmed.exchange(false)) {
+            QDeadlineTimer deadline(20000);
+            while (!mEventsRan && !deadline.hasExpired())
+                QThread::msleep(5);
+            mReadAfterEvents = mEventsRan.load();
+        }
+        return mRows.cellIsEmpty(row, col);
+    }
+    bool concurrentReads() const override { return true; }
+
+    // From now on the next row the index reads waits for the window's events to run once.
+    void arm()
+    {
+        mArmed = true;
+        QTimer::singleShot(0, [this] { mEventsRan = true; });
+    }
+    bool readAfterEvents() const { return mReadAfterEvents; }
+
+private:
+    ReviewTableCells mRows;
+    mutable std::atomic<bool> mArmed{false};
+    std::atomic<bool> mEventsRan{false};
+    mutable std::atomic<bool> mReadAfterEvents{false};
+};
+
+TEST_F(ZembravelWriter, CreditIndexIsBuiltWhileTheWindowsEventsRun)
+{
+    const auto row = [](const char *side, const char *conta) {
+        return gridEntry("001", side, "10/03/2026", "100,00", conta, "2.2", "H")
+            .set(ReviewCol::CdLanc, "30")
+            .set(ReviewCol::CentroCusto, "Sim");
+    };
+    const QList<ReviewRow> rows{row("D", "300"), row("C", "200")};
+    RowsAfterEvents grid(rows);
+    const ZembravelShareReader shares = sharesFor({"30"});
+    ExportedItems items;
+    ASSERT_TRUE(writeZembravelFile(grid, options(), items, {}, [&](const BoundStatement &statement) {
+                    grid.arm();
+                    return shares(statement);
+                }).written);
+    EXPECT_TRUE(grid.readAfterEvents());
+    // The shares of the debit row carry the credit row's account, which the index found.
+    EXPECT_EQ(fileLines(),
+              (QStringList{"\"\",\"501\",\"200\",\"10/03/2026\",\"60,00\",\"7\",\"\",\"\",\"H\",\"Nr. Doc. Não encontrado\"",
+                           "\"\",\"502\",\"200\",\"10/03/2026\",\"40,00\",\"8\",\"\",\"\",\"H\",\"Nr. Doc. Não encontrado\""}));
 }
 
 // The two sides of an apportioned entry share its number; the side the database marks as

@@ -62,9 +62,10 @@ TEST_F(DominioWriter, GroupsAndBatchHeaders)
     EXPECT_EQ(progress.first(), std::pair(0, 14));
 }
 
-// The remembered debit account: an analytic account as it stands, an empty one as 0; a credit of
-// value 0 or a row of another side leaves it.
-TEST_F(DominioWriter, RememberedDebitAccount)
+// A credit line's debit account, its own entry's (the entry's last debit row before it): an analytic
+// account as it stands, an empty one as 0; a credit of value 0 or a row of neither side between
+// them does not change it.
+TEST_F(DominioWriter, EntryDebitAccount)
 {
     run.contaReduzida = false;
     SideRow analytic = dominioRow("D", "X", 3, "5.00", "", "A");

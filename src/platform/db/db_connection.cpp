@@ -1077,13 +1077,15 @@ bool DbConnection::readByCopy(const SqlStatement &statement, int maxRows, Outcom
 {
     if (!mSecond.mayRead(statement, maxRows))
         return false;
-    // The columns as the driver describes them, from the statement made to return no rows.
+    // The columns as the driver describes them, from the statement made to return no rows: under
+    // a false condition, which the server settles while planning (under LIMIT 0 it would still
+    // run a sorted statement's input).
     QList<DbColumn> columns;
     {
         QSqlQuery probe(database());
         probe.setForwardOnly(true);
         probe.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        if (!probe.exec(QStringLiteral("SELECT * FROM (") + statement.text + QStringLiteral("\n) AS q LIMIT 0")))
+        if (!probe.exec(QStringLiteral("SELECT * FROM (") + statement.text + QStringLiteral("\n) AS q WHERE false")))
             return false;
         const QSqlRecord record = probe.record();
         for (int i = 0; i < record.count(); ++i)

@@ -1,6 +1,7 @@
 #pragma once
 // The second session of a PostgreSQL connection's bulk reads (DbConnection::setBulkReads): a
-// session of the same login, opened at the first bulk read, through which the plain reads fetch
+// session of the same login, whose login starts aside when bulk reads are turned on (else at the
+// first bulk read), through which the plain reads fetch
 // their rows as one COPY stream (pg_copy_read.h), with the first session's settings copied to it.
 // It also keeps track of whether the first session made something of its own that a second one
 // lacks (a temporary object not named "#...", a custom setting): from then on every read stays on
@@ -16,6 +17,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -31,13 +33,10 @@ public:
     SecondSession &operator=(const SecondSession &) = delete;
 
     // Bulk reads on or off; turning them on starts a stretch, whose first read copies the
-    // settings again for the prepared statements.
-    void setBulkReads(bool bulk)
-    {
-        if (bulk && !mBulkReads)
-            ++mBulkStretch;
-        mBulkReads = bulk;
-    }
+    // settings again for the prepared statements. Turning them on with no second session yet
+    // starts its login on a thread of its own, while the first read describes its columns on the
+    // first session.
+    void setBulkReads(bool bulk);
     bool bulkReads() const { return mBulkReads; }
     // Whether the first session made something of its own that a second session lacks.
     bool sessionBound() const { return mSessionBound; }
@@ -85,7 +84,13 @@ private:
     // `freshSettings`, else once a stretch of bulk reads); false when bulk reads go through the
     // driver now.
     bool ready(bool freshSettings);
+    // The login of the second session as the first session's reports it; false when it cannot be
+    // had (another provider, a connection string, a data source that converts line ends).
+    bool login(PgLogin &login) const;
+    // The second session open: the login started ahead of it taken, else one made here.
     bool open();
+    // Starts the login aside when a bulk read may come and no session is open or on its way.
+    void startLogin();
     void drop();
     // The outcome of a read here; a failed session is dropped (opened again at the next bulk read).
     Read took(const PgCopySession::Result &result, const QList<DbColumn> &columns, std::vector<RecordsetColumn> &data);
@@ -93,7 +98,10 @@ private:
     const DbConnection &mFirst;
     bool mBulkReads = false;
     bool mSessionBound = false; // the first session holds temporary objects or custom settings of its own
-    std::unique_ptr<PgCopySession> mCopy; // opened at the first bulk read
+    std::unique_ptr<PgCopySession> mCopy; // open once the first bulk read wanted it
+    // The login started when bulk reads were turned on (empty when none is on its way); its
+    // thread ends when the session is open or refused, and dropping the future waits for it.
+    std::future<std::unique_ptr<PgCopySession>> mLogin;
     bool mRefused = false;                // its login failed: bulk reads go through the driver
     qint64 mRowsRead = 0;
     quint64 mBulkStretch = 0;  // counts the stretches of bulk reads

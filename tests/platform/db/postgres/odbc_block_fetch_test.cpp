@@ -380,8 +380,73 @@ INSTANTIATE_TEST_SUITE_P(
         SessionState{"SetCustom", QStringLiteral("SET quendral.filial = '7'"),
                      QStringLiteral("SELECT current_setting('quendral.filial', true) AS v"), QStringLiteral("7")},
         SessionState{"SetConfigCustom", QStringLiteral("SELECT set_config('quendral.filial', '9', false)"),
-                     QStringLiteral("SELECT current_setting('quendral.filial', true) AS v"), QStringLiteral("9")}),
+                     QStringLiteral("SELECT current_setting('quendral.filial', true) AS v"), QStringLiteral("9")},
+        // The same, written as the server also reads it: after comments, with quoted names and in
+        // another case.
+        SessionState{"SetAfterAComment", QStringLiteral("/* filial */ SET quendral.filial = '6'"),
+                     QStringLiteral("SELECT current_setting('quendral.filial', true) AS v"), QStringLiteral("6")},
+        SessionState{"SetAfterALineComment", QStringLiteral("-- filial\nSET SESSION quendral.filial TO '5'"),
+                     QStringLiteral("SELECT current_setting('quendral.filial', true) AS v"), QStringLiteral("5")},
+        SessionState{"SetAfterNestedComments",
+                     QStringLiteral("/* fora /* dentro */ ainda fora: SELECT 1 */ SET quendral.filial = '4'"),
+                     QStringLiteral("SELECT current_setting('quendral.filial', true) AS v"), QStringLiteral("4")},
+        SessionState{"SetOfAQuotedName", QStringLiteral("set \"quendral.filial\" to '3'"),
+                     QStringLiteral("SELECT current_setting('quendral.filial', true) AS v"), QStringLiteral("3")},
+        SessionState{"SetOfQuotedParts", QStringLiteral("SET \"quendral\".\"filial\" = '2'"),
+                     QStringLiteral("SELECT current_setting('quendral.filial', true) AS v"), QStringLiteral("2")},
+        SessionState{"SetConfigQuoted", QStringLiteral("SELECT \"set_config\"('quendral.filial', '11', false)"),
+                     QStringLiteral("SELECT current_setting('quendral.filial', true) AS v"), QStringLiteral("11")},
+        SessionState{"SetConfigInABlock",
+                     QStringLiteral("DO 'BEGIN PERFORM set_config(''quendral.filial'', ''12'', false); END'"),
+                     QStringLiteral("SELECT current_setting('quendral.filial', true) AS v"), QStringLiteral("12")},
+        // Another role (one the database's owner has), which the list of settings does not show.
+        SessionState{"SetRole", QStringLiteral("/* dono */ SET ROLE pg_database_owner"),
+                     QStringLiteral("SELECT CAST(current_user AS VARCHAR(60)) AS v"), QStringLiteral("pg_database_owner")},
+        SessionState{"SelectIntoTempOfAWithAfterAComment",
+                     QStringLiteral("/* x */ WITH s AS (SELECT cd FROM t WHERE cd <= 4) SELECT cd INTO TEMP t FROM s"),
+                     QStringLiteral("SELECT COUNT(*) AS n FROM t"), QStringLiteral("4")},
+        SessionState{"SelectIntoTemporaryOfAWithExplained",
+                     QStringLiteral("EXPLAIN ANALYZE with s as (select cd from t where cd <= 6) select cd into local temporary table t from s"),
+                     QStringLiteral("SELECT COUNT(*) AS n FROM t"), QStringLiteral("6")},
+        SessionState{"TempTableAfterAComment",
+                     QStringLiteral("/* a copy */ CREATE /* short */ TEMP TABLE t AS SELECT cd FROM t WHERE cd <= 7"),
+                     QStringLiteral("SELECT COUNT(*) AS n FROM t"), QStringLiteral("7")}),
     [](const ::testing::TestParamInfo<SessionState> &info) { return std::string(info.param.name); });
+
+// Statements whose words of a temporary object or a custom setting are only in comments, texts or
+// quoted names leave nothing in the session: the reads after them still go through the second
+// session.
+struct SessionFree {
+    const char *name;
+    QString run;
+};
+
+class SessionFreeRead : public BulkRead, public ::testing::WithParamInterface<SessionFree> {};
+
+TEST_P(SessionFreeRead, GoesOnThroughTheSecondSession)
+{
+    connection.execute(GetParam().run);
+    EXPECT_FALSE(connection.sessionBound());
+    const qint64 before = connection.rowsReadByCopy();
+    bulk(QStringLiteral("SELECT cd FROM t WHERE cd <= 3"));
+    EXPECT_EQ(connection.rowsReadByCopy() - before, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Written, SessionFreeRead,
+    ::testing::Values(
+        SessionFree{"SetInAText", QStringLiteral("UPDATE t SET txt = 'SET quendral.filial = 1' WHERE cd = 1")},
+        SessionFree{"SetConfigInAText", QStringLiteral("UPDATE t SET txt = 'set_config(''quendral.filial'', ''1'')' WHERE cd = 2")},
+        SessionFree{"TempTableInAComment",
+                    QStringLiteral("UPDATE t SET nm = 'x' /* CREATE TEMP TABLE t (cd INT) */ WHERE cd = 3")},
+        SessionFree{"SelectIntoTempInALineComment",
+                    QStringLiteral("UPDATE t SET nm = 'y' -- SELECT cd INTO TEMP t FROM t\nWHERE cd = 4")},
+        SessionFree{"TemporarySchemaInAQuotedName",
+                    QStringLiteral("UPDATE t SET nm = (SELECT 'z' AS \"pg_temp.t\") WHERE cd = 5")},
+        SessionFree{"SetOfALocalSetting", QStringLiteral("SET LOCAL quendral.filial = '1'")},
+        SessionFree{"InsertIntoATableNamedTemp",
+                    QStringLiteral("CREATE TABLE temp (cd INT); INSERT INTO temp (cd) VALUES (1)")}),
+    [](const ::testing::TestParamInfo<SessionFree> &info) { return std::string(info.param.name); });
 
 // A statement that outlasts the command time-out fails as it does through the driver, once.
 TEST_F(BulkRead, TimeOutIsTheDriversTimeOut)
