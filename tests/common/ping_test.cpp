@@ -226,8 +226,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PingLoopback, AnswersAndTextsWithoutAnAddressDoNot)
 {
-    if (!icmpEchoAvailable())
+    if (!icmpEchoAvailable()) {
+        reportMissingService(QStringLiteral("an ICMP socket for this user (ping_group_range or cap_net_raw)"));
         GTEST_SKIP() << "no ICMP socket allowed to this user (ping_group_range or cap_net_raw)";
+    }
     EXPECT_TRUE(PingServidor(QStringLiteral("127.0.0.1")));
     // Texts that convert to address 0 end as not answering without reaching the network.
     EXPECT_FALSE(PingServidor(QStringLiteral("localhost")));

@@ -529,10 +529,16 @@ TEST(Aguarda, WaitsWhileWindowMessagesRun)
     EXPECT_GE(clock.elapsed(), 300);
     EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_TRUE(ran);
+    // No time to wait: it returns at once, before even a timer already due has run.
+    bool due = false;
+    QTimer::singleShot(0, [&due] { due = true; });
     clock.restart();
     Aguarda(0);
     Aguarda(-1);
-    EXPECT_LT(clock.elapsed(), 100);
+    EXPECT_FALSE(due);
+    EXPECT_LT(clock.elapsed(), 2000);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(due);
 }
 
 TEST(Hourglass, OneAbsoluteState)

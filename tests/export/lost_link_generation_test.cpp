@@ -57,6 +57,8 @@ TEST_P(GenerationLostLink, AFileThatCannotBeWrittenIsNamedOnceAndTheNextGenerati
     for (const FileFault &fault : faults) {
         SCOPED_TRACE(fault.name);
         if (!fault.breakFile(file)) {
+            reportMissingService(QStringLiteral("a file system and rights that break the file so (%1)")
+                                     .arg(QLatin1String(fault.name)));
             std::cout << "[ left out ] " << fault.name << ": this machine cannot break the file so\n";
             continue;
         }

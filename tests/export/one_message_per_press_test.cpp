@@ -154,8 +154,10 @@ TEST_P(OneMessagePerPress, ADatabaseFileThatCannotBeWrittenIsSaidNotToOpen)
 {
     const QString file = Paths::localPath(gBancoDados);
     gConexao->close();
-    if (!setImmutable(file, true))
+    if (!setImmutable(file, true)) {
+        reportMissingService(QStringLiteral("a file system and rights that make a file immutable"));
         GTEST_SKIP() << "this machine cannot make the file immutable";
+    }
     struct Repair {
         QString file;
         ~Repair() { setImmutable(file, false); }

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -76,6 +77,18 @@ int TcpRelay::accepted()
     return mAccepted;
 }
 
+void TcpRelay::markSessionsSending(const QByteArray &text)
+{
+    const std::lock_guard<std::mutex> lock(mMutex);
+    mMark = text;
+}
+
+int TcpRelay::marked()
+{
+    const std::lock_guard<std::mutex> lock(mMutex);
+    return mMarked;
+}
+
 void TcpRelay::cut()
 {
     command(Command::Cut);
@@ -135,17 +148,30 @@ void TcpRelay::acceptOne()
         closeSocket(client);
         return;
     }
-    mPairs.push_back({client, server});
+    mPairs.push_back({client, server, {}, false});
     const std::lock_guard<std::mutex> lock(mMutex);
     ++mAccepted;
 }
 
-bool TcpRelay::forward(int from, int to)
+bool TcpRelay::forward(int from, int to, Pair *fromClient)
 {
     char buffer[65536];
     const ssize_t n = ::recv(from, buffer, sizeof buffer, 0);
     if (n <= 0)
         return false;
+    if (fromClient && !fromClient->marked) {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        if (!mMark.isEmpty()) {
+            std::string seen = fromClient->tail;
+            seen.append(buffer, size_t(n));
+            const std::string mark = mMark.toStdString();
+            if (seen.find(mark) != std::string::npos) {
+                fromClient->marked = true;
+                ++mMarked;
+            }
+            fromClient->tail = seen.substr(seen.size() - std::min(seen.size(), mark.size() - 1));
+        }
+    }
     for (ssize_t sent = 0; sent < n;) {
         const ssize_t m = ::send(to, buffer + sent, size_t(n - sent), MSG_NOSIGNAL);
         if (m <= 0)
@@ -188,12 +214,12 @@ void TcpRelay::run()
         }
         std::vector<Pair> kept;
         for (size_t i = 0; i < mPairs.size(); ++i) {
-            Pair pair = mPairs[i];
+            Pair &pair = mPairs[i];
             const short clientEvents = fds[firstPair + 2 * i].revents;
             const short serverEvents = fds[firstPair + 2 * i + 1].revents;
             bool alive = true;
             if (clientEvents & (POLLIN | POLLHUP | POLLERR))
-                alive = forward(pair.client, pair.server);
+                alive = forward(pair.client, pair.server, &pair);
             if (alive && (serverEvents & (POLLIN | POLLHUP | POLLERR)))
                 alive = forward(pair.server, pair.client);
             if (alive) {

@@ -3,10 +3,12 @@
 // program's data source names the relay's port, and the test makes the server seem down and back
 // without touching the real one. cut() closes every relayed connection and stops accepting (a
 // connect is refused, as by a stopped server); restore() accepts again on the same port.
+#include <QByteArray>
 #include <QString>
 
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -22,6 +24,10 @@ public:
     int port() const { return mPort; }
     // Connections relayed since the start.
     int accepted();
+    // Of the connections relayed from now on, counts those whose client sends `text` (a statement
+    // of their own tells them apart from the others); marked() is that count.
+    void markSessionsSending(const QByteArray &text);
+    int marked();
 
     // Both return once the relay has done it.
     void cut();
@@ -32,13 +38,16 @@ private:
     struct Pair {
         int client;
         int server;
+        // The last bytes the client sent, where the marking text may have begun.
+        std::string tail;
+        bool marked = false;
     };
     void run();
     void command(Command c);
     void openListener();
     void closeAll();
     void acceptOne();
-    bool forward(int from, int to);
+    bool forward(int from, int to, Pair *fromClient = nullptr);
 
     QString mHost;
     int mTargetPort;
@@ -50,6 +59,8 @@ private:
     std::condition_variable mDone;
     Command mCommand = Command::None;
     int mAccepted = 0;
+    QByteArray mMark;
+    int mMarked = 0;
     std::thread mThread;
 };
 

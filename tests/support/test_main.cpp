@@ -1,5 +1,6 @@
 // Entry point of every test program: a QApplication (offscreen in CTest) and GoogleTest.
 #include "common/widgets/install_dialogs.h"
+#include "export/generation_wait.h"
 #include "suite/suite_procedures.h"
 
 #include <QApplication>
@@ -22,5 +23,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     installWidgetDialogs();
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // As the program's end does: a generation's wait watch still looking (its session hanging on
+    // a server that no longer answered) ends while the application object and the database
+    // drivers still exist.
+    joinGenerationWaitWatches();
+    return result;
 }

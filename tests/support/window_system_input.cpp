@@ -5,23 +5,10 @@
 #include <QString>
 #include <QWidget>
 #include <QWindow>
-
-// The window system's own entry into Qt's event queue, as QtGui exports it (its header comes
-// with Qt's private development files, which this machine does not have): the asynchronous
-// delivery queues the event; the event loop hands it on when it next takes user input.
-class QWindowSystemInterface {
-public:
-    struct AsynchronousDelivery {};
-    template <typename Delivery>
-    static bool handleMouseEvent(QWindow *window, const QPointF &local, const QPointF &global, Qt::MouseButtons state,
-                                 Qt::MouseButton button, QEvent::Type type, Qt::KeyboardModifiers mods,
-                                 Qt::MouseEventSource source);
-    template <typename Delivery>
-    static bool handleKeyEvent(QWindow *window, QEvent::Type type, int key, Qt::KeyboardModifiers mods,
-                               const QString &text, bool autorep, ushort count);
-    template <typename Delivery>
-    static bool handleCloseEvent(QWindow *window);
-};
+// The window system's own entry into Qt's event queue (Qt's platform interface, from its private
+// development files): the asynchronous delivery queues the event; the event loop hands it on when
+// it next takes user input.
+#include <qpa/qwindowsysteminterface.h>
 
 namespace {
 

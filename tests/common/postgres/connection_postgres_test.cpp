@@ -16,8 +16,10 @@ TEST(PostgresConnection, ConectaBancoPingsTheServerAndOpensTheDataSource)
 {
     if (!PostgresTestServer::available())
         GTEST_SKIP() << "no PostgreSQL server in the environment";
-    if (!icmpEchoAvailable())
+    if (!icmpEchoAvailable()) {
+        reportMissingService(QStringLiteral("an ICMP socket for this user (ping_group_range or cap_net_raw)"));
         GTEST_SKIP() << "no ICMP socket allowed to this user (ping_group_range or cap_net_raw)";
+    }
 
     TestEnvironment env;
     ScriptedMessageBoxes boxes;

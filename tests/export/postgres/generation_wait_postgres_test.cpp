@@ -66,8 +66,9 @@ TEST(GenerationWaitWatch, ASilentServerLeavesNoThreadPastTheReleaseRoutine)
         QThread::msleep(200);
         EXPECT_FALSE(watch.waiting());
     }
-    // The window did not wait for the session beyond the watch's own short wait.
-    EXPECT_LT(clock.elapsed(), 3000);
+    // The window did not wait for the session, which cannot end before its login time-out: the
+    // watch's end left its thread still opening it.
+    EXPECT_GT(threadsOfTheProcess(), before) << "the watch's end waited " << clock.elapsed() << " ms";
     // The thread ends within its session's login time-out, and the release routine joins it.
     const int limitMs = (GenerationWaitWatch::SessionTimeoutSeconds + 4) * 1000;
     while (threadsOfTheProcess() > before && clock.elapsed() < limitMs)

@@ -6,6 +6,7 @@
 #include "db_test_support.h"
 #include "export/export_dispatch.h"
 #include "export/export_lock.h"
+#include "export/generation_wait.h"
 #include "export/generation_statements.h"
 #include "export/zembravel_writer.h"
 #include "export_window_fixture.h"
@@ -162,10 +163,14 @@ TEST_P(WindowAfterAFailedConnection, TheServerAwayDuringGerarThenBackCostsNoWind
     // Back: the next press opens the connection again, and the window works on.
     relay->restore();
     errors.clear();
+    // A generation that lasts opens a session of its wait watch besides, as long as the machine
+    // takes: those sessions, told by their look at the lock table, are not the window's.
+    relay->markSessionsSending(QByteArrayLiteral("pg_locks"));
     const int sessions = relay->accepted();
     generateSearchAndExport(w);
+    joinGenerationWaitWatches();
     // The connection opened again, and the search's second session for its bulk read.
-    EXPECT_EQ(relay->accepted(), sessions + 2);
+    EXPECT_EQ(relay->accepted() - relay->marked(), sessions + 2) << relay->marked() << " of the wait watch";
 }
 
 // A search with the server away, its reads going through the SQL routines' connection check:

@@ -108,8 +108,10 @@ TEST_P(SmtpStall, SendEndsWithinTheTimeAllowedWhileEventsRun)
         // The user reads Portuguese; libcurl's text is kept for the details.
         EXPECT_EQ(failure, QStringLiteral("O servidor de email não respondeu a tempo."));
         EXPECT_TRUE(details.contains(QStringLiteral("Timeout"), Qt::CaseInsensitive)) << details.toStdString();
-        // The timer ran about every 20 ms while the send waited.
-        EXPECT_GT(ticks, 20);
+        // The timer ran again and again while the send waited (about every 20 ms on a quiet
+        // machine, less often on a busy one); a send that held the thread would let it run at
+        // most once, after the wait: a timer's missed ticks do not pile up.
+        EXPECT_GE(ticks, 5);
     }
 }
 

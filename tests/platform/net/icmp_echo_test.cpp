@@ -1,4 +1,5 @@
 #include "platform/net/icmp_echo.h"
+#include "test_support.h"
 
 #include <QList>
 #include <gtest/gtest.h>
@@ -9,8 +10,10 @@ constexpr quint32 kLoopback = 0x0100007F;   // 127.0.0.1, first part in the lowe
 
 TEST(IcmpEcho, LoopbackAnswersWithTheDataSent)
 {
-    if (!icmpEchoAvailable())
+    if (!icmpEchoAvailable()) {
+        reportMissingService(QStringLiteral("an ICMP socket for this user (ping_group_range or cap_net_raw)"));
         GTEST_SKIP() << "no ICMP socket allowed to this user (ping_group_range or cap_net_raw)";
+    }
     IcmpEchoReply reply;
     reply.status = 12345;
     ASSERT_EQ(sendIcmpEcho(kLoopback, QByteArrayLiteral("Echo This"), reply, 1000), 1);

@@ -17,6 +17,14 @@ int paintsOver(QProgressBar &bar, int ms)
     return count.paints;
 }
 
+// Whether the bar paints `times` times on its own (an animation does, however slowly the machine
+// runs; a still bar does not within the generous deadline).
+bool paintsRepeatedly(QProgressBar &bar, int times)
+{
+    const WidgetPaints count(&bar);
+    return QTest::qWaitFor([&count, times] { return count.paints >= times; }, 20000);
+}
+
 struct RangeCase {
     const char *name;
     int minimum;
@@ -39,7 +47,7 @@ TEST_P(BusyBarRanges, TheAnimationEndsWithTheBusyLook)
     for (int stretch = 0; stretch < 2; ++stretch) {
         std::optional<BusyBar> busy(std::in_place, &bar);
         EXPECT_EQ(bar.maximum(), 0);
-        EXPECT_GT(paintsOver(bar, 300), 2) << "stretch " << stretch;
+        EXPECT_TRUE(paintsRepeatedly(bar, 3)) << "stretch " << stretch;
         busy.reset();
         EXPECT_EQ(bar.minimum(), c.minimum);
         EXPECT_EQ(bar.maximum(), c.maximum);

@@ -56,8 +56,8 @@ TEST(FileDialogColumns, FolderKindAndDatesReadInPortuguese)
         return -1;
     };
     // The list fills from a thread of its own.
-    for (int i = 0; i < 200 && (row(QStringLiteral("Exportacao")) < 0 || row(QStringLiteral("lancamentos.txt")) < 0); ++i)
-        QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return row(QStringLiteral("Exportacao")) >= 0 && row(QStringLiteral("lancamentos.txt")) >= 0; }, 20000));
     ASSERT_GE(row(QStringLiteral("lancamentos.txt")), 0);
     const int folder = row(QStringLiteral("Exportacao"));
     EXPECT_EQ(model->index(folder, 2, view->rootIndex()).data().toString(), QStringLiteral("Pasta"));
@@ -132,8 +132,8 @@ TEST_P(FileDialogColumnsRead, InAnyFontAndAfterAnyFormerDialog)
     auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
     ASSERT_NE(view, nullptr);
     QAbstractItemModel *model = view->model();
-    for (int i = 0; i < 200 && model->rowCount(view->rootIndex()) < 2; ++i)
-        QTest::qWait(20);
+    // The list fills from a thread of its own.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) >= 2; }, 20000));
     ASSERT_EQ(model->rowCount(view->rootIndex()), 2);
     QTest::qWait(50);
 

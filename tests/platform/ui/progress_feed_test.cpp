@@ -34,8 +34,8 @@ TEST_P(ProgressFeedRows, SetsTheBarAtMostOnceAnInterval)
         feed.report(r, c.rows);
     }
     EXPECT_LE(values.count(), c.maxSets);
-    QTest::qWait(80);
-    EXPECT_EQ(bar.value(), c.rows);
+    // The last value shows a moment later, however late the machine runs the timer.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.value() == c.rows; }, 10000)) << bar.value();
 }
 
 INSTANTIATE_TEST_SUITE_P(

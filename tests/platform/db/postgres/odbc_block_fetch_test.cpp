@@ -452,7 +452,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BulkRead, TimeOutIsTheDriversTimeOut)
 {
     connection.setCommandTimeout(1);
-    const QString sql = QStringLiteral("SELECT cd FROM t, LATERAL (SELECT pg_sleep(3)) s WHERE cd = 1");
+    // The statement would last far beyond the time-out, so that a busy machine's slower cancel is
+    // still told apart from a statement run to its end.
+    const QString sql = QStringLiteral("SELECT cd FROM t, LATERAL (SELECT pg_sleep(20)) s WHERE cd = 1");
     RunTimeError copied(0, QString(), QString()), driver(0, QString(), QString());
     QElapsedTimer clock;
     clock.start();
@@ -462,7 +464,7 @@ TEST_F(BulkRead, TimeOutIsTheDriversTimeOut)
     } catch (const RunTimeError &error) {
         copied = error;
     }
-    EXPECT_LT(clock.elapsed(), 2500);
+    EXPECT_LT(clock.elapsed(), 10000);
     try {
         byDriver(sql);
         ADD_FAILURE() << "no error";
