@@ -19,6 +19,8 @@ public:
     template <typename Delivery>
     static bool handleKeyEvent(QWindow *window, QEvent::Type type, int key, Qt::KeyboardModifiers mods,
                                const QString &text, bool autorep, ushort count);
+    template <typename Delivery>
+    static bool handleCloseEvent(QWindow *window);
 };
 
 namespace {
@@ -63,4 +65,10 @@ void queueWindowKeys(QWidget *widget, const QString &text)
         QWindowSystemInterface::handleKeyEvent<Async>(window, QEvent::KeyRelease, key, Qt::NoModifier, typed, false,
                                                       1);
     }
+}
+
+void queueWindowClose(QWidget *widget)
+{
+    if (QWindow *window = topLevelWindowOf(widget))
+        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(window);
 }

@@ -15,3 +15,7 @@ void queueWindowClick(QWidget *widget, QPoint at = QPoint());
 // Queues the key presses and releases of `text` (letters, digits and spaces) to the top-level
 // window of `widget`.
 void queueWindowKeys(QWidget *widget, const QString &text);
+
+// Queues the window manager's close of the top-level window of `widget` (its title bar's close
+// box, Alt+F4).
+void queueWindowClose(QWidget *widget);
