@@ -29,6 +29,12 @@ void MostraAmpulheta(QObject *objeto)
 
 void RetiraAmpulheta(QObject *objeto)
 {
+    hideHourglass(objeto);
+    QCoreApplication::processEvents();
+}
+
+void hideHourglass(QObject *objeto)
+{
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
     if (objeto) {
@@ -36,7 +42,6 @@ void RetiraAmpulheta(QObject *objeto)
         if (cursor.isResettable())
             cursor.reset(objeto);
     }
-    QCoreApplication::processEvents();
 }
 
 bool hourglassShown()

@@ -4,5 +4,9 @@
 class QObject;
 
 void MostraAmpulheta(QObject *objeto = nullptr);
+// The pointer back, then the pending events run (user input included).
 void RetiraAmpulheta(QObject *objeto = nullptr);
+// The pointer back alone, for an action whose gate runs the pending events once at its end
+// (GatedWork), where they are dropped rather than acted on.
+void hideHourglass(QObject *objeto = nullptr);
 bool hourglassShown();

@@ -101,8 +101,8 @@ void guarded(F &&f)
 // while the window goes on painting, and the progress bar runs its busy animation. The window takes
 // no click or key meanwhile, as during the export: it is not disabled, so its controls keep their
 // look and the focus its place. The hourglass shows while the work lives. At the end, clicks and
-// keys that arrived meanwhile reach the window while its input is still dropped (taking the
-// hourglass away runs the pending events, and the gate's end once more), rather than acting
+// keys that arrived meanwhile reach the window while its input is still dropped (the gate's end
+// runs the pending events once; taking the hourglass away runs none), rather than acting
 // afterwards; the bar's range and value come back.
 class LiveWork {
 public:
@@ -110,7 +110,7 @@ public:
     {
         MostraAmpulheta();
     }
-    ~LiveWork() { RetiraAmpulheta(); }
+    ~LiveWork() { hideHourglass(); }
     LiveWork(const LiveWork &) = delete;
     LiveWork &operator=(const LiveWork &) = delete;
 
@@ -1043,7 +1043,7 @@ void CTB_EXP_LANCTO_CONT::PesquisarLancamentos()
     // The cleared grids and totals show before the statement runs.
     clearGridsAndTotals();
     LBL_DIF->clear();
-    QCoreApplication::processEvents();
+    PaintPump::runOnce();
     // A branch and a kind must be ticked.
     SearchSelection selection;
     selection.filiais = tickedCodes(*LST_FILIAL);
@@ -1198,9 +1198,9 @@ void CTB_EXP_LANCTO_CONT::CMDEXPORTAR_Click()
         {
             // Clicks and keys that arrived while the loops let only paint and timer events run
             // reach the window when the gate ends, while it still drops them, rather than acting
-            // afterwards. Taking the hourglass away runs the pending events too: it comes before
-            // the gate ends.
-            RetiraAmpulheta();
+            // afterwards. The gate's end is the one pass of the pending events: taking the
+            // hourglass away before it runs none.
+            hideHourglass();
             gate.reset();
             w->mBusy = false;
             if (focoEmpresa)

@@ -13,9 +13,9 @@
 #include "export/temporary_search.h"
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/list_box.h"
+#include "platform/ui/paint_pump.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,7 +39,7 @@ void CTB_EXP_LANCTO_CONT::PesquisarLancamentosTemporaria()
     LBL_TOTAL_CRED->clear();
     LBL_TOTAL_DEB->clear();
     LBL_DIF->clear();
-    QCoreApplication::processEvents();
+    PaintPump::runOnce();
     // A branch and a kind must be ticked.
     const bool semFilial = tickedCount(*LST_FILIAL) == 0;
     if (semFilial || tickedCount(*LstMovimento) == 0) {

@@ -7,10 +7,11 @@
 #include "parameters/ctb_conf_widgets.h"
 #include "parameters/party_accounts.h"
 #include "parameters/party_lists.h"
+#include "platform/ui/input_gate.h"
+#include "platform/ui/paint_pump.h"
 
 #include <QLabel>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -145,13 +146,18 @@ void CTB_CONF::applyToAll(EditableArrayGrid *grid, GridArray &array, QLineEdit *
     // here, as a grid cell refuses it, before it can reach the save.
     if (!reducedBoxAccepted(reduced, reducedCaption))
         return;
+    if (mBusy)
+        return;
+    // The rows are written with the screen painted every few tens of milliseconds; the window
+    // takes no click, key or close meanwhile, without being greyed for it. The gate's end runs
+    // the events that waited once, dropping their input.
     MostraAmpulheta();
-    whileBusy([&] {
-        ConfirmaEdicaoGrid(*grid);
-        applyAccountToListedRows(array, reduced->text(), analytic->text(), [] { QCoreApplication::processEvents(); });
-        grid->grid()->refresh();
-    });
-    RetiraAmpulheta();
+    const GatedWork gate(this);
+    PaintPump pump;
+    ConfirmaEdicaoGrid(*grid);
+    applyAccountToListedRows(array, reduced->text(), analytic->text(), [&pump] { pump.step(); });
+    grid->grid()->refresh();
+    hideHourglass();
 }
 
 bool CTB_CONF::saveCardPage()

@@ -20,6 +20,7 @@
 #include "platform/ui/column_fit.h"
 #include "platform/ui/data_combo.h"
 #include "platform/ui/flex_grid.h"
+#include "platform/ui/input_gate.h"
 #include "platform/ui/list_box.h"
 #include "platform/ui/text_input.h"
 
@@ -354,14 +355,14 @@ void CashClosingPage::LST_FILIAIS_FECH_CAIXA_Click()
 
 void CashClosingPage::CmdDescAplicar_Click()
 {
+    // The window takes no click, key or close while the rows are written, without being greyed
+    // for it; the gate's end runs the events that waited once, dropping their input.
     MostraAmpulheta();
-    QWidget *top = window();
-    top->setEnabled(false);
+    const GatedWork gate(window());
     ConfirmaEdicaoGrid(*TdbgCntCx);
     aplicaCentroCustoDespesas(items, boundCode(*CBO_CENTRO_CUSTO));
     TdbgCntCx->grid()->refresh();
-    RetiraAmpulheta();
-    top->setEnabled(true);
+    hideHourglass();
 }
 
 bool CashClosingPage::saveRoutine()

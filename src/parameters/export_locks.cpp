@@ -463,6 +463,8 @@ LockRunOutcome EfetuaBloqueioDatas(const LockRunRequest &request, LockRunHost &h
     if (!start.isValid() || !end.isValid() || end < start)
         return LockRunOutcome::NotRun;
 
+    // The run's end (the guard's) runs the events that waited once: the hourglass goes without
+    // a pass of its own.
     RunGuard guard(host);
     DbConnection *connection = nullptr;
     try {
@@ -514,7 +516,7 @@ LockRunOutcome EfetuaBloqueioDatas(const LockRunRequest &request, LockRunHost &h
         }
         host.setBranchLabel(QString());
         host.setProgressValue(0);
-        RetiraAmpulheta();
+        hideHourglass();
         return outcome;
     } catch (const ReadFailed &) {
         // The read's own error dialog was cancelled: whether the day has a row is unknown, so
@@ -528,14 +530,14 @@ LockRunOutcome EfetuaBloqueioDatas(const LockRunRequest &request, LockRunHost &h
         }
         host.setBranchLabel(QString());
         host.setProgressValue(0);
-        RetiraAmpulheta();
+        hideHourglass();
         return LockRunOutcome::RolledBack;
     } catch (const RunTimeError &error) {
         if (toldLockWaitRanOut(error, connection))
             return LockRunOutcome::Failed;
         bool chosen = false;
         TrataErro(error, true, false, true, chosen, false, QString());
-        RetiraAmpulheta();
+        hideHourglass();
         return LockRunOutcome::Failed;
     }
 }

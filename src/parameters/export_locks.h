@@ -104,8 +104,10 @@ public:
     virtual void setProgressMaximum(int maximum) = 0;          // ProgressBar1, minimum 0
     virtual void setProgressValue(int value) = 0;
     virtual void focusBranchList() {}
-    // The panel takes no click from the start of the run to its end.
+    // The window takes no click, key or close from the start of the run to its end, and is not
+    // greyed for it; its end runs the events that waited once, dropping their input.
     virtual void setRunning(bool running) { Q_UNUSED(running); }
+    // A step of the run: the screen paints, no input acts.
     virtual void processEvents() {}
 };
 

@@ -14,7 +14,9 @@
 #include "platform/text/regional.h"
 #include "platform/ui/column_fit.h"
 #include "platform/ui/flex_grid.h"
+#include "platform/ui/input_gate.h"
 #include "platform/ui/list_box.h"
+#include "platform/ui/paint_pump.h"
 #include "platform/ui/text_input.h"
 
 #include <QApplication>
@@ -31,6 +33,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -76,7 +80,10 @@ T *named(T *widget, const QString &name)
     return widget;
 }
 
-// The panel's side of a run: the label, the bar and the message pass of the panel.
+// The panel's side of a run: the label, the bar and the screen's paints. The run keeps the whole
+// window from input without greying it (the panel keeps its look, the focus its place): clicks,
+// keys and the window manager's close that arrive meanwhile are dropped, and nothing but paints
+// and timers runs inside the transaction.
 class PanelHost : public LockRunHost {
 public:
     explicit PanelHost(LockPanel &panel) : mPanel(panel) {}
@@ -84,11 +91,19 @@ public:
     void setProgressMaximum(int maximum) override { mPanel.ProgressBar1->setRange(0, maximum); }
     void setProgressValue(int value) override { mPanel.ProgressBar1->setValue(value); }
     void focusBranchList() override { mPanel.LST_FILIAIS_BLOQ->setFocus(); }
-    void setRunning(bool running) override { mPanel.setEnabled(!running); }
-    void processEvents() override { QApplication::processEvents(); }
+    void setRunning(bool running) override
+    {
+        if (running)
+            mGate.emplace(mPanel.window());
+        else
+            mGate.reset();
+    }
+    void processEvents() override { mPump.step(); }
 
 private:
     LockPanel &mPanel;
+    std::optional<GatedWork> mGate;
+    PaintPump mPump;
 };
 
 } // namespace

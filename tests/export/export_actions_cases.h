@@ -10,6 +10,7 @@
 #include "export/simplified_writer.h"
 #include "export/zembravel_writer.h"
 #include "apportionment_grid_checks.h"
+#include "common/widgets/grid_routines.h"
 #include "export_window_fixture.h"
 #include "platform/system/paths.h"
 #include "platform/ui/popup_menu.h"
@@ -554,6 +555,54 @@ TEST_P(ExportActions, CopyAndPrintFollowTheLastSearch)
     clickButton(w->cmdImprimir);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Não existe informação para imprimir !")});
     EXPECT_FALSE(w->PFormImprimir->isVisibleTo(w));
+}
+
+// The window manager's close of the frame (Alt+F4), and clicks and keys on the window, that the
+// window system holds while "Copiar" copies the review grid (queued as its closing message is
+// answered) are dropped: the export window and the frame stay, nothing is ticked, typed or
+// generated. The same close once the copy has ended closes the window and hides the frame.
+TEST_P(ExportActions, CopyRefusesTheWindowManagersCloseAndDropsTheInputHeldUntilItEnded)
+{
+    CTB_EXP_LANCTO_CONT *w = openForZembravel();
+    ASSERT_NE(w, nullptr);
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    MDI_MENU &frame = MDI_MENU::instance();
+    const QList<qint32> branches = ticked(w->LST_FILIAL);
+    ASSERT_FALSE(branches.isEmpty());
+    const QString start = w->MskDtInicial->text();
+    int gerarClicks = 0;
+    QObject::connect(w->CMD_GERAR, &QPushButton::clicked, w, [&] { ++gerarClicks; });
+    QStringList shown;
+    const MessageBoxHandler previous = setMessageBoxHandler([&](const MessageBoxRequest &request) {
+        shown << request.text;
+        queueWindowClose(w);
+        queueWindowClick(w->LST_FILIAL->viewport(), listItemCheckRect(w->LST_FILIAL, 0).center());
+        queueWindowClick(w->MskDtInicial);
+        queueWindowKeys(w, QStringLiteral("05"));
+        queueWindowClick(w->CMD_GERAR);
+        return MessageBoxAnswer::Ok;
+    });
+    QGuiApplication::clipboard()->clear();
+    clickButton(w->CmdCopiar);
+    // Whatever the window system still holds reaches the windows now.
+    QCoreApplication::processEvents();
+    setMessageBoxHandler(previous);
+
+    EXPECT_EQ(shown, QStringList{msgDadosCopiados()});
+    EXPECT_FALSE(QGuiApplication::clipboard()->text().isEmpty());
+    EXPECT_EQ(CTB_EXP_LANCTO_CONT::current(), w);
+    EXPECT_TRUE(sub->isVisible());
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_EQ(gerarClicks, 0);
+    EXPECT_EQ(ticked(w->LST_FILIAL), branches);
+    EXPECT_EQ(w->MskDtInicial->text(), start);
+    EXPECT_TRUE(errors.isEmpty());
+
+    queueWindowClose(w);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CTB_EXP_LANCTO_CONT::current(), nullptr);
+    EXPECT_FALSE(frame.isVisible());
 }
 
 // The review grid draws its entry rows from the search's recordset. A writer that releases the

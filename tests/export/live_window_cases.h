@@ -12,6 +12,8 @@
 #include "paint_watch.h"
 #include "window_system_input.h"
 
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -307,6 +309,34 @@ TEST_P(LiveWindow, TheSearchDropsTheWindowSystemsInputHeldUntilItEnded)
     EXPECT_GT(w->Flex_Mov_Geral->grid()->rows(), 2);
     EXPECT_TRUE(w->CMDEXPORTAR->isEnabled());
     expectUntouched(w, branches);
+}
+
+// A click on the frame around the window (its menu "Atalhos" of the toolbar's actions), queued by
+// the window system right behind the search's press, acts only once the search has filled the
+// grid: while the search works nothing but paints and timers runs, so no handler of the frame or
+// of another window runs inside it.
+TEST_P(LiveWindow, AClickOnTheFrameWaitsUntilTheSearchHasEnded)
+{
+    CTB_EXP_LANCTO_CONT *w = openForSearch();
+    ASSERT_NE(w, nullptr);
+    ASSERT_FALSE(HasFailure());
+    MDI_MENU &frame = MDI_MENU::instance();
+    QMenuBar *bar = frame.menuBar();
+    const QRect atalhos = bar->actionGeometry(frame.menuAtalhos->menuAction());
+    ASSERT_FALSE(atalhos.isEmpty());
+    QList<int> gridRowsAtTheClick;
+    QObject::connect(frame.menuAtalhos, &QMenu::aboutToShow, w,
+                     [&] { gridRowsAtTheClick << w->Flex_Mov_Geral->grid()->rows(); });
+    boxes.clear();
+    queueWindowClick(w->CmdRealizarPesquisa);
+    queueWindowClick(bar, atalhos.center());
+    QCoreApplication::processEvents();
+    frame.menuAtalhos->close();
+    ASSERT_EQ(gridRowsAtTheClick.size(), 1) << "the menu was not opened";
+    EXPECT_GT(gridRowsAtTheClick.first(), 2) << "the click acted before the search had filled the grid";
+    EXPECT_GT(w->Flex_Mov_Geral->grid()->rows(), 2);
+    EXPECT_FALSE(w->busy());
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
 }
 
 // Once "Gerar" or the search has ended, the progress bar rests: it has a range again and is not

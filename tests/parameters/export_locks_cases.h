@@ -654,7 +654,8 @@ TEST_P(LocksOnDatabase, PanelOpensChoosesBranchesAndRuns)
     EXPECT_EQ(panel.LST_FILIAIS_BLOQ->listCount(), 0);
     EXPECT_EQ(MontaListaSelecionados(*panel.LST_GRP_ECO_BLQ), QString());
 
-    // A run: the panel takes no click and the window may not close until it ends.
+    // A run: the panel keeps its look but takes no click, and the window may not close until it
+    // ends.
     clickEntry(*panel.LST_GRP_ECO_BLQ, first);
     setCheckedByClick(panel.CHK_TODAS, true);
     panel.MSK_DATA_BLOQ_INI->setText(QStringLiteral("01/03/2024"));
@@ -665,7 +666,7 @@ TEST_P(LocksOnDatabase, PanelOpensChoosesBranchesAndRuns)
         clickButton(panel.CMD_EFETUAR_BLOQUEIO);
     });
     clickButton(panel.CMD_EFETUAR_BLOQUEIO);
-    EXPECT_EQ(during, (QList<bool>{false, false}));
+    EXPECT_EQ(during, (QList<bool>{true, false}));
     EXPECT_TRUE(panel.isEnabled());
     EXPECT_TRUE(page.mayClose());
     EXPECT_EQ(rowsOf(QStringLiteral("SELECT CD_FILIAL, DT_EXPORT, LIBERADO FROM CTB_CONTROLE_EXPORTACAO ORDER BY 1, 2")),

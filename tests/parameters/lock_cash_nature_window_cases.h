@@ -174,20 +174,20 @@ TEST_P(LockCashNatureWindow, PanelFloatsOverTheTabPagesAndARunKeepsTheWindowOpen
     const QObjectList children = w->children();
     EXPECT_GT(children.indexOf(w->PFDataControle), children.indexOf(w->SSTab1));
 
-    // During the run: the panel takes no click, a second press starts nothing, the window
-    // refuses to close.
+    // During the run: the panel keeps its look and takes no click, a second press starts
+    // nothing, the window refuses to close.
     QList<bool> during;
     QTimer::singleShot(0, w, [&] {
         during << w->PFDataControle->isEnabled() << lockRunInProgress();
         w->close();
         during << w->isVisible();
-        // The disabled panel takes no click; its handler, should a press reach it, starts nothing.
+        // The panel takes no click; its handler, should a press reach it, starts nothing.
         clickButton(w->PFDataControle->CMD_EFETUAR_BLOQUEIO);
         w->PFDataControle->CMD_EFETUAR_BLOQUEIO_Click();
     });
     const QDate start(2019, 5, 1);
     runPanel(w, true, {1}, start, start.addDays(2));
-    EXPECT_EQ(during, (QList<bool>{false, true, true}));
+    EXPECT_EQ(during, (QList<bool>{true, true, true}));
     EXPECT_EQ(boxes.texts(), QStringList{msgBloqueioEfetuado()});
     EXPECT_EQ(rowsOf(QStringLiteral("SELECT COUNT(*) FROM CTB_CONTROLE_EXPORTACAO WHERE CD_FILIAL = 1"
                                     " AND DT_EXPORT BETWEEN '2019-05-01' AND '2019-05-31'")),

@@ -16,7 +16,6 @@ void queueWindowClick(QWidget *widget, QPoint at = QPoint());
 // window of `widget`.
 void queueWindowKeys(QWidget *widget, const QString &text);
 
-// Queues the close a window manager sends when its title bar's close button is clicked, to the
-// top-level window of `widget`. It is not user input: a loop that runs paints and timers hands
-// it on.
+// Queues the close a window manager sends (its title bar's close box, Alt+F4) to the top-level
+// window of `widget`.
 void queueWindowClose(QWidget *widget);

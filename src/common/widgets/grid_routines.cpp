@@ -31,8 +31,10 @@ void passOver(Step step)
 }
 
 // Runs a copy whose loop keeps the screen painted (paint and timer events every few tens of
-// milliseconds, never per row) while `window` takes no input: the clicks and keys aimed at it
-// during the copy, its closing message included, are dropped rather than acted on after it.
+// milliseconds, never per row) while `window` takes no input: the clicks, keys and window
+// manager's closes aimed at it during the copy, its closing message included, are dropped rather
+// than acted on after it. The gate's end runs the pending events once: the copy takes the
+// hourglass away without a pass of its own.
 template <typename Copy>
 void copyKeepingWindowPainted(QWidget *window, Copy copy)
 {
@@ -75,7 +77,7 @@ std::optional<QString> buildCopyText(Build build)
         return text;
     } catch (const std::bad_alloc &) {
         putOnClipboard(nullptr);
-        RetiraAmpulheta();
+        hideHourglass();
         throw RunTimeError(kOutOfMemory, programErrorSource(), QStringLiteral("Memória insuficiente"));
     }
 }
@@ -335,7 +337,7 @@ void CopiaGridParaMemoria(const FlexGridModel &grade, bool incluiOcultas, const 
         buildCopyText([&] { return flexGridCopyText(grade, incluiOcultas, letEventsRun); });
     if (!text) {
         putOnClipboard(nullptr);
-        RetiraAmpulheta();
+        hideHourglass();
         MsgAdvertencia(msgGridSemRegistros());
         return;
     }
@@ -424,12 +426,12 @@ void CopiaTDBGridParaMemoria(EditableArrayGrid &grade, ArrayGrid &matriz, bool i
         buildCopyText([&] { return arrayGridCopyText(*grade.grid(), matriz, incluiOcultas, letEventsRun); });
     if (!text) {
         putOnClipboard(nullptr);
-        RetiraAmpulheta();
+        hideHourglass();
         MsgAdvertencia(msgGridSemRegistros());
         return;
     }
     putOnClipboard(nullptr);
-    RetiraAmpulheta();
+    hideHourglass();
     MsgInformacao(msgDadosCopiados());
     putOnClipboard(&*text);
 }

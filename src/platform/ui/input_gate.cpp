@@ -65,6 +65,12 @@ bool InputGate::guards(const QObject *object) const
 
 bool InputGate::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Close && event->spontaneous() && mTop && watched == mTop) {
+        // The window manager's close: the top-level window stays, as after a close box that
+        // answered "no".
+        event->ignore();
+        return true;
+    }
     switch (event->type()) {
     case QEvent::FocusAboutToChange:
     case QEvent::FocusIn:

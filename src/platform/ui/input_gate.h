@@ -8,9 +8,10 @@
 // lets the screen paint and those delivered only after it, as long as the gate still lives when the
 // pending events run. Other windows take input as always, among them the message boxes and dialogs
 // the action shows (a control of the window is the window itself or a descendant of it in the same
-// top-level window, and a dialog is a top-level window of its own). A dropped click leaves the
-// focus where it was: the controls see no focus event from it, so no focus handler of the window
-// runs.
+// top-level window, and a dialog is a top-level window of its own). The window manager's close of
+// the window's top-level window (its close box, Alt+F4) is refused in the same way, so no window of
+// that top-level window goes while the action works on it. A dropped click leaves the focus where
+// it was: the controls see no focus event from it, so no focus handler of the window runs.
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -42,8 +43,10 @@ private:
 };
 
 // A long action's gate on its window: at the action's end (when this goes), the pending events,
-// user input included, run once more while the gate still lives, so that the clicks and keys
-// aimed at the window that waited for the action are dropped rather than acted on after it.
+// user input included, run once more while the gate still lives, so that the clicks, keys and
+// closes aimed at the window that waited for the action are dropped rather than acted on after
+// it. This is the action's one pass of the pending events at its end: what the action does last
+// under the gate (taking the hourglass away) runs none of its own.
 class GatedWork {
 public:
     explicit GatedWork(QWidget *window) : mGate(window) {}

@@ -25,6 +25,11 @@ bool PaintPump::step()
     if (mRunEvents)
         mRunEvents();
     else
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        runOnce();
     return true;
+}
+
+void PaintPump::runOnce()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -21,6 +21,10 @@ public:
     // ran. True when it ran them.
     bool step();
 
+    // One pass of the pending paint and timer events, without user input: an action's single
+    // pass that shows what it has just changed before its long step.
+    static void runOnce();
+
 private:
     qint64 now() const;
 

@@ -1,9 +1,11 @@
 // A window kept from input during a long action without being disabled: clicks, keys, shortcuts
 // and context menus aimed at it or its controls do nothing while the gate lives, also those that
-// arrive only when the pending events run; a click leaves the focus where it was; another
+// arrive only when the pending events run, and the window manager's close of its top-level
+// window is refused; a click leaves the focus where it was; another
 // control of the same top-level window, a message box and a window of their own take input; once
 // the gate has ended the window takes input again.
 #include "platform/ui/input_gate.h"
+#include "window_system_input.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -230,6 +232,30 @@ TEST_F(InputGateTest, OtherWindowsAndControlsTakeInput)
     own.show();
     QTest::keyClicks(ownEdit, QStringLiteral("xy"));
     EXPECT_EQ(ownEdit->text(), QStringLiteral("xy"));
+}
+
+// The window manager's close (the close box, Alt+F4) of the top-level window that holds the gated
+// panel is refused while the gate lives, also when it waited for the pending events to run; a
+// window of its own closes as always; once the gate has ended the same close closes the window.
+TEST_F(InputGateTest, TheWindowManagersCloseOfItsTopLevelWindowIsRefused)
+{
+    QWidget own;
+    own.resize(100, 60);
+    own.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&own));
+    {
+        const GatedWork gate(panel);
+        queueWindowClose(panel);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(top.isVisible());
+        queueWindowClose(panel);
+        queueWindowClose(&own);
+    }
+    EXPECT_TRUE(top.isVisible());
+    EXPECT_FALSE(own.isVisible());
+    queueWindowClose(panel);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(top.isVisible());
 }
 
 } // namespace
