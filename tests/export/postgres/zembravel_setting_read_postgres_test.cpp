@@ -1,11 +1,12 @@
 // The Zembravel export on PostgreSQL when the server ended the session while the window stood
 // idle: the company setting is the export's first read; unread, it ends the export before the
-// file (no file, an earlier one of the name as it was, no lock, the message), and the next export
-// reads it on a connection opened again and writes the file the setting asks for.
+// file (no file, an earlier one of the name as it was, no lock, the message with its cause), and
+// the next export reads it on a connection opened again and writes the file the setting asks for.
 #include "../../common/suite_database_fixture.h"
 #include "common/message_boxes.h"
 #include "export/export_dispatch.h"
 #include "export/zembravel_writer.h"
+#include "platform/db/provider.h"
 #include "platform/text/win1252.h"
 #include "writers_test_support.h"
 
@@ -50,7 +51,11 @@ TEST_P(ZembravelSettingRead, AnUnreadSettingEndsTheExportAndTheNextExportReadsIt
     dropLink();
     boxes.clear();
     ExportarLayoutZembravel(ReviewTableCells(rows), options(), items, {}, noShares);
-    EXPECT_EQ(boxes.texts(), QStringList{msgErroLerParametroCentroCusto()});
+    // The box names the cause: the link to the server was lost; the driver's text goes under its
+    // details.
+    EXPECT_EQ(boxes.texts(),
+              QStringList{msgErroLerParametroCentroCusto() + QStringLiteral("\r\n\r\n") + msgConexaoServidorPerdida()});
+    EXPECT_FALSE(boxes.shown().first().details.isEmpty());
     EXPECT_EQ(readBytes(localFile(kFile)), QByteArray("earlier\r\n"));
     EXPECT_EQ(rowsOf(QStringLiteral("SELECT COUNT(*) FROM CTB_CONTROLE_EXPORTACAO")), QStringLiteral("0"));
     EXPECT_TRUE(items.filiais.isEmpty());
