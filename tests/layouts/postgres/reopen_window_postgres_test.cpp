@@ -162,7 +162,8 @@ TEST_P(WindowAfterAFailedConnection, TheServerAwayDuringGerarThenBackCostsNoWind
 }
 
 // A search with the server away, its reads going through the SQL routines' connection check:
-// one press, one error dialog; the next press asks again; with the server back the search works.
+// one press, one error dialog and no box after it; the next press asks again; with the server
+// back the search works.
 TEST_P(WindowAfterAFailedConnection, ASearchWithTheServerAwayAsksOncePerPress)
 {
     CTB_EXP_LANCTO_CONT *w = searchedMarch();
@@ -172,6 +173,7 @@ TEST_P(WindowAfterAFailedConnection, ASearchWithTheServerAwayAsksOncePerPress)
         errors.clear();
         search(w);
         EXPECT_EQ(errors.size(), 1) << "press " << press;
+        EXPECT_TRUE(boxes.texts().isEmpty()) << "press " << press << ": " << qPrintable(boxes.texts().join('|'));
         EXPECT_FALSE(gConexao->isOpen());
         EXPECT_TRUE(w->isEnabled());
     }
