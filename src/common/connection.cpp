@@ -253,6 +253,10 @@ Listas listasDe(const PrivateProfile::Snapshot &ini)
 {
     static quint64 versao = 0;
     static Listas listas;
+    // A file there that cannot be read now (no longer readable for the program's user, say) keeps
+    // the lists last read: the entry loaded at the start still opens the connection again.
+    if (ini.version() == 0 && ini.exists() && versao != 0)
+        return listas;
     if (ini.version() == 0 || ini.version() != versao) {
         listas = leListas(ini);
         versao = ini.version();

@@ -254,6 +254,22 @@ TEST_F(ConnectionTest, ClosedConnectionReopensWithTheValuesLoadedAtStart)
     EXPECT_EQ(gConexao->target().database, suitePath);
 }
 
+// The configuration file can no longer be read after the start (a folder in its place): the
+// connection closed by a failure opens again with the entry loaded at the start, without a word.
+TEST_F(ConnectionTest, AConfigurationUnreadableAfterTheStartLeavesTheReopenAsItWas)
+{
+    writeOneEntry(QStringLiteral("LojaCentralSul"));
+    ASSERT_TRUE(ConectaBanco(*gConexao));
+    ASSERT_TRUE(QFile::remove(env.iniPath()));
+    ASSERT_TRUE(QDir().mkdir(env.iniPath()));
+    gConexao->closeAfterFailure();
+    EXPECT_TRUE(ConectaBanco(*gConexao));
+    EXPECT_TRUE(gConexao->isOpen());
+    EXPECT_EQ(gConexao->target().database, suitePath);
+    EXPECT_TRUE(errors.shown.empty()) << errors.shown.front().details.toStdString();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+}
+
 // ---- several entries ---------------------------------------------------------------------------
 
 TEST_F(ConnectionTest, SeveralEntriesOnlyTheChosenOneIsScrambledAndTheChooserSeesNoPassword)
