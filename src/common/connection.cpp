@@ -17,11 +17,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -248,6 +253,10 @@ Listas listasDe(const PrivateProfile::Snapshot &ini)
 {
     static quint64 versao = 0;
     static Listas listas;
+    // A file there that cannot be read now (no longer readable for the program's user, say) keeps
+    // the lists last read: the entry loaded at the start still opens the connection again.
+    if (ini.version() == 0 && ini.exists() && versao != 0)
+        return listas;
     if (ini.version() == 0 || ini.version() != versao) {
         listas = leListas(ini);
         versao = ini.version();
@@ -338,6 +347,25 @@ QString msgConfiguracaoIlegivel(const QString &arquivo)
 {
     return QStringLiteral("Não foi possível ler o arquivo de configuração \"%1\": ele não contém os dados de conexão.")
         .arg(Paths::windowsForm(arquivo));
+}
+
+QString msgConfiguracaoSemLeitura(const QString &arquivo)
+{
+    const QByteArray path = QFile::encodeName(arquivo);
+    QString causa = QStringLiteral("o sistema não conseguiu lê-lo.");
+    struct stat info {};
+    if (::stat(path.constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        causa = QStringLiteral("ele não é um arquivo.");
+    } else {
+        const int descriptor = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        const int erro = descriptor < 0 ? errno : 0;
+        if (descriptor >= 0)
+            ::close(descriptor);
+        if (erro == EACCES || erro == EPERM)
+            causa = QStringLiteral("o usuário do sistema não tem permissão para lê-lo.");
+    }
+    return QStringLiteral("Não foi possível ler o arquivo de configuração \"%1\": ").arg(Paths::windowsForm(arquivo))
+           + causa;
 }
 
 QString LeIni(const QString &secao, const QString &chave, const QString &arquivo)
@@ -613,13 +641,18 @@ bool ConectaBanco(DbConnection &conexao)
         ini.emplace(Paths::localPath(gArquivoIni));
     }
 
-    // A file that is there but holds no connection section (another program's file, or garbage)
-    // cannot be read as a configuration: said once, naming the file, and no entry is loaded. Every
+    // A file that is there but cannot be read (the program's user may not read it, or it is no
+    // file) or holds no connection section (another program's file, or garbage) cannot be read as
+    // a configuration: said once, naming the file and why, and no entry is loaded. Every
     // statement of a user action comes here first: the action is told once, as a failed open.
     if (gTipoBanco.isEmpty() && ini->exists() && !ini->hasSection(kSecaoBanco)) {
-        if (!conexao.reopenSpent())
-            MsgInconsistencia(msgConfiguracaoIlegivel(Paths::localPath(gArquivoIni)));
+        if (!conexao.reopenSpent()) {
+            const QString arquivo = Paths::localPath(gArquivoIni);
+            // A snapshot of a file that could not be read has no version.
+            MsgInconsistencia(ini->version() == 0 ? msgConfiguracaoSemLeitura(arquivo) : msgConfiguracaoIlegivel(arquivo));
+        }
         conexao.noteReopenAttempt();
+        conexao.noteFaultTold();
         return false;
     }
 
@@ -692,9 +725,16 @@ bool ConectaBanco(DbConnection &conexao)
     // error dialog, its further statements fail on the closed connection without asking again.
     if (conexao.reopenSpent())
         return false;
+    // Every way out of the attempt that leaves the connection closed has told the user why (the
+    // error dialog of its step, or a message).
     struct AttemptEnd {
         DbConnection &conexao;
-        ~AttemptEnd() { conexao.noteReopenAttempt(); }
+        ~AttemptEnd()
+        {
+            conexao.noteReopenAttempt();
+            if (!conexao.isOpen())
+                conexao.noteFaultTold();
+        }
     } const attemptEnd{conexao};
     // The open and the reads after it belong to this session, even when the statement that
     // reopens it runs inside a window's bulk reads.

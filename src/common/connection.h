@@ -15,6 +15,9 @@ bool ConectaBanco(DbConnection &conexao);
 // The message of a configuration file that is there but cannot be read as one (it holds no
 // "Banco de Dados" section), naming the file as on this machine.
 QString msgConfiguracaoIlegivel(const QString &arquivo);
+// The message of a configuration file that is there but that the program's user cannot read (it
+// refuses reading to that user, or is no file), naming the file as on this machine.
+QString msgConfiguracaoSemLeitura(const QString &arquivo);
 
 QString LeIni(const QString &secao, const QString &chave, const QString &arquivo);
 // Writes one key, creating the file, section or key as needed. False when the file cannot be written.

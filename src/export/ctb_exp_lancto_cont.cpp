@@ -120,6 +120,13 @@ private:
     StatementsAside mAside;
 };
 
+// A failure for want of the connection whose reopen the same press told already (the connection
+// routine's error dialog): the press says nothing more of it.
+bool toldByTheReopen(const RunTimeError &error)
+{
+    return error.number() == RunTimeErrorNumber::Fail && gConexao && gConexao->faultTold();
+}
+
 QList<QStringList> kindRows(const QList<MovementKind> &kinds)
 {
     QList<QStringList> rows;
@@ -976,6 +983,8 @@ void CTB_EXP_LANCTO_CONT::GerarRegistros()
     live.reset();
     setWorking(false);
     SetaFoco(LST_FILIAL);
+    if (failureError && toldByTheReopen(*failureError))
+        return;
     if (failureError)
         MsgFalha(msgGeracaoNaoRealizada(), *failureError);
     else if (!failure.isEmpty())
@@ -1018,7 +1027,8 @@ void CTB_EXP_LANCTO_CONT::CmdRealizarPesquisa_Click()
         try {
             PesquisarLancamentos();
         } catch (const RunTimeError &error) {
-            failure = error.description();
+            if (!toldByTheReopen(error))
+                failure = error.description();
         }
     }
     setWorking(false);

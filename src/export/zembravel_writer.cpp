@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -854,6 +855,28 @@ int writeEntryRows(Cells &cells, const ReviewGridCells &grid, const ZembravelOpt
 }
 } // namespace
 
+namespace {
+// A read of the export that failed, said with its cause: a failure nobody was told of (a lost
+// link, reopened without a word) with the driver's text under the box's details; nothing more
+// once the connection routine told why the connection could not be opened again in this
+// action; after the read's own error dialog, `afterItsDialog` says whether the export's message
+// still follows it. A failure that did not come through the SQL routines is told alone.
+void tellFailedRead(const QString &message, bool afterItsDialog)
+{
+    if (lastRecordsetOpenFailed()) {
+        if (gConexao && gConexao->faultTold())
+            return;
+        if (!lastReadFailureTold()) {
+            reportFailedRead(message);
+            return;
+        }
+        if (!afterItsDialog)
+            return;
+    }
+    MsgInconsistencia(message);
+}
+} // namespace
+
 ZembravelOutcome writeZembravelFile(const ReviewGridCells &grid, const ZembravelOptions &options, ExportedItems &exportados,
                                     const ExportProgress &progress, const ZembravelShareReader &shares)
 {
@@ -883,7 +906,7 @@ ZembravelOutcome writeZembravelFile(const ReviewGridCells &grid, const Zembravel
     }
 
     const int rows = grid.rowCount();
-    const auto fail = [&](const QString &message) {
+    const auto fail = [&](const std::function<void()> &tell) {
         file.cancel();
         exportados.datas = antes.datas;
         exportados.filiais = antes.filiais;
@@ -892,14 +915,14 @@ ZembravelOutcome writeZembravelFile(const ReviewGridCells &grid, const Zembravel
         outcome.lines = 0;
         if (progress)
             progress(0, rows);
-        MsgInconsistencia(message);
+        tell();
         return outcome;
     };
     if (falhou >= 0)
-        return fail(msgErroLerRateio(grid.cell(falhou, ReviewCol::CdLanc)));
+        return fail([&] { tellFailedRead(msgErroLerRateio(grid.cell(falhou, ReviewCol::CdLanc)), true); });
     outcome.lines = file.lines();
     if (!file.commit())
-        return fail(msgErroGravarArquivo());
+        return fail([] { MsgInconsistencia(msgErroGravarArquivo()); });
     if (progress)
         progress(0, rows);
     outcome.written = true;
@@ -922,8 +945,7 @@ void ExportarLayoutZembravel(const ReviewGridCells &grid, ZembravelOptions optio
     // Read as empty after a failure, the setting would be taken for 0 and change the file.
     const std::optional<bool> ignorar = ignorarCentroCustoExportacao();
     if (!ignorar) {
-        if (!lastReadFailureTold())
-            MsgInconsistencia(msgErroLerParametroCentroCusto());
+        tellFailedRead(msgErroLerParametroCentroCusto(), false);
         return;
     }
     options.ignorarCentroCusto = *ignorar;

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -23,6 +24,10 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -248,6 +253,22 @@ TEST_F(ConnectionTest, ClosedConnectionReopensWithTheValuesLoadedAtStart)
     ASSERT_TRUE(ConectaBanco(*gConexao));
     EXPECT_TRUE(gConexao->isOpen());
     EXPECT_EQ(gConexao->target().database, suitePath);
+}
+
+// The configuration file can no longer be read after the start (a folder in its place): the
+// connection closed by a failure opens again with the entry loaded at the start, without a word.
+TEST_F(ConnectionTest, AConfigurationUnreadableAfterTheStartLeavesTheReopenAsItWas)
+{
+    writeOneEntry(QStringLiteral("LojaCentralSul"));
+    ASSERT_TRUE(ConectaBanco(*gConexao));
+    ASSERT_TRUE(QFile::remove(env.iniPath()));
+    ASSERT_TRUE(QDir().mkdir(env.iniPath()));
+    gConexao->closeAfterFailure();
+    EXPECT_TRUE(ConectaBanco(*gConexao));
+    EXPECT_TRUE(gConexao->isOpen());
+    EXPECT_EQ(gConexao->target().database, suitePath);
+    EXPECT_TRUE(errors.shown.empty()) << errors.shown.front().details.toStdString();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
 }
 
 // ---- several entries ---------------------------------------------------------------------------
@@ -681,6 +702,93 @@ TEST_F(ConnectionTest, AFileOfGarbageIsToldOnceAsUnreadableAndNamed)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), junk);
 }
+
+// While alive, this thread reads files as a user without the administrator's override would: a
+// file whose permissions refuse reading is refused to it, even when the tests run as root (the
+// override is taken from this thread's effective capabilities and given back at the end).
+class NoReadOverride {
+public:
+    NoReadOverride()
+    {
+        if (::geteuid() != 0) {
+            mActive = true; // an ordinary user is refused already
+            return;
+        }
+        if (::syscall(SYS_capget, &mHeader, mKept) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {mKept[0], mKept[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        mActive = ::syscall(SYS_capset, &mHeader, reduced) == 0;
+        mRestore = mActive;
+    }
+    ~NoReadOverride()
+    {
+        if (mRestore)
+            ::syscall(SYS_capset, &mHeader, mKept);
+    }
+    NoReadOverride(const NoReadOverride &) = delete;
+    NoReadOverride &operator=(const NoReadOverride &) = delete;
+    bool active() const { return mActive; }
+
+private:
+    __user_cap_header_struct mHeader{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct mKept[2]{};
+    bool mActive = false;
+    bool mRestore = false;
+};
+
+// A configuration file the program's user cannot read is said to be so, naming the file and why,
+// never taken for a file without the connection data; nothing is opened, asked or written.
+struct UnreadableIniCase {
+    const char *name;
+    // Makes the file unreadable in its way; false when this machine cannot.
+    std::function<bool(const QString &path)> spoil;
+    const char *why;
+};
+
+void PrintTo(const UnreadableIniCase &c, std::ostream *os) { *os << c.name; }
+
+class UnreadableIni : public ConnectionTest, public ::testing::WithParamInterface<UnreadableIniCase> {};
+
+TEST_P(UnreadableIni, IsToldAsUnreadableAndNamed)
+{
+    const UnreadableIniCase &c = GetParam();
+    writeOneEntry(QStringLiteral("LojaCentralSul"));
+    ASSERT_TRUE(c.spoil(env.iniPath()));
+    struct Repair {
+        QString path;
+        ~Repair()
+        {
+            if (QFileInfo(path).isFile())
+                QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+    } repair{env.iniPath()};
+    bool connected = true;
+    {
+        const NoReadOverride asTheProgramsUser;
+        if (!asTheProgramsUser.active())
+            GTEST_SKIP() << "this machine cannot read files without the administrator's override";
+        connected = ConectaBanco(*gConexao);
+    }
+    EXPECT_FALSE(connected);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Não foi possível ler o arquivo de configuração "
+                                                        "\"C:\\WINDOWS\\VELMO2.INI\": ")
+                                         + QString::fromUtf8(c.why)});
+    EXPECT_TRUE(errors.shown.empty()) << errors.shown.front().details.toStdString();
+    EXPECT_EQ(parametersCalls, 0);
+    EXPECT_FALSE(gConexao->isOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Connection, UnreadableIni,
+    ::testing::Values(
+        UnreadableIniCase{"RefusedToItsUser",
+                          [](const QString &path) { return QFile::setPermissions(path, QFileDevice::Permissions()); },
+                          "o usuário do sistema não tem permissão para lê-lo."},
+        UnreadableIniCase{"AFolderInItsPlace",
+                          [](const QString &path) { return QFile::remove(path) && QDir().mkdir(path); },
+                          "ele não é um arquivo."}),
+    [](const ::testing::TestParamInfo<UnreadableIniCase> &info) { return std::string(info.param.name); });
 
 // A file saved by a Windows editor in one of its Unicode forms: read as such, and written back
 // in the same form when the entry is scrambled.

@@ -7,7 +7,9 @@
 #include "immutable_file.h"
 
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -24,8 +26,11 @@ struct FileFault {
     // Breaks the file; false when this machine cannot (the case is then left out).
     std::function<bool(const QString &file)> breakFile;
     std::function<bool(const QString &file)> repair;
-    // The sentence that names the file in the failed generation's message.
+    // The sentence that names the file in the press's message.
     std::function<QString(const QString &file)> sentence;
+    // Whether the message is the connection routine's error dialog (the connection could not be
+    // opened again on the file), rather than the failed generation's box.
+    bool toldByTheReopen;
 };
 
 QString movedAway(const QString &file)
@@ -35,21 +40,23 @@ QString movedAway(const QString &file)
 
 } // namespace
 
-// A generation that cannot write because of the database file itself says so once, naming the
-// file, and asks nothing else (no reopen in the same click); once the file is put right, the next
-// "Gerar" generates on the connection opened again, without a restart.
-TEST_P(GenerationLostLink, AFileThatCannotBeWrittenIsNamedOnceAndTheNextGenerationWritesAgain)
+// A generation that cannot reach the database file says so once a press, naming the file: a file
+// moved away through the error dialog of the connection that cannot be opened again on it (the
+// dialog answered "Cancelar"), a file that refuses writes through the failed generation's box.
+// Once the file is put right, the next "Gerar" generates on the connection opened again, without
+// a restart.
+TEST_P(GenerationLostLink, AFileThatCannotBeWrittenIsNamedOnceAPressAndTheNextGenerationWritesAgain)
 {
     const QList<FileFault> faults{
         {"MovedAwayAndBack", [](const QString &file) { return QFile::rename(file, movedAway(file)); },
          [](const QString &file) { return QFile::rename(movedAway(file), file); },
-         [](const QString &file) { return msgArquivoDadosNaoEncontrado(file); }},
+         [](const QString &file) { return msgArquivoDadosNaoEncontrado(file); }, true},
         {"MovedAwayAndACopyPutBack", [](const QString &file) { return QFile::rename(file, movedAway(file)); },
          [](const QString &file) { return QFile::copy(movedAway(file), file) && QFile::remove(movedAway(file)); },
-         [](const QString &file) { return msgArquivoDadosNaoEncontrado(file); }},
+         [](const QString &file) { return msgArquivoDadosNaoEncontrado(file); }, true},
         {"MadeReadOnlyInPlace", [](const QString &file) { return setImmutable(file, true); },
          [](const QString &file) { return setImmutable(file, false); },
-         [](const QString &file) { return msgArquivoDadosSomenteLeitura(file); }},
+         [](const QString &file) { return msgArquivoDadosSomenteLeitura(file); }, false},
     };
     CTB_EXP_LANCTO_CONT *w = openForMarch();
     ASSERT_NE(w, nullptr);
@@ -73,21 +80,116 @@ TEST_P(GenerationLostLink, AFileThatCannotBeWrittenIsNamedOnceAndTheNextGenerati
                     fault.repair(file);
             }
         } repair{fault, file};
-        boxes.clear();
-        errors.clear();
-        clickButton(w->CMD_GERAR);
-        ASSERT_EQ(boxes.texts().size(), 1) << qPrintable(boxes.texts().join('|'));
-        const QString text = boxes.texts().first();
-        EXPECT_TRUE(text.startsWith(msgGeracaoNaoRealizada())) << qPrintable(text);
-        EXPECT_TRUE(text.contains(fault.sentence(file))) << qPrintable(text);
-        EXPECT_EQ(text.count(file), 1) << qPrintable(text);
-        EXPECT_TRUE(errors.isEmpty()) << "no reopen is tried in the click that failed";
-        EXPECT_EQ(w->LstMovimento->listCount(), 0);
-        EXPECT_TRUE(w->isEnabled());
+        // Two presses while the file is at fault: each is told once, naming the file.
+        for (int press = 1; press <= 2; ++press) {
+            SCOPED_TRACE(press);
+            boxes.clear();
+            errors.clear();
+            clickButton(w->CMD_GERAR);
+            QStringList told = boxes.texts();
+            for (const ErrorDialogContent &error : errors)
+                told << error.explanation;
+            ASSERT_EQ(told.size(), 1) << qPrintable(told.join('|'));
+            EXPECT_EQ(told.first().count(file), 1) << qPrintable(told.first());
+            EXPECT_EQ(w->LstMovimento->listCount(), 0);
+            EXPECT_TRUE(w->isEnabled());
+            if (press > 1)
+                continue;
+            EXPECT_TRUE(told.first().contains(fault.sentence(file))) << qPrintable(told.first());
+            if (fault.toldByTheReopen) {
+                ASSERT_EQ(errors.size(), 1);
+                EXPECT_TRUE(errors.first().repeatEnabled);
+            } else {
+                EXPECT_TRUE(told.first().startsWith(msgGeracaoNaoRealizada())) << qPrintable(told.first());
+                EXPECT_TRUE(errors.isEmpty()) << "no reopen is tried in the press that failed";
+            }
+        }
 
         ASSERT_TRUE(fault.repair(file));
         repair.done = true;
+        errors.clear();
         expectQuietGeneration(w);
+    }
+}
+
+namespace {
+
+// Runs `sql` on the database file now at `file`, through a session of the test's own; the first
+// column of its first row (-1 when it failed).
+qint64 inFile(const QString &file, const QString &sql)
+{
+    const QString name = QStringLiteral("file-at-the-path");
+    qint64 value = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql))
+                value = q.next() ? q.value(0).toLongLong() : 0;
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return value;
+}
+
+const QString kMarch = QStringLiteral(" WHERE DT_MOV BETWEEN '2026-03-01' AND '2026-03-31'");
+
+// Whether the program holds a database file of the path `file` that was deleted since.
+bool holdsADeletedFile(const QString &file)
+{
+    QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        if (QFile::symLinkTarget(fds.filePath(fd)) == file + QStringLiteral(" (deleted)"))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// The database file swapped under the open window, between two presses of "Gerar": another file
+// put in its place, then that one removed and the first put back. Each press writes into the file
+// the path leads to, on the connection opened again on it without a word, never into the file it
+// held before (moved aside or deleted).
+TEST_P(GenerationLostLink, AFileSwappedUnderTheConnectionIsWrittenWhereThePathLeads)
+{
+    CTB_EXP_LANCTO_CONT *w = openForMarch();
+    ASSERT_NE(w, nullptr);
+    const QString file = gConexao->target().database;
+    const QString aside = file + QStringLiteral(".original");
+    struct Swap {
+        const char *name;
+        std::function<bool()> swap;
+    };
+    const QList<Swap> swaps{
+        {"ACopyInPlaceOfTheFileMovedAside",
+         [&] { return QFile::rename(file, aside) && QFile::copy(aside, file); }},
+        {"TheCopyRemovedAndTheFirstPutBack", [&] { return QFile::remove(file) && QFile::rename(aside, file); }},
+        {"NothingChangedSince", [] { return true; }},
+    };
+    struct PutBack {
+        QString file, aside;
+        ~PutBack()
+        {
+            if (QFile::exists(aside)) {
+                QFile::remove(file);
+                QFile::rename(aside, file);
+            }
+        }
+    } putBack{file, aside};
+    for (const Swap &swap : swaps) {
+        SCOPED_TRACE(swap.name);
+        ASSERT_TRUE(swap.swap());
+        // March in the file at the path is marked: the generation stamps the period's rows again.
+        ASSERT_EQ(inFile(file, QStringLiteral("UPDATE CTB_EXP_MOV SET NM_PROJETO = 'FORA'") + kMarch), 0);
+        expectQuietGeneration(w);
+        EXPECT_GT(inFile(file, QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV") + kMarch), 0);
+        EXPECT_EQ(inFile(file, QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV") + kMarch
+                                   + QStringLiteral(" AND NM_PROJETO = 'FORA'")),
+                  0)
+            << "the generation wrote elsewhere";
+        EXPECT_FALSE(holdsADeletedFile(QFileInfo(file).canonicalFilePath()));
     }
 }
 
@@ -132,3 +234,4 @@ TEST_P(GenerationLostLink, ADatabaseFileAnotherProgramHoldsIsSaidOnceAndTheNextG
     QSqlDatabase::removeDatabase(otherProgram);
     expectQuietGeneration(w);
 }
+

@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -36,6 +37,7 @@
 #include <sqlext.h>
 #include <sqlite3.h>
 #include <odbcinst.h>
+#include <sys/stat.h>
 
 struct DbConnection::Outcome {
     qint64 rowsAffected = -1;
@@ -501,6 +503,29 @@ int sqliteFileFault(const QSqlDatabase &db, const QString &file)
     return 0;
 }
 
+// The device and inode of the file at `path`; false when nothing is there.
+bool fileIdentity(const QString &path, quint64 &device, quint64 &inode)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), &info) != 0)
+        return false;
+    device = quint64(info.st_dev);
+    inode = quint64(info.st_ino);
+    return true;
+}
+
+// Whether SQLite finds the file it opened no longer at its path.
+bool sqliteFileMoved(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    int moved = 0;
+    return connection && sqlite3_file_control(connection, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK
+           && moved != 0;
+}
+
 // A parameter value written as a literal, for procedure calls sent as text.
 QString literalOf(const QVariant &value)
 {
@@ -574,6 +599,17 @@ void DbConnection::noteReopenAttempt()
         mReopenSpentIn = gReopenScope;
 }
 
+bool DbConnection::faultTold() const
+{
+    return gReopenScopeDepth > 0 && mFaultToldIn == gReopenScope;
+}
+
+void DbConnection::noteFaultTold()
+{
+    if (gReopenScopeDepth > 0)
+        mFaultToldIn = gReopenScope;
+}
+
 // Whether psqlodbc undoes a failed statement alone inside a transaction on this target: its data
 // source's level of rollback on errors ("Protocol=7.4-2", and the driver's default when no level
 // is given); not for a level of 0 or 1, nor for a connection string the program cannot read.
@@ -623,6 +659,15 @@ void DbConnection::open(const ConnectionTarget &target)
     mUtf8Texts = false;
     if (mDialect == SqlDialect::Sqlite) {
         installSqliteHooks();
+        // The file opened, as the later statements compare it with the file at the path. One
+        // swapped in between the open and this look is left unknown: the first statement reopens.
+        mFileDevice = 0;
+        mFileInode = 0;
+        quint64 device = 0, inode = 0;
+        if (fileIdentity(mTarget.database, device, inode) && !sqliteFileMoved(database())) {
+            mFileDevice = device;
+            mFileInode = inode;
+        }
     } else if (mDialect == SqlDialect::PostgreSql) {
         // SQL Server reads 'mm/dd/yyyy' literals month first; so must the server, whatever its locale.
         try {
@@ -669,6 +714,22 @@ void DbConnection::closeAfterFailure()
 bool DbConnection::isOpen() const
 {
     return mOpen && !mLinkLost;
+}
+
+bool DbConnection::fileSwapped() const
+{
+    if (!mOpen || mDialect != SqlDialect::Sqlite)
+        return false;
+    quint64 device = 0, inode = 0;
+    if (!fileIdentity(mTarget.database, device, inode))
+        return true;
+    return mFileInode == 0 || device != mFileDevice || inode != mFileInode;
+}
+
+void DbConnection::noteFileSwap()
+{
+    if (mOpen && !mLinkLost && !mInTransaction && fileSwapped())
+        mLinkLost = true;
 }
 
 QSqlDatabase DbConnection::database() const
@@ -722,8 +783,13 @@ void DbConnection::requireOpen()
                          dbProviderSource(), {}, {}});
     if (mLinkLost || !database().isOpen()) {
         mLinkLost = true;
+        // An SQLite file swapped under the connection is what went: the message names it.
+        QString message;
+        if (fileSwapped())
+            message = QFileInfo(mTarget.database).isFile() ? msgArquivoDadosSubstituido(mTarget.database)
+                                                           : msgArquivoDadosNaoEncontrado(mTarget.database);
         failWith(DbError{DbErrorNumber::Fail, QStringLiteral("A conexão com o banco de dados foi perdida."),
-                         dbProviderSource(), QStringLiteral("08003"), {}});
+                         dbProviderSource(), QStringLiteral("08003"), {}, message});
     }
 }
 
@@ -846,6 +912,7 @@ DbConnection::Outcome DbConnection::run(const QString &sql, const QVariantList &
 {
     refuseWhileRunningAside();
     mErrors.clear();
+    noteFileSwap();
     requireOpen();
     return runStatements(rewritten(sql), parameters, fetch, maxRows);
 }
@@ -1206,6 +1273,7 @@ Recordset DbConnection::openPreparedRecordset(const QString &sql, const QVariant
         return openRecordset(sql, parameters);
     refuseWhileRunningAside();
     mErrors.clear();
+    noteFileSwap();
     requireOpen();
     const QList<SqlStatement> statements = rewritten(sql);
     if (statements.size() != 1 || statements.first().isProcedureCall
@@ -1276,6 +1344,7 @@ void DbConnection::beginTrans()
 {
     refuseWhileRunningAside();
     mErrors.clear();
+    noteFileSwap();
     requireOpen();
     if (mInTransaction)
         failWith(DbError{DbErrorNumber::TransactionExists, QStringLiteral("Já existe uma transação ativa."),

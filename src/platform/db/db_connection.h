@@ -48,6 +48,9 @@ public:
     // Closes the connection after a failure that may have left it unusable: as after a lost link,
     // the next statement opens the connection again.
     void closeAfterFailure();
+    // SQLite: whether the file at the target's path is missing or is another file (another device
+    // or inode) than the one this connection opened. False for other back ends and when closed.
+    bool fileSwapped() const;
     // Open, and its link to the server not known to be lost. A statement that fails with E_FAIL
     // (the server ended the session, the network dropped, the SQLite file went away) marks the
     // link lost: from then on the connection no longer counts as open, so the connection routine
@@ -70,6 +73,12 @@ public:
     // An attempt to reopen this connection has ended: inside a ReopenOnce scope, one that left it
     // closed spends the scope's attempt (see reopenSpent). Outside any scope it does nothing.
     void noteReopenAttempt();
+    // Inside a ReopenOnce scope, whether the user was told already in it why this connection
+    // could not be opened (the connection routine's error dialog or message): the action's
+    // further failures for want of the connection are that same fault and are not told again.
+    bool faultTold() const;
+    // The connection routine told the user why this connection could not be opened.
+    void noteFaultTold();
 
     // Statements on a thread of their own. While on, each statement and the fetch of its rows run
     // on a thread started for it, to which the connection's driver is handed for the statement and
@@ -182,6 +191,10 @@ private:
     // The block fetch of an ODBC statement failed with this diagnostic.
     [[noreturn]] void failOdbcFetch(const QString &sqlState, const QString &message, const QString &fallbackText);
     void requireOpen();
+    // Before a statement outside a transaction: an SQLite file swapped under the connection
+    // (fileSwapped) counts as a lost link, so the statement reopens the connection on the file
+    // now at the path, or fails naming the missing file, rather than writing to the old one.
+    void noteFileSwap();
     void reopenLostLink();
     QString postgresCallForm(const QString &procedure);
     void installSqliteHooks();
@@ -201,6 +214,9 @@ private:
     bool mInTransaction = false;
     bool mUtf8Texts = false; // PostgreSQL through ODBC: texts read in the connection's UTF-8
     bool mDriverUndoesStatements = false; // PostgreSQL: the driver undoes a failed statement alone
+    // SQLite: the device and inode of the file opened (0 and 0 when unknown).
+    quint64 mFileDevice = 0;
+    quint64 mFileInode = 0;
     QHash<QString, QString> mPostgresCallForms;
     QHash<QString, QString> mPreparedNames; // PostgreSQL: prepared statement by its text
     QHash<QString, std::shared_ptr<QSqlQuery>> mSqlitePrepared; // SQLite: prepared query by its text
@@ -211,6 +227,7 @@ private:
     bool mRunningAside = false;
     SecondSession mSecond{*this}; // the second session of bulk reads
     quint64 mReopenSpentIn = 0; // the ReopenOnce scope whose reopen of this connection failed
+    quint64 mFaultToldIn = 0;   // the ReopenOnce scope in which that failure was told
 };
 
 // One user action (an event handler of a window) as far as reopening a connection that failed is

@@ -51,6 +51,22 @@ QString driverErrorText(const QSqlDatabase &db)
 }
 } // namespace
 
+QString msgServidorRecusou(const QString &driverText)
+{
+    const auto says = [&driverText](const char *words) {
+        return driverText.contains(QLatin1String(words), Qt::CaseInsensitive);
+    };
+    // PostgreSQL (53300, and the slots it keeps for its administrators) and SQL Server.
+    if (says("too many clients") || says("remaining connection slots") || says("too many connections")
+        || says("maximum number of connections"))
+        return msgServidorSemConexoesLivres();
+    // PostgreSQL 57P03 and 57P01 at the open.
+    if (says("is starting up") || says("is shutting down") || says("in recovery mode")
+        || says("not yet accepting connections") || says("not accepting connections"))
+        return msgServidorIniciando();
+    return msgServidorNaoConecta();
+}
+
 QString odbcDataSourceValue(const QString &dsn, const char *key)
 {
     char value[1024] = {0};
@@ -113,7 +129,7 @@ QSqlDatabase openProviderConnection(const ConnectionTarget &target, const QStrin
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
         failOpen(text.isEmpty() ? QStringLiteral("Falha ao abrir a conexão.") : text,
-                 target.provider == DbProvider::Sqlite ? QString() : msgServidorNaoConecta());
+                 target.provider == DbProvider::Sqlite ? QString() : msgServidorRecusou(text));
     }
     if (target.provider == DbProvider::Sqlite && sqliteReadOnly(db)) {
         db.close();

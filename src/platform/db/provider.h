@@ -43,6 +43,21 @@ inline QString msgServidorNaoConecta()
     return QStringLiteral("Não foi possível conectar ao servidor de banco de dados: ele não responde ou recusou a "
                           "conexão.");
 }
+// ... when the server refuses the connection because every connection it accepts is in use.
+inline QString msgServidorSemConexoesLivres()
+{
+    return QStringLiteral("O servidor de banco de dados recusou a conexão: todas as conexões que ele aceita estão em "
+                          "uso. Tente novamente mais tarde.");
+}
+// ... when the server refuses the connection because it is starting, stopping or recovering.
+inline QString msgServidorIniciando()
+{
+    return QStringLiteral("O servidor de banco de dados está sendo iniciado ou encerrado e ainda não aceita conexões. "
+                          "Tente novamente em instantes.");
+}
+// What a clerk reads of a server's refused open, by the driver's text: every connection in use,
+// the server starting or stopping, else that it does not answer or refused.
+QString msgServidorRecusou(const QString &driverText);
 // ... when the link to the database server was lost (the server stopped or cannot be reached).
 inline QString msgConexaoServidorPerdida()
 {

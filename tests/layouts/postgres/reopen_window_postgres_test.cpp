@@ -130,35 +130,28 @@ TEST_P(WindowAfterAFailedConnection, TheServerAwayDuringGerarThenBackCostsNoWind
     ASSERT_GT(w->LstMovimento->listCount(), 0) << qPrintable(boxes.texts().join(QLatin1Char('|')));
 
     // The server goes away: the generation fails, its reopen too (the connection routine's error
-    // dialog, answered "cancel"), and the window takes clicks again. The clerk is asked once for
-    // the press: the statements after the answered dialog (the call, the clock at the end) fail
-    // at once without asking again.
+    // dialog, answered "cancel"), and the window takes clicks again. The clerk is told once for
+    // the press, by that dialog, which says the server is away (the driver's text under its
+    // details): the statements after it (the call, the clock at the end) fail at once without
+    // asking again, and no box repeats it.
     relay->cut();
-    gerar(w);
-    ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_TRUE(boxes.texts().last().startsWith(QStringLiteral("Não foi possível gerar o movimento contábil.")))
-        << qPrintable(boxes.texts().join(QLatin1Char('|')));
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.first().connectionEnabled);
-    // Both say the server is away: the box after its sentence, the dialog under its first line,
-    // the driver's text under the dialog's details.
-    EXPECT_TRUE(boxes.texts().last().contains(msgConexaoServidorPerdida())) << qPrintable(boxes.texts().last());
-    EXPECT_TRUE(errors.first().explanation.startsWith(QStringLiteral("Código de Erro gerado pelo programa.\r\n")))
-        << qPrintable(errors.first().explanation);
-    EXPECT_TRUE(errors.first().explanation.contains(msgServidorNaoConecta())) << qPrintable(errors.first().explanation);
-    EXPECT_FALSE(errors.first().details.contains(msgServidorNaoConecta())) << qPrintable(errors.first().details);
-    EXPECT_EQ(w->LstMovimento->listCount(), 0);
-    EXPECT_TRUE(w->isEnabled());
-    EXPECT_FALSE(gConexao->isOpen());
-    // Still away: a second press is a new action; it tries again, asks once and fails the same
-    // way.
-    errors.clear();
-    gerar(w);
-    ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_TRUE(boxes.texts().last().startsWith(QStringLiteral("Não foi possível gerar o movimento contábil.")));
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.first().connectionEnabled);
-    EXPECT_FALSE(gConexao->isOpen());
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        errors.clear();
+        gerar(w);
+        EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join(QLatin1Char('|')));
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors.first().connectionEnabled);
+        EXPECT_TRUE(errors.first().repeatEnabled);
+        EXPECT_TRUE(errors.first().explanation.startsWith(QStringLiteral("Código de Erro gerado pelo programa.\r\n")))
+            << qPrintable(errors.first().explanation);
+        EXPECT_TRUE(errors.first().explanation.contains(msgServidorNaoConecta()))
+            << qPrintable(errors.first().explanation);
+        EXPECT_FALSE(errors.first().details.contains(msgServidorNaoConecta())) << qPrintable(errors.first().details);
+        EXPECT_EQ(w->LstMovimento->listCount(), 0);
+        EXPECT_TRUE(w->isEnabled());
+        EXPECT_FALSE(gConexao->isOpen());
+    }
 
     // Back: the next press opens the connection again, and the window works on.
     relay->restore();
@@ -174,7 +167,8 @@ TEST_P(WindowAfterAFailedConnection, TheServerAwayDuringGerarThenBackCostsNoWind
 }
 
 // A search with the server away, its reads going through the SQL routines' connection check:
-// one press, one error dialog; the next press asks again; with the server back the search works.
+// one press, one error dialog and no box after it; the next press asks again; with the server
+// back the search works.
 TEST_P(WindowAfterAFailedConnection, ASearchWithTheServerAwayAsksOncePerPress)
 {
     CTB_EXP_LANCTO_CONT *w = searchedMarch();
@@ -184,6 +178,7 @@ TEST_P(WindowAfterAFailedConnection, ASearchWithTheServerAwayAsksOncePerPress)
         errors.clear();
         search(w);
         EXPECT_EQ(errors.size(), 1) << "press " << press;
+        EXPECT_TRUE(boxes.texts().isEmpty()) << "press " << press << ": " << qPrintable(boxes.texts().join('|'));
         EXPECT_FALSE(gConexao->isOpen());
         EXPECT_TRUE(w->isEnabled());
     }
@@ -256,6 +251,42 @@ TEST_P(WindowAfterAFailedConnection, ABranchCnpjReadThatFailedWritesNoFile)
         << qPrintable(boxes.texts().join(QLatin1Char('|')));
     EXPECT_FALSE(QFile::exists(Paths::localPath(kPeriodFile)));
     EXPECT_TRUE(lockedAtEnd().isEmpty());
+}
+
+// The server restarted while the window stood idle (every session through the relay ended, the
+// server back at once): the Zembravel export's first read meets the loss. The press says once that
+// the setting could not be read because the link to the server was lost (the driver's text under
+// the box's details), writes no file and locks nothing; the next press, on the connection opened
+// again, writes the file.
+TEST_P(WindowAfterAFailedConnection, AZembravelExportAfterAServerRestartSaysTheLinkWasLostAndTheNextWrites)
+{
+    CTB_EXP_LANCTO_CONT *w = searchedMarch();
+    ASSERT_NE(w, nullptr);
+    QFile::remove(Paths::localPath(kZembravelFile));
+
+    relay->cut();
+    relay->restore();
+    errors.clear();
+    exportAs(w, QStringLiteral("ZEMBRAVEL"));
+    QList<MessageBoxRequest> told;
+    for (const MessageBoxRequest &box : boxes.shown())
+        if (box.buttons == MessageBoxButtons::Ok)
+            told << box;
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told.first().text, msgErroLerParametroCentroCusto() + QStringLiteral("\r\n\r\n") + msgConexaoServidorPerdida());
+    EXPECT_FALSE(told.first().details.isEmpty());
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.isEmpty() ? QString() : errors.first().explanation);
+    EXPECT_FALSE(QFile::exists(Paths::localPath(kZembravelFile)));
+    EXPECT_TRUE(lockedAtEnd().isEmpty());
+    EXPECT_TRUE(w->isEnabled());
+
+    exportAs(w, QStringLiteral("ZEMBRAVEL"));
+    const QString closing = boxes.texts().value(boxes.texts().size() - 1);
+    EXPECT_TRUE(closing == zembravelClosingMessage(false) || closing == zembravelClosingMessage(true))
+        << qPrintable(boxes.texts().join(QLatin1Char('|')));
+    EXPECT_FALSE(readFile(kZembravelFile).isEmpty());
+    EXPECT_EQ(lockedAtEnd(), (QSet<qint64>{1, 2}));
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 // "Gerar arquivo de exportação" with the server away: one message for the press.

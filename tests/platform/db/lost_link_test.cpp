@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 struct DiagnosticCase {
@@ -66,6 +68,13 @@ protected:
         ASSERT_TRUE(QFile::rename(file, moved));
         ASSERT_TRUE(QFile::copy(moved, file));
     }
+    // The driver's session ends under the open connection, the file staying as it is (as a
+    // server's session would end).
+    void endSession()
+    {
+        QSqlDatabase db = connection.database();
+        db.close();
+    }
     qint32 errorOf(const QString &sql) { return dbtest::executeError(connection, sql); }
     int rows()
     {
@@ -108,7 +117,8 @@ TEST_F(SqliteLostLink, WithoutAReopenerEveryStatementReportsTheLoss)
     EXPECT_EQ(rows(), 1);
 }
 
-// The reopen itself fails (the file is out of reach, as a server that does not answer yet): each
+// The session ends, and the reopen itself fails (the file is out of reach, as a server that does
+// not answer yet): each
 // next statement tries again until it opens, whatever road it takes. A failure that closed the
 // connection is reopened the same way; a connection the program closed itself is not.
 TEST_F(SqliteLostLink, AReopenThatFailedIsTriedAgainByTheNextStatement)
@@ -122,7 +132,7 @@ TEST_F(SqliteLostLink, AReopenThatFailedIsTriedAgainByTheNextStatement)
         ++tries;
         lost.open(reachable ? target : outOfReach);
     });
-    replaceFile();
+    endSession();
     EXPECT_EQ(errorOf(QStringLiteral("INSERT INTO T VALUES (2)")), DbErrorNumber::Fail);
     EXPECT_EQ(tries, 0);
     EXPECT_NE(errorOf(QStringLiteral("INSERT INTO T VALUES (2)")), 0);
@@ -164,7 +174,7 @@ TEST_F(SqliteLostLink, OneActionTriesAFailingReopenOnce)
         ++tries;
         lost.open(reachable ? target : outOfReach);
     });
-    replaceFile();
+    endSession();
     {
         const ReopenOnce action;
         EXPECT_EQ(errorOf(QStringLiteral("INSERT INTO T VALUES (2)")), DbErrorNumber::Fail);
@@ -195,6 +205,60 @@ TEST_F(SqliteLostLink, OneActionTriesAFailingReopenOnce)
         EXPECT_TRUE(connection.isOpen());
         EXPECT_FALSE(connection.reopenSpent());
         EXPECT_EQ(rows(), 2);
+    }
+}
+
+// The file is swapped under the open connection between two statements: another file at the path
+// is opened by the next statement, which runs on it (never on the file the connection held); no
+// file at the path fails the statement naming the file, after the reopen was tried.
+TEST_F(SqliteLostLink, AFileSwappedUnderTheConnectionIsOpenedAgainBeforeTheNextStatement)
+{
+    struct Swap {
+        const char *name;
+        std::function<bool(const QString &file)> swap;
+        int rowsAfter; // -1: the statement fails
+    };
+    const QString aside = file + QStringLiteral(".aside");
+    const QList<Swap> swaps{
+        {"AnotherFileInItsPlace",
+         [&](const QString &f) { return QFile::rename(f, aside) && QFile::copy(aside, f); }, 2},
+        {"TheFirstPutBack", [&](const QString &f) { return QFile::remove(f) && QFile::rename(aside, f); }, 2},
+        {"NoFileThere", [&](const QString &f) { return QFile::rename(f, aside); }, -1},
+        {"BackAgain", [&](const QString &f) { return QFile::rename(aside, f); }, 2},
+    };
+    int tries = 0;
+    const ConnectionTarget target = connection.target();
+    DbConnection::setLinkReopener([&](DbConnection &lost) {
+        ++tries;
+        lost.open(target);
+    });
+    for (const Swap &swap : swaps) {
+        SCOPED_TRACE(swap.name);
+        ASSERT_TRUE(swap.swap(file));
+        // Row 2 is written into the file at the path, each time anew.
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("at-the-path"));
+            other.setDatabaseName(file);
+            if (QFile::exists(file)) {
+                ASSERT_TRUE(other.open());
+                QSqlQuery(other).exec(QStringLiteral("DELETE FROM T WHERE CD = 2"));
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("at-the-path"));
+        const int before = tries;
+        const qint32 error = errorOf(QStringLiteral("INSERT INTO T VALUES (2)"));
+        EXPECT_EQ(tries, before + 1);
+        if (swap.rowsAfter < 0) {
+            EXPECT_EQ(error, DbErrorNumber::Fail);
+            ASSERT_FALSE(connection.errors().isEmpty());
+            EXPECT_TRUE(connection.errors().last().description.contains(file))
+                << qPrintable(connection.errors().last().description);
+            EXPECT_FALSE(connection.isOpen());
+            continue;
+        }
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(rows(), swap.rowsAfter);
+        EXPECT_FALSE(connection.fileSwapped());
     }
 }
 
