@@ -936,7 +936,7 @@ void CTB_EXP_LANCTO_CONT::GerarRegistros()
     }
     // The start time, then the status text while the procedure runs.
     LBL_TEMP->setText(generationStartLabel(start));
-    QCoreApplication::processEvents();
+    PaintPump::runOnce();
     LBL_STATUS->setText(generationStatusText());
     // The procedure, prepared, with its four arguments, without a time-out.
     const GenerationCall call =
