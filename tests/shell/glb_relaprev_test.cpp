@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QWindow>
 #include <QPrinter>
 #include <QProcess>
 #include <QRect>
@@ -502,18 +503,29 @@ QString pdfText(const QString &file)
     return pdftotext.waitForFinished(30000) ? QString::fromUtf8(pdftotext.readAllStandardOutput()) : QString();
 }
 
-// Watches the close events that reach a window: how many came, and how many while its viewer was
-// still laying the report out.
+// Watches the closes asked of a window: how many came, and how many while its viewer was still
+// laying the report out. The window manager's close is seen where the window system hands it in,
+// at the window's QWindow (a long action's input gate may keep it from the widget); a close asked
+// in the program, at the widget.
 class CloseWatch : public QObject {
 public:
-    explicit CloseWatch(GLB_RELAPREV &w) : mWindow(w) { w.installEventFilter(this); }
+    explicit CloseWatch(GLB_RELAPREV &w) : mWindow(w), mHandle(w.windowHandle())
+    {
+        w.installEventFilter(this);
+        if (mHandle)
+            mHandle->installEventFilter(this);
+    }
     int closes = 0;
     int closesDuringLayout = 0;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == &mWindow && event->type() == QEvent::Close) {
+        if (event->type() != QEvent::Close)
+            return false;
+        const bool fromWindowSystem = mHandle && watched == mHandle.data();
+        const bool fromProgram = watched == &mWindow && !event->spontaneous();
+        if (fromWindowSystem || fromProgram) {
             ++closes;
             if (mWindow.Arv->isRunning())
                 ++closesDuringLayout;
@@ -523,6 +535,7 @@ protected:
 
 private:
     GLB_RELAPREV &mWindow;
+    QPointer<QWindow> mHandle;
 };
 
 // How a close reaches a preview while it lays the rest of the report out to print it.
