@@ -58,13 +58,28 @@ QString clientListStatement(int company, int clientType, bool withoutAccountOnly
     return sql;
 }
 
-int ListaClientes(int clientType, bool withoutAccountOnly, ArrayGridModel &model, GridArray &array, QProgressBar *bar)
+int ListaClientes(int clientType, bool withoutAccountOnly, ArrayGridModel &model, GridArray &array, QProgressBar *bar,
+                  LoadedRows *listed)
 {
+    if (listed)
+        *listed = LoadedRows();
     model.refresh();
+    LoadedRows rows;
+    if (listed)
+        rows = listedAccountRows(kAccountTable, QStringLiteral("CD_CLI, CD_CTB_CNT, CD_CTB_CNT_RED"),
+                                 QStringLiteral("CD_EMP = %1 AND TP_CNT_CTB = 0 AND CD_CLI IN (SELECT RC_CLI.CD_CLI"
+                                                " FROM RC_CLI LEFT JOIN RC_CLI_CREDIARIO ON RC_CLI_CREDIARIO.CD_EMP ="
+                                                " RC_CLI.CD_EMP AND RC_CLI_CREDIARIO.CD_CLI = RC_CLI.CD_CLI"
+                                                " WHERE RC_CLI.CD_EMP = %1%2)")
+                                     .arg(gCdEmp)
+                                     .arg(clientTypeCondition(clientType)),
+                                 QStringLiteral("CD_CLI"));
     Recordset rs;
     if (!AbreRecordset(rs, QString(), QString(), QString(), QString(), false, false,
                        clientListStatement(gCdEmp, clientType, withoutAccountOnly), false))
         return 0;
+    if (listed)
+        *listed = rows;
     fillPartyGrid(rs, model, array, bar);
     return rs.recordCount();
 }

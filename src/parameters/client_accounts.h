@@ -17,8 +17,11 @@ QString clientListStatement(int company, int clientType, bool withoutAccountOnly
 
 // Lists the working company's clients of the type into the grid's array (see fillPartyGrid) and
 // returns how many came back; with none the array stays as it was. A failed read was shown by the
-// error dialog and counts as none.
-int ListaClientes(int clientType, bool withoutAccountOnly, ArrayGridModel &model, GridArray &array, QProgressBar *bar);
+// error dialog and counts as none. `listed`, when given, receives the clients' kind-0 rows of the
+// type as stored before the list (listedAccountRows), for the grid's save to compare; it stays
+// empty when the list's read failed.
+int ListaClientes(int clientType, bool withoutAccountOnly, ArrayGridModel &model, GridArray &array, QProgressBar *bar,
+                  LoadedRows *listed = nullptr);
 
 // The look-up of leaving TXT_CD_CLIENTE: any client of the company, active or not.
 PartyLookup lookupClient(const QString &boxText);

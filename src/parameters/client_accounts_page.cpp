@@ -148,6 +148,7 @@ void ClientAccountsPage::limpar()
 void ClientAccountsPage::clearGrid()
 {
     mArrClientes.clear();
+    listedRows = LoadedRows();
     TDBGClientes->grid()->refresh();
 }
 
@@ -263,7 +264,7 @@ void ClientAccountsPage::CmdListarClientes_Click()
         CmdCntClienteAplicar->setEnabled(false);
         clearAllGrids();
         const int count = ListaClientes(CboTipoCliente->currentIndex(), ChkClientesSemConta->isChecked(),
-                                        *TDBGClientes->grid(), mArrClientes, ProgressBar2);
+                                        *TDBGClientes->grid(), mArrClientes, ProgressBar2, &listedRows);
         TXT_TOT_CLI->setText(partyCountText(count));
         ConfirmaEdicaoGrid(*TDBGClientes);
         CmdGravarClientes->setEnabled(true);

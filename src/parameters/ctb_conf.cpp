@@ -386,6 +386,7 @@ void CTB_CONF::LimpaGrades()
     mContasFilialNaoCarregadas = false;
     mContasFilialCarregadas = false;
     mContasFilialLidas = LoadedRows();
+    pageClientes->listedRows = pageFornecedores->listedRows = LoadedRows();
     if (pageFechamentoCaixa)
         pageFechamentoCaixa->loaded = false;
     for (const GridAndArray &g : gridArrays()) {
@@ -462,9 +463,22 @@ LoadedRows CTB_CONF::loadedRows(int page) const
     }
     case ParameterPage::FechamentoCaixa:
         return pageFechamentoCaixa && pageFechamentoCaixa->loaded ? pageFechamentoCaixa->loadedRows : LoadedRows();
+    case ParameterPage::Clientes:
+    case ParameterPage::Fornecedores: {
+        // The by-type grid only: the individual save writes the one row its look-up showed.
+        const PartyAccountsPage *party = partyPage(page);
+        return party->currentSubPage() == 1 ? party->listedRows : LoadedRows();
+    }
     default:
         return {};
     }
+}
+
+PartyAccountsPage *CTB_CONF::partyPage(int page) const
+{
+    if (page == ParameterPage::Clientes)
+        return pageClientes;
+    return pageFornecedores;
 }
 
 void CTB_CONF::keepLoadedRows(int page, const LoadedRows &rows)
@@ -473,6 +487,8 @@ void CTB_CONF::keepLoadedRows(int page, const LoadedRows &rows)
         mContasFilialLidas.fingerprint = rows.fingerprint;
     else if (page == ParameterPage::FechamentoCaixa && pageFechamentoCaixa && pageFechamentoCaixa->loaded)
         pageFechamentoCaixa->loadedRows.fingerprint = rows.fingerprint;
+    else if ((page == ParameterPage::Clientes || page == ParameterPage::Fornecedores) && partyPage(page)->listedRows.kept())
+        partyPage(page)->listedRows.fingerprint = rows.fingerprint;
 }
 
 void CTB_CONF::showLockWait(const QString &text)

@@ -42,6 +42,7 @@ class ClientAccountsPage;
 class ExportLocksPage;
 class LockPanel;
 class NatureAccountsPage;
+class PartyAccountsPage;
 class SupplierAccountsPage;
 
 class CTB_CONF : public QDialog, public ParameterSaveHost {
@@ -260,6 +261,8 @@ public:
     bool pageCleared(int page) const override;
     LoadedRows loadedRows(int page) const override;
     void keepLoadedRows(int page, const LoadedRows &rows) override;
+    // The client or the supplier page.
+    PartyAccountsPage *partyPage(int page) const;
     void showLockWait(const QString &text) override;
 
     // ---- page 1 (branches_page.cpp) ------------------------------------------------------------

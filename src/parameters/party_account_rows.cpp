@@ -262,3 +262,15 @@ QString partyCountText(int count)
 {
     return Vb::format(qint64(count), QStringLiteral("###,###,##0"));
 }
+
+LoadedRows listedAccountRows(const QString &table, const QString &fields, const QString &condition,
+                             const QString &order)
+{
+    LoadedRows rows;
+    rows.tables = rows.lockTable = table;
+    rows.fields = fields;
+    rows.condition = rows.lockCondition = condition;
+    rows.order = rows.lockOrder = order;
+    rows.fingerprint = storedRowsFingerprint(*gConexao, rows);
+    return rows;
+}

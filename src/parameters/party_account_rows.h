@@ -3,6 +3,8 @@
 // their leading whole number, the look-up of one client or supplier, the individual save, the
 // grid of a listed type (filled from its recordset, an account applied to every row, saved row by
 // row). No widget but the progress bar the list and the save move.
+#include "parameters/loaded_rows.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -103,3 +105,11 @@ void forEachSavedRow(const GridArray &array, QProgressBar *bar,
 
 // The total box's text: the count as "###,###,##0".
 QString partyCountText(int count);
+
+// The account rows `table` holds for the parties a list of a type stands for, read now: the rows
+// the grid's save replaces (and locks and compares, see loaded_rows.h). Read before the list, so
+// that another clerk's save between the two reads makes the grid's save refuse, never pass.
+// The parties are those of the type whether they have an account or not: a list of those without
+// one must still see the account another clerk gives one of them. Errors are raised.
+LoadedRows listedAccountRows(const QString &table, const QString &fields, const QString &condition,
+                             const QString &order);

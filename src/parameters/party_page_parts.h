@@ -46,6 +46,10 @@ public:
     // The boxes' key filters (called by the window's key preview for the page's boxes).
     virtual void previewKey(QWidget *target, qint16 &keyAscii) = 0;
 
+    // The account rows the by-type grid's last list stands for, as read before it, for the
+    // grid's save to compare; a clearing of the grid ends it.
+    LoadedRows listedRows;
+
 Q_SIGNALS:
     void saveRequested();
 

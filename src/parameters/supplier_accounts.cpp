@@ -97,23 +97,41 @@ QString supplierWorkbookPath(const QTime &time)
 }
 
 SupplierListResult ListaFornecedores(const QList<qint32> &types, bool withoutAccountOnly, bool toWorkbook,
-                                     const QTime &now, ArrayGridModel &model, GridArray &array, QProgressBar *bar)
+                                     const QTime &now, ArrayGridModel &model, GridArray &array, QProgressBar *bar,
+                                     LoadedRows *listed)
 {
     SupplierListResult result;
+    if (listed)
+        *listed = LoadedRows();
     if (types.isEmpty()) {
         MsgInformacao(QStringLiteral("Selecione pelo menos um tipo de fornecedor."));
         return result;
     }
     model.refresh();
+    QStringList codes;
+    for (qint32 type : types)
+        codes << QString::number(type);
+    LoadedRows rows;
+    if (listed && !toWorkbook)
+        rows = listedAccountRows(kAccountTable,
+                                 QStringLiteral("CD_FORN, TP_CNT_CTB, CD_CTB_CNT, CD_CTB_CNT_RED, %1").arg(kFlagColumn),
+                                 QStringLiteral("CD_EMP = %1 AND CD_FORN IN (SELECT PG_FORN.CD_FORN FROM PG_FORN"
+                                                " WHERE PG_FORN.CD_EMP = %1 AND PG_FORN.CD_TP_FORN IN (%2))")
+                                     .arg(gCdEmp)
+                                     .arg(codes.join(QLatin1Char(','))),
+                                 QStringLiteral("CD_FORN, TP_CNT_CTB"));
     Recordset rs;
     if (AbreRecordset(rs, QString(), QString(), QString(), QString(), false, false,
                       supplierListStatement(gCdEmp, types, withoutAccountOnly), false)) {
         result.found = true;
         result.count = rs.recordCount();
-        if (toWorkbook)
+        if (toWorkbook) {
             result.workbook = writeSupplierWorkbook(rs, bar, now);
-        else
+        } else {
             fillPartyGrid(rs, model, array, bar);
+            if (listed)
+                *listed = rows;
+        }
     }
     if (bar)
         bar->setValue(0);

@@ -24,9 +24,12 @@ struct SupplierListResult {
 // "Selecione pelo menos um tipo de fornecedor." and nothing else. With `toWorkbook` the rows go to
 // the workbook of `now` through the recordset export (the folder made when missing) and the grid
 // stays as it was; the path is shown once the workbook was written whole, otherwise the export's
-// own error text (no file is left). Otherwise they fill the grid (see fillPartyGrid).
+// own error text (no file is left). Otherwise they fill the grid (see fillPartyGrid) and `listed`,
+// when given, receives every account row of the suppliers of the types as stored before the list
+// (listedAccountRows), for the grid's save to compare; it stays empty when no grid was filled.
 SupplierListResult ListaFornecedores(const QList<qint32> &types, bool withoutAccountOnly, bool toWorkbook,
-                                     const QTime &now, ArrayGridModel &model, GridArray &array, QProgressBar *bar);
+                                     const QTime &now, ArrayGridModel &model, GridArray &array, QProgressBar *bar,
+                                     LoadedRows *listed = nullptr);
 
 // The look-up of leaving TXT_CD_FORN: active suppliers only.
 PartyLookup lookupSupplier(const QString &boxText);

@@ -163,6 +163,7 @@ void SupplierAccountsPage::limpar()
 void SupplierAccountsPage::clearGrid()
 {
     mArrFornecedores.clear();
+    listedRows = LoadedRows();
     TDBGForn->grid()->refresh();
 }
 
@@ -289,7 +290,7 @@ void SupplierAccountsPage::CMD_ListaForn_Click()
             if (!types.isEmpty())
                 clearAllGrids();
             listed = ListaFornecedores(types, CHK_FornSemConta->isChecked(), CHK_EXCEL->isChecked(), clock(),
-                                       *TDBGForn->grid(), mArrFornecedores, ProgressBar3);
+                                       *TDBGForn->grid(), mArrFornecedores, ProgressBar3, &listedRows);
             if (!types.isEmpty()) {
                 TXT_TOT_FORN->setText(partyCountText(listed.count));
                 ConfirmaEdicaoGrid(*TDBGForn);

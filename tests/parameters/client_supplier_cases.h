@@ -394,4 +394,87 @@ TEST_P(ClientSupplierOnDatabase, TheSupplierWorkbookIsWrittenWholeOrNotAtAll)
     QFile::remove(env.driveC());
 }
 
+struct ListedRowsCase {
+    const char *name;
+    int page;                // Clientes: type 0 listed; Fornecedores: type 1 listed
+    bool withoutAccountOnly; // the list's "without account" box
+    QStringList other;       // the other clerk's statements
+    bool whileThisWaits;     // held until this save waits for them, then committed
+    bool saved;
+    QString after;           // the page's account table afterwards
+};
+
+// Two clerks on one database: this one listed a type and gave every row an account; the other
+// changed accounts since, or changes them while this save waits. A save over the account rows of
+// a party the list stood for, changed since, writes nothing and says why; one whose parties the
+// other clerk left alone goes through beside the other's change.
+TEST_P(ClientSupplierOnDatabase, AGridSaveNeverUndoesAnotherClerksSaveSinceTheList)
+{
+    exec(QStringLiteral("CREATE TABLE START_CLI AS SELECT * FROM RC_CLI_CNT_CTB"));
+    exec(QStringLiteral("CREATE TABLE START_FORN AS SELECT * FROM PG_FORN_CNT_CTB"));
+    const QString client10 = QStringLiteral("UPDATE RC_CLI_CNT_CTB SET CD_CTB_CNT_RED = 77 WHERE CD_EMP = 1 AND CD_CLI = %1"
+                                            " AND TP_CNT_CTB = 0");
+    const ListedRowsCase cases[] = {
+        {"OtherGaveAnAccountToAClientListedWithoutOne", ParameterPage::Clientes, true,
+         {QStringLiteral("INSERT INTO RC_CLI_CNT_CTB VALUES (1, 18, 0, '7.7', 77)")}, false, false,
+         QStringLiteral("1|10|0|1.1.03.001|1021;1|13|1|4.1|41;1|14|0|NULL|NULL;1|16|0|1.1.03.002|1022;"
+                        "1|16|1|4.1.02.003|4013;1|18|0|7.7|77;2|10|0|9.9|99")},
+        {"OtherChangedAListedClientsAccount", ParameterPage::Clientes, false, {client10.arg(10)}, false, false,
+         QStringLiteral("1|10|0|1.1.03.001|77;1|13|1|4.1|41;1|14|0|NULL|NULL;1|16|0|1.1.03.002|1022;"
+                        "1|16|1|4.1.02.003|4013;2|10|0|9.9|99")},
+        {"OtherChangesAListedClientWhileThisSaveWaits", ParameterPage::Clientes, false, {client10.arg(10)}, true, false,
+         QStringLiteral("1|10|0|1.1.03.001|77;1|13|1|4.1|41;1|14|0|NULL|NULL;1|16|0|1.1.03.002|1022;"
+                        "1|16|1|4.1.02.003|4013;2|10|0|9.9|99")},
+        {"OtherChangedAClientOfAnotherType", ParameterPage::Clientes, false, {client10.arg(16)}, false, true,
+         QStringLiteral("1|10|0|5.0|2000;1|13|1|4.1|41;1|14|0|NULL|NULL;1|16|0|1.1.03.002|77;1|16|1|4.1.02.003|4013;"
+                        "1|17|0|5.0|2000;1|18|0|5.0|2000;1|19|0|5.0|2000;2|10|0|9.9|99")},
+        {"OtherAddedAnotherKindToAListedSupplier", ParameterPage::Fornecedores, false,
+         {QStringLiteral("INSERT INTO PG_FORN_CNT_CTB VALUES (1, 4, 3, 'OUTRO', 3, 0)")}, false, false,
+         QStringLiteral("1|2|0|2.1.01.001|2001|1;1|4|3|OUTRO|3|0;1|5|0|2.1|0|NULL;2|1|0|9.9|99|1")},
+        {"OtherChangedASupplierOfAnotherType", ParameterPage::Fornecedores, false,
+         {QStringLiteral("UPDATE PG_FORN_CNT_CTB SET CD_CTB_CNT_RED = 77 WHERE CD_EMP = 1 AND CD_FORN = 2")}, false, true,
+         QStringLiteral("1|1|0|5.0|2000|0;1|2|0|2.1.01.001|77|1;1|3|0|5.0|2000|0;1|4|0|5.0|2000|0;1|5|0|2.1|0|NULL;"
+                        "2|1|0|9.9|99|1")},
+    };
+    for (const ListedRowsCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        execAll({QStringLiteral("DELETE FROM RC_CLI_CNT_CTB"), QStringLiteral("INSERT INTO RC_CLI_CNT_CTB SELECT * FROM START_CLI"),
+                 QStringLiteral("DELETE FROM PG_FORN_CNT_CTB"),
+                 QStringLiteral("INSERT INTO PG_FORN_CNT_CTB SELECT * FROM START_FORN")});
+        boxes.clear();
+        errorDialogs.clear();
+        const bool clients = c.page == ParameterPage::Clientes;
+
+        ScriptedHost host;
+        host.page = c.page;
+        host.subPage = 1;
+        if (clients)
+            ListaClientes(0, c.withoutAccountOnly, model, array, &bar, &host.loaded);
+        else
+            ListaFornecedores({1}, c.withoutAccountOnly, false, QTime(), model, array, &bar, &host.loaded);
+        ASSERT_TRUE(host.loaded.kept());
+        applyAccountToRows(array, QStringLiteral("2000"), QStringLiteral("5.0"), &bar);
+        host.routine = [&](bool) {
+            return (clients ? GravaContasClientes(array) : GravaContasFornecedores(array, &bar)) != 0;
+        };
+
+        std::unique_ptr<OtherClerk> other = otherClerk();
+        if (c.whileThisWaits)
+            other->hold(c.other);
+        else
+            other->save(c.other);
+        host.onLockWait = [&](const QString &text) {
+            if (!text.isEmpty())
+                other->commit();
+        };
+        EXPECT_EQ(GravaParametrosAba(host), c.saved);
+        EXPECT_FALSE(other->holding()) << "the save did not wait for the other clerk";
+        EXPECT_EQ(boxes.texts().value(boxes.texts().size() - 1),
+                  c.saved ? QStringLiteral("Informações atualizadas com sucesso.") : msgAlteradoPorOutroUsuario());
+        EXPECT_TRUE(errorDialogs.isEmpty());
+        EXPECT_FALSE(gConexao->inTransaction());
+        EXPECT_EQ(clients ? clientAccounts() : supplierAccounts(), c.after);
+    }
+}
+
 } // namespace paramtest

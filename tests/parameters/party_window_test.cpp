@@ -1,6 +1,7 @@
 // Pages "Clientes" and "Fornecedores" inside the parameters window on the demo suite, headless:
 // what the window's reset leaves on them, a client type listed, applied and saved through the
-// window's save road (every grid of the window emptied after it), "&Limpar" emptying their grids,
+// window's save road (every grid of the window emptied after it) and refused when another clerk
+// gave a listed client an account since the list, "&Limpar" emptying their grids,
 // the supplier workbook, and a supplier's flag kept by its individual save.
 #include "window_fixture.h"
 
@@ -8,6 +9,7 @@
 #include "parameters/supplier_accounts_page.h"
 #include "suite/demo_parties_rows.h"
 #include "file_size_limit.h"
+#include "other_clerk.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -70,6 +72,41 @@ TEST_P(PartyPagesInWindow, ClientTypeIsListedAppliedAndSavedThroughTheWindow)
     w->SSTab1->setCurrentIndex(ParameterPage::Filiais);
     clickButton(w->CMD_LIMPAR_FILIAIS);
     EXPECT_TRUE(column(w->mArrClientes, 1).isEmpty());
+}
+
+// Two clerks: this one listed the clients without an account and applied one to them all; the
+// other gave one of them an account meanwhile. "Gravar" keeps the other clerk's account, writes
+// none of this clerk's and says why.
+TEST_P(PartyPagesInWindow, AClientGridSaveKeepsTheAccountAnotherClerkGaveSinceTheList)
+{
+    CTB_CONF *w = open();
+    ClientAccountsPage *page = w->pageClientes;
+    w->SSTab1->setCurrentIndex(ParameterPage::Clientes);
+    page->SSTabCliente->setCurrentIndex(1);
+    ASSERT_TRUE(page->ChkClientesSemConta->isChecked());
+    clickButton(page->CmdListarClientes);
+    const QStringList listed = column(w->mArrClientes, 1);
+    ASSERT_FALSE(listed.isEmpty());
+    page->TXT_NR_CNT_RED_CLIENTE->setText(QStringLiteral("1021"));
+    page->TXT_NR_CNT_CLIENTE->setText(QStringLiteral("11301"));
+    clickButton(page->CmdCntClienteAplicar);
+    const QString accounts = QStringLiteral("SELECT CD_CLI, CD_CTB_CNT, CD_CTB_CNT_RED FROM RC_CLI_CNT_CTB WHERE CD_EMP = 1"
+                                            " AND TP_CNT_CTB = 0 ORDER BY CD_CLI");
+
+    OtherClerk(gConexao->target(), QString())
+        .save({QStringLiteral("INSERT INTO RC_CLI_CNT_CTB (CD_EMP, CD_CLI, TP_CNT_CTB, CD_CTB_CNT, CD_CTB_CNT_RED)"
+                              " VALUES (1, %1, 0, '7.7.7', 777)")
+                   .arg(listed.first().toInt())});
+    const QString others = rowsOf(accounts);
+
+    boxes.clear();
+    clickButton(page->CmdGravarClientes);
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("Deseja Salvar o Registro Atual?"), msgAlteradoPorOutroUsuario()}));
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(rowsOf(accounts), others);
+    EXPECT_FALSE(gConexao->inTransaction());
+    // What the clerk applied is still on the screen.
+    EXPECT_EQ(column(w->mArrClientes, 1), listed);
 }
 
 TEST_P(PartyPagesInWindow, SupplierWorkbookAndFlagThroughTheWindow)
