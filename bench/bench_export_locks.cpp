@@ -236,7 +236,7 @@ BENCHMARK(BM_BareStatementsInSavepoints_Postgres)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char **argv)
 {
-    benchsuite::BenchMain bench(argc, argv, {.widgets = false, .suiteProcedures = true});
+    benchsuite::BenchMain bench(argc, argv, {.suiteProcedures = true});
     const int exitCode = bench.run();
     return exitCode;
 }
