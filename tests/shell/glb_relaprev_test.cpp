@@ -504,16 +504,16 @@ QString pdfText(const QString &file)
 }
 
 // Watches the closes asked of a window: how many came, and how many while its viewer was still
-// laying the report out. The window manager's close is seen where the window system hands it in,
-// at the window's QWindow (a long action's input gate may keep it from the widget); a close asked
+// laying the report out. The window manager's close is counted where the window system hands it
+// in, at the window's QWindow (a long action's input gate keeps it from the widget); a close asked
 // in the program, at the widget.
 class CloseWatch : public QObject {
 public:
-    explicit CloseWatch(GLB_RELAPREV &w) : mWindow(w), mHandle(w.windowHandle())
+    CloseWatch(GLB_RELAPREV &w, bool fromWindowManager)
+        : mWindow(w), mWatched(fromWindowManager ? static_cast<QObject *>(w.windowHandle()) : &w)
     {
-        w.installEventFilter(this);
-        if (mHandle)
-            mHandle->installEventFilter(this);
+        if (mWatched)
+            mWatched->installEventFilter(this);
     }
     int closes = 0;
     int closesDuringLayout = 0;
@@ -521,11 +521,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::Close)
-            return false;
-        const bool fromWindowSystem = mHandle && watched == mHandle.data();
-        const bool fromProgram = watched == &mWindow && !event->spontaneous();
-        if (fromWindowSystem || fromProgram) {
+        if (watched == mWatched.data() && event->type() == QEvent::Close) {
             ++closes;
             if (mWindow.Arv->isRunning())
                 ++closesDuringLayout;
@@ -535,7 +531,7 @@ protected:
 
 private:
     GLB_RELAPREV &mWindow;
-    QPointer<QWindow> mHandle;
+    QPointer<QObject> mWatched;
 };
 
 // How a close reaches a preview while it lays the rest of the report out to print it.
@@ -604,7 +600,7 @@ TEST_P(PreviewClosedDuringPrint, StaysOpenAndPrintsTheWholeReport)
             preview = w;
     ASSERT_FALSE(preview.isNull());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(preview));
-    watch = std::make_unique<CloseWatch>(*preview);
+    watch = std::make_unique<CloseWatch>(*preview, fromWindowManager);
     ASSERT_TRUE(preview->Arv->isRunning());
 
     printing = true;
