@@ -259,18 +259,27 @@ struct ClerkPeaks {
     double afterGerar = -1;
 };
 
-ClerkPeaks clerkProcessPeak(const Backend &b)
+// Runs the clerk's process on `b`'s database to its end (with `layout`, its first export click of
+// that layout timed); false when it did not end well.
+bool runClerkProcess(const Backend &b, QProcess &child, const QString &layout = QString())
 {
-    QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QUENDRAL_BENCH_CLERK"), b.name);
     environment.insert(QStringLiteral("QUENDRAL_BENCH_CLERK_FOLDER"), b.folder);
     environment.insert(QStringLiteral("QUENDRAL_BENCH_CLERK_SQLITE"), b.sqliteFile);
     environment.insert(QStringLiteral("QUENDRAL_BENCH_CLERK_SCHEMA"), b.schema);
+    if (!layout.isEmpty())
+        environment.insert(QStringLiteral("QUENDRAL_BENCH_CLERK_LAYOUT"), layout);
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {});
-    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+    return child.waitForFinished(-1) && child.exitCode() == 0;
+}
+
+ClerkPeaks clerkProcessPeak(const Backend &b)
+{
+    QProcess child;
+    if (!runClerkProcess(b, child))
         return {};
     const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
     if (figures.size() != 2)
@@ -291,16 +300,7 @@ struct ColdClick {
 ColdClick coldClick(const Backend &b, const Layout &layout)
 {
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QUENDRAL_BENCH_CLERK"), b.name);
-    environment.insert(QStringLiteral("QUENDRAL_BENCH_CLERK_FOLDER"), b.folder);
-    environment.insert(QStringLiteral("QUENDRAL_BENCH_CLERK_SQLITE"), b.sqliteFile);
-    environment.insert(QStringLiteral("QUENDRAL_BENCH_CLERK_SCHEMA"), b.schema);
-    environment.insert(QStringLiteral("QUENDRAL_BENCH_CLERK_LAYOUT"), QString::fromLatin1(layout.key));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {});
-    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+    if (!runClerkProcess(b, child, QString::fromLatin1(layout.key)))
         return {};
     const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
     if (figures.size() != 3)
