@@ -398,11 +398,15 @@ TEST_P(ExportActions, ExportDropsTheWindowSystemsInputHeldUntilItEnded)
         queueWindowClick(w->CMD_GERAR);
         queueWindowClick(w->CMDEXPORTAR);
     };
+    showOnClerksScreen(w);
     bool running = false;
     bool queuedWhileRunning = false;
     QStringList shown;
     const MessageBoxHandler previous = setMessageBoxHandler([&](const MessageBoxRequest &request) {
         shown << request.text;
+        // The input is given to the first export only: an export it started does not feed itself.
+        if (shown.size() > 2)
+            return request.text == msgIniciarExportacao() ? MessageBoxAnswer::No : MessageBoxAnswer::Ok;
         if (request.text == msgIniciarExportacao()) {
             running = true;
             QTimer::singleShot(0, w, [&] {

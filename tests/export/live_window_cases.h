@@ -198,6 +198,7 @@ protected:
                                     const std::function<bool()> &ready = [] { return true; })
     {
         bool queued = false;
+        showOnClerksScreen(w);
         std::unique_ptr<TableHold> hold = holdWorkTable();
         EXPECT_TRUE(hold->held());
         PaintWatch watch(w);

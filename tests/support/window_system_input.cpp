@@ -1,5 +1,6 @@
 #include "window_system_input.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPointF>
 #include <QString>
@@ -19,6 +20,12 @@ QWindow *topLevelWindowOf(QWidget *widget)
 }
 
 } // namespace
+
+void showOnClerksScreen(QWidget *widget)
+{
+    widget->window()->resize(1366, 768);
+    QCoreApplication::processEvents();
+}
 
 void queueWindowClick(QWidget *widget, QPoint at)
 {

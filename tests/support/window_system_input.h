@@ -8,6 +8,12 @@
 class QString;
 class QWidget;
 
+// Gives the top-level window of `widget` the size of a clerk's screen (1366x768) and lets its
+// layout settle. The offscreen screen is smaller than some windows, whose frame then scrolls them
+// as their contents change during a long action: a click queued at a control's point would land
+// on another control once the action has ended.
+void showOnClerksScreen(QWidget *widget);
+
 // Queues a left click on `widget` at `at` (its middle when `at` is null), at the point of its
 // top-level window where the widget shows.
 void queueWindowClick(QWidget *widget, QPoint at = QPoint());
