@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -26,6 +27,13 @@
 namespace paramtest {
 
 using PartyPagesInWindow = ParametersWindowOnDemo;
+
+// A click on a tab of `tabs`, as a clerk changes page.
+void clickTab(QTabWidget *tabs, int index)
+{
+    QTabBar *bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+}
 
 TEST_P(PartyPagesInWindow, ClientTypeIsListedAppliedAndSavedThroughTheWindow)
 {
@@ -81,8 +89,10 @@ TEST_P(PartyPagesInWindow, AClientGridSaveKeepsTheAccountAnotherClerkGaveSinceTh
 {
     CTB_CONF *w = open();
     ClientAccountsPage *page = w->pageClientes;
-    w->SSTab1->setCurrentIndex(ParameterPage::Clientes);
-    page->SSTabCliente->setCurrentIndex(1);
+    clickTab(w->SSTab1, ParameterPage::Clientes);
+    clickTab(page->SSTabCliente, 1);
+    ASSERT_EQ(w->SSTab1->currentIndex(), int(ParameterPage::Clientes));
+    ASSERT_EQ(page->SSTabCliente->currentIndex(), 1);
     ASSERT_TRUE(page->ChkClientesSemConta->isChecked());
     clickButton(page->CmdListarClientes);
     const QStringList listed = column(w->mArrClientes, 1);
