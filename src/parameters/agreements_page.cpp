@@ -81,14 +81,16 @@ void CTB_CONF::CMD_LISTAR_CONV_Click()
     whileBusy([&] {
         TxtNrCntRedConv->clear();
         TxtNrCntConv->clear();
-        ListaConvenios(*TDBGConvenio->grid(), mArrConvenios, false, CHK_ConvSemConta->isChecked());
+        ListaConvenios(*TDBGConvenio->grid(), mArrConvenios, false, CHK_ConvSemConta->isChecked(),
+                       &mContasListadas[ParameterPage::Convenios]);
     });
 }
 
 void CTB_CONF::CMD_LISTA_CONV_PBM_Click()
 {
     whileBusy([&] {
-        ListaConvenios(*TDBGConvenioPBM->grid(), mArrConveniosPbm, true, CHK_PBMSemConta->isChecked());
+        ListaConvenios(*TDBGConvenioPBM->grid(), mArrConveniosPbm, true, CHK_PBMSemConta->isChecked(),
+                       &mContasListadas[ParameterPage::ConveniosPbm]);
         TxtNrCntRedPbm->clear();
         TxtNrCntPbm->clear();
     });

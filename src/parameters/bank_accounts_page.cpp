@@ -50,7 +50,8 @@ void CTB_CONF::CMD_LISTAR_BANCOS_Click()
     whileBusy([&] {
         LimpaGrades();
         ListaContasBancarias(*TDBGBancos->grid(), mArrContasBancarias, MontaListaSelecionados(*LST_GRP_ECON_CNTS_BANC, true),
-                             CHK_ContaSemConta->isChecked(), CHK_CONTAS_INATIVAS->isChecked());
+                             CHK_ContaSemConta->isChecked(), CHK_CONTAS_INATIVAS->isChecked(),
+                             &mContasListadas[ParameterPage::ContasBancarias]);
         ConfirmaEdicaoGrid(*TDBGBancos);
         TDBGBancos->grid()->bindArray(&mArrContasBancarias);
     });
@@ -66,7 +67,8 @@ void CTB_CONF::LST_GRP_ECON_CNTS_BANC_Click()
     whileBusy([&] {
         processEvents();
         ListaContasBancarias(*TDBGBancos->grid(), mArrContasBancarias, MontaListaSelecionados(*LST_GRP_ECON_CNTS_BANC, true),
-                             CHK_ContaSemConta->isChecked(), CHK_CONTAS_INATIVAS->isChecked());
+                             CHK_ContaSemConta->isChecked(), CHK_CONTAS_INATIVAS->isChecked(),
+                             &mContasListadas[ParameterPage::ContasBancarias]);
         ConfirmaEdicaoGrid(*TDBGBancos);
     });
     RetiraAmpulheta();

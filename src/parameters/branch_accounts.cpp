@@ -11,8 +11,6 @@
 #include "platform/db/db_error_kinds.h"
 #include "platform/db/lock_wait.h"
 
-#include <QDeadlineTimer>
-
 namespace {
 
 const QString kTable = QStringLiteral("PRC_FILIAL_CNT_CTB");
@@ -82,24 +80,19 @@ bool ReplicaContasFiliais(int origin, const QStringList &destinations, qint32 co
         QList<int> codes;
         for (const QString &d : destinations)
             codes << checkedWholeNumber(d).toInt();
-        // Rows another session holds are waited for as a page save waits for them.
-        const LockWaitKept keptWait(*gConexao);
-        const int bound = parameterSaveLockWait();
-        const QDeadlineTimer deadline(bound);
-        gConexao->beginTrans();
+        // Rows another session holds are waited for as a page save waits for them, the window
+        // painting and saying that it waits.
+        BoundedWrite write(*gConexao, parameterSaveLockWait());
         begun = true;
-        boundLockWaitUntil(*gConexao, deadline);
-        {
-            // The wait runs aside, so that the window paints and says that it waits.
-            const StatementsAside aside(gConexao.get());
-            const LockWaitNotice notice([&](bool waiting) {
+        write.begin(
+            [&] {
+                lockRowsForWrite(*gConexao, kTable, branchAccountsLockCondition(destinations),
+                                 QStringLiteral("CD_FILIAL, TP_CNT_CTB"));
+            },
+            [&](bool waiting) {
                 if (showLockWait)
-                    showLockWait(waiting ? msgAguardandoOutroUsuario(bound) : QString());
+                    showLockWait(waiting ? msgAguardandoOutroUsuario(write.boundMs()) : QString());
             });
-            lockRowsForWrite(*gConexao, kTable, branchAccountsLockCondition(destinations),
-                             QStringLiteral("CD_FILIAL, TP_CNT_CTB"));
-        }
-        boundLockWaitUntil(*gConexao, deadline);
         if (ExcluiContasFiliais(destinations) == 0) {
             gConexao->rollbackTrans();
             return false;
@@ -197,32 +190,37 @@ QString sixDigitCode(qint64 code)
     return QStringLiteral("%1").arg(code, 6, 10, QLatin1Char('0'));
 }
 
-bool CarregaContasFilial(GridArray &array, int branch, bool withoutAccount, LoadedRows *loaded)
+LoadedRows branchAccountsRows(const QStringList &branches)
+{
+    LoadedRows rows = tableRows(kTable, QStringLiteral("CD_FILIAL, TP_CNT_CTB, CD_CTB_CNT, CD_CTB_CNT_RED, CD_CENTRO_CTB"),
+                                branchAccountsLockCondition(branches), QStringLiteral("CD_FILIAL, TP_CNT_CTB, CD_CTB_CNT"));
+    rows.lockOrder = QStringLiteral("CD_FILIAL, TP_CNT_CTB");
+    return rows;
+}
+
+bool CarregaContasFilial(GridArray &array, int branch, bool withoutAccount, LoadedRows *loaded,
+                         const std::optional<QStringList> &replaced)
 {
     array.clear();
     if (loaded)
         *loaded = LoadedRows();
-    // The branch's own rows come first in the read, so that a save can read them again alone.
-    LoadedRows rows;
-    rows.tables = QStringLiteral("PRC_FILIAL_CNT_CTB P");
-    rows.fields = QStringLiteral("P.CD_FILIAL, ISNULL(P.CD_CTB_CNT,'0') AS CD_CTB_CNT, P.CD_CTB_CNT_RED, P.TP_CNT_CTB,"
-                                 " ISNULL(P.CD_CENTRO_CTB,0) AS CD_CENTRO_CTB");
-    rows.condition = QStringLiteral("P.CD_EMP = %1 AND P.CD_FILIAL = %2").arg(gCdEmp).arg(branch);
-    rows.order = QStringLiteral("P.TP_CNT_CTB, P.CD_CTB_CNT");
-    rows.lockTable = kTable;
-    rows.lockOrder = QStringLiteral("CD_FILIAL, TP_CNT_CTB");
+    // Read before the grid's rows: another clerk's save between the two reads makes the grid's
+    // save refuse, never pass.
+    LoadedRows rows = branchAccountsRows(replaced.value_or(QStringList{QString::number(branch)}));
+    if (loaded && !readLoadedRows(rows))
+        return false;
     Recordset rs;
     const bool found = AbreRecordset(rs,
-                       rows.tables + QStringLiteral(" LEFT JOIN CTB_CENTRO_CUSTO C ON C.CD_EMP = P.CD_EMP"
-                                                    " AND C.CD_CENTRO_CTB = P.CD_CENTRO_CTB"),
-                       rows.fields + QStringLiteral(", C.CD_CENTRO_CTB_REDU, C.DS_CENTRO_CTB"),
-                       rows.condition, rows.order, false, false, QString(), false);
+                       QStringLiteral("PRC_FILIAL_CNT_CTB P LEFT JOIN CTB_CENTRO_CUSTO C ON C.CD_EMP = P.CD_EMP"
+                                      " AND C.CD_CENTRO_CTB = P.CD_CENTRO_CTB"),
+                       QStringLiteral("P.CD_FILIAL, ISNULL(P.CD_CTB_CNT,'0') AS CD_CTB_CNT, P.CD_CTB_CNT_RED, P.TP_CNT_CTB,"
+                                      " ISNULL(P.CD_CENTRO_CTB,0) AS CD_CENTRO_CTB, C.CD_CENTRO_CTB_REDU, C.DS_CENTRO_CTB"),
+                       QStringLiteral("P.CD_EMP = %1 AND P.CD_FILIAL = %2").arg(gCdEmp).arg(branch),
+                       QStringLiteral("P.TP_CNT_CTB, P.CD_CTB_CNT"), false, false, QString(), false);
     if (!found && lastRecordsetOpenFailed())
         return false;
-    if (loaded) {
-        rows.fingerprint = loadedRowsFingerprint(rs, loadedRowsFieldCount(rows));
+    if (loaded)
         *loaded = rows;
-    }
     const int count = found ? rs.recordCount() : 0;
     if (array.rowCount() < kHighestBranchAccountKind + 1 || array.columnCount() < 7)
         return true;

@@ -50,9 +50,16 @@ constexpr int kHighestBranchAccountKind = 61;
 // the kinds the branch has no row of, packed from row 1, column 1 alone. Rows of a kind outside 0
 // to 61, and a second row of one kind, are passed over. Errors of the read are handled by
 // AbreRecordset; false when the read failed (the array then stays empty: it shows nothing stored).
-// `loaded`, when given, receives the rows read (without the rows' lock condition, which depends on
-// the branches a save writes: branchAccountsLockCondition), for the save to compare.
-bool CarregaContasFilial(GridArray &array, int branch, bool withoutAccount, LoadedRows *loaded = nullptr);
+// `loaded`, when given, receives the stored rows of the branches a save of the grid replaces
+// (`replaced`, the branches selected, none at all included; not given: `branch` alone), read just
+// before the grid's rows (branchAccountsRows, readLoadedRows), for the save to compare; it stays
+// empty when a read failed.
+bool CarregaContasFilial(GridArray &array, int branch, bool withoutAccount, LoadedRows *loaded = nullptr,
+                         const std::optional<QStringList> &replaced = std::nullopt);
+
+// Every stored row of `branches`: the rows a page save of those branches replaces, which it locks
+// (branchAccountsLockCondition) and compares with their read at the load. No fingerprint.
+LoadedRows branchAccountsRows(const QStringList &branches);
 
 // The rows a page save of `branches` replaces, every kind: those it locks before it compares (none
 // without a branch).

@@ -212,8 +212,11 @@ void CTB_CONF::LST_GRP_ECON_Click()
 void CTB_CONF::highlightLoadedBranch()
 {
     const int index = LST_FILIAIS->listIndex();
-    if (index >= 0 && !LST_FILIAIS->selected(index))
+    if (index >= 0 && !LST_FILIAIS->selected(index)) {
         LST_FILIAIS->setSelected(index, true);
+        // The branch a save replaces is now the highlighted one: its rows read with the grid's.
+        CarregaContasFilial(LST_FILIAIS->itemData(index));
+    }
 }
 
 void CTB_CONF::LST_FILIAIS_Click()
@@ -234,8 +237,9 @@ void CTB_CONF::CarregaContasFilial(int branch)
     mContasFilialCarregadas = false;
     try {
         mContasFilialFiltradas = CHK_FiliaisSemConta->isChecked();
-        mContasFilialNaoCarregadas =
-            !::CarregaContasFilial(mArrContasFilial, branch, mContasFilialFiltradas, &mContasFilialLidas);
+        // The rows a save replaces are those of every branch selected, read with the grid's.
+        mContasFilialNaoCarregadas = !::CarregaContasFilial(mArrContasFilial, branch, mContasFilialFiltradas,
+                                                            &mContasFilialLidas, selectedBranchCodes());
         mContasFilialCarregadas = !mContasFilialNaoCarregadas;
     } catch (const RunTimeError &error) {
         bool connection = false;

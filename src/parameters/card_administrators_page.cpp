@@ -126,7 +126,7 @@ void CTB_CONF::CMD_LISTAR_CARTAO_Click()
             TDBGCartao->grid()->refresh();
             TDBGCartaoComissao->grid()->refresh();
             ListaAdministradorasCartao(*TDBGCartao->grid(), mArrAdmCartao, *TDBGCartaoComissao->grid(), mArrAdmComissao,
-                                       CHK_AdmSemConta->isChecked());
+                                       CHK_AdmSemConta->isChecked(), &mContasListadas[ParameterPage::AdmCartao]);
             TDBGCartao->grid()->refresh();
             TDBGCartaoComissao->grid()->refresh();
         } catch (const RunTimeError &error) {

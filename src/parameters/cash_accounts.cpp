@@ -130,6 +130,14 @@ qint16 GravaContaCaixaFilial(const QString &branchBox, const QString &itemBox)
     return IncluiRegistro(kCashTable, gArrCampos, gArrValores, false, false, QString()) ? -1 : 0;
 }
 
+LoadedRows cashPairRow(const QString &branchBox, const QString &itemBox)
+{
+    return rowsToLock(kCashTable, QStringLiteral("CD_EMP = %1 AND CD_FILIAL = %2 AND CD_DESP_REC = %3 AND TP_LANC = 0")
+                                      .arg(gCdEmp)
+                                      .arg(leadingNumber(branchBox).value_or(0))
+                                      .arg(leadingNumber(itemBox).value_or(0)));
+}
+
 QString cashListLayout()
 {
     return QStringLiteral(">Código  |<Filial                        |<Conta Contabil                                |<");

@@ -40,6 +40,9 @@ bool consultaItemCaixa(ItemBox &box);
 // naming the box ("Informe o código da filial." / "Informe o código da conta.") before any
 // statement.
 qint16 GravaContaCaixaFilial(const QString &branchBox, const QString &itemBox);
+// The row that save writes, to lock only: the row is the pair typed and nothing else (every column
+// is its key), so no value of another clerk's can be written over, and nothing is compared.
+LoadedRows cashPairRow(const QString &branchBox, const QString &itemBox);
 
 // The list MSHCNTPARAM: code "000", trade name, "account - description", item code (hidden).
 QString cashListLayout();

@@ -202,6 +202,11 @@ bool CashAccountsPage::saveRoutine()
     return GravaContaCaixaFilial(TXT_FILIAL->text(), TXT_CD_CNT->text()) != 0;
 }
 
+LoadedRows CashAccountsPage::savedRows() const
+{
+    return cashPairRow(TXT_FILIAL->text(), TXT_CD_CNT->text());
+}
+
 void CashAccountsPage::resetAfterSave()
 {
     emptyBoxes();

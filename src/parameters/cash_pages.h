@@ -47,6 +47,8 @@ public:
     void cmd_excluir_param_contas_Click();
 
     bool saveRoutine();
+    // What saveRoutine writes (cashPairRow).
+    LoadedRows savedRows() const;
     void resetAfterSave();
 
 protected:

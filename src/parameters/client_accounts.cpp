@@ -7,6 +7,8 @@
 namespace {
 
 const QString kAccountTable = QStringLiteral("RC_CLI_CNT_CTB");
+// What the look-up reads of the account row and the individual save compares.
+const QString kAccountFields = QStringLiteral("CD_CTB_CNT, CD_CTB_CNT_RED");
 
 // The condition each client type adds to the list.
 QString clientTypeCondition(int clientType)
@@ -94,9 +96,14 @@ PartyLookup lookupClient(const QString &boxText)
     query.keyColumn = QStringLiteral("CD_CLI");
     query.partyTable = QStringLiteral("RC_CLI");
     query.accountTable = kAccountTable;
-    query.accountFields = QStringLiteral("CD_CTB_CNT, CD_CTB_CNT_RED");
+    query.accountFields = kAccountFields;
     query.failedRead = QStringLiteral("Não foi possível ler o cliente no banco de dados.");
     return lookupParty(boxText, query);
+}
+
+LoadedRows clientAccountRow(const QString &boxText)
+{
+    return individualAccountRows(kAccountTable, QStringLiteral("CD_CLI"), kAccountFields, boxText);
 }
 
 bool GravaContaClienteIndividual(const IndividualAccount &entry)

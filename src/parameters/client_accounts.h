@@ -25,6 +25,9 @@ int ListaClientes(int clientType, bool withoutAccountOnly, ArrayGridModel &model
 
 // The look-up of leaving TXT_CD_CLIENTE: any client of the company, active or not.
 PartyLookup lookupClient(const QString &boxText);
+// The kind-0 account row of the client a code box names, as the look-up reads it
+// (individualAccountRows).
+LoadedRows clientAccountRow(const QString &boxText);
 
 // The individual save (sub-page "Cliente individual"): kind-0 row of RC_CLI_CNT_CTB.
 bool GravaContaClienteIndividual(const IndividualAccount &entry);

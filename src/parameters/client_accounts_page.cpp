@@ -133,6 +133,7 @@ void ClientAccountsPage::limpar()
     ChkClientesSemConta->setChecked(true);
     TXT_CD_CLIENTE->clear();
     clearLookupBoxes();
+    lookedUpRows = LoadedRows();
     TXT_NR_CNT_CLIENTE->clear();
     TXT_NR_CNT_RED_CLIENTE->clear();
     ProgressBar2->setValue(0);
@@ -215,6 +216,8 @@ void ClientAccountsPage::showLookup(const PartyLookup &found)
     TXT_CD_CLIENTE->setText(found.boxText);
     if (found.outcome == PartyLookup::Outcome::Skipped)
         return;
+    // What the boxes now show of the party's account row (nothing when it was not found).
+    lookedUpRows = found.accountRows;
     clearLookupBoxes();
     showLookupLabels({LBL_NOME_CLIENTE, LBL_NOME_FANT_CLIENTE, LBL_CNPJ_CLI, LBL_INSC_EST_CLI, LBL_END_CLI, LBL_CID_CLI},
                      found);
@@ -281,4 +284,9 @@ void ClientAccountsPage::CmdCntClienteAplicar_Click()
         applyAccountToRows(mArrClientes, TXT_NR_CNT_RED_CLIENTE->text(), TXT_NR_CNT_CLIENTE->text(), ProgressBar2);
         TDBGClientes->grid()->refresh();
     });
+}
+
+LoadedRows ClientAccountsPage::individualRows() const
+{
+    return clientAccountRow(TXT_CD_CLIENTE->text());
 }

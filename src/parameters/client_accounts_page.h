@@ -59,6 +59,7 @@ public:
     QLineEdit *TXT_TOT_CLI;
 
 protected:
+    LoadedRows individualRows() const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

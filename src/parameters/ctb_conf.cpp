@@ -386,6 +386,7 @@ void CTB_CONF::LimpaGrades()
     mContasFilialNaoCarregadas = false;
     mContasFilialCarregadas = false;
     mContasFilialLidas = LoadedRows();
+    mContasListadas.clear();
     pageClientes->listedRows = pageFornecedores->listedRows = LoadedRows();
     if (pageFechamentoCaixa)
         pageFechamentoCaixa->loaded = false;
@@ -443,7 +444,10 @@ bool CTB_CONF::pageCleared(int page) const
 {
     switch (page) {
     case ParameterPage::Filiais:
-        return !mContasFilialCarregadas;
+        // Branches selected since the load without a load of their own (the list filled again)
+        // were not read with it: their rows would be replaced unseen.
+        return !mContasFilialCarregadas
+               || mContasFilialLidas.lockCondition != branchAccountsLockCondition(selectedBranchCodes());
     case ParameterPage::FechamentoCaixa:
         return pageFechamentoCaixa && !pageFechamentoCaixa->loaded;
     default:
@@ -454,21 +458,34 @@ bool CTB_CONF::pageCleared(int page) const
 LoadedRows CTB_CONF::loadedRows(int page) const
 {
     switch (page) {
-    case ParameterPage::Filiais: {
-        if (!mContasFilialCarregadas)
-            return {};
-        LoadedRows rows = mContasFilialLidas;
-        rows.lockCondition = branchAccountsLockCondition(mCodigosFiliais);
-        return rows;
+    case ParameterPage::EntidadesDoacao:
+    case ParameterPage::ContasBancarias:
+    case ParameterPage::AdmCartao:
+    case ParameterPage::Convenios:
+    case ParameterPage::ConveniosPbm: {
+        // A grid typed without a list writes only what was typed: its table's rows are locked.
+        static const QHash<int, QString> tables{{ParameterPage::EntidadesDoacao, QStringLiteral("EST_ENTID_DOACAO")},
+                                                {ParameterPage::ContasBancarias, QStringLiteral("BC_CONTAS")},
+                                                {ParameterPage::AdmCartao, QStringLiteral("RC_CLI_CNT_CTB")},
+                                                {ParameterPage::Convenios, QStringLiteral("RC_CLI_CONV")},
+                                                {ParameterPage::ConveniosPbm, QStringLiteral("RC_CLI_CONV")}};
+        const LoadedRows listed = mContasListadas.value(page);
+        return listed.kept() ? listed : rowsToLock(tables.value(page), QStringLiteral("CD_EMP = %1").arg(gCdEmp));
     }
+    case ParameterPage::Filiais:
+        return mContasFilialCarregadas ? mContasFilialLidas : LoadedRows();
+    case ParameterPage::Clientes:
+    case ParameterPage::Fornecedores:
+        return partyPage(page)->savedRows();
+    case ParameterPage::Bloqueios:
+        // The page's "Gravar" writes nothing: its panel saves on its own road.
+        return {};
+    case ParameterPage::ContasCaixa:
+        return pageContasCaixa->savedRows();
     case ParameterPage::FechamentoCaixa:
         return pageFechamentoCaixa && pageFechamentoCaixa->loaded ? pageFechamentoCaixa->loadedRows : LoadedRows();
-    case ParameterPage::Clientes:
-    case ParameterPage::Fornecedores: {
-        // The by-type grid only: the individual save writes the one row its look-up showed.
-        const PartyAccountsPage *party = partyPage(page);
-        return party->currentSubPage() == 1 ? party->listedRows : LoadedRows();
-    }
+    case ParameterPage::NaturezasMovimentacao:
+        return pageNaturezas->loadedRows;
     default:
         return {};
     }
@@ -483,12 +500,28 @@ PartyAccountsPage *CTB_CONF::partyPage(int page) const
 
 void CTB_CONF::keepLoadedRows(int page, const LoadedRows &rows)
 {
-    if (page == ParameterPage::Filiais && mContasFilialCarregadas)
-        mContasFilialLidas.fingerprint = rows.fingerprint;
-    else if (page == ParameterPage::FechamentoCaixa && pageFechamentoCaixa && pageFechamentoCaixa->loaded)
-        pageFechamentoCaixa->loadedRows.fingerprint = rows.fingerprint;
-    else if ((page == ParameterPage::Clientes || page == ParameterPage::Fornecedores) && partyPage(page)->listedRows.kept())
-        partyPage(page)->listedRows.fingerprint = rows.fingerprint;
+    switch (page) {
+    case ParameterPage::Filiais:
+        if (mContasFilialCarregadas)
+            mContasFilialLidas.fingerprint = rows.fingerprint;
+        break;
+    case ParameterPage::Clientes:
+    case ParameterPage::Fornecedores:
+        partyPage(page)->keepSavedRows(rows);
+        break;
+    case ParameterPage::FechamentoCaixa:
+        if (pageFechamentoCaixa && pageFechamentoCaixa->loaded)
+            pageFechamentoCaixa->loadedRows.fingerprint = rows.fingerprint;
+        break;
+    case ParameterPage::NaturezasMovimentacao:
+        if (pageNaturezas->loadedRows.kept())
+            pageNaturezas->loadedRows.fingerprint = rows.fingerprint;
+        break;
+    default:
+        if (mContasListadas.value(page).kept())
+            mContasListadas[page].fingerprint = rows.fingerprint;
+        break;
+    }
 }
 
 void CTB_CONF::showLockWait(const QString &text)

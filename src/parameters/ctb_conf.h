@@ -13,6 +13,7 @@
 #include "platform/ui/window_keys.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QStringList>
 #include <optional>
 
@@ -393,8 +394,12 @@ private:
     bool mContasFilialNaoCarregadas = false;
     // Page 1: the grid holds the rows of the last branch loaded; a clearing of the grids ends it.
     bool mContasFilialCarregadas = false;
-    // Page 1: the branch's stored rows as the grid's load read them, for the save to compare.
+    // Page 1: the stored rows of the branches a save replaces (those selected when the grid was
+    // loaded) as they were read with the grid's load, for the save to compare.
     LoadedRows mContasFilialLidas;
+    // Pages 0 and 2 to 5: the stored rows the grid's last list stands for, by page; a clearing
+    // of the grids ends them.
+    QHash<int, LoadedRows> mContasListadas;
     qint64 mCentroCustoEncontrado = -1;
     KeyPreview *mKeyPreview = nullptr;
     FocusKeeper mFocusKeeper;

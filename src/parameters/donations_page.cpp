@@ -36,7 +36,8 @@ void CTB_CONF::CmdListarDoacao_Click()
 {
     whileBusy([&] {
         LimpaGrades();
-        ListaEntidadesDoacao(*TDBGDoacao->grid(), mArrEntidadesDoacao);
+        ListaEntidadesDoacao(*TDBGDoacao->grid(), mArrEntidadesDoacao,
+                             &mContasListadas[ParameterPage::EntidadesDoacao]);
         ConfirmaEdicaoGrid(*TDBGDoacao);
         TDBGDoacao->grid()->bindArray(&mArrEntidadesDoacao);
     });

@@ -21,7 +21,6 @@
 #include "platform/text/regional.h"
 #include "platform/ui/flex_grid.h"
 
-#include <QDeadlineTimer>
 
 namespace {
 
@@ -189,23 +188,18 @@ QString lockRunCondition(const LockRunRequest &request, const QDate &start, cons
              FormataDataSQL(dayText(end)));
 }
 
-// Takes the write locks of the run's rows before its first day: rows another session holds (an
-// export that locks the same days) are waited for as a save of the window waits for them, the
-// panel saying so after a second or so; a wait that runs out raises its error. The transaction's
-// first statement: an SQLite transaction that has read already cannot wait for the write lock
-// another session holds.
-void lockRunRows(const LockRunRequest &request, const QString &condition, LockRunHost &host, int bound,
-                 const QDeadlineTimer &deadline)
+// Begins the run's transaction with the write locks of its rows, before its first day: rows
+// another session holds (an export that locks the same days) are waited for as a save of the
+// window waits for them, the panel saying so after a second or so; a wait that runs out raises its
+// error.
+void beginLockRun(BoundedWrite &write, const LockRunRequest &request, const QString &condition, LockRunHost &host)
 {
-    boundLockWaitUntil(*gConexao, deadline);
-    {
-        const StatementsAside aside(gConexao.get());
-        const LockWaitNotice notice(
-            [&](bool waiting) { host.setBranchLabel(waiting ? msgAguardandoOutroUsuario(bound) : QString()); });
-        lockRowsForWrite(*gConexao, lockTable(request.kindIndex), condition,
-                         QStringLiteral("CD_FILIAL, %1").arg(lockRunDateColumn(request)));
-    }
-    boundLockWaitUntil(*gConexao, deadline);
+    write.begin(
+        [&] {
+            lockRowsForWrite(*gConexao, lockTable(request.kindIndex), condition,
+                             QStringLiteral("CD_FILIAL, %1").arg(lockRunDateColumn(request)));
+        },
+        [&](bool waiting) { host.setBranchLabel(waiting ? msgAguardandoOutroUsuario(write.boundMs()) : QString()); });
 }
 
 // A run whose wait for another session's rows ran out: undone and told in the clerk's words,
@@ -483,11 +477,8 @@ LockRunOutcome EfetuaBloqueioDatas(const LockRunRequest &request, LockRunHost &h
         const QString serverDay = FormataDataSQL();
         connection = gConexao.get();
         const QString runRows = lockRunCondition(request, start, end);
-        const LockWaitKept keptWait(*gConexao);
-        const int bound = parameterSaveLockWait();
-        const QDeadlineTimer deadline(bound);
-        gConexao->beginTrans();
-        lockRunRows(request, runRows, host, bound, deadline);
+        BoundedWrite write(*gConexao, parameterSaveLockWait());
+        beginLockRun(write, request, runRows, host);
         bool failure = false;
         const int days = int(start.daysTo(end));
         const int maximum = days == 0 ? 1 : days;

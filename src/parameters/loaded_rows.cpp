@@ -1,5 +1,6 @@
 #include "parameters/loaded_rows.h"
 
+#include "common/sql_routines.h"
 #include "platform/db/db_connection.h"
 #include "platform/db/lock_wait.h"
 #include "platform/db/recordset.h"
@@ -32,6 +33,36 @@ QStringList splitFields(const QString &fields)
 }
 
 } // namespace
+
+LoadedRows tableRows(const QString &table, const QString &fields, const QString &condition, const QString &order)
+{
+    LoadedRows rows;
+    rows.tables = rows.lockTable = table;
+    rows.fields = fields;
+    rows.condition = rows.lockCondition = condition;
+    rows.order = rows.lockOrder = order;
+    return rows;
+}
+
+bool readLoadedRows(LoadedRows &rows)
+{
+    rows.fingerprint.clear();
+    Recordset rs;
+    if (!AbreRecordset(rs, rows.tables, rows.fields, rows.condition, rows.order, false, false, QString(), false)
+        && lastRecordsetOpenFailed())
+        return false;
+    rows.fingerprint = loadedRowsFingerprint(rs, loadedRowsFieldCount(rows));
+    return true;
+}
+
+LoadedRows rowsToLock(const QString &table, const QString &condition, const QString &order)
+{
+    LoadedRows rows;
+    rows.lockTable = table;
+    rows.lockCondition = condition;
+    rows.lockOrder = order;
+    return rows;
+}
 
 QByteArray loadedRowsFingerprint(const Recordset &rs, int fields)
 {
@@ -71,7 +102,10 @@ QByteArray storedRowsFingerprint(DbConnection &connection, const LoadedRows &row
 
 bool loadedRowsUnchanged(DbConnection &connection, const LoadedRows &rows)
 {
-    lockRowsForWrite(connection, rows.lockTable, rows.lockCondition, rows.lockOrder);
+    if (!rows.lockTable.isEmpty())
+        lockRowsForWrite(connection, rows.lockTable, rows.lockCondition, rows.lockOrder);
+    if (!rows.kept())
+        return true;
     // Read after the locks: on PostgreSQL a statement of its own sees what the sessions waited
     // for committed.
     return storedRowsFingerprint(connection, rows) == rows.fingerprint;

@@ -26,9 +26,24 @@ struct LoadedRows {
     // The fingerprint of the rows as the load read them.
     QByteArray fingerprint;
 
-    // Whether anything was kept (a load that failed or was emptied keeps nothing).
+    // Whether a load was kept to compare with (a load that failed or was emptied keeps nothing).
+    // A save whose page shows nothing it writes back (it writes only what was typed) names only
+    // the rows to lock.
     bool kept() const { return !tables.isEmpty(); }
 };
+
+// The rows of one table that `condition` selects (`fields` of them, in `order`): the rows a save
+// writes, locked and read again alike. No fingerprint yet.
+LoadedRows tableRows(const QString &table, const QString &fields, const QString &condition, const QString &order);
+
+// Reads the rows `rows` names now into its fingerprint, through the window's read road
+// (AbreRecordset: an error shown, a lost connection reopened without a word). False when the read
+// failed: the fingerprint is then empty and nothing may be loaded in its name.
+bool readLoadedRows(LoadedRows &rows);
+
+// The rows of `table` that `condition` selects, to lock only: a save that writes only what was
+// typed (nothing it writes back was loaded).
+LoadedRows rowsToLock(const QString &table, const QString &condition, const QString &order = QString());
 
 // The fingerprint of the rows of `rs` over its first `fields` fields (the cursor is not moved).
 QByteArray loadedRowsFingerprint(const Recordset &rs, int fields);
@@ -43,8 +58,9 @@ QString loadedRowsStatement(const LoadedRows &rows);
 QByteArray storedRowsFingerprint(DbConnection &connection, const LoadedRows &rows);
 
 // Inside the save's open transaction: takes the write locks of the rows the save replaces (its
-// wait bounded as the connection's is), then reads the loaded rows again. True when they are
-// still as the load read them. Errors are raised.
+// wait bounded as the connection's is; none when no lock table is named), then reads the loaded
+// rows again. True when they are still as the load read them, or when no load was kept. Errors
+// are raised.
 bool loadedRowsUnchanged(DbConnection &connection, const LoadedRows &rows);
 
 // The refusal of a save whose loaded rows another clerk changed since the load.

@@ -117,8 +117,10 @@ void setCentreFlag(NaturePage &page, NatureSide side, bool ticked)
         page.useBranchCentre = true;
 }
 
-bool CarregaContasNatureza(NaturePage &page, qint32 nature, int type)
+bool CarregaContasNatureza(NaturePage &page, qint32 nature, int type, LoadedRows *loaded)
 {
+    if (loaded)
+        *loaded = LoadedRows();
     page.description.clear();
     page.creditAccount.clear();
     page.debitAccount.clear();
@@ -135,14 +137,35 @@ bool CarregaContasNatureza(NaturePage &page, qint32 nature, int type)
     setCentreFlag(page, NatureSide::Credit, false);
     setCentreFlag(page, NatureSide::Debit, false);
 
+    // Read before the page's row: another clerk's save between the two reads makes the save refuse.
+    LoadedRows rows;
+    if (loaded) {
+        rows.tables = rows.lockTable = kNatureTable;
+        rows.fields = QStringLiteral("CD_CTB_CNT_DEB, CD_CTB_CNT_RED_DEB, CD_CTB_CNT_CRED, CD_CTB_CNT_RED_CRED,"
+                                     " DS_MOV_OP_CONTABIL, FLAG_USAR_CENTRO_CUSTO_FILIAL,"
+                                     " FLAG_APLICAR_CENTRO_CUSTO_CREDITO, FLAG_APLICAR_CENTRO_CUSTO_DEBITO, CD_CTA_DEB,"
+                                     " CD_CTA_CRED, FLAG_NAO_GERAR_COD_TERCEIRO_PROSOFT");
+        rows.condition = natureCondition(nature, type);
+        rows.lockCondition = QStringLiteral("CD_MOV_OP = %1").arg(nature);
+        rows.lockOrder = QStringLiteral("TIPO_CONTA");
+        if (!readLoadedRows(rows))
+            return false;
+    }
     Recordset rs;
     if (AbreRecordset(rs, QStringLiteral("GLB_MOV_OP"), QStringLiteral("CD_MOV_OP, DS_MOV_OP"),
                       QStringLiteral("CD_MOV_OP = %1").arg(nature), QString(), false, false, QString(), false))
         page.natureLabel = QString::number(nature).rightJustified(5, QLatin1Char('0')) + QStringLiteral(" - ")
                            + text(rs, QStringLiteral("DS_MOV_OP"));
     if (!AbreRecordset(rs, kNatureTable, QStringLiteral("*"), natureCondition(nature, type), QString(), false, false,
-                       QString(), false))
-        return !lastRecordsetOpenFailed();
+                       QString(), false)) {
+        if (lastRecordsetOpenFailed())
+            return false;
+        if (loaded)
+            *loaded = rows;
+        return true;
+    }
+    if (loaded)
+        *loaded = rows;
     page.description = text(rs, QStringLiteral("DS_MOV_OP_CONTABIL"));
     page.creditAccount = text(rs, QStringLiteral("CD_CTB_CNT_CRED"));
     page.debitAccount = text(rs, QStringLiteral("CD_CTB_CNT_DEB"));

@@ -5,6 +5,8 @@
 //
 // The page's controls are kept in NaturePage, which the window mirrors; the routines act on it as
 // the handlers act on the controls.
+#include "parameters/loaded_rows.h"
+
 #include <QString>
 #include <functional>
 
@@ -54,8 +56,10 @@ struct NaturePage {
 void setCentreFlag(NaturePage &page, NatureSide side, bool ticked);
 
 // Loads nature `nature` and its row of account type `type` into the page. A failed read leaves the
-// page emptied and gives false.
-bool CarregaContasNatureza(NaturePage &page, qint32 nature, int type);
+// page emptied and gives false. `loaded`, when given, receives that row as stored just before the
+// page's read, for the save to compare (its lock: every row of the nature, whose flag the save may
+// write); it stays empty when the read failed.
+bool CarregaContasNatureza(NaturePage &page, qint32 nature, int type, LoadedRows *loaded = nullptr);
 
 // The apply of one side: the chosen plan item's analytic code, reduced number and code.
 void aplicaContaPlano(NaturePage &page, NatureSide side);

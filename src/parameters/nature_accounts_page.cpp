@@ -336,6 +336,7 @@ void NatureAccountsPage::centreFlagChanged(NatureSide side, bool ticked)
 void NatureAccountsPage::reset()
 {
     loadFailed = false;
+    loadedRows = LoadedRows();
     mPage = NaturePage();
     mPage.debitItemLabel = LBL_CNT_DEB->text();
     mPage.creditItemLabel = LBL_CNT_CRED->text();
@@ -375,7 +376,7 @@ void NatureAccountsPage::LstGlbMovOp_Click()
     if (!natureSelected())
         return;
     pull();
-    loadFailed = !CarregaContasNatureza(mPage, selectedNature(), CboTipoConta->currentIndex());
+    loadFailed = !CarregaContasNatureza(mPage, selectedNature(), CboTipoConta->currentIndex(), &loadedRows);
     push();
     if (!CBO_FILIAL->currentText().isEmpty()) {
         CarregaVinculoFilialNatureza(mLink, selectedNature(), CboTipoConta->currentIndex());

@@ -65,6 +65,8 @@ public:
     int vinculoPorFilial = 0;
     // The last load of the nature's row failed: the boxes do not show what is stored.
     bool loadFailed = false;
+    // The nature's row as its last load read it, for the save to compare.
+    LoadedRows loadedRows;
     // Runs the window's save road once the page's checks passed.
     std::function<void()> saveRequested;
 

@@ -101,14 +101,14 @@ PartyLookup lookupParty(const QString &boxText, const PartyLookupQuery &query)
     result.city = fieldText(party, next);
 
     Recordset account;
-    const QString accountCondition = QStringLiteral("CD_EMP = %1 AND %2 = %3 AND TP_CNT_CTB = 0")
-                                         .arg(gCdEmp)
-                                         .arg(query.keyColumn, code);
-    const bool hasAccount = AbreRecordset(account, query.accountTable, query.accountFields, accountCondition, QString(),
-                                          false, false, QString(), false);
+    LoadedRows rows = individualAccountRows(query.accountTable, query.keyColumn, query.accountFields, code);
+    const bool hasAccount = AbreRecordset(account, rows.tables, rows.fields, rows.condition, QString(), false, false,
+                                          QString(), false);
     // Without its account row read, a save would take the party for one without a row.
     if (!hasAccount && lastRecordsetOpenFailed())
         return failed();
+    rows.fingerprint = loadedRowsFingerprint(account, loadedRowsFieldCount(rows));
+    result.accountRows = rows;
     if (hasAccount) {
         result.hasAccountRow = true;
         result.analytic = fieldText(account, 0);
@@ -263,14 +263,18 @@ QString partyCountText(int count)
     return Vb::format(qint64(count), QStringLiteral("###,###,##0"));
 }
 
+LoadedRows individualAccountRows(const QString &table, const QString &keyColumn, const QString &fields,
+                                 const QString &boxText)
+{
+    return tableRows(table, fields,
+                     QStringLiteral("CD_EMP = %1 AND %2 = %3 AND TP_CNT_CTB = 0").arg(gCdEmp).arg(keyColumn, leadingCodeDigits(boxText)),
+                     QString());
+}
+
 LoadedRows listedAccountRows(const QString &table, const QString &fields, const QString &condition,
                              const QString &order)
 {
-    LoadedRows rows;
-    rows.tables = rows.lockTable = table;
-    rows.fields = fields;
-    rows.condition = rows.lockCondition = condition;
-    rows.order = rows.lockOrder = order;
+    LoadedRows rows = tableRows(table, fields, condition, order);
     rows.fingerprint = storedRowsFingerprint(*gConexao, rows);
     return rows;
 }

@@ -35,6 +35,8 @@ struct PartyLookup {
     bool hasAccountRow = false;
     QString analytic, reduced;
     bool noPartnerCode = false; // suppliers: the row's FLAG_NAO_GERAR_COD_TERCEIRO_PROSOFT
+    // The account row as the look-up read it (none included), for the individual save to compare.
+    LoadedRows accountRows;
 };
 
 // What a look-up reads: the party's statement parts and its account table.
@@ -50,6 +52,12 @@ struct PartyLookupQuery {
     QString failedRead;   // what the box says when a read fails
 };
 PartyLookup lookupParty(const QString &boxText, const PartyLookupQuery &query);
+
+// The kind-0 account row in `table` (`fields` of it) of the party a code box names (see
+// leadingCodeDigits): the row an individual save writes, which it locks, and compares when the
+// boxes show it as a look-up of that party read it. No fingerprint.
+LoadedRows individualAccountRows(const QString &table, const QString &keyColumn, const QString &fields,
+                                 const QString &boxText);
 
 // The boxes of an individual save.
 struct IndividualAccount {

@@ -35,6 +35,22 @@ bool openList(Recordset &rs, const ListQuery &q)
     return AbreRecordset(rs, q.tabelas, q.campos, q.criterio, q.ordem, false, false, QString(), false);
 }
 
+// The rows a list's save writes back, read into `rows` before the list when asked for (`listed`).
+// False when that read failed (and was told as a list's read is): the list is not made then.
+bool readBeforeList(const LoadedRows *listed, LoadedRows &rows)
+{
+    return !listed || readLoadedRows(rows);
+}
+
+// Groups of bank accounts: the ticked codes, each checked (empty: every group).
+QString groupList(const QString &groupCodes)
+{
+    QStringList codes;
+    for (const QString &code : groupCodes.split(QLatin1Char(',')))
+        codes << checkedWholeNumber(code);
+    return codes.join(QLatin1Char(','));
+}
+
 // Sizes `array` anew to `rows` rows, empty and bound to the grid.
 void sizeArray(ArrayGridModel &grid, GridArray &array, int rows)
 {
@@ -51,11 +67,11 @@ void emptyToHold(ArrayGridModel &grid, GridArray &array, int rows)
         array.clear();
 }
 
-void fillAdministrators(ArrayGridModel &grid, GridArray &array, int kind, bool withoutAccount)
+bool fillAdministrators(ArrayGridModel &grid, GridArray &array, int kind, bool withoutAccount)
 {
     Recordset rs;
     if (!openList(rs, cardAdministratorsQuery(gCdEmp, kind, withoutAccount)))
-        return;
+        return !lastRecordsetOpenFailed();
     emptyToHold(grid, array, rs.recordCount());
     for (int r = 0; r < rs.recordCount(); ++r) {
         array.setValue(r + 1, 1, padded(rs.valueAt(r, 0), 3));
@@ -63,6 +79,7 @@ void fillAdministrators(ArrayGridModel &grid, GridArray &array, int kind, bool w
         array.setValue(r + 1, 3, rs.valueAt(r, 2).toString().trimmed());
         array.setValue(r + 1, 4, rs.valueAt(r, 3).toString().trimmed());
     }
+    return true;
 }
 
 } // namespace
@@ -86,12 +103,8 @@ ListQuery bankAccountsQuery(int company, const QString &groupCodes, bool without
     ListQuery q{QStringLiteral("BC_CONTAS B INNER JOIN BC_CONTAS_PRC_GRP_ECON G ON B.CD_EMP = G.CD_EMP AND B.CD_CNT = G.CD_CNT"),
                 QStringLiteral("B.CD_CNT, B.DS_CNT, B.NR_CNT, B.CD_CTB_CNT, B.CD_CTB_CNT_RED"),
                 QStringLiteral("B.CD_EMP = ") + emp(company), QStringLiteral("B.CD_CTB_CNT")};
-    if (!groupCodes.trimmed().isEmpty()) {
-        QStringList codes;
-        for (const QString &code : groupCodes.split(QLatin1Char(',')))
-            codes << checkedWholeNumber(code);
-        q.criterio += QStringLiteral("  AND G.CD_GRP_ECON IN  (") + codes.join(QLatin1Char(',')) + QLatin1Char(')');
-    }
+    if (!groupCodes.trimmed().isEmpty())
+        q.criterio += QStringLiteral("  AND G.CD_GRP_ECON IN  (") + groupList(groupCodes) + QLatin1Char(')');
     if (withoutAccount)
         q.criterio += QStringLiteral("  AND ISNULL(B.CD_CTB_CNT,'') = ''");
     if (!inactiveToo)
@@ -128,11 +141,52 @@ ListQuery agreementsQuery(int company, bool pbm, bool withoutAccount)
     return q;
 }
 
-bool ListaEntidadesDoacao(ArrayGridModel &grid, GridArray &array)
+LoadedRows donationEntitiesRows(int company)
 {
+    return tableRows(QStringLiteral("EST_ENTID_DOACAO"), QStringLiteral("CD_ENTID, CD_CTB_CNT, CD_CTB_CNT_RED"),
+                             QStringLiteral("CD_EMP = ") + emp(company), QStringLiteral("CD_ENTID"));
+}
+
+LoadedRows bankAccountsRows(int company, const QString &groupCodes, bool inactiveToo)
+{
+    QString groups = QStringLiteral("SELECT G.CD_CNT FROM BC_CONTAS_PRC_GRP_ECON G WHERE G.CD_EMP = ") + emp(company);
+    if (!groupCodes.trimmed().isEmpty())
+        groups += QStringLiteral(" AND G.CD_GRP_ECON IN (") + groupList(groupCodes) + QLatin1Char(')');
+    QString condition = QStringLiteral("CD_EMP = %1 AND CD_CNT IN (%2)").arg(emp(company), groups);
+    if (!inactiveToo)
+        condition += QStringLiteral(" AND STS_CNT = 0");
+    return tableRows(QStringLiteral("BC_CONTAS"), QStringLiteral("CD_CNT, CD_CTB_CNT, CD_CTB_CNT_RED"), condition,
+                             QStringLiteral("CD_CNT"));
+}
+
+LoadedRows cardAdministratorsRows(int company)
+{
+    return tableRows(QStringLiteral("RC_CLI_CNT_CTB"), QStringLiteral("CD_CLI, TP_CNT_CTB, CD_CTB_CNT, CD_CTB_CNT_RED"),
+                             QStringLiteral("CD_EMP = %1 AND TP_CNT_CTB IN (0, 1) AND CD_CLI IN (SELECT A.CD_CLI"
+                                            " FROM RC_ADM_CARTAO_RC_CLI A WHERE A.CD_EMP = %1)")
+                                 .arg(emp(company)),
+                             QStringLiteral("CD_CLI, TP_CNT_CTB"));
+}
+
+LoadedRows agreementsRows(int company, bool pbm)
+{
+    return tableRows(QStringLiteral("RC_CLI_CONV"), QStringLiteral("CD_CONV, CD_CTB_CNT, CD_CTB_CNT_RED"),
+                             QStringLiteral("CD_EMP = ") + emp(company)
+                                 + (pbm ? QStringLiteral(" AND TP_CONV = 2") : QStringLiteral(" AND TP_CONV <> 2")),
+                             QStringLiteral("CD_CONV"));
+}
+
+bool ListaEntidadesDoacao(ArrayGridModel &grid, GridArray &array, LoadedRows *listed)
+{
+    LoadedRows rows = donationEntitiesRows(gCdEmp);
+    if (!readBeforeList(listed, rows))
+        return false;
     Recordset rs;
+    // No row: the grid keeps what it showed, and so does what it stands for.
     if (!openList(rs, donationEntitiesQuery(gCdEmp)))
         return false;
+    if (listed)
+        *listed = rows;
     sizeArray(grid, array, rs.recordCount() + 10);
     for (int r = 0; r < rs.recordCount(); ++r) {
         array.setValue(r + 1, 1, padded(rs.valueAt(r, 0), 3));
@@ -145,11 +199,16 @@ bool ListaEntidadesDoacao(ArrayGridModel &grid, GridArray &array)
 }
 
 bool ListaContasBancarias(ArrayGridModel &grid, GridArray &array, const QString &groupCodes, bool withoutAccount,
-                          bool inactiveToo)
+                          bool inactiveToo, LoadedRows *listed)
 {
+    LoadedRows rows = bankAccountsRows(gCdEmp, groupCodes, inactiveToo);
+    if (!readBeforeList(listed, rows))
+        return false;
     Recordset rs;
     if (!openList(rs, bankAccountsQuery(gCdEmp, groupCodes, withoutAccount, inactiveToo)))
         return false;
+    if (listed)
+        *listed = rows;
     sizeArray(grid, array, rs.recordCount() + 10);
     for (int r = 0; r < rs.recordCount(); ++r) {
         array.setValue(r + 1, 1, padded(rs.valueAt(r, 0), 3));
@@ -162,21 +221,39 @@ bool ListaContasBancarias(ArrayGridModel &grid, GridArray &array, const QString 
 }
 
 void ListaAdministradorasCartao(ArrayGridModel &ownGrid, GridArray &own, ArrayGridModel &commissionGrid,
-                                GridArray &commission, bool withoutAccount)
+                                GridArray &commission, bool withoutAccount, LoadedRows *listed)
 {
     own.clear();
     commission.clear();
-    fillAdministrators(ownGrid, own, 0, withoutAccount);
-    fillAdministrators(commissionGrid, commission, 1, withoutAccount);
+    LoadedRows rows = cardAdministratorsRows(gCdEmp);
+    if (!readBeforeList(listed, rows)) {
+        *listed = LoadedRows();
+        ownGrid.refresh();
+        commissionGrid.refresh();
+        return;
+    }
+    const bool ownRead = fillAdministrators(ownGrid, own, 0, withoutAccount);
+    const bool read = fillAdministrators(commissionGrid, commission, 1, withoutAccount) && ownRead;
+    if (listed)
+        *listed = read ? rows : LoadedRows();
     ownGrid.refresh();
     commissionGrid.refresh();
 }
 
-void ListaConvenios(ArrayGridModel &grid, GridArray &array, bool pbm, bool withoutAccount)
+void ListaConvenios(ArrayGridModel &grid, GridArray &array, bool pbm, bool withoutAccount, LoadedRows *listed)
 {
     array.clear();
+    LoadedRows rows = agreementsRows(gCdEmp, pbm);
+    if (!readBeforeList(listed, rows)) {
+        *listed = LoadedRows();
+        grid.refresh();
+        return;
+    }
     Recordset rs;
-    if (openList(rs, agreementsQuery(gCdEmp, pbm, withoutAccount))) {
+    const bool found = openList(rs, agreementsQuery(gCdEmp, pbm, withoutAccount));
+    if (listed)
+        *listed = found || !lastRecordsetOpenFailed() ? rows : LoadedRows();
+    if (found) {
         emptyToHold(grid, array, rs.recordCount());
         for (int r = 0; r < rs.recordCount(); ++r) {
             const QString analytic = rs.valueAt(r, 3).toString().trimmed();

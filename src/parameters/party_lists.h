@@ -4,6 +4,8 @@
 // AbreRecordset and writes them into the page's grid array (column 1 the code, 2 the name, 3 the
 // reduced account, 4 the analytic account). No widget: the window hands over the grid's model and
 // its array, and the filters' states; it commits pending edits and redraws the grids itself.
+#include "parameters/loaded_rows.h"
+
 #include <QString>
 #include <functional>
 
@@ -26,26 +28,43 @@ ListQuery bankAccountsQuery(int company, const QString &groupCodes, bool without
 ListQuery cardAdministratorsQuery(int company, int kind, bool withoutAccount);
 ListQuery agreementsQuery(int company, bool pbm, bool withoutAccount);
 
+// ---- what a list's save writes back ----------------------------------------------------------
+
+// The stored account pairs a page's save writes back for the rows a list stands for (see
+// loaded_rows.h), locked and compared by the save: whether a row has an account or not, so that a
+// list of those without one still sees the account another clerk gives one of them. A list
+// function reads them (readLoadedRows) before its list, so that another clerk's save between the
+// two reads makes the grid's save refuse, never pass; when that read fails there is no list.
+LoadedRows donationEntitiesRows(int company);
+LoadedRows bankAccountsRows(int company, const QString &groupCodes, bool inactiveToo);
+// Both kinds (own and commission) of every card administrator.
+LoadedRows cardAdministratorsRows(int company);
+LoadedRows agreementsRows(int company, bool pbm);
+
 // ---- fills -----------------------------------------------------------------------------------
+
+// `listed`, when given, receives the rows above as stored before the list, for the page's save to
+// compare, whenever the list changes the array; a read that failed and emptied it empties them.
 
 // Donation entities by name. When rows come back the array is sized anew to the rows + 10 and
 // bound to the grid; with no row it stays as it was. True when rows came back.
-bool ListaEntidadesDoacao(ArrayGridModel &grid, GridArray &array);
+bool ListaEntidadesDoacao(ArrayGridModel &grid, GridArray &array, LoadedRows *listed = nullptr);
 
 // Bank accounts of the company, once per group link, by analytic account. Sized as the donation
 // entities. True when rows came back.
 bool ListaContasBancarias(ArrayGridModel &grid, GridArray &array, const QString &groupCodes, bool withoutAccount,
-                          bool inactiveToo);
+                          bool inactiveToo, LoadedRows *listed = nullptr);
 
 // Card administrators with their kind-0 account into `own` and their kind-1 account into
 // `commission`. Both arrays are emptied first; an array grows to the rows listed when they do not
 // fit, and never shrinks.
 void ListaAdministradorasCartao(ArrayGridModel &ownGrid, GridArray &own, ArrayGridModel &commissionGrid,
-                                GridArray &commission, bool withoutAccount);
+                                GridArray &commission, bool withoutAccount, LoadedRows *listed = nullptr);
 
 // Agreements (TP_CONV other than 2) or PBM programmes (TP_CONV 2) by description, into an
 // emptied array that grows when the rows do not fit.
-void ListaConvenios(ArrayGridModel &grid, GridArray &array, bool pbm, bool withoutAccount);
+void ListaConvenios(ArrayGridModel &grid, GridArray &array, bool pbm, bool withoutAccount,
+                    LoadedRows *listed = nullptr);
 
 // ---- edits -----------------------------------------------------------------------------------
 

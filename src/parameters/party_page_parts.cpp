@@ -2,6 +2,7 @@
 
 #include "platform/ui/text_input.h"
 #include "common/error_road.h"
+#include "common/globals.h"
 #include "common/hourglass.h"
 #include "common/widgets/text_routines.h"
 #include "platform/ui/key_preview.h"
@@ -18,6 +19,23 @@ PartyAccountsPage::PartyAccountsPage(QWidget *parent)
     : QWidget(parent)
 {
     clearAllGrids = [this] { clearGrid(); };
+}
+
+LoadedRows PartyAccountsPage::savedRows() const
+{
+    const LoadedRows party = individualRows();
+    if (currentSubPage() == 1)
+        return listedRows.kept() ? listedRows : rowsToLock(party.lockTable, QStringLiteral("CD_EMP = %1").arg(gCdEmp));
+    if (lookedUpRows.kept() && lookedUpRows.condition == party.condition)
+        return lookedUpRows;
+    return rowsToLock(party.lockTable, party.lockCondition);
+}
+
+void PartyAccountsPage::keepSavedRows(const LoadedRows &rows)
+{
+    LoadedRows &kept = currentSubPage() == 1 ? listedRows : lookedUpRows;
+    if (kept.kept())
+        kept.fingerprint = rows.fingerprint;
 }
 
 void PartyAccountsPage::installOwnKeyPreview()

@@ -49,12 +49,24 @@ public:
     // The account rows the by-type grid's last list stands for, as read before it, for the
     // grid's save to compare; a clearing of the grid ends it.
     LoadedRows listedRows;
+    // The account row of the party last looked up, as the look-up read it into the boxes.
+    LoadedRows lookedUpRows;
+
+    // What the save of the sub-page shown writes (ParameterSaveHost::loadedRows): the rows the
+    // by-type grid's list stands for, or the account row of the party the code box names,
+    // compared with the look-up that filled the boxes when it was of that party. A grid typed
+    // without a list, or a party never looked up, writes only what was typed: locked only.
+    LoadedRows savedRows() const;
+    // After a committed save: what the save left of them, which the page now stands for.
+    void keepSavedRows(const LoadedRows &rows);
 
 Q_SIGNALS:
     void saveRequested();
 
 protected:
     explicit PartyAccountsPage(QWidget *parent);
+    // The account row of the party the code box names (individualAccountRows).
+    virtual LoadedRows individualRows() const = 0;
     // The grid's array: the window's when it keeps it (it sizes and empties it), else the page's.
     GridArray &arrayOf(GridArray *array) { return array ? *array : mOwnArray; }
     // Installs the program's key handling on the page, ending in previewKey (a page standing

@@ -8,8 +8,6 @@
 #include "platform/db/db_error_kinds.h"
 #include "platform/db/lock_wait.h"
 
-#include <QDeadlineTimer>
-
 namespace {
 
 bool pageHasTwoRoutines(int page)
@@ -92,36 +90,27 @@ bool GravaParametrosAba(ParameterSaveHost &host)
         busy = true;
         // Rows another session holds are waited for a bounded time, the windows painting
         // meanwhile; the connection's own wait comes back when the save has ended.
-        const LockWaitKept keptWait(*gConexao);
+        BoundedWrite write(*gConexao, parameterSaveLockWait());
         const StatementsAside aside(gConexao.get());
-        const int bound = parameterSaveLockWait();
-        const QDeadlineTimer deadline(bound);
-        gConexao->beginTrans();
-        begun = true;
-        boundLockWaitUntil(*gConexao, deadline);
-        // The rows the grid was loaded from, locked and read again: another clerk's save since the
-        // load would otherwise be undone by this one without a word. The locks are the
-        // transaction's first statement: an SQLite transaction that has read already cannot wait
-        // for the write lock another session holds.
+        // The rows the save writes, locked as its transaction's first statement (an SQLite
+        // transaction that has read already cannot wait for the write lock another session holds)
+        // and, where the page kept what it was loaded from, read again under the locks: another
+        // clerk's save since the load would otherwise be undone by this one without a word.
         LoadedRows loaded = host.loadedRows(page);
-        if (loaded.kept()) {
-            bool unchanged = false;
-            {
-                const LockWaitNotice notice([&](bool waiting) {
-                    host.showLockWait(waiting ? msgAguardandoOutroUsuario(bound) : QString());
-                });
-                unchanged = loadedRowsUnchanged(*gConexao, loaded);
-            }
-            boundLockWaitUntil(*gConexao, deadline);
-            if (!unchanged) {
-                gConexao->rollbackTrans();
-                begun = false;
-                host.setBusy(false);
-                busy = false;
-                RetiraAmpulheta();
-                MsgAdvertencia(msgAlteradoPorOutroUsuario());
-                return false;
-            }
+        bool unchanged = true;
+        begun = true;
+        write.begin([&] { unchanged = loadedRowsUnchanged(*gConexao, loaded); },
+                    [&](bool waiting) {
+                        host.showLockWait(waiting ? msgAguardandoOutroUsuario(write.boundMs()) : QString());
+                    });
+        if (!unchanged) {
+            gConexao->rollbackTrans();
+            begun = false;
+            host.setBusy(false);
+            busy = false;
+            RetiraAmpulheta();
+            MsgAdvertencia(msgAlteradoPorOutroUsuario());
+            return false;
         }
         bool gravou = false;
         if (!host.saveAllowed())

@@ -54,8 +54,11 @@ public:
     // by the grid's rows holds no load of them: emptied by a clearing since it was loaded, or never
     // loaded. Its save would delete the stored rows and write none back.
     virtual bool pageCleared(int page) const { return false; }
-    // The rows the grid of a page whose save replaces stored rows by the grid's was loaded from
-    // (nothing kept for the other pages). Asked once the branch codes are set.
+    // The rows the page's save writes, locked as the save's first statement, and what the page
+    // was loaded from (its grid, its boxes): the rows the page shows and its save writes back,
+    // read again under the locks and compared with the load. A page that writes only the values
+    // typed names only the rows to lock; nothing at all for a page whose save writes nothing.
+    // Asked once the branch codes are set.
     virtual LoadedRows loadedRows(int page) const { return {}; }
     // After a committed save of such a page: its rows as the save left them, which the grid now
     // stands for (a later save compares with them).
@@ -100,9 +103,10 @@ int parameterSaveLockWait();
 
 // The dispatcher. Returns true when the save was committed. Its statements run aside (the windows
 // keep painting while one waits) and wait a bounded time for rows another session holds; after a
-// second or so of waiting the window says so (showLockWait). A page that kept the rows its grid
-// was loaded from has them locked and read again first: when another clerk changed them since,
-// nothing is saved and the save ends with msgAlteradoPorOutroUsuario. A save that meets a key
+// second or so of waiting the window says so (showLockWait). The rows the page's save writes are
+// locked first (BoundedWrite) and the rows the page was loaded from read again under the locks:
+// when another clerk changed them since, nothing is saved and the save ends with
+// msgAlteradoPorOutroUsuario. A save that meets a key
 // another user wrote meanwhile is undone and ends with msgGravadoPorOutroUsuario; one whose wait
 // ran out is undone and ends with msgDadosEmUsoPorOutroUsuario; any other error takes the error
 // road (rolled back there).

@@ -19,6 +19,12 @@ namespace {
 const QString kAccountTable = QStringLiteral("PG_FORN_CNT_CTB");
 const QString kFlagColumn = QStringLiteral("FLAG_NAO_GERAR_COD_TERCEIRO_PROSOFT");
 
+// What the look-up reads of the account row and the individual save compares.
+QString accountFields()
+{
+    return QStringLiteral("CD_CTB_CNT, CD_CTB_CNT_RED, ISNULL(%1,0) AS %1").arg(kFlagColumn);
+}
+
 // The supplier's stored flag (0 when it has no row or none stored). A failed read raises: taking
 // it for "no row" would clear a flag the supplier has.
 QString storedFlag(const QString &supplier)
@@ -138,6 +144,11 @@ SupplierListResult ListaFornecedores(const QList<qint32> &types, bool withoutAcc
     return result;
 }
 
+LoadedRows supplierAccountRow(const QString &boxText)
+{
+    return individualAccountRows(kAccountTable, QStringLiteral("CD_FORN"), accountFields(), boxText);
+}
+
 PartyLookup lookupSupplier(const QString &boxText)
 {
     PartyLookupQuery query;
@@ -150,7 +161,7 @@ PartyLookup lookupSupplier(const QString &boxText)
     query.extraCondition = QStringLiteral(" AND PG_FORN.STS_FORN = 0");
     query.districtApart = true;
     query.accountTable = kAccountTable;
-    query.accountFields = QStringLiteral("CD_CTB_CNT, CD_CTB_CNT_RED, ISNULL(%1,0) AS %1").arg(kFlagColumn);
+    query.accountFields = accountFields();
     query.failedRead = QStringLiteral("Não foi possível ler o fornecedor no banco de dados.");
     return lookupParty(boxText, query);
 }

@@ -33,6 +33,9 @@ SupplierListResult ListaFornecedores(const QList<qint32> &types, bool withoutAcc
 
 // The look-up of leaving TXT_CD_FORN: active suppliers only.
 PartyLookup lookupSupplier(const QString &boxText);
+// The kind-0 account row of the supplier a code box names, as the look-up reads it
+// (individualAccountRows).
+LoadedRows supplierAccountRow(const QString &boxText);
 
 // The individual save (sub-page "Individual"): kind-0 row of PG_FORN_CNT_CTB with the flag.
 bool GravaContaFornecedorIndividual(const IndividualAccount &entry);

@@ -150,6 +150,7 @@ void SupplierAccountsPage::limpar()
     CHK_EXCEL->setChecked(false);
     TXT_CD_FORN->clear();
     clearLookupBoxes();
+    lookedUpRows = LoadedRows();
     TXT_NR_CNT_FORN->clear();
     TXT_NR_CNT_RED_FORN->clear();
     TXT_TOT_FORN->clear();
@@ -243,6 +244,8 @@ void SupplierAccountsPage::showLookup(const PartyLookup &found)
     TXT_CD_FORN->setText(found.boxText);
     if (found.outcome == PartyLookup::Outcome::Skipped)
         return;
+    // What the boxes now show of the party's account row (nothing when it was not found).
+    lookedUpRows = found.accountRows;
     clearLookupBoxes();
     showLookupLabels({LBL_NOME_FORN, LBL_NOME_FANT_FORN, LBL_CNPJ_FORN, LBL_INSC_EST_FORN, LBL_END_FORN, LBL_CID_FORN},
                      found);
@@ -316,4 +319,9 @@ void SupplierAccountsPage::CMD_FornAplicar_Click()
         applyAccountToRows(mArrFornecedores, TXT_NR_CNT_RED_FORN->text(), TXT_NR_CNT_FORN->text(), ProgressBar3);
         TDBGForn->grid()->refresh();
     });
+}
+
+LoadedRows SupplierAccountsPage::individualRows() const
+{
+    return supplierAccountRow(TXT_CD_FORN->text());
 }

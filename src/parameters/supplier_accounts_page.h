@@ -66,6 +66,7 @@ public:
     QLineEdit *TXT_TOT_FORN;
 
 protected:
+    LoadedRows individualRows() const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -15,6 +15,9 @@
 #include "parameters/cash_pages.h"
 #include "parameters/client_accounts_page.h"
 #include "parameters/supplier_accounts_page.h"
+#include "user_input.h"
+
+#include <QLineEdit>
 #include "platform/ui/data_combo.h"
 
 #include <QElapsedTimer>
@@ -364,6 +367,313 @@ TEST_P(SaveGuardWindow, ASaveThatWaitsForAnotherClerkSaysSoAndThenKeepsHisRows)
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_TRUE(branchTable(1).startsWith(QStringLiteral("0|9.9.9|"))) << qPrintable(branchTable(1));
     EXPECT_FALSE(w->busy());
+}
+
+// ---- two clerks on every page ------------------------------------------------------------------
+
+// A page of the window as a clerk saves it: the clicks and keys that load it (and type what the
+// clerk changes), the other clerk's change of rows the page loaded (built once the page shows
+// them), the rows to watch and the page's "Gravar". `compared` is false for a page whose save
+// writes only the pair typed (nothing it writes back was loaded): it waits for the other clerk,
+// and then saves.
+struct PageOfTwoClerks {
+    const char *name;
+    std::function<void(CTB_CONF *)> load;
+    std::function<QStringList(CTB_CONF *)> other;
+    QString watched;
+    std::function<QPushButton *(CTB_CONF *)> save;
+    bool compared = true;
+};
+
+class SaveGuardPages : public SaveGuardWindow {
+protected:
+    // The codes of the grid's rows, joined by commas.
+    static QString listedCodes(const GridArray &array)
+    {
+        QStringList codes;
+        for (int r = 1; r <= array.rowCount(); ++r)
+            if (const qint64 code = array.value(r, 1).toString().toLongLong(); code != 0)
+                codes << QString::number(code);
+        return codes.join(QLatin1Char(','));
+    }
+
+    // The code typed into a box, left by Tab (its look-up runs).
+    static void typeInto(QLineEdit *box, const QString &text)
+    {
+        showTabOf(box);
+        QTest::mouseClick(box, Qt::LeftButton);
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        typeText(text);
+        pressKey(Qt::Key_Tab);
+    }
+
+    // A grid's list, then the apply-to-all of the by-type pages with an account typed.
+    static void applyToAll(QLineEdit *reduced, QLineEdit *analytic, QPushButton *apply)
+    {
+        QTest::mouseClick(reduced, Qt::LeftButton);
+        typeText(QStringLiteral("2000"));
+        QTest::mouseClick(analytic, Qt::LeftButton);
+        typeText(QStringLiteral("5.0"));
+        clickButton(apply);
+    }
+
+    QString firstCode(const QString &sql) { return rowsOf(sql); }
+
+    QList<PageOfTwoClerks> pages()
+    {
+        const auto accountUpdate = [](const QString &table, const QString &key, const QString &codes) {
+            return QStringList{QStringLiteral("UPDATE %1 SET CD_CTB_CNT = '7.7', CD_CTB_CNT_RED = '77' WHERE CD_EMP = 1"
+                                              " AND %2 IN (%3)")
+                                   .arg(table, key, codes)};
+        };
+        const QString client = firstCode(QStringLiteral("SELECT MIN(CD_CLI) FROM RC_CLI_CNT_CTB WHERE CD_EMP = 1"
+                                                        " AND TP_CNT_CTB = 0 AND CD_CLI BETWEEN 800 AND 839"));
+        const QString supplier = firstCode(QStringLiteral("SELECT MIN(A.CD_FORN) FROM PG_FORN_CNT_CTB A INNER JOIN PG_FORN F"
+                                                          " ON F.CD_EMP = A.CD_EMP AND F.CD_FORN = A.CD_FORN"
+                                                          " WHERE A.CD_EMP = 1 AND A.TP_CNT_CTB = 0 AND F.STS_FORN = 0"));
+        const int few = DemoParameters::kBranchWithFewRows;
+        return {
+            {"DonationEntities",
+             [](CTB_CONF *w) {
+                 showTabOf(w->CmdListarDoacao);
+                 clickButton(w->CmdListarDoacao);
+             },
+             [=](CTB_CONF *w) {
+                 return accountUpdate(QStringLiteral("EST_ENTID_DOACAO"), QStringLiteral("CD_ENTID"),
+                                      listedCodes(w->mArrEntidadesDoacao));
+             },
+             QStringLiteral("SELECT CD_ENTID, CD_CTB_CNT, CD_CTB_CNT_RED FROM EST_ENTID_DOACAO ORDER BY 1, 2"),
+             [](CTB_CONF *w) { return w->CmdGravarDoacao; }},
+            {"AnotherSelectedBranch",
+             [=](CTB_CONF *w) {
+                 showTabOf(w->LST_FILIAIS);
+                 click(w->LST_FILIAIS, few);
+                 click(w->LST_FILIAIS, 1, Qt::ControlModifier);
+                 ASSERT_EQ(w->selectedBranchCodes().size(), 2);
+             },
+             [=](CTB_CONF *) {
+                 return QStringList{QStringLiteral("UPDATE PRC_FILIAL_CNT_CTB SET CD_CTB_CNT_RED = 555 WHERE CD_EMP = 1"
+                                                   " AND CD_FILIAL = %1")
+                                        .arg(few)};
+             },
+             QStringLiteral("SELECT CD_FILIAL, TP_CNT_CTB, CD_CTB_CNT_RED FROM PRC_FILIAL_CNT_CTB WHERE CD_EMP = 1"
+                            " AND CD_FILIAL IN (1, %1) ORDER BY 1, 2")
+                 .arg(few),
+             [](CTB_CONF *w) { return w->CMD_GRAVAR_FILIAIS; }},
+            {"BankAccounts",
+             [](CTB_CONF *w) {
+                 showTabOf(w->CMD_LISTAR_BANCOS);
+                 clickButton(w->CMD_LISTAR_BANCOS);
+             },
+             [=](CTB_CONF *w) {
+                 return accountUpdate(QStringLiteral("BC_CONTAS"), QStringLiteral("CD_CNT"), listedCodes(w->mArrContasBancarias));
+             },
+             QStringLiteral("SELECT CD_CNT, CD_CTB_CNT, CD_CTB_CNT_RED FROM BC_CONTAS ORDER BY 1"),
+             [](CTB_CONF *w) { return w->CMD_GRAVAR_Banco; }},
+            {"CardAdministrators",
+             [](CTB_CONF *w) {
+                 showTabOf(w->CMD_LISTAR_CARTAO);
+                 clickButton(w->CMD_LISTAR_CARTAO);
+             },
+             [=](CTB_CONF *w) {
+                 return accountUpdate(QStringLiteral("RC_CLI_CNT_CTB"), QStringLiteral("CD_CLI"), listedCodes(w->mArrAdmCartao));
+             },
+             QStringLiteral("SELECT CD_CLI, TP_CNT_CTB, CD_CTB_CNT, CD_CTB_CNT_RED FROM RC_CLI_CNT_CTB WHERE CD_CLI >= 900"
+                            " ORDER BY 1, 2"),
+             [](CTB_CONF *w) { return w->CMD_GRAVAR_CARTAO; }},
+            {"Agreements",
+             [](CTB_CONF *w) {
+                 showTabOf(w->CMD_LISTAR_CONV);
+                 clickButton(w->CMD_LISTAR_CONV);
+             },
+             [=](CTB_CONF *w) {
+                 return accountUpdate(QStringLiteral("RC_CLI_CONV"), QStringLiteral("CD_CONV"), listedCodes(w->mArrConvenios));
+             },
+             QStringLiteral("SELECT CD_CONV, CD_CTB_CNT, CD_CTB_CNT_RED FROM RC_CLI_CONV ORDER BY 1"),
+             [](CTB_CONF *w) { return w->CMD_GRAVAR_CONV; }},
+            {"PbmProgrammes",
+             [](CTB_CONF *w) {
+                 showTabOf(w->CMD_LISTA_CONV_PBM);
+                 clickButton(w->CMD_LISTA_CONV_PBM);
+             },
+             [=](CTB_CONF *w) {
+                 return accountUpdate(QStringLiteral("RC_CLI_CONV"), QStringLiteral("CD_CONV"), listedCodes(w->mArrConveniosPbm));
+             },
+             QStringLiteral("SELECT CD_CONV, CD_CTB_CNT, CD_CTB_CNT_RED FROM RC_CLI_CONV ORDER BY 1"),
+             [](CTB_CONF *w) { return w->CMD_GRAVAR_PBM; }},
+            {"ClientsByType",
+             [](CTB_CONF *w) {
+                 ClientAccountsPage *page = w->pageClientes;
+                 showTabOf(page->CmdListarClientes);
+                 // Every client of the type, those with an account too.
+                 if (page->ChkClientesSemConta->isChecked())
+                     clickButton(page->ChkClientesSemConta);
+                 clickButton(page->CmdListarClientes);
+                 applyToAll(page->TXT_NR_CNT_RED_CLIENTE, page->TXT_NR_CNT_CLIENTE, page->CmdCntClienteAplicar);
+             },
+             [=](CTB_CONF *w) {
+                 return accountUpdate(QStringLiteral("RC_CLI_CNT_CTB"), QStringLiteral("CD_CLI"), listedCodes(w->mArrClientes));
+             },
+             QStringLiteral("SELECT CD_CLI, TP_CNT_CTB, CD_CTB_CNT, CD_CTB_CNT_RED FROM RC_CLI_CNT_CTB ORDER BY 1, 2"),
+             [](CTB_CONF *w) { return w->pageClientes->CmdGravarClientes; }},
+            {"OneClient",
+             [=](CTB_CONF *w) { typeInto(w->pageClientes->TXT_CD_CLIENTE, client); },
+             [=](CTB_CONF *) { return accountUpdate(QStringLiteral("RC_CLI_CNT_CTB"), QStringLiteral("CD_CLI"), client); },
+             QStringLiteral("SELECT CD_CLI, TP_CNT_CTB, CD_CTB_CNT, CD_CTB_CNT_RED FROM RC_CLI_CNT_CTB ORDER BY 1, 2"),
+             [](CTB_CONF *w) { return w->pageClientes->cmd_gravar_clientes_cnt; }},
+            {"CashAccountPair",
+             [](CTB_CONF *w) {
+                 typeInto(w->TXT_FILIAL, QStringLiteral("5"));
+                 typeInto(w->TXT_CD_CNT, QStringLiteral("11"));
+             },
+             [](CTB_CONF *) {
+                 return QStringList{QStringLiteral("UPDATE PRC_FILIAL_GLB_DESP_REC_PARAM SET TP_LANC = 0 WHERE CD_EMP = 1"
+                                                   " AND CD_FILIAL = 5 AND CD_DESP_REC = 11 AND TP_LANC = 0")};
+             },
+             QStringLiteral("SELECT CD_FILIAL, CD_DESP_REC, TP_LANC FROM PRC_FILIAL_GLB_DESP_REC_PARAM ORDER BY 1, 2, 3"),
+             [](CTB_CONF *w) { return w->cmd_Gravar_param_contas; }, false},
+            {"SuppliersByType",
+             [](CTB_CONF *w) {
+                 SupplierAccountsPage *page = w->pageFornecedores;
+                 showTabOf(page->CMD_ListaForn);
+                 if (!page->LST_TP_FORN->selected(0))
+                     clickListItem(page->LST_TP_FORN, 0, ListSpot::CheckBox);
+                 clickButton(page->CMD_ListaForn);
+                 applyToAll(page->TXT_NR_CNT_RED_FORN, page->TXT_NR_CNT_FORN, page->CMD_FornAplicar);
+             },
+             [=](CTB_CONF *w) {
+                 return accountUpdate(QStringLiteral("PG_FORN_CNT_CTB"), QStringLiteral("CD_FORN"),
+                                      listedCodes(w->mArrFornecedores));
+             },
+             QStringLiteral("SELECT CD_FORN, TP_CNT_CTB, CD_CTB_CNT, CD_CTB_CNT_RED FROM PG_FORN_CNT_CTB ORDER BY 1, 2"),
+             [](CTB_CONF *w) { return w->pageFornecedores->CMD_GravaForn; }},
+            {"OneSupplier",
+             [=](CTB_CONF *w) { typeInto(w->pageFornecedores->TXT_CD_FORN, supplier); },
+             [=](CTB_CONF *) { return accountUpdate(QStringLiteral("PG_FORN_CNT_CTB"), QStringLiteral("CD_FORN"), supplier); },
+             QStringLiteral("SELECT CD_FORN, TP_CNT_CTB, CD_CTB_CNT, CD_CTB_CNT_RED FROM PG_FORN_CNT_CTB ORDER BY 1, 2"),
+             [](CTB_CONF *w) { return w->pageFornecedores->cmd_gravar_forn_cnt; }},
+            {"CashClosingCentres",
+             [this](CTB_CONF *w) {
+                 showTabOf(w->CmdDescAplicar);
+                 closingSavedFor(w, 2);
+                 click(w->LST_FILIAIS_FECH_CAIXA, 2);
+                 chooseBound(*w->CBO_CENTRO_CUSTO, w->CBO_CENTRO_CUSTO->itemData(1).toString());
+                 clickButton(w->CmdDescAplicar);
+                 boxes.clear();
+             },
+             [](CTB_CONF *w) {
+                 return QStringList{QStringLiteral("UPDATE PDV_VD_GLB_DESP_REC_CTB_CENTRO_CUSTO SET CD_CENTRO_CTB = %1"
+                                                   " WHERE CD_EMP = 1 AND CD_FILIAL = 2")
+                                        .arg(w->CBO_CENTRO_CUSTO->itemData(2).toString())};
+             },
+             QStringLiteral("SELECT CD_DESP_REC, CD_CENTRO_CTB FROM PDV_VD_GLB_DESP_REC_CTB_CENTRO_CUSTO WHERE CD_FILIAL = 2"
+                            " ORDER BY 1"),
+             [](CTB_CONF *w) { return w->CMD_GRAVAR_CENTRO_CUSTO; }},
+            {"MovementNature",
+             [](CTB_CONF *w) {
+                 showTabOf(w->LstGlbMovOp);
+                 click(w->LstGlbMovOp, 1);
+             },
+             [](CTB_CONF *) {
+                 return QStringList{QStringLiteral("UPDATE GLB_MOV_OP_CNT_CTB SET DS_MOV_OP_CONTABIL = 'GRAVADA POR OUTRO'"
+                                                   " WHERE CD_MOV_OP = 1 AND TIPO_CONTA = 0")};
+             },
+             QStringLiteral("SELECT CD_MOV_OP, TIPO_CONTA, DS_MOV_OP_CONTABIL FROM GLB_MOV_OP_CNT_CTB ORDER BY 1, 2"),
+             [](CTB_CONF *w) { return w->CmdGravarMovOpContas; }},
+        };
+    }
+
+    // Presses the page's "Gravar": the last message the clerk read.
+    QString pressed(const PageOfTwoClerks &page, CTB_CONF *w)
+    {
+        press(page.save(w));
+        return boxes.texts().value(boxes.texts().size() - 1);
+    }
+};
+
+// Two clerks on every page: this one loaded the page, the other saved rows it shows since. This
+// clerk's "Gravar" keeps the other clerk's rows and says so; loaded again, the page saves.
+TEST_P(SaveGuardPages, AnotherClerksSaveSinceTheLoadIsKeptOnEveryPage)
+{
+    for (const PageOfTwoClerks &page : pages()) {
+        if (!page.compared)
+            continue;
+        SCOPED_TRACE(page.name);
+        CTB_CONF *w = open();
+        showActive(w);
+        page.load(w);
+        ASSERT_FALSE(HasFatalFailure());
+        OtherClerk(gConexao->target(), otherClerkSearchPath()).save(page.other(w));
+        const QString others = rowsOf(page.watched);
+        EXPECT_EQ(pressed(page, w), msgAlteradoPorOutroUsuario());
+        EXPECT_EQ(boxes.shown().last().icon, MessageBoxIcon::Warning);
+        EXPECT_TRUE(errors.isEmpty());
+        EXPECT_EQ(rowsOf(page.watched), others);
+        EXPECT_FALSE(gConexao->inTransaction());
+        EXPECT_FALSE(w->busy());
+
+        // Loaded again, the page shows the other clerk's rows and its save goes through.
+        page.load(w);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(pressed(page, w), kDone);
+        EXPECT_TRUE(errors.isEmpty());
+    }
+}
+
+// The other clerk's save is still open when this one presses "Gravar", on every page: the caption
+// says that the save waits after a second or so; the other clerk ends meanwhile, and the save
+// keeps his rows (a page that writes only the pair typed saves then). Left open, the save waits
+// its bound and says that the data is in use: on SQLite too, whatever the page reads first.
+TEST_P(SaveGuardPages, EveryPageWaitsForAnotherClerkSaysSoAndEndsWithinItsBound)
+{
+    for (const bool otherEnds : {true, false}) {
+        constexpr int kBoundMs = 2000;
+        const int previousBound = otherEnds ? parameterSaveLockWait() : setParameterSaveLockWait(kBoundMs);
+        for (const PageOfTwoClerks &page : pages()) {
+            SCOPED_TRACE(std::string(page.name) + (otherEnds ? " ends" : " holds"));
+            CTB_CONF *w = open();
+            showActive(w);
+            const QString caption = w->windowTitle();
+            page.load(w);
+            ASSERT_FALSE(HasFatalFailure());
+            const QString before = rowsOf(page.watched);
+            auto other = std::make_unique<OtherClerk>(gConexao->target(), otherClerkSearchPath());
+            other->hold(page.other(w));
+            const QString notice = msgAguardandoOutroUsuario(parameterSaveLockWait());
+            QStringList captions;
+            QTimer look;
+            look.setInterval(20);
+            QObject::connect(&look, &QTimer::timeout, [&] {
+                if (other->holding() && w->windowTitle().contains(notice)) {
+                    captions << w->windowTitle();
+                    if (otherEnds)
+                        other->commit();
+                }
+            });
+            look.start();
+            QElapsedTimer clock;
+            clock.start();
+            const QString said = pressed(page, w);
+            const qint64 took = clock.elapsed();
+            look.stop();
+            EXPECT_EQ(captions.value(0), caption + QStringLiteral(" - ") + notice) << "the window never said that it waited";
+            EXPECT_EQ(w->windowTitle(), caption);
+            EXPECT_TRUE(errors.isEmpty());
+            EXPECT_FALSE(gConexao->inTransaction());
+            EXPECT_FALSE(w->busy());
+            if (otherEnds) {
+                EXPECT_EQ(said, page.compared ? msgAlteradoPorOutroUsuario() : kDone);
+            } else {
+                EXPECT_EQ(said, msgDadosEmUsoPorOutroUsuario());
+                EXPECT_GE(took, kBoundMs - 100);
+                EXPECT_LT(took, kBoundMs + 2500);
+                other.reset();
+                EXPECT_EQ(rowsOf(page.watched), before);
+            }
+        }
+        if (!otherEnds)
+            setParameterSaveLockWait(previousBound);
+    }
 }
 
 } // namespace paramtest

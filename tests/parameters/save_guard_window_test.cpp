@@ -4,5 +4,6 @@
 namespace paramtest {
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, SaveGuardWindow, ::testing::Values(WindowBackend::Sqlite), windowBackendName);
+INSTANTIATE_TEST_SUITE_P(Sqlite, SaveGuardPages, ::testing::Values(WindowBackend::Sqlite), windowBackendName);
 
 } // namespace paramtest

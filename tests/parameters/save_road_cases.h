@@ -330,9 +330,9 @@ struct LoadedBranchGrid {
     LoadedRows loaded;
 };
 
-void loadBranchOneAndType(LoadedBranchGrid &grid)
+void loadBranchOneAndType(LoadedBranchGrid &grid, const std::optional<QStringList> &selected = std::nullopt)
 {
-    ASSERT_TRUE(CarregaContasFilial(grid.array, 1, false, &grid.loaded));
+    ASSERT_TRUE(CarregaContasFilial(grid.array, 1, false, &grid.loaded, selected));
     ASSERT_TRUE(grid.loaded.kept());
     ASSERT_EQ(grid.array.value(1, 2).toString(), QStringLiteral("1002"));
     grid.array.setValue(1, 2, QStringLiteral("1099"));
@@ -374,9 +374,12 @@ TEST_P(SaveRoadOnDatabase, AnotherClerksSaveSinceTheLoadIsNeverUndone)
         {"OtherChangesTheLoadedBranchWhileThisSaveWaits", {"1"}, {kind5.arg(1).arg(5)}, true, false,
          QStringLiteral("1|1|0|1.1.01.002|1002|3;1|1|5|1.1.03.003|555|NULL;1|2|0|9.9|99|NULL;1|2|7|9.7|97|NULL;"
                         "1|3|1|8.1|81|2;2|1|0|2.2|22|NULL")},
-        {"OtherChangesAnotherBranchOfThisSaveWhileItWaits", {"1", "2"}, {kind5.arg(2).arg(7)}, true, true,
-         QStringLiteral("1|1|0|1.1.01.002|1099|NULL;1|1|5|1.1.03.003|1023|NULL;1|2|0|1.1.01.002|1099|NULL;"
-                        "1|2|5|1.1.03.003|1023|NULL;1|3|1|8.1|81|2;2|1|0|2.2|22|NULL")},
+        {"OtherChangedAnotherSelectedBranch", {"1", "2"}, {kind5.arg(2).arg(0)}, false, false,
+         QStringLiteral("1|1|0|1.1.01.002|1002|3;1|1|5|1.1.03.003|1023|NULL;1|2|0|9.9|555|NULL;1|2|7|9.7|97|NULL;"
+                        "1|3|1|8.1|81|2;2|1|0|2.2|22|NULL")},
+        {"OtherChangesAnotherSelectedBranchWhileThisSaveWaits", {"1", "2"}, {kind5.arg(2).arg(7)}, true, false,
+         QStringLiteral("1|1|0|1.1.01.002|1002|3;1|1|5|1.1.03.003|1023|NULL;1|2|0|9.9|99|NULL;1|2|7|9.7|555|NULL;"
+                        "1|3|1|8.1|81|2;2|1|0|2.2|22|NULL")},
     };
     for (const TwoClerksCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -386,8 +389,9 @@ TEST_P(SaveRoadOnDatabase, AnotherClerksSaveSinceTheLoadIsNeverUndone)
         boxes.clear();
         errorDialogs.clear();
 
+        // The grid loaded with the branches of the save selected.
         LoadedBranchGrid grid;
-        loadBranchOneAndType(grid);
+        loadBranchOneAndType(grid, c.branches);
         ASSERT_FALSE(HasFatalFailure());
         std::unique_ptr<OtherClerk> other = otherClerk();
         if (c.whileThisWaits)

@@ -165,6 +165,24 @@ LockWaitKept::~LockWaitKept()
     }
 }
 
+BoundedWrite::BoundedWrite(DbConnection &connection, int boundMs)
+    : mConnection(connection), mKept(connection), mBoundMs(boundMs), mDeadline(boundMs)
+{
+}
+
+void BoundedWrite::begin(const std::function<void()> &takeLocks, const std::function<void(bool)> &showWaiting)
+{
+    mConnection.beginTrans();
+    boundLockWaitUntil(mConnection, mDeadline);
+    {
+        const StatementsAside aside(&mConnection);
+        const LockWaitNotice notice(showWaiting);
+        if (takeLocks)
+            takeLocks();
+    }
+    boundLockWaitUntil(mConnection, mDeadline);
+}
+
 void undoFailedTransaction(DbConnection &connection)
 {
     if (connection.inTransaction()) {

@@ -67,6 +67,32 @@ private:
     int mSqliteBusyMs = -1;
 };
 
+// A writer's transaction whose waits for other sessions' locks all end at one deadline, `boundMs`
+// from the object's start. begin() opens the transaction and runs `takeLocks` as its first work:
+// the statement(s) that take every lock the writer needs (lockRowsForWrite), run aside so that the
+// windows paint while they wait, `showWaiting` told after LockWaitNotice::kAfterMs as a
+// LockWaitNotice tells it; every later statement then waits at most what is left of the deadline
+// (boundLockWaitUntil). On SQLite the first write takes the database's write lock, which a
+// transaction that has read already cannot wait for: `takeLocks` writes before it reads. The
+// connection's own wait comes back when the object ends (LockWaitKept): make it outside the
+// transaction. Errors are raised (isLockWaitFailure when the wait ran out); the transaction is the
+// caller's to end.
+class BoundedWrite {
+public:
+    BoundedWrite(DbConnection &connection, int boundMs);
+    BoundedWrite(const BoundedWrite &) = delete;
+    BoundedWrite &operator=(const BoundedWrite &) = delete;
+
+    void begin(const std::function<void()> &takeLocks, const std::function<void(bool)> &showWaiting);
+    int boundMs() const { return mBoundMs; }
+
+private:
+    DbConnection &mConnection;
+    LockWaitKept mKept;
+    int mBoundMs;
+    QDeadlineTimer mDeadline;
+};
+
 // Undoes the transaction a failed writer began: rolled back when the connection still holds it.
 // A commit that met another SQLite writer ends the connection's transaction but leaves the file's
 // open; it is rolled back on the file. A lost link took the transaction with it already.

@@ -4,5 +4,6 @@
 namespace paramtest {
 
 INSTANTIATE_TEST_SUITE_P(Postgres, SaveGuardWindow, ::testing::Values(WindowBackend::Postgres), windowBackendName);
+INSTANTIATE_TEST_SUITE_P(Postgres, SaveGuardPages, ::testing::Values(WindowBackend::Postgres), windowBackendName);
 
 } // namespace paramtest
