@@ -133,7 +133,9 @@ GLB_RELAPREV::~GLB_RELAPREV() = default;
 void GLB_RELAPREV::ConfiguraForm()
 {
     Arv->insertTool(1, QStringLiteral("Exportar"));
-    Arv->insertTool(22, QStringLiteral("Parar"));
+    // "Parar" is the one tool that acts while the viewer lays the report out for a print or an
+    // export.
+    Arv->setStopTool(Arv->insertTool(22, QStringLiteral("Parar")));
     Arv->insertTool(2, QStringLiteral("Exportar PDF"));
 
     Arv->tool(3)->setText(QStringLiteral("Imprimir"));
@@ -187,12 +189,12 @@ void GLB_RELAPREV::exportTo(bool pdf)
     }
     if (QFileInfo(mFileName).suffix().isEmpty())
         mFileName += QLatin1Char('.') + request.defaultSuffix;
-    // The export takes every page: what is still being laid out is finished first (a stopped
-    // report exports the pages it has; one that failed exports nothing). The window takes no
-    // input meanwhile and repaints now and then.
+    // The export takes every page: what is still being laid out is finished first (a report
+    // stopped before exports the pages it has; one that failed, or that "Parar" stops meanwhile,
+    // exports nothing and the export is abandoned). The window takes no input meanwhile but for
+    // "Parar", and repaints now and then.
     Busy busy(*this);
-    Arv->completeLayout();
-    if (!Arv->layoutError().isEmpty())
+    if (!Arv->completeLayout())
         return;
     PaintPump pump;
     const auto paintTurn = [&pump] { pump.step(); };
@@ -213,7 +215,7 @@ void GLB_RELAPREV::exportTo(bool pdf)
     openWithViewer(QUrl::fromLocalFile(QFileInfo(mFileName).absoluteFilePath()));
 }
 
-GLB_RELAPREV::Busy::Busy(GLB_RELAPREV &window) : mWindow(window), mGate(std::in_place, &window)
+GLB_RELAPREV::Busy::Busy(GLB_RELAPREV &window) : mWindow(window), mGate(std::in_place, &window), mWait(&window)
 {
     mWindow.mBusy = true;
 }

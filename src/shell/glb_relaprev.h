@@ -7,6 +7,7 @@
 #include "platform/report/report.h"
 #include "platform/report/report_viewer.h"
 #include "platform/ui/input_gate.h"
+#include "platform/ui/wait_pointer.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -71,7 +72,7 @@ private:
     bool refusesToClose() const;
     // While a file is written: the window takes no input (the clicks and keys aimed at it are
     // dropped, also those still waiting when the export ends; it is not disabled) and cannot be
-    // closed.
+    // closed; it shows the wait pointer.
     class Busy {
     public:
         explicit Busy(GLB_RELAPREV &window);
@@ -80,6 +81,7 @@ private:
     private:
         GLB_RELAPREV &mWindow;
         std::optional<GatedWork> mGate;
+        WaitPointer mWait;
     };
     void exportTo(bool pdf);
 
