@@ -5,6 +5,7 @@
 #include "platform/files/write_failure.h"
 #include "platform/report/report_excel.h"
 #include "platform/report/report_painter.h"
+#include "platform/system/paths.h"
 #include "platform/ui/file_dialog_columns.h"
 #include "platform/ui/paint_pump.h"
 #include "platform/ui/window_keys.h"
@@ -34,8 +35,10 @@ FileViewerOpener &viewerOpener()
     return opener;
 }
 
-QString chooseSaveFile(QWidget *parent, const SaveFileRequest &request)
+QString chooseSaveFile(QWidget *parent, SaveFileRequest request)
 {
+    if (request.folder.isEmpty())
+        request.folder = defaultFileDialogFolder();
     if (saveChooser())
         return saveChooser()(parent, request);
     QFileDialog dialog(parent);
@@ -47,6 +50,7 @@ QString chooseSaveFile(QWidget *parent, const SaveFileRequest &request)
         dialog.setWindowTitle(request.title);
     dialog.setNameFilter(qtNameFilter(request.filter));
     dialog.setDefaultSuffix(request.defaultSuffix);
+    dialog.setDirectory(request.folder);
     dialog.selectFile(request.proposedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
@@ -61,6 +65,12 @@ bool openWithViewer(const QUrl &url)
 }
 
 } // namespace
+
+QString defaultFileDialogFolder()
+{
+    const QString exports = Paths::localPath(QStringLiteral("C:\\ExportacaoContabil"));
+    return QFileInfo(exports).isDir() ? exports : QDir::homePath();
+}
 
 SaveFileChooser setSaveFileChooser(SaveFileChooser chooser)
 {

@@ -26,8 +26,14 @@ struct SaveFileRequest {
     QString proposedName;   // file name proposed to the user
     QString title;          // the dialog's caption (empty: the dialog's own)
     bool open = false;      // an open dialog (an existing file) rather than a save dialog
+    QString folder;         // where the dialog opens (empty: defaultFileDialogFolder())
 };
-// Returns the chosen file name, or empty text when the user cancels.
+// The folder a file dialog opens in when its request names none: the clerk's export folder
+// C:\ExportacaoContabil on the mapped drive C: when it exists, else the home folder; never the
+// process's working folder.
+QString defaultFileDialogFolder();
+// Returns the chosen file name, or empty text when the user cancels. The request it is given
+// always names its folder.
 using SaveFileChooser = std::function<QString(QWidget *parent, const SaveFileRequest &request)>;
 // Installs the file dialog (tests script it); an empty function restores the real dialog.
 SaveFileChooser setSaveFileChooser(SaveFileChooser chooser);

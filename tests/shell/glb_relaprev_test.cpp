@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QPointer>
 #include <QWindow>
 #include <QPrinter>
@@ -239,6 +240,47 @@ TEST(GLB_RELAPREV, PararStopsARunningReportAndDoesNothingWithoutOne)
     QCoreApplication::processEvents();
     EXPECT_EQ(w.Arv->pages().pageCount(), before);
     EXPECT_LT(before, 80);
+}
+
+// The save dialog of each export opens in the clerk's export folder on drive C: when it exists, else
+// in the home folder; never in the process's working folder.
+TEST(GLB_RELAPREV, ExportDialogsOpenInTheExportFolderOrTheHomeFolder)
+{
+    TestEnvironment env;
+    QTemporaryDir elsewhere;
+    const QString working = QDir::currentPath();
+    struct BackTo {
+        QString folder;
+        ~BackTo() { QDir::setCurrent(folder); }
+    } backTo{working};
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    const QString exports = env.driveC() + QStringLiteral("/ExportacaoContabil");
+    CountingReport report;
+    GLB_RELAPREV w;
+    showAtScreenSize(w);
+    w.Arv->setReportSource(&report);
+    for (const bool folderExists : {false, true}) {
+        if (folderExists) {
+            ASSERT_TRUE(QDir().mkpath(exports));
+        }
+        for (const char *tool : {"Exportar PDF", "Exportar"}) {
+            QString opened;
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                watch.stop();
+                opened = dialog->directory().absolutePath();
+                dialog->reject();
+            });
+            watch.start(10);
+            clickToolAction(toolCaptioned(w, QString::fromLatin1(tool)));
+            EXPECT_EQ(opened.toStdString(), QDir(folderExists ? exports : QDir::homePath()).absolutePath().toStdString())
+                << tool << (folderExists ? " with the export folder" : " without the export folder");
+        }
+    }
+    EXPECT_TRUE(w.cdlgFileName().isEmpty());
 }
 
 // ---- "Parar" while a print or an export lays the report out ------------------------------------------
