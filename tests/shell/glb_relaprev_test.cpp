@@ -710,9 +710,9 @@ private:
 // How a close reaches a preview while it lays the rest of the report out to print it.
 struct CloseDuringPrintCase {
     const char *name;
-    // The window manager's close, which the window takes with the input it kept out meanwhile
-    // (once the layout has ended, while the print still runs); else a close posted to the window,
-    // which a paint turn of the layout hands on.
+    // The window manager's close, which a paint turn of the layout hands on with the input (the
+    // layout lets input run for its stop tool) and the layout's gate refuses; else a close posted
+    // to the window, which a paint turn of the layout hands on.
     bool fromWindowManager;
 };
 

@@ -67,9 +67,9 @@ void queueWindowKey(QWidget *widget, Qt::Key key)
     if (!window)
         return;
     using Async = QWindowSystemInterface::AsynchronousDelivery;
-    const QString typed = key == Qt::Key_Escape ? QString(QChar(0x1b)) : QString();
-    QWindowSystemInterface::handleKeyEvent<Async>(window, QEvent::KeyPress, key, Qt::NoModifier, typed, false, 1);
-    QWindowSystemInterface::handleKeyEvent<Async>(window, QEvent::KeyRelease, key, Qt::NoModifier, typed, false, 1);
+    QWindowSystemInterface::handleKeyEvent<Async>(window, QEvent::KeyPress, key, Qt::NoModifier, QString(), false, 1);
+    QWindowSystemInterface::handleKeyEvent<Async>(window, QEvent::KeyRelease, key, Qt::NoModifier, QString(), false,
+                                                  1);
 }
 
 void queueWindowClose(QWidget *widget)

@@ -23,8 +23,8 @@ void queueWindowClick(QWidget *widget, QPoint at = QPoint());
 // window of `widget`.
 void queueWindowKeys(QWidget *widget, const QString &text);
 
-// Queues the press and release of one key without modifiers (Esc, say) to the top-level window of
-// `widget`, for the control with the focus.
+// Queues the press and release of one key without modifiers and without text of its own (Esc,
+// say) to the top-level window of `widget`, for the control with the focus.
 void queueWindowKey(QWidget *widget, Qt::Key key);
 
 // Queues the close a window manager sends (its title bar's close box, Alt+F4) to the top-level
