@@ -5,6 +5,7 @@
 #include "platform/files/write_failure.h"
 #include "platform/report/report_excel.h"
 #include "platform/report/report_painter.h"
+#include "platform/system/paths.h"
 #include "platform/ui/file_dialog_columns.h"
 #include "platform/ui/paint_pump.h"
 #include "platform/ui/window_keys.h"
@@ -34,8 +35,10 @@ FileViewerOpener &viewerOpener()
     return opener;
 }
 
-QString chooseSaveFile(QWidget *parent, const SaveFileRequest &request)
+QString chooseSaveFile(QWidget *parent, SaveFileRequest request)
 {
+    if (request.folder.isEmpty())
+        request.folder = defaultFileDialogFolder();
     if (saveChooser())
         return saveChooser()(parent, request);
     QFileDialog dialog(parent);
@@ -47,6 +50,7 @@ QString chooseSaveFile(QWidget *parent, const SaveFileRequest &request)
         dialog.setWindowTitle(request.title);
     dialog.setNameFilter(qtNameFilter(request.filter));
     dialog.setDefaultSuffix(request.defaultSuffix);
+    dialog.setDirectory(request.folder);
     dialog.selectFile(request.proposedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
@@ -61,6 +65,12 @@ bool openWithViewer(const QUrl &url)
 }
 
 } // namespace
+
+QString defaultFileDialogFolder()
+{
+    const QString exports = Paths::localPath(QStringLiteral("C:\\ExportacaoContabil"));
+    return QFileInfo(exports).isDir() ? exports : QDir::homePath();
+}
 
 SaveFileChooser setSaveFileChooser(SaveFileChooser chooser)
 {
@@ -133,7 +143,9 @@ GLB_RELAPREV::~GLB_RELAPREV() = default;
 void GLB_RELAPREV::ConfiguraForm()
 {
     Arv->insertTool(1, QStringLiteral("Exportar"));
-    Arv->insertTool(22, QStringLiteral("Parar"));
+    // "Parar" is the one tool that acts while the viewer lays the report out for a print or an
+    // export.
+    Arv->setStopTool(Arv->insertTool(22, QStringLiteral("Parar")));
     Arv->insertTool(2, QStringLiteral("Exportar PDF"));
 
     Arv->tool(3)->setText(QStringLiteral("Imprimir"));
@@ -187,12 +199,12 @@ void GLB_RELAPREV::exportTo(bool pdf)
     }
     if (QFileInfo(mFileName).suffix().isEmpty())
         mFileName += QLatin1Char('.') + request.defaultSuffix;
-    // The export takes every page: what is still being laid out is finished first (a stopped
-    // report exports the pages it has; one that failed exports nothing). The window takes no
-    // input meanwhile and repaints now and then.
+    // The export takes every page: what is still being laid out is finished first (a report
+    // stopped before exports the pages it has; one that failed, or that "Parar" stops meanwhile,
+    // exports nothing and the export is abandoned). The window takes no input meanwhile but for
+    // "Parar", and repaints now and then.
     Busy busy(*this);
-    Arv->completeLayout();
-    if (!Arv->layoutError().isEmpty())
+    if (!Arv->completeLayout())
         return;
     PaintPump pump;
     const auto paintTurn = [&pump] { pump.step(); };
@@ -213,7 +225,7 @@ void GLB_RELAPREV::exportTo(bool pdf)
     openWithViewer(QUrl::fromLocalFile(QFileInfo(mFileName).absoluteFilePath()));
 }
 
-GLB_RELAPREV::Busy::Busy(GLB_RELAPREV &window) : mWindow(window), mGate(std::in_place, &window)
+GLB_RELAPREV::Busy::Busy(GLB_RELAPREV &window) : mWindow(window), mGate(std::in_place, &window), mWait(&window)
 {
     mWindow.mBusy = true;
 }

@@ -7,6 +7,7 @@
 #include "platform/report/report.h"
 #include "platform/report/report_viewer.h"
 #include "platform/ui/input_gate.h"
+#include "platform/ui/wait_pointer.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -25,8 +26,14 @@ struct SaveFileRequest {
     QString proposedName;   // file name proposed to the user
     QString title;          // the dialog's caption (empty: the dialog's own)
     bool open = false;      // an open dialog (an existing file) rather than a save dialog
+    QString folder;         // where the dialog opens (empty: defaultFileDialogFolder())
 };
-// Returns the chosen file name, or empty text when the user cancels.
+// The folder a file dialog opens in when its request names none: the clerk's export folder
+// C:\ExportacaoContabil on the mapped drive C: when it exists, else the home folder; never the
+// process's working folder.
+QString defaultFileDialogFolder();
+// Returns the chosen file name, or empty text when the user cancels. The request it is given
+// always names its folder.
 using SaveFileChooser = std::function<QString(QWidget *parent, const SaveFileRequest &request)>;
 // Installs the file dialog (tests script it); an empty function restores the real dialog.
 SaveFileChooser setSaveFileChooser(SaveFileChooser chooser);
@@ -71,7 +78,7 @@ private:
     bool refusesToClose() const;
     // While a file is written: the window takes no input (the clicks and keys aimed at it are
     // dropped, also those still waiting when the export ends; it is not disabled) and cannot be
-    // closed.
+    // closed; it shows the wait pointer.
     class Busy {
     public:
         explicit Busy(GLB_RELAPREV &window);
@@ -80,6 +87,7 @@ private:
     private:
         GLB_RELAPREV &mWindow;
         std::optional<GatedWork> mGate;
+        WaitPointer mWait;
     };
     void exportTo(bool pdf);
 

@@ -216,6 +216,36 @@ TEST_F(DynamicReportWindow, ValueFilterHoldsWithTheAxesExchangedAndSaysWhenItIsO
     EXPECT_TRUE(errors.isEmpty());
 }
 
+// A value sort holds across the exchange button, as the value filter does: the branches sorted by
+// their total stand in the same order on the columns, and again on the rows once exchanged back.
+TEST_F(DynamicReportWindow, ValueSortHoldsWithTheAxesExchanged)
+{
+    cube().expandToDepth(Pivot::Axis::Rows, 1);
+    grid().refresh();
+    activate({}, "VLR_LANC");
+    menuAnswer = 3; // "Ordernar (Decrescente) valores pela coluna VLR_LANC"
+    rightClickCell(grid().table(), grid().table()->currentIndex());
+    const QStringList sorted{"2", "1", "3", "Total"};
+    ASSERT_EQ(outerRows(), sorted);
+    const auto outerColumns = [this] {
+        QStringList out;
+        for (int c = 0; c < cube().columnCount(); ++c) {
+            const QString caption = cube().caption(Pivot::Axis::Columns, c, 0);
+            if (out.isEmpty() || out.last() != caption)
+                out << caption;
+        }
+        return out;
+    };
+
+    clickToolAction(w->button("tbSwap"));
+    ASSERT_TRUE(cube().axesExchanged());
+    EXPECT_EQ(outerColumns(), sorted);
+    clickToolAction(w->button("tbSwap"));
+    ASSERT_FALSE(cube().axesExchanged());
+    EXPECT_EQ(outerRows(), sorted);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
 TEST_F(DynamicReportWindow, MemberFilterActsOnlyWithTheButtonDown)
 {
     cube().expandToDepth(Pivot::Axis::Rows, 1);

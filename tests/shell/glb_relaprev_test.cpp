@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QPointer>
 #include <QWindow>
 #include <QPrinter>
@@ -240,6 +241,178 @@ TEST(GLB_RELAPREV, PararStopsARunningReportAndDoesNothingWithoutOne)
     EXPECT_EQ(w.Arv->pages().pageCount(), before);
     EXPECT_LT(before, 80);
 }
+
+// The save dialog of each export opens in the clerk's export folder on drive C: when it exists, else
+// in the home folder; never in the process's working folder.
+TEST(GLB_RELAPREV, ExportDialogsOpenInTheExportFolderOrTheHomeFolder)
+{
+    TestEnvironment env;
+    QTemporaryDir elsewhere;
+    const QString working = QDir::currentPath();
+    struct BackTo {
+        QString folder;
+        ~BackTo() { QDir::setCurrent(folder); }
+    } backTo{working};
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    const QString exports = env.driveC() + QStringLiteral("/ExportacaoContabil");
+    CountingReport report;
+    GLB_RELAPREV w;
+    showAtScreenSize(w);
+    w.Arv->setReportSource(&report);
+    for (const bool folderExists : {false, true}) {
+        if (folderExists) {
+            ASSERT_TRUE(QDir().mkpath(exports));
+        }
+        for (const char *tool : {"Exportar PDF", "Exportar"}) {
+            QString opened;
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                watch.stop();
+                opened = dialog->directory().absolutePath();
+                dialog->reject();
+            });
+            watch.start(10);
+            clickToolAction(toolCaptioned(w, QString::fromLatin1(tool)));
+            EXPECT_EQ(opened.toStdString(), QDir(folderExists ? exports : QDir::homePath()).absolutePath().toStdString())
+                << tool << (folderExists ? " with the export folder" : " without the export folder");
+        }
+    }
+    EXPECT_TRUE(w.cdlgFileName().isEmpty());
+}
+
+// ---- "Parar" while a print or an export lays the report out ------------------------------------------
+
+// How the clerk stops the layout: a click on "Parar" or the Esc key, given to the widget at the
+// moment a paint turn of the layout runs, or queued by the window system for the turn after.
+enum class StopBy { ClickOnParar, EscKey };
+struct StopDuringLayoutCase {
+    const char *name;
+    const char *tool;  // "Imprimir", "Exportar" or "Exportar PDF"
+    const char *file;  // the export's file (none for a print)
+    StopBy by;
+    bool windowSystem;
+};
+
+void PrintTo(const StopDuringLayoutCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PararDuringLayout : public ::testing::TestWithParam<StopDuringLayoutCase> {
+protected:
+    void SetUp() override { Regional::setCurrent(RegionalSettings::brazilian()); }
+};
+
+// A long report's preview: the clerk presses the tool, and stops once the page count has been
+// seen moving under the wait pointer. The layout ends there; nothing is printed or written, no
+// success is told; the preview takes input again and closes.
+TEST_P(PararDuringLayout, EndsTheLayoutAndAbandonsThePrintOrExport)
+{
+    const StopDuringLayoutCase &c = GetParam();
+    Seams seams;
+    ScriptedMessageBoxes boxes;
+    QTemporaryDir dir;
+    int printDialogs = 0;
+    const PrintDialogRunner previousDialog = setPrintDialogRunner([&](QWidget *, QPrinter &printer, int) {
+        ++printDialogs;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("impresso.pdf"));
+        return true;
+    });
+    struct PutBack {
+        PrintDialogRunner dialog;
+        ~PutBack() { setPrintDialogRunner(dialog); }
+    } putBack{previousDialog};
+
+    // Five rows a page: 1200 pages, slow enough to come that the layout lasts until it is stopped.
+    CountingReport report(6000);
+    report.detail().setFormatHandler([](ReportFormatContext &) { QThread::usleep(300); });
+    GLB_RELAPREV w;
+    showAtScreenSize(w);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.Arv->setReportSource(&report);
+    QWidget *parar = toolButton(w, "Parar");
+    QWidget *zoomIn = toolButton(w, "+");
+    ASSERT_TRUE(parar && zoomIn);
+    QAction *pageNumber = w.Arv->tool(18);
+    ASSERT_TRUE(pageNumber && pageNumber->text().contains(QLatin1Char('/')));
+    if (c.file)
+        seams.answer = dir.filePath(QString::fromLatin1(c.file));
+
+    // Paint turns of the layout: the pointer over "Parar" and the page count it shows; the stop
+    // once the count has moved twice.
+    QStringList counts;
+    bool waitPointer = true, sawWork = false, stopGiven = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (!w.Arv->isBusy() || !w.Arv->isRunning() || stopGiven)
+            return;
+        sawWork = true;
+        waitPointer = waitPointer && parar->cursor().shape() == Qt::WaitCursor;
+        if (counts.isEmpty() || counts.last() != pageNumber->text())
+            counts << pageNumber->text();
+        if (counts.size() < 3)
+            return;
+        stopGiven = true;
+        if (c.windowSystem) {
+            if (c.by == StopBy::ClickOnParar)
+                queueWindowClick(parar);
+            else
+                queueWindowKey(&w, Qt::Key_Escape);
+        } else if (c.by == StopBy::ClickOnParar) {
+            QTest::mouseClick(parar, Qt::LeftButton);
+        } else {
+            QTest::keyClick(focusedWidget(), Qt::Key_Escape);
+        }
+    });
+    probe.start(5);
+    clickToolAction(toolCaptioned(w, QString::fromLatin1(c.tool)));
+    probe.stop();
+    QCoreApplication::processEvents();
+
+    ASSERT_TRUE(sawWork) << "no paint turn ran while the report was laid out";
+    EXPECT_TRUE(stopGiven) << "the page count did not move: " << counts.join(" | ").toStdString();
+    EXPECT_TRUE(waitPointer) << "no wait pointer while the report was laid out";
+    const auto laidOut = [](const QString &text) { return text.section(QLatin1Char('/'), 1).trimmed().toInt(); };
+    for (qsizetype i = 1; i < counts.size(); ++i)
+        EXPECT_GT(laidOut(counts[i]), laidOut(counts[i - 1])) << counts.join(" | ").toStdString();
+    // The layout ended where it was stopped.
+    EXPECT_FALSE(w.Arv->isRunning());
+    EXPECT_LT(w.Arv->pages().pageCount(), 1200);
+    // Nothing printed or written, no success told.
+    EXPECT_EQ(printDialogs, 0);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(seams.opened.isEmpty());
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join(" | ").toStdString();
+    // The preview takes input again, with its own pointer, and closes.
+    EXPECT_FALSE(w.isBusy());
+    EXPECT_FALSE(w.Arv->isBusy());
+    EXPECT_NE(parar->cursor().shape(), Qt::WaitCursor);
+    clickButton(static_cast<QToolButton *>(zoomIn));
+    EXPECT_EQ(w.Arv->zoom(), 125);
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, PararDuringLayout,
+    ::testing::Values(
+        StopDuringLayoutCase{"PrintClickOnParar", "Imprimir", nullptr, StopBy::ClickOnParar, false},
+        StopDuringLayoutCase{"PrintEsc", "Imprimir", nullptr, StopBy::EscKey, false},
+        StopDuringLayoutCase{"PrintWindowSystemClickOnParar", "Imprimir", nullptr, StopBy::ClickOnParar, true},
+        StopDuringLayoutCase{"PrintWindowSystemEsc", "Imprimir", nullptr, StopBy::EscKey, true},
+        StopDuringLayoutCase{"PdfClickOnParar", "Exportar PDF", "movimento.pdf", StopBy::ClickOnParar, false},
+        StopDuringLayoutCase{"PdfEsc", "Exportar PDF", "movimento.pdf", StopBy::EscKey, false},
+        StopDuringLayoutCase{"PdfWindowSystemClickOnParar", "Exportar PDF", "movimento.pdf", StopBy::ClickOnParar, true},
+        StopDuringLayoutCase{"PdfWindowSystemEsc", "Exportar PDF", "movimento.pdf", StopBy::EscKey, true},
+        StopDuringLayoutCase{"WorkbookClickOnParar", "Exportar", "movimento.xlsx", StopBy::ClickOnParar, false},
+        StopDuringLayoutCase{"WorkbookWindowSystemClickOnParar", "Exportar", "movimento.xlsx", StopBy::ClickOnParar, true},
+        StopDuringLayoutCase{"WorkbookWindowSystemEsc", "Exportar", "movimento.xlsx", StopBy::EscKey, true}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // ---- exports that must not end short --------------------------------------------------------------
 
@@ -539,9 +712,9 @@ private:
 // How a close reaches a preview while it lays the rest of the report out to print it.
 struct CloseDuringPrintCase {
     const char *name;
-    // The window manager's close, which the window takes with the input it kept out meanwhile
-    // (once the layout has ended, while the print still runs); else a close posted to the window,
-    // which a paint turn of the layout hands on.
+    // The window manager's close, which a paint turn of the layout hands on with the input (the
+    // layout lets input run for its stop tool) and the layout's gate refuses; else a close posted
+    // to the window, which a paint turn of the layout hands on.
     bool fromWindowManager;
 };
 

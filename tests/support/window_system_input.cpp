@@ -61,6 +61,17 @@ void queueWindowKeys(QWidget *widget, const QString &text)
     }
 }
 
+void queueWindowKey(QWidget *widget, Qt::Key key)
+{
+    QWindow *window = topLevelWindowOf(widget);
+    if (!window)
+        return;
+    using Async = QWindowSystemInterface::AsynchronousDelivery;
+    QWindowSystemInterface::handleKeyEvent<Async>(window, QEvent::KeyPress, key, Qt::NoModifier, QString(), false, 1);
+    QWindowSystemInterface::handleKeyEvent<Async>(window, QEvent::KeyRelease, key, Qt::NoModifier, QString(), false,
+                                                  1);
+}
+
 void queueWindowClose(QWidget *widget)
 {
     if (QWindow *window = topLevelWindowOf(widget))

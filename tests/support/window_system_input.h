@@ -4,6 +4,7 @@
 // focus) only when the loop next takes user input. A loop that runs only paints and timers leaves
 // them waiting. QTest's clicks on a widget, and events posted to it, reach the widget instead.
 #include <QPoint>
+#include <Qt>
 
 class QString;
 class QWidget;
@@ -21,6 +22,10 @@ void queueWindowClick(QWidget *widget, QPoint at = QPoint());
 // Queues the key presses and releases of `text` (letters, digits and spaces) to the top-level
 // window of `widget`.
 void queueWindowKeys(QWidget *widget, const QString &text);
+
+// Queues the press and release of one key without modifiers and without text of its own (Esc,
+// say) to the top-level window of `widget`, for the control with the focus.
+void queueWindowKey(QWidget *widget, Qt::Key key);
 
 // Queues the close a window manager sends (its title bar's close box, Alt+F4) to the top-level
 // window of `widget`.

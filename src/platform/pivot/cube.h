@@ -251,6 +251,7 @@ public:
     // Moves a dimension to an area at a position among that area's dimensions (-1: last).
     void setPlacement(int dimension, Placement placement, int position = -1);
     QList<int> dimensionsIn(Placement placement) const;
+    // Exchanges rows and columns; a value sort stays with its members (see sortByValues).
     void exchangeAxes();
     void setTotals(Axis axis, bool on);
     bool totals(Axis axis) const { return mTotals[int(axis)]; }

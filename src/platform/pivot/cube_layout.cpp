@@ -64,6 +64,9 @@ void Cube::exchangeAxes()
     }
     std::swap(mOpenState[0], mOpenState[1]);
     std::swap(mDepth[0], mDepth[1]);
+    // A value sort follows its members to the other axis, as the value filter does: rows ordered
+    // by a column's values become columns ordered by that row's values, and the other way round.
+    std::swap(mRowSort, mColumnSort);
     mExchanged = !mExchanged;
     if (mOpen)
         recompute();

@@ -4,6 +4,7 @@
 
 #include <QPageSize>
 #include <algorithm>
+#include <atomic>
 
 ReportRun::ReportRun(Report &report) : mReport(report)
 {
@@ -24,7 +25,19 @@ ReportRun::ReportRun(Report &report) : mReport(report)
     mSums.assign(static_cast<size_t>(report.groupCount() + 1), std::vector<qint64>(mSumColumns.size(), 0));
 }
 
-ReportRun::~ReportRun() = default;
+namespace {
+std::atomic<int> gDestroyedRuns{0};
+} // namespace
+
+ReportRun::~ReportRun()
+{
+    ++gDestroyedRuns;
+}
+
+int ReportRun::destroyedCount()
+{
+    return gDestroyedRuns.load();
+}
 
 int ReportRun::groupLevelOf(const ReportSection &section) const
 {

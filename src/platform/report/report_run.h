@@ -29,6 +29,10 @@ public:
     bool isFinished() const { return mFinished || mStopped; }
     bool wasStopped() const { return mStopped && !mFinished; }
 
+    // How many runs have been destroyed in the process: a run must outlive the work that lays it
+    // out, which callers (and their tests) check by this count.
+    static int destroyedCount();
+
     const ReportDocument &document() const { return mDocument; }
     ReportDocument &document() { return mDocument; }
     Report &report() { return mReport; }

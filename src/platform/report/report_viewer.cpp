@@ -5,7 +5,9 @@
 #include "platform/report/report_painter.h"
 #include "platform/ui/input_gate.h"
 #include "platform/ui/paint_pump.h"
+#include "platform/ui/wait_pointer.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QElapsedTimer>
 #include <QPaintEvent>
@@ -226,28 +228,43 @@ bool ReportViewer::guardedLayout(const std::function<void()> &work)
     return false;
 }
 
-void ReportViewer::completeLayout()
+bool ReportViewer::completeLayout()
 {
     if (!mRun)
-        return;
+        return false;
     const WorkScope scope(*this);
     ReportRun *run = mRun.get();
     mTimer->stop();
     if (!run->isFinished()) {
         // The viewer takes no input while the rest is laid out, without being disabled (its
         // tools keep their look, the focus its place); paint and timer events run now and then.
-        // What was clicked or typed into it meanwhile is dropped at the end, not acted on.
+        // What was clicked or typed into it meanwhile is dropped, not acted on, but for the stop
+        // tool, which ends the run here.
         bool laidOut = false;
         {
-            const GatedWork gate(this);
+            auto *stop = mStopTool ? qobject_cast<QAbstractButton *>(mToolbar->widgetForAction(mStopTool)) : nullptr;
+            const GatedWork gate(this, stop);
+            const WaitPointer wait(window());
             PaintPump pump;
-            laidOut = guardedLayout([&] { run->runToEnd([&pump] { pump.step(); }); });
+            laidOut = guardedLayout([&] {
+                run->runToEnd([&] {
+                    if (pump.step())
+                        showPageNumber();
+                });
+            });
         }
         if (!laidOut || mRun.get() != run)
-            return;
+            return false;
+        if (run->wasStopped()) {
+            refresh();
+            return false;
+        }
     }
     refresh();
+    if (!mLayoutError.isEmpty())
+        return false;
     Q_EMIT layoutFinished();
+    return true;
 }
 
 void ReportViewer::runSomePages()
@@ -285,12 +302,17 @@ void ReportViewer::setCurrentPage(int index)
     refresh();
 }
 
-void ReportViewer::refresh()
+void ReportViewer::showPageNumber()
 {
     const int count = pages().pageCount();
     if (mPageNumberTool)
         mPageNumberTool->setText(count == 0 ? QStringLiteral("0 / 0")
                                             : QStringLiteral("%1 / %2").arg(mCurrentPage + 1).arg(count));
+}
+
+void ReportViewer::refresh()
+{
+    showPageNumber();
     mPage->updateSize();
     Q_EMIT pagesChanged();
 }
@@ -301,10 +323,9 @@ void ReportViewer::printReport()
         return;
     const WorkScope scope(*this);
     const ReportRun *run = mRun.get();
-    completeLayout();
-    // A report cut short by an error is not printed as if it were whole, nor one dropped while it
-    // was laid out or while the print dialog was open.
-    if (mRun.get() != run || !mLayoutError.isEmpty())
+    // A report cut short by an error is not printed as if it were whole, nor one dropped or
+    // stopped while it was laid out, nor one dropped while the print dialog was open.
+    if (!completeLayout() || mRun.get() != run)
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(pages().pageLayout());

@@ -38,9 +38,15 @@ public:
     // True while the viewer lays the report out or prints it, up to the return of that work.
     bool isBusy() const { return mWorkDepth > 0; }
     // Lays out what remains (unless the run was stopped or failed). The viewer takes no input
-    // meanwhile (the clicks and keys aimed at it are dropped, it is not disabled) and lets pending
-    // paint events run every few tens of milliseconds.
-    void completeLayout();
+    // meanwhile (the clicks and keys aimed at it are dropped, it is not disabled) but for the stop
+    // tool (and Esc, which means it), and lets pending paint events run every few tens of
+    // milliseconds; its window shows the wait pointer, and the page number tool the pages laid out
+    // so far. True when the pages are ready to be used: the whole report, or the pages of a run
+    // stopped before the call. False when the run failed, was dropped or was stopped meanwhile.
+    bool completeLayout();
+    // The holder's tool that stops the report (through its toolbarClick): the one control that
+    // takes input while completeLayout works.
+    void setStopTool(QAction *tool) { mStopTool = tool; }
     // The text of the error that ended the layout early (empty when none): the pages laid out
     // are then not the whole report.
     QString layoutError() const { return mLayoutError; }
@@ -83,6 +89,8 @@ private:
     // Stops the current run and lets it go: at once, or at the end of the work on the stack.
     void dropRun();
     void refresh();
+    // The page number tool: the current page and the pages laid out so far.
+    void showPageNumber();
     void nextPage() { setCurrentPage(mCurrentPage + 1); }
     void previousPage() { setCurrentPage(mCurrentPage - 1); }
     void zoomIn() { setZoom(mZoom + 25); }
@@ -93,6 +101,7 @@ private:
     QScrollArea *mScroll;
     ReportPageWidget *mPage;
     QAction *mPageNumberTool = nullptr;
+    QAction *mStopTool = nullptr;
     QTimer *mTimer;
     Report *mReport = nullptr;
     std::unique_ptr<ReportRun> mRun;

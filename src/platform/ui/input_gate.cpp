@@ -1,12 +1,24 @@
 #include "platform/ui/input_gate.h"
 
+#include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
+
+// The live gates, outermost first.
+std::vector<const InputGate *> &liveGates()
+{
+    static std::vector<const InputGate *> gates;
+    return gates;
+}
 
 bool isUserInput(const QEvent *event)
 {
@@ -43,16 +55,32 @@ bool isUserInput(const QEvent *event)
 
 } // namespace
 
-InputGate::InputGate(QWidget *window)
-    : mWindow(window), mTop(window ? window->window() : nullptr), mFocus(mTop ? mTop->focusWidget() : nullptr)
+InputGate::InputGate(QWidget *window, QAbstractButton *stop)
+    : mWindow(window), mTop(window ? window->window() : nullptr), mFocus(mTop ? mTop->focusWidget() : nullptr),
+      mStop(stop)
 {
+    if (mStop)
+        for (QWidget *top : QApplication::topLevelWidgets())
+            mTops.append(top);
+    liveGates().push_back(this);
     qApp->installEventFilter(this);
 }
 
 InputGate::~InputGate()
 {
+    auto &gates = liveGates();
+    gates.erase(std::remove(gates.begin(), gates.end(), this), gates.end());
     if (qApp)
         qApp->removeEventFilter(this);
+}
+
+QAbstractButton *InputGate::stopLetThrough()
+{
+    const auto &gates = liveGates();
+    if (gates.empty())
+        return nullptr;
+    QAbstractButton *stop = gates.back()->mStop;
+    return stop && stop->isEnabled() ? stop : nullptr;
 }
 
 bool InputGate::guards(const QObject *object) const
@@ -60,12 +88,33 @@ bool InputGate::guards(const QObject *object) const
     if (!mWindow || !object || !object->isWidgetType())
         return false;
     const auto *widget = static_cast<const QWidget *>(object);
+    if (mStop)
+        return mTops.contains(widget->window());
     return widget == mWindow || mWindow->isAncestorOf(widget);
+}
+
+bool InputGate::stopInput(QObject *watched, QEvent *event, bool *filtered) const
+{
+    QAbstractButton *stop = stopLetThrough();
+    if (!stop || !watched->isWidgetType())
+        return false;
+    const auto *widget = static_cast<const QWidget *>(watched);
+    const bool onStop = widget == stop || stop->isAncestorOf(widget);
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
+        && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier && (onStop || guards(watched))) {
+        event->accept();
+        stop->click();
+        *filtered = true;
+        return true;
+    }
+    *filtered = false;
+    return onStop;
 }
 
 bool InputGate::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Close && event->spontaneous() && mTop && watched == mTop) {
+    if (event->type() == QEvent::Close && event->spontaneous() && mTop
+        && (watched == mTop || (mStop && watched->isWidgetType() && mTops.contains(static_cast<QWidget *>(watched))))) {
         // The window manager's close: the top-level window stays, as after a close box that
         // answered "no".
         event->ignore();
@@ -79,7 +128,11 @@ bool InputGate::eventFilter(QObject *watched, QEvent *event)
     default:
         break;
     }
-    if (!isUserInput(event) || !guards(watched))
+    if (!isUserInput(event))
+        return false;
+    if (bool filtered = false; stopInput(watched, event, &filtered))
+        return filtered;
+    if (!guards(watched))
         return false;
     switch (event->type()) {
     case QEvent::ShortcutOverride:
@@ -109,8 +162,10 @@ bool InputGate::focusEvent(QObject *watched, QFocusEvent *event)
         return true;
     // A click on a control of the window moving the focus into it: the focus events of that move
     // are dropped, the click follows and gives the focus back.
-    if (event->type() != QEvent::FocusAboutToChange && event->reason() == Qt::MouseFocusReason
-        && guards(QApplication::focusWidget()))
+    // A click on the stop control moves the focus as always.
+    QWidget *focus = QApplication::focusWidget();
+    if (event->type() != QEvent::FocusAboutToChange && event->reason() == Qt::MouseFocusReason && guards(focus)
+        && focus != stopLetThrough())
         return true;
     // Any other change is let happen and remembered.
     if (mTop && watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == mTop)

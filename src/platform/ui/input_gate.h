@@ -12,26 +12,44 @@
 // the window's top-level window (its close box, Alt+F4) is refused in the same way, so no window of
 // that top-level window goes while the action works on it. A dropped click leaves the focus where
 // it was: the controls see no focus event from it, so no focus handler of the window runs.
+//
+// A gate may name the control that stops its action (a "Parar" button). While the innermost live
+// gate names one, the action's paint turns (PaintPump) let the pending input run rather than keep
+// it for the end, so the stop acts while the action works: every live gate lets the clicks on that
+// control through, and takes the Esc key aimed at its window as a click on it. Every other input
+// is dropped at once, and since it now runs during the action, such a gate guards every window
+// that was open when it began, not its window alone (the message boxes and dialogs the action
+// shows still take input).
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 
+class QAbstractButton;
 class QFocusEvent;
 
 class InputGate : public QObject {
 public:
-    explicit InputGate(QWidget *window);
+    // `stop`: the control that stops the action, let through; none by default.
+    explicit InputGate(QWidget *window, QAbstractButton *stop = nullptr);
     ~InputGate() override;
     InputGate(const InputGate &) = delete;
     InputGate &operator=(const InputGate &) = delete;
+
+    // The stop control of the innermost live gate, when it names one that is shown and enabled.
+    static QAbstractButton *stopLetThrough();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // True when `object` is the window or one of its controls.
+    // True when `object` is the window or one of its controls (with a stop control: a control of
+    // any window open when the gate began).
     bool guards(const QObject *object) const;
     bool focusEvent(QObject *watched, QFocusEvent *event);
+    // The input let through for the stop control, or the Esc key taken as its click: true when
+    // `event` was one of them, with `*filtered` what the filter answers.
+    bool stopInput(QObject *watched, QEvent *event, bool *filtered) const;
     // Gives the focus back to the control that had it when a dropped click moved it.
     void keepFocus();
 
@@ -40,6 +58,9 @@ private:
     QPointer<QWidget> mTop;
     QPointer<QWidget> mFocus;
     bool mGivingBack = false;
+    QPointer<QAbstractButton> mStop;
+    // With a stop control: the top-level windows open when the gate began.
+    QList<QPointer<QWidget>> mTops;
 };
 
 // A long action's gate on its window: at the action's end (when this goes), the pending events,
@@ -49,7 +70,8 @@ private:
 // under the gate (taking the hourglass away) runs none of its own.
 class GatedWork {
 public:
-    explicit GatedWork(QWidget *window) : mGate(window) {}
+    // `stop`: the control that stops the action (see InputGate); none by default.
+    explicit GatedWork(QWidget *window, QAbstractButton *stop = nullptr) : mGate(window, stop) {}
     ~GatedWork();
     GatedWork(const GatedWork &) = delete;
     GatedWork &operator=(const GatedWork &) = delete;

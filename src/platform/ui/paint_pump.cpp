@@ -1,5 +1,7 @@
 #include "platform/ui/paint_pump.h"
 
+#include "platform/ui/input_gate.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 
@@ -31,5 +33,8 @@ bool PaintPump::step()
 
 void PaintPump::runOnce()
 {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Under a gate that names its stop control the input runs too: the gate lets the stop
+    // through and drops the rest.
+    QCoreApplication::processEvents(InputGate::stopLetThrough() ? QEventLoop::AllEvents
+                                                                : QEventLoop::ExcludeUserInputEvents);
 }

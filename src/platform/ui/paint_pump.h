@@ -3,7 +3,8 @@
 // of the loop, it lets the pending paint and timer events run at most once every few tens of
 // milliseconds (and at its first step, which repaints what a just-closed message box covered),
 // never per step. User input waits until the loop has ended, so nothing the user does can reach
-// the data the loop is working on.
+// the data the loop is working on; under a gate that names the control that stops the loop, the
+// input runs at these turns and the gate lets that control alone act (see InputGate).
 #include <QElapsedTimer>
 
 #include <functional>
@@ -21,8 +22,9 @@ public:
     // ran. True when it ran them.
     bool step();
 
-    // One pass of the pending paint and timer events, without user input: an action's single
-    // pass that shows what it has just changed before its long step.
+    // One pass of the pending paint and timer events, without user input (but under a gate that
+    // names a stop control): an action's single pass that shows what it has just changed before
+    // its long step.
     static void runOnce();
 
 private:

@@ -516,10 +516,18 @@ TEST_P(ReportDroppedWhilePrinting, NothingIsPrintedAndTheViewerShowsWhatItWasGiv
     QTemporaryDir dir;
     const QString printed = dir.filePath(QStringLiteral("impresso.pdf"));
     int dialogs = 0;
+    // The run dropped under the work must outlive it: none is destroyed until the print returns,
+    // then the dropped one is (a run freed under the layout would be used after its end).
+    int destroyedAtDrop = -1, destroyedAfterDrop = -1;
+    const auto drop = [&] {
+        destroyedAtDrop = ReportRun::destroyedCount();
+        viewer->setReportSource(given);
+        destroyedAfterDrop = ReportRun::destroyedCount();
+    };
     const PrintDialogRunner previous = setPrintDialogRunner([&](QWidget *, QPrinter &printer, int) {
         ++dialogs;
         if (c.inDialog)
-            viewer->setReportSource(given);
+            drop();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(printed);
         return true;
@@ -531,7 +539,7 @@ TEST_P(ReportDroppedWhilePrinting, NothingIsPrintedAndTheViewerShowsWhatItWasGiv
         // The first paint turn of the layout comes after its first page.
         QTimer::singleShot(0, viewer, [&] {
             droppedDuringLayout = viewer->isBusy() && viewer->isRunning();
-            viewer->setReportSource(given);
+            drop();
         });
     }
     QSignalSpy failed(viewer, &ReportViewer::layoutFailed);
@@ -547,6 +555,9 @@ TEST_P(ReportDroppedWhilePrinting, NothingIsPrintedAndTheViewerShowsWhatItWasGiv
     EXPECT_FALSE(QFile::exists(printed));
     EXPECT_TRUE(failed.isEmpty());
     EXPECT_FALSE(viewer->isBusy());
+    ASSERT_GE(destroyedAtDrop, 0);
+    EXPECT_EQ(destroyedAfterDrop, destroyedAtDrop) << "the run was destroyed under the work";
+    EXPECT_EQ(ReportRun::destroyedCount(), destroyedAtDrop + 1) << "the dropped run was not let go";
     EXPECT_EQ(viewer->reportSource(), given);
     if (c.replaced) {
         ASSERT_GE(viewer->pages().pageCount(), 1);

@@ -5,6 +5,7 @@
 // control of the same top-level window, a message box and a window of their own take input; once
 // the gate has ended the window takes input again.
 #include "platform/ui/input_gate.h"
+#include "platform/ui/paint_pump.h"
 #include "window_system_input.h"
 
 #include <QApplication>
@@ -256,6 +257,57 @@ TEST_F(InputGateTest, TheWindowManagersCloseOfItsTopLevelWindowIsRefused)
     queueWindowClose(panel);
     QCoreApplication::processEvents();
     EXPECT_FALSE(top.isVisible());
+}
+
+// A work whose gate names its stop control: the paint turns run the input, and every live gate lets
+// the clicks on the stop control through and takes Esc as its click, while the rest of the window
+// and the other windows open when the work began take nothing and refuse the window manager's
+// close; a window the work opens takes input. Once the gate that names it has ended, the stop
+// control is kept from input like the rest.
+TEST_F(InputGateTest, TheStopControlOfTheInnermostWorkTakesItsClicksAndEsc)
+{
+    auto *stop = new QPushButton(QStringLiteral("Parar"), panel);
+    panel->layout()->addWidget(stop);
+    QCoreApplication::processEvents();
+    int stops = 0;
+    QObject::connect(stop, &QPushButton::clicked, [&] { ++stops; });
+    {
+        const GatedWork outer(panel);
+        {
+            const GatedWork work(panel, stop);
+            queueWindowClick(stop);
+            queueWindowClick(button);
+            queueWindowClick(outside);
+            queueWindowClose(panel);
+            PaintPump::runOnce();
+            EXPECT_EQ(stops, 1) << "the click on the stop control waited for the end";
+            EXPECT_EQ(clicks + outsideClicks, 0);
+            // The click moved the focus to the stop control, as a click on a button does.
+            EXPECT_EQ(QApplication::focusWidget(), stop);
+            edit->setFocus(Qt::OtherFocusReason);
+            EXPECT_TRUE(top.isVisible());
+            QTest::keyClick(edit, Qt::Key_Escape);
+            queueWindowKey(edit, Qt::Key_Escape);
+            PaintPump::runOnce();
+            EXPECT_EQ(stops, 3);
+            EXPECT_EQ(edit->text(), QString());
+            EXPECT_EQ(QApplication::focusWidget(), edit);
+
+            QWidget own;
+            auto *ownEdit = new QLineEdit(&own);
+            own.show();
+            QTest::keyClicks(ownEdit, QStringLiteral("xy"));
+            EXPECT_EQ(ownEdit->text(), QStringLiteral("xy"));
+        }
+        EXPECT_EQ(stops, 3);
+        queueWindowClick(stop);
+        QTest::mouseClick(stop, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_Escape);
+        PaintPump::runOnce();
+    }
+    EXPECT_EQ(stops, 3);
+    EXPECT_EQ(clicks + outsideClicks, 0);
+    EXPECT_TRUE(top.isVisible());
 }
 
 } // namespace
