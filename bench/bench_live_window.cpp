@@ -7,7 +7,10 @@
 // handler's whole time; `repaints`, the repaints seen meanwhile.
 //
 // BM_LiveExport presses "Gerar arquivo de exportação" for Zembravel after the search (the clerk
-// answers "Sim" to its question; the file goes to a drive C of its own).
+// answers "Sim" to its question; the file goes to a drive C of its own). BM_LiveProsoft presses it
+// for Prosoft after the temporary-table search (which no control of the window reaches; it is
+// called as the tests call it), on a month of at most 150,000 work rows, the largest whose passes
+// stay within the 99,999 lines a block of the Prosoft file can number (not run on a larger month).
 //
 // BM_LiveGerar, BM_LiveSearch and BM_LiveExport run on SQLite and, when QUENDRAL_PG_HOST names a server, on
 // PostgreSQL through its ODBC data source. QUENDRAL_BENCH_SCALE=small builds a tiny month (3,000
@@ -195,6 +198,31 @@ void BM_LiveExport(benchmark::State &state, Backend *backend)
     }
 }
 
+// The largest month whose Prosoft passes fit the lines a block can number.
+constexpr int kProsoftMonthRows = 150000;
+
+void BM_LiveProsoft(benchmark::State &state, Backend *backend)
+{
+    for (auto _ : state) {
+        QTemporaryDir windows;
+        CTB_EXP_LANCTO_CONT *w = readyToSearch(state, *backend, windows);
+        if (!w)
+            break;
+        w->PesquisarLancamentosTemporaria();
+        if (!searchFound(state, w)) {
+            state.SkipWithError("nothing to export");
+            break;
+        }
+        const QString previous = setExportLayoutKeyOverride(QStringLiteral("Prosoft"));
+        pressAndMeasure(state, w, w->CMDEXPORTAR);
+        setExportLayoutKeyOverride(previous);
+        if (!QFileInfo::exists(Paths::localPath(w->LBL_CAMINHO->text())))
+            state.SkipWithError("no file written");
+        MDI_MENU::unload();
+        gConexao.reset();
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -251,6 +279,11 @@ int main(int argc, char **argv)
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
+        if (options().workRows <= kProsoftMonthRows)
+            benchmark::RegisterBenchmark(("BM_LiveProsoft" + suffix).c_str(), BM_LiveProsoft, backend.get())
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
     }
     const int exitCode = bench.run();
     MDI_MENU::unload();

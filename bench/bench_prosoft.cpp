@@ -1,10 +1,13 @@
 // The Prosoft export at month-end scale: the three passes and their writers over #MOV of a demo
 // month of about 150,000 work-table rows (the largest whose passes stay within the 99,999 lines a
-// block can number), with the lookups the writers run per row, into a committed export file
-// (BM_ProsoftPasses). Set against a bare equivalent in the same run (BM_ProsoftBare): a plain fetch
-// of the three pass statements and of the same lookup statements, and one buffered write of the
-// same bytes into a committed QSaveFile. Counters: lines per second, lookup statements.
-// QUENDRAL_BENCH_SCALE=small runs a month of 3,000 rows.
+// block can number), with the lookups the writers ask read ahead a pass at a time, into a committed
+// export file, through the window's road (the statements on a thread of their own, the progress
+// bar fed through the click's paint pump) (BM_ProsoftPasses). Set against a bare equivalent in the
+// same run (BM_ProsoftBare): a plain fetch of the three pass statements and of the same lookup
+// statements, and one buffered write of the same bytes into a committed QSaveFile. BM_ProsoftPerRow
+// runs the export with one lookup statement a question, as the writers asked before the lookups
+// were read ahead; the bytes of both roads must be the same. Counters: lines per second, lookup
+// statements. QUENDRAL_BENCH_SCALE=small runs a month of 3,000 rows.
 #include "bench_main.h"
 #include "common/connection.h"
 #include "common/globals.h"
@@ -42,25 +45,19 @@ bool smallScale()
 
 const QString kFile = QStringLiteral("C:\\ExportacaoContabil\\CTBLCTOS_bench.txt");
 
-// The database form of the lookups, keeping the text of every statement it runs.
-class RecordingLookups final : public Prosoft::Lookups {
+// The database form of the lookups without reading ahead: one statement a question.
+class PerRowLookups final : public Prosoft::Lookups {
 public:
     QString linkedAccount(bool debito, qint64 filial, qint64 codVincAnt) override
     {
-        statements << Prosoft::linkedAccountSql(debito, filial, codVincAnt);
         return mDatabase.linkedAccount(debito, filial, codVincAnt);
     }
     Prosoft::InvoiceParty invoice(int movimento, qint64 filial, const QString &numero, const QDate &data) override
     {
-        statements << Prosoft::invoiceSql(movimento, filial, numero, data);
         return mDatabase.invoice(movimento, filial, numero, data);
     }
-    Prosoft::TitleData title(qint64 filial, const QString &nrTit) override
-    {
-        statements << Prosoft::titleSql(filial, nrTit);
-        return mDatabase.title(filial, nrTit);
-    }
-    QStringList statements;
+    Prosoft::TitleData title(qint64 filial, const QString &nrTit) override { return mDatabase.title(filial, nrTit); }
+    qint64 statements() const { return mDatabase.statements().size(); }
 
 private:
     Prosoft::DatabaseLookups mDatabase;
@@ -74,6 +71,8 @@ struct Month {
     QStringList lookupSql;
     QByteArray bytes;
     qint64 lines = 0;
+    qint64 perRowLookups = 0;
+    bool sameBytes = false;
 };
 
 // The demo suite (SQLite) of the month, opened as the program opens it, its movement generated
@@ -123,21 +122,31 @@ Month &month()
         m.run.datasExportadas = &datas;
         m.run.filiaisExportadas = &filiais;
         m.passSql = {Prosoft::pass1Sql(QString()), Prosoft::pass2Sql(QString()), Prosoft::pass3Sql(QString())};
-        ExportFile out(kFile);
-        RecordingLookups lookups;
-        if (!out.open())
-            return false;
-        const Prosoft::PassLines lines = Prosoft::writePasses(out, m.run, lookups);
+        // The file of each road: one lookup statement a question, and the lookups read ahead.
+        const auto exportBytes = [&](Prosoft::Lookups &lookups, Prosoft::PassLines &lines) {
+            ExportFile out(kFile);
+            if (!out.open())
+                return QByteArray();
+            lines = Prosoft::writePasses(out, m.run, lookups);
+            if (!out.commit())
+                return QByteArray();
+            QFile written(Paths::localPath(kFile));
+            return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+        };
+        Prosoft::PassLines lines;
+        PerRowLookups perRow;
+        const QByteArray perRowBytes = exportBytes(perRow, lines);
+        Prosoft::DatabaseLookups readAhead;
+        m.bytes = exportBytes(readAhead, lines);
         m.lines = lines.lancamentos + lines.pagamentos + lines.recebimentos;
-        if (!out.commit())
-            return false;
-        m.lookupSql = lookups.statements;
-        QFile written(Paths::localPath(kFile));
-        if (written.open(QIODevice::ReadOnly))
-            m.bytes = written.readAll();
-        std::fprintf(stderr, "bench_prosoft: #MOV %lld rows; lines %d + %d + %d; %lld lookup statements\n",
-                     m.movRows, lines.lancamentos, lines.pagamentos, lines.recebimentos,
-                     qint64(m.lookupSql.size()));
+        m.lookupSql = readAhead.statements();
+        m.perRowLookups = perRow.statements();
+        m.sameBytes = !m.bytes.isEmpty() && m.bytes == perRowBytes;
+        std::fprintf(stderr,
+                     "bench_prosoft: #MOV %lld rows; lines %d + %d + %d; %lld lookup statements read ahead, %lld one a"
+                     " question; the same bytes: %s\n",
+                     m.movRows, lines.lancamentos, lines.pagamentos, lines.recebimentos, qint64(m.lookupSql.size()),
+                     m.perRowLookups, m.sameBytes ? "yes" : "no");
         m.ready = true;
         return true;
     }();
@@ -153,26 +162,51 @@ void counters(benchmark::State &state, const Month &m, qint64 lookups)
     state.counters["lines_per_s"] = benchmark::Counter(double(m.lines), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// The export as the window runs it: the three passes, their writers and lookups, the file committed.
-void BM_ProsoftPasses(benchmark::State &state)
+// The export as the window runs it: the three passes, their writers and lookups, the file
+// committed; with `perRow`, one lookup statement a question. The file must hold the bytes of the
+// single statements.
+void runExport(benchmark::State &state, bool perRow)
 {
     Month &m = month();
     if (!m.ready) {
         state.SkipWithError("no month");
         return;
     }
+    if (!m.sameBytes) {
+        state.SkipWithError("the lookups read ahead wrote other bytes than one statement a question");
+        return;
+    }
     qint64 statements = 0;
     for (auto _ : state) {
         ExportFile file(kFile);
         file.open();
-        Prosoft::DatabaseLookups lookups;
         m.run.progress = benchprogress::windowProgress();
-        Prosoft::writePasses(file, m.run, lookups);
-        statements = lookups.statements();
+        if (perRow) {
+            PerRowLookups lookups;
+            Prosoft::writePasses(file, m.run, lookups);
+            statements = lookups.statements();
+        } else {
+            Prosoft::DatabaseLookups lookups;
+            Prosoft::writePasses(file, m.run, lookups);
+            statements = lookups.statements().size();
+        }
         if (!file.commit())
             state.SkipWithError("not written");
     }
+    QFile written(Paths::localPath(kFile));
+    if (!written.open(QIODevice::ReadOnly) || written.readAll() != m.bytes)
+        state.SkipWithError("other bytes written");
     counters(state, m, statements);
+}
+
+void BM_ProsoftPasses(benchmark::State &state)
+{
+    runExport(state, false);
+}
+
+void BM_ProsoftPerRow(benchmark::State &state)
+{
+    runExport(state, true);
 }
 
 // The bare equivalent: the same statements walked through the driver (every value read), the same
@@ -205,6 +239,7 @@ void BM_ProsoftBare(benchmark::State &state)
 }
 
 BENCHMARK(BM_ProsoftPasses)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ProsoftPerRow)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ProsoftBare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
@@ -213,6 +248,7 @@ int main(int argc, char **argv)
 {
     benchsuite::BenchMain bench(argc, argv, {.suiteProcedures = true, .brazilian = true});
     bench.ratio("passes_x_bare", "BM_ProsoftPasses", "BM_ProsoftBare");
+    bench.ratio("per_row_x_passes", "BM_ProsoftPerRow", "BM_ProsoftPasses");
     const int exitCode = bench.run();
     // The connection goes before the application and its SQL drivers.
     if (gConexao)

@@ -407,7 +407,7 @@ TEST_P(ProsoftRoad, LookupsReadTheSuiteTables)
     EXPECT_EQ(titulo.juros, Money::fromInvariantText(QStringLiteral("10")).value());
     EXPECT_TRUE(titulo.despesasOutras.isZero());
     EXPECT_FALSE(lookups.title(1, QStringLiteral("O'77")).found);
-    EXPECT_EQ(lookups.statements(), 8);
+    EXPECT_EQ(lookups.statements().size(), 8);
     EXPECT_TRUE(errors.isEmpty());
 }
 
