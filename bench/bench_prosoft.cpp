@@ -5,8 +5,8 @@
 // bar fed through the click's paint pump) (BM_ProsoftPasses). Set against a bare equivalent in the
 // same run (BM_ProsoftBare): a plain fetch of the three pass statements and of the same lookup
 // statements, and one buffered write of the same bytes into a committed QSaveFile. BM_ProsoftPerRow
-// runs the export with one lookup statement a question, as the writers asked before the lookups
-// were read ahead; the bytes of both roads must be the same. Counters: lines per second, lookup
+// runs the export as it ran before the lookups were read ahead: one lookup statement a question,
+// every statement on the calling thread; the bytes of both roads must be the same. Counters: lines per second, lookup
 // statements. QUENDRAL_BENCH_SCALE=small runs a month of 3,000 rows.
 #include "bench_main.h"
 #include "common/connection.h"
@@ -35,6 +35,7 @@
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <optional>
 
 namespace {
 
@@ -181,6 +182,11 @@ void runExport(benchmark::State &state, bool perRow)
         ExportFile file(kFile);
         file.open();
         m.run.progress = benchprogress::windowProgress();
+        // The export's statements aside, as the export runs them; one a question, on this
+        // thread, as they ran before.
+        std::optional<StatementsAside> aside;
+        if (!perRow)
+            aside.emplace(gConexao.get());
         if (perRow) {
             PerRowLookups lookups;
             Prosoft::writePasses(file, m.run, lookups);

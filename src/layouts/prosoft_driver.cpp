@@ -96,10 +96,6 @@ PassLines writePasses(ExportBytes &file, const LayoutRun &run, Lookups &lookups)
         {Pass::Pagamentos, pass2Sql, statusPagamentos, GravarPagamentosProsoft, &lines.pagamentos},
         {Pass::Recebimentos, pass3Sql, statusRecebimentos, GravarRecebimentosProsoft, &lines.recebimentos},
     };
-    // The statements of the passes and of their lookups run on a thread of their own while the
-    // window goes on painting (its input held back by the export's gate); the writers' loops keep
-    // it painted through their progress.
-    const StatementsAside aside(gConexao.get());
     for (const PassSteps &pass : passes) {
         Recordset rs;
         if (!openPass(rs, pass.sql(passFilter(run))))
@@ -143,6 +139,10 @@ void ExportarLayoutProsoft(LayoutRun &run)
     } openFile(run);
     if (run.progress)
         run.progress(0, 0);
+    // The statements of the passes and of their lookups run on a thread of their own while the
+    // window goes on painting (its input held back by the export's gate); the writers' loops keep
+    // it painted through their progress.
+    const StatementsAside aside(gConexao.get());
     DatabaseLookups lookups;
     if (!writeWhole(file, run, [&] { writePasses(file, run, lookups); }))
         return;

@@ -7,6 +7,8 @@
 #include "export/export_dispatch.h"
 #include "export/temporary_search.h"
 #include "export_window_fixture.h"
+#include "paint_watch.h"
+#include "table_hold.h"
 #include "layouts/layout_common.h"
 #include "layouts/layouts.h"
 #include "layouts/prosoft_driver.h"
@@ -16,6 +18,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
+#include <QTest>
 
 namespace prosoftroad {
 
@@ -383,6 +387,62 @@ TEST_P(ProsoftRoad, DemoMonthIsWritten)
     for (const char *history : {"PAGTO FORNECEDOR NF", "JUROS S/ DUPL.", "DESPESAS BANCARIAS", "DESCONTOS OBTIDOS",
                                 "despesas bancarias", "RECBTO DUPLICATA"})
         EXPECT_TRUE(bytes.contains(history)) << history;
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+// The export waits for the database on a thread of its own: while another program holds the
+// tables its first pass reads (PostgreSQL: the expense items; SQLite: the whole file), the window
+// repaints and takes no click or key (a branch's box, the start date, "Gerar"); once released,
+// the export goes on by itself, shows each pass's progress, and writes the same file.
+TEST_P(ProsoftRoad, ExportPaintsWhileItsStatementsWaitAndTakesNoInput)
+{
+    CTB_EXP_LANCTO_CONT *w = openMay();
+    ASSERT_NE(w, nullptr);
+    w->PesquisarLancamentosTemporaria();
+    ASSERT_TRUE(w->CMDEXPORTAR->isEnabled());
+    const QList<qint32> branches = ticked(w->LST_FILIAL);
+    const QString start = w->MskDtInicial->text();
+    int generations = 0;
+    QObject::connect(w->CMD_GERAR, &QPushButton::clicked, w, [&] { ++generations; });
+    setExportLayoutKeyOverride(QStringLiteral("Prosoft"));
+    boxes.clear();
+    boxes.answerNext(MessageBoxAnswer::Yes);
+
+    TableHold hold(postgres(), postgres() ? QString() : gConexao->target().database, 4000,
+                   QStringLiteral("GLB_DESP_REC"));
+    ASSERT_TRUE(hold.held());
+    PaintWatch watch(w);
+    bool paintedWhileHeld = false;
+    int barMaximum = -1;
+    QStringList statusTexts;
+    watch.onPaint = [&] {
+        if (!w->busy())
+            return;
+        const QString status = w->LBL_STATUS->text();
+        if (statusTexts.isEmpty() || statusTexts.last() != status)
+            statusTexts << status;
+        barMaximum = std::max(barMaximum, w->ProgressBar1->maximum());
+        if (paintedWhileHeld || !gConexao->runningAside())
+            return;
+        paintedWhileHeld = true;
+        QTest::mouseClick(w->LST_FILIAL->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          listItemCheckRect(w->LST_FILIAL, 0).center());
+        QTest::keyClicks(w->MskDtInicial, QStringLiteral("02"));
+        QTest::mouseClick(w->CMD_GERAR, Qt::LeftButton);
+        hold.release();
+    };
+    clickButton(w->CMDEXPORTAR);
+    watch.onPaint = nullptr;
+
+    EXPECT_TRUE(paintedWhileHeld) << "the window did not paint while the export waited for the database";
+    EXPECT_TRUE(statusTexts.contains(Prosoft::statusLancamentos())) << qPrintable(statusTexts.join('|'));
+    EXPECT_GT(barMaximum, 0);
+    EXPECT_EQ(generations, 0);
+    EXPECT_EQ(ticked(w->LST_FILIAL), branches);
+    EXPECT_EQ(w->MskDtInicial->text(), start);
+    EXPECT_FALSE(w->busy());
+    expectGolden(readFile(kFile), QStringLiteral("prosoft_road.txt"));
+    EXPECT_EQ(lastBox(), msgArquivoGerado()) << qPrintable(boxes.texts().join(QLatin1Char('|')));
     EXPECT_TRUE(errors.isEmpty());
 }
 
