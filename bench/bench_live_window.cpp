@@ -21,6 +21,7 @@
 #include "common/message_boxes.h"
 #include "export/ctb_exp_lancto_cont.h"
 #include "export/export_dispatch.h"
+#include "layouts/layouts.h"
 #include "platform/core/message_box.h"
 #include "platform/system/paths.h"
 #include "platform/text/regional.h"
@@ -228,6 +229,7 @@ void BM_LiveProsoft(benchmark::State &state, Backend *backend)
 int main(int argc, char **argv)
 {
     benchsuite::BenchMain bench(argc, argv, {.suiteProcedures = true, .brazilian = true});
+    installLayoutWriters();
     // The clerk answers "Sim" to the export's question and closes every message.
     setMessageBoxHandler([](const MessageBoxRequest &request) {
         const bool asks = request.buttons == MessageBoxButtons::YesNo || request.buttons == MessageBoxButtons::YesNoCancel;
