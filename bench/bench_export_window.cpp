@@ -504,79 +504,63 @@ void BM_ColdFirstExport(benchmark::State &state, Backend *b, const Layout *layou
 
 // One durable write of the export's bytes over the file written before. The replaced file's handle
 // is held until the clock has stopped, as the click holds the file it replaced, so that its blocks
-// are freed outside the clock on both sides.
-void BM_OneDurableWrite(benchmark::State &state, Backend *b, const Layout *layout)
-{
-    const QByteArray &bytes = b->files[size_t(layout - kLayouts)];
-    if (bytes.isEmpty()) {
-        state.SkipWithError("no file of the export");
-        return;
-    }
-    const QByteArray path = QFile::encodeName(Paths::localPath(exportFolder()) + QStringLiteral("one_write.txt"));
-    for (auto _ : state) {
-        state.PauseTiming();
-        const int replaced = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-        state.ResumeTiming();
-        QSaveFile f(QFile::decodeName(path));
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-            state.SkipWithError("write failed");
-        state.PauseTiming();
-        if (replaced >= 0)
-            ::close(replaced);
-        state.ResumeTiming();
-    }
-    state.counters["bytes"] = double(bytes.size());
-}
-
-// The bare side of a click that locks: the same bytes in one durable write, as BM_OneDurableWrite,
-// and the same lock rows committed through the driver alone in one transaction: the look for the
-// branches' rows at the day (walked) and an insert for each branch, committed once the file
-// stands. The rows are cleared outside the clock.
-void BM_OneDurableWriteAndLock(benchmark::State &state, Backend *b, const Layout *layout)
+// are freed outside the clock on both sides. With `withLock` (the bare side of a click that
+// locks), the same lock rows are committed through the driver alone in one transaction: the look
+// for the branches' rows at the day (walked) and an insert for each branch, committed once the
+// file stands; the rows are cleared outside the clock.
+void durableWrite(benchmark::State &state, Backend *b, const Layout *layout, bool withLock)
 {
     const size_t index = size_t(layout - kLayouts);
     const QByteArray &bytes = b->files[index];
     const QList<qint64> &branches = b->lockedBranches[index];
-    if (bytes.isEmpty() || branches.isEmpty() || !searchedWindow(*b)) {
+    if (bytes.isEmpty() || (withLock && (branches.isEmpty() || !searchedWindow(*b)))) {
         state.SkipWithError("no file or no lock rows of the export");
         return;
     }
-    const QString dataExport = FormataDataSQL(kLockDay);
-    const QString hoje = FormataDataSQL();
-    QStringList codes;
-    for (qint64 branch : branches)
-        codes << QString::number(branch);
-    const QString look = benchsuite::driverText(
-        *gConexao, SqlText::abreRecordset(QStringLiteral("CTB_CONTROLE_EXPORTACAO"), QStringLiteral("CD_FILIAL"),
-                                          QStringLiteral("CD_EMP = %1 AND CD_FILIAL IN (%2) AND DT_EXPORT = %3 ")
-                                              .arg(gCdEmp)
-                                              .arg(codes.join(QLatin1Char(',')), dataExport),
-                                          QString(), false));
-    const QStringList columns{QStringLiteral("CD_EMP"),   QStringLiteral("CD_FILIAL"),         QStringLiteral("DT_EXPORT"),
-                              QStringLiteral("LIBERADO"), QStringLiteral("CD_USU_FECHAMENTO"), QStringLiteral("DT_FECHAMENTO")};
+    QString look;
     QStringList inserts;
-    for (const QString &branch : std::as_const(codes))
-        inserts << benchsuite::driverText(*gConexao, SqlText::inclui(QStringLiteral("CTB_CONTROLE_EXPORTACAO"), columns,
-                                                                     {QString::number(gCdEmp), branch, dataExport,
-                                                                      QStringLiteral("'N'"), QString::number(gCdUsuario), hoje})
-                                                         .toUpper());
+    if (withLock) {
+        const QString dataExport = FormataDataSQL(kLockDay);
+        const QString hoje = FormataDataSQL();
+        QStringList codes;
+        for (qint64 branch : branches)
+            codes << QString::number(branch);
+        look = benchsuite::driverText(*gConexao, SqlText::abreRecordset(QStringLiteral("CTB_CONTROLE_EXPORTACAO"),
+                                                                         QStringLiteral("CD_FILIAL"),
+                                                                         QStringLiteral("CD_EMP = %1 AND CD_FILIAL IN (%2) AND DT_EXPORT = %3 ")
+                                                                             .arg(gCdEmp)
+                                                                             .arg(codes.join(QLatin1Char(',')), dataExport),
+                                                                         QString(), false));
+        const QStringList columns{QStringLiteral("CD_EMP"),   QStringLiteral("CD_FILIAL"),         QStringLiteral("DT_EXPORT"),
+                                  QStringLiteral("LIBERADO"), QStringLiteral("CD_USU_FECHAMENTO"), QStringLiteral("DT_FECHAMENTO")};
+        for (const QString &branch : std::as_const(codes))
+            inserts << benchsuite::driverText(*gConexao,
+                                              SqlText::inclui(QStringLiteral("CTB_CONTROLE_EXPORTACAO"), columns,
+                                                              {QString::number(gCdEmp), branch, dataExport, QStringLiteral("'N'"),
+                                                               QString::number(gCdUsuario), hoje})
+                                                  .toUpper());
+    }
     const QByteArray path = QFile::encodeName(Paths::localPath(exportFolder()) + QStringLiteral("one_write.txt"));
     for (auto _ : state) {
         state.PauseTiming();
-        clearLocks();
+        if (withLock)
+            clearLocks();
         const int replaced = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
         state.ResumeTiming();
-        QSqlDatabase db = gConexao->database();
-        db.transaction();
-        bool locked = benchsuite::driverWalk(db, look) >= 0;
-        for (const QString &insert : std::as_const(inserts)) {
-            QSqlQuery query(db);
-            locked = locked && query.exec(insert);
+        QSqlDatabase db = withLock ? gConexao->database() : QSqlDatabase();
+        bool locked = true;
+        if (withLock) {
+            db.transaction();
+            locked = benchsuite::driverWalk(db, look) >= 0;
+            for (const QString &insert : std::as_const(inserts)) {
+                QSqlQuery query(db);
+                locked = locked && query.exec(insert);
+            }
         }
         QSaveFile f(QFile::decodeName(path));
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
             state.SkipWithError("write failed");
-        if (!locked || !db.commit())
+        if (withLock && (!locked || !db.commit()))
             state.SkipWithError("lock rows not committed");
         state.PauseTiming();
         if (replaced >= 0)
@@ -584,7 +568,19 @@ void BM_OneDurableWriteAndLock(benchmark::State &state, Backend *b, const Layout
         state.ResumeTiming();
     }
     state.counters["bytes"] = double(bytes.size());
-    state.counters["lock_rows"] = double(branches.size());
+    if (withLock)
+        state.counters["lock_rows"] = double(branches.size());
+}
+
+void BM_OneDurableWrite(benchmark::State &state, Backend *b, const Layout *layout)
+{
+    durableWrite(state, b, layout, false);
+}
+
+// The bare side of a click that locks: the same write and the same lock rows committed.
+void BM_OneDurableWriteAndLock(benchmark::State &state, Backend *b, const Layout *layout)
+{
+    durableWrite(state, b, layout, true);
 }
 
 void BM_PsqlCopy(benchmark::State &state, Backend *b)

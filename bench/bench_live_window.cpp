@@ -177,19 +177,24 @@ void BM_LiveSearch(benchmark::State &state, Backend *backend)
     }
 }
 
-void BM_LiveExport(benchmark::State &state, Backend *backend)
+// The export click of the layout `key` after the search (`temporary`: after the temporary-table
+// search, which no control of the window reaches; it is called as the tests call it).
+void liveExport(benchmark::State &state, Backend *backend, const QString &key, bool temporary)
 {
     for (auto _ : state) {
         QTemporaryDir windows;
         CTB_EXP_LANCTO_CONT *w = readyToSearch(state, *backend, windows);
         if (!w)
             break;
-        QTest::mouseClick(w->CmdRealizarPesquisa, Qt::LeftButton);
+        if (temporary)
+            w->PesquisarLancamentosTemporaria();
+        else
+            QTest::mouseClick(w->CmdRealizarPesquisa, Qt::LeftButton);
         if (!searchFound(state, w) || !w->CMDEXPORTAR->isEnabled()) {
             state.SkipWithError("nothing to export");
             break;
         }
-        const QString previous = setExportLayoutKeyOverride(QStringLiteral("ZEMBRAVEL"));
+        const QString previous = setExportLayoutKeyOverride(key);
         pressAndMeasure(state, w, w->CMDEXPORTAR);
         setExportLayoutKeyOverride(previous);
         if (!QFileInfo::exists(Paths::localPath(w->LBL_CAMINHO->text())))
@@ -199,29 +204,17 @@ void BM_LiveExport(benchmark::State &state, Backend *backend)
     }
 }
 
+void BM_LiveExport(benchmark::State &state, Backend *backend)
+{
+    liveExport(state, backend, QStringLiteral("ZEMBRAVEL"), false);
+}
+
 // The largest month whose Prosoft passes fit the lines a block can number.
 constexpr int kProsoftMonthRows = 150000;
 
 void BM_LiveProsoft(benchmark::State &state, Backend *backend)
 {
-    for (auto _ : state) {
-        QTemporaryDir windows;
-        CTB_EXP_LANCTO_CONT *w = readyToSearch(state, *backend, windows);
-        if (!w)
-            break;
-        w->PesquisarLancamentosTemporaria();
-        if (!searchFound(state, w)) {
-            state.SkipWithError("nothing to export");
-            break;
-        }
-        const QString previous = setExportLayoutKeyOverride(QStringLiteral("Prosoft"));
-        pressAndMeasure(state, w, w->CMDEXPORTAR);
-        setExportLayoutKeyOverride(previous);
-        if (!QFileInfo::exists(Paths::localPath(w->LBL_CAMINHO->text())))
-            state.SkipWithError("no file written");
-        MDI_MENU::unload();
-        gConexao.reset();
-    }
+    liveExport(state, backend, QStringLiteral("Prosoft"), true);
 }
 
 } // namespace
