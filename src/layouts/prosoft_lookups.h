@@ -65,15 +65,15 @@ QString titleSql(qint64 filial, const QString &nrTit);
 // The statements that read ahead: the conditions of the single statements above, each value a
 // list, and the values compared given back as the columns K_FILIAL, K_CODIGO (the item code),
 // K_NUMERO (the invoice number), K_DATA (its date) and K_TITULO (the title number). A row answers
-// the question whose values it gives back; rows come in the order the single statements would
-// give them.
+// the question whose values it gives back; a question with several rows takes the first, as its
+// single statement does.
 QString linkedAccountsSql(bool debito, const QList<qint64> &filiais, const QList<qint64> &codigos);
 QString invoicesSql(int movimento, const QList<qint64> &filiais, const QList<qint64> &numeros, const QList<QDate> &datas);
 QString titlesSql(const QList<qint64> &filiais, const QStringList &titulos);
 
 // The lookups on gConexao. Each pass's answers are read before its writer runs (passRows): every
-// question its rows may ask, a few statements a pass, each answer the first row the single
-// statement would give; a question not read ahead runs its single statement. A statement that
+// question its rows may ask, a few statements a pass; a question not read ahead runs its single
+// statement. A statement that
 // fails (given up in the error dialog, or a lost link) raises LookupGivenUp, which says the
 // database could not be read: the export ends without a file.
 class DatabaseLookups final : public Lookups {
