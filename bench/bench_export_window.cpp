@@ -26,14 +26,19 @@
 // QSaveFile over the file it wrote before, whose handle is held until the clock has stopped (as
 // the click holds the file it replaced and frees it after its end), so that neither side pays
 // inside its clock for the file system freeing the replaced file; ratios of medians printed after
-// the run. The lock rows an export leaves are cleared,
-// and a search a writer released is made again, outside the timing. BM_PsqlCopy/Postgres: `psql
+// the run. The layouts whose click commits the export lock's rows (pipe-delimited, FORTES, Mult,
+// RADAR) are set instead against BM_OneDurableWriteAndLock/<layout>/<back end>: the same write and
+// the same lock rows committed through the driver alone, so that each ratio compares equal work.
+// The lock rows an export leaves are cleared, and a search a writer released is made again,
+// outside the timing. BM_PsqlCopy/Postgres: `psql
 // \copy` of the window's search statement, the search's bare side on PostgreSQL.
 //
 // Without a display (no DISPLAY, no QT_QPA_PLATFORM) the program starts itself again under
 // xvfb-run with a 1366 x 768 screen; the smoke run of CTest runs offscreen.
 #include "bench_main.h"
 #include "common/connection.h"
+#include "common/date_literals.h"
+#include "common/sql_routines.h"
 #include "common/error_road.h"
 #include "common/globals.h"
 #include "common/message_boxes.h"
@@ -114,10 +119,15 @@ void resetPeakMemory()
 struct Layout {
     const char *name;
     const char *key; // the layout key of the export dispatch
+    bool locks;      // a further layout whose click commits the export lock's rows
 };
 
-const Layout kLayouts[] = {{"Zembravel", "ZEMBRAVEL"}, {"Dominio", "Dominio"}, {"Pipe", "QUIVRA"}, {"MM", "MM"},
-                           {"Fortes", "FORTES"},       {"Mult", "Mult"},       {"Radar", "RADAR"}};
+const Layout kLayouts[] = {{"Zembravel", "ZEMBRAVEL", false}, {"Dominio", "Dominio", false}, {"Pipe", "QUIVRA", true},
+                           {"MM", "MM", false},               {"Fortes", "FORTES", true},    {"Mult", "Mult", true},
+                           {"Radar", "RADAR", true}};
+
+// The day the clicks lock: the end of the searched month.
+const QString kLockDay = QStringLiteral("31/03/2026");
 
 struct Backend {
     QString name;
@@ -129,6 +139,8 @@ struct Backend {
     qint64 workRows = 0;
     bool searched = false;
     std::vector<QByteArray> files = std::vector<QByteArray>(std::size(kLayouts)); // each layout's last file
+    // The branches each layout's last click locked.
+    std::vector<QList<qint64>> lockedBranches = std::vector<QList<qint64>>(std::size(kLayouts));
 };
 
 std::vector<std::unique_ptr<Backend>> &backends()
@@ -451,6 +463,13 @@ void BM_WindowExport(benchmark::State &state, Backend *b, const Layout *layout)
         return;
     }
     b->files[index] = written.readAll();
+    // The lock rows the last click committed.
+    b->lockedBranches[index].clear();
+    const Recordset locked = gConexao->openRecordset(
+        QStringLiteral("SELECT CD_FILIAL FROM CTB_CONTROLE_EXPORTACAO WHERE DT_EXPORT = %1 ORDER BY CD_FILIAL")
+            .arg(FormataDataSQL(kLockDay)));
+    for (int r = 0; r < locked.recordCount(); ++r)
+        b->lockedBranches[index] << locked.valueAt(r, 0).toLongLong();
     state.counters["lines"] = double(b->files[index].count("\r\n"));
     state.counters["bytes"] = double(b->files[index].size());
 }
@@ -485,28 +504,83 @@ void BM_ColdFirstExport(benchmark::State &state, Backend *b, const Layout *layou
 
 // One durable write of the export's bytes over the file written before. The replaced file's handle
 // is held until the clock has stopped, as the click holds the file it replaced, so that its blocks
-// are freed outside the clock on both sides.
-void BM_OneDurableWrite(benchmark::State &state, Backend *b, const Layout *layout)
+// are freed outside the clock on both sides. With `withLock` (the bare side of a click that
+// locks), the same lock rows are committed through the driver alone in one transaction: the look
+// for the branches' rows at the day (walked) and an insert for each branch, committed once the
+// file stands; the rows are cleared outside the clock.
+void durableWrite(benchmark::State &state, Backend *b, const Layout *layout, bool withLock)
 {
-    const QByteArray &bytes = b->files[size_t(layout - kLayouts)];
-    if (bytes.isEmpty()) {
-        state.SkipWithError("no file of the export");
+    const size_t index = size_t(layout - kLayouts);
+    const QByteArray &bytes = b->files[index];
+    const QList<qint64> &branches = b->lockedBranches[index];
+    if (bytes.isEmpty() || (withLock && (branches.isEmpty() || !searchedWindow(*b)))) {
+        state.SkipWithError("no file or no lock rows of the export");
         return;
+    }
+    QString look;
+    QStringList inserts;
+    if (withLock) {
+        const QString dataExport = FormataDataSQL(kLockDay);
+        const QString hoje = FormataDataSQL();
+        QStringList codes;
+        for (qint64 branch : branches)
+            codes << QString::number(branch);
+        look = benchsuite::driverText(*gConexao, SqlText::abreRecordset(QStringLiteral("CTB_CONTROLE_EXPORTACAO"),
+                                                                         QStringLiteral("CD_FILIAL"),
+                                                                         QStringLiteral("CD_EMP = %1 AND CD_FILIAL IN (%2) AND DT_EXPORT = %3 ")
+                                                                             .arg(gCdEmp)
+                                                                             .arg(codes.join(QLatin1Char(',')), dataExport),
+                                                                         QString(), false));
+        const QStringList columns{QStringLiteral("CD_EMP"),   QStringLiteral("CD_FILIAL"),         QStringLiteral("DT_EXPORT"),
+                                  QStringLiteral("LIBERADO"), QStringLiteral("CD_USU_FECHAMENTO"), QStringLiteral("DT_FECHAMENTO")};
+        for (const QString &branch : std::as_const(codes))
+            inserts << benchsuite::driverText(*gConexao,
+                                              SqlText::inclui(QStringLiteral("CTB_CONTROLE_EXPORTACAO"), columns,
+                                                              {QString::number(gCdEmp), branch, dataExport, QStringLiteral("'N'"),
+                                                               QString::number(gCdUsuario), hoje})
+                                                  .toUpper());
     }
     const QByteArray path = QFile::encodeName(Paths::localPath(exportFolder()) + QStringLiteral("one_write.txt"));
     for (auto _ : state) {
         state.PauseTiming();
+        if (withLock)
+            clearLocks();
         const int replaced = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
         state.ResumeTiming();
+        QSqlDatabase db = withLock ? gConexao->database() : QSqlDatabase();
+        bool locked = true;
+        if (withLock) {
+            db.transaction();
+            locked = benchsuite::driverWalk(db, look) >= 0;
+            for (const QString &insert : std::as_const(inserts)) {
+                QSqlQuery query(db);
+                locked = locked && query.exec(insert);
+            }
+        }
         QSaveFile f(QFile::decodeName(path));
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
             state.SkipWithError("write failed");
+        if (withLock && (!locked || !db.commit()))
+            state.SkipWithError("lock rows not committed");
         state.PauseTiming();
         if (replaced >= 0)
             ::close(replaced);
         state.ResumeTiming();
     }
     state.counters["bytes"] = double(bytes.size());
+    if (withLock)
+        state.counters["lock_rows"] = double(branches.size());
+}
+
+void BM_OneDurableWrite(benchmark::State &state, Backend *b, const Layout *layout)
+{
+    durableWrite(state, b, layout, false);
+}
+
+// The bare side of a click that locks: the same write and the same lock rows committed.
+void BM_OneDurableWriteAndLock(benchmark::State &state, Backend *b, const Layout *layout)
+{
+    durableWrite(state, b, layout, true);
 }
 
 void BM_PsqlCopy(benchmark::State &state, Backend *b)
@@ -649,13 +723,20 @@ int main(int argc, char **argv)
                                          backend, &layout)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
-            const std::string write = name(QStringLiteral("BM_OneDurableWrite") + base);
-            bench.ratio(name(QStringLiteral("first_click_x_one_write") + base),
-                        name(QStringLiteral("BM_WindowFirstExport") + base), write);
-            bench.ratio(name(QStringLiteral("cold_click_x_one_write") + base),
-                        name(QStringLiteral("BM_ColdFirstExport") + base), write);
-            bench.ratio(name(QStringLiteral("later_click_x_one_write") + base),
-                        name(QStringLiteral("BM_WindowExport") + base), write);
+            // A click that locks is set against the same write and the same lock rows committed.
+            if (layout.locks)
+                benchmark::RegisterBenchmark(name(QStringLiteral("BM_OneDurableWriteAndLock") + base).c_str(),
+                                             BM_OneDurableWriteAndLock, backend, &layout)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+            const std::string write = name(QString::fromLatin1(layout.locks ? "BM_OneDurableWriteAndLock" : "BM_OneDurableWrite") + base);
+            const QString bare = QString::fromLatin1(layout.locks ? "_x_write_and_lock" : "_x_one_write");
+            bench.ratio(name(QStringLiteral("first_click") + bare + base), name(QStringLiteral("BM_WindowFirstExport") + base),
+                        write);
+            bench.ratio(name(QStringLiteral("cold_click") + bare + base), name(QStringLiteral("BM_ColdFirstExport") + base),
+                        write);
+            bench.ratio(name(QStringLiteral("later_click") + bare + base), name(QStringLiteral("BM_WindowExport") + base),
+                        write);
         }
         if (b->pg)
             bench.ratio("search_x_psql_copy/Postgres", "BM_WindowSearch/Postgres", "BM_PsqlCopy/Postgres");

@@ -7,7 +7,10 @@
 // handler's whole time; `repaints`, the repaints seen meanwhile.
 //
 // BM_LiveExport presses "Gerar arquivo de exportação" for Zembravel after the search (the clerk
-// answers "Sim" to its question; the file goes to a drive C of its own).
+// answers "Sim" to its question; the file goes to a drive C of its own). BM_LiveProsoft presses it
+// for Prosoft after the temporary-table search (which no control of the window reaches; it is
+// called as the tests call it), on a month of at most 150,000 work rows, the largest whose passes
+// stay within the 99,999 lines a block of the Prosoft file can number (not run on a larger month).
 //
 // BM_LiveGerar, BM_LiveSearch and BM_LiveExport run on SQLite and, when QUENDRAL_PG_HOST names a server, on
 // PostgreSQL through its ODBC data source. QUENDRAL_BENCH_SCALE=small builds a tiny month (3,000
@@ -18,6 +21,7 @@
 #include "common/message_boxes.h"
 #include "export/ctb_exp_lancto_cont.h"
 #include "export/export_dispatch.h"
+#include "layouts/layouts.h"
 #include "platform/core/message_box.h"
 #include "platform/system/paths.h"
 #include "platform/text/regional.h"
@@ -173,19 +177,24 @@ void BM_LiveSearch(benchmark::State &state, Backend *backend)
     }
 }
 
-void BM_LiveExport(benchmark::State &state, Backend *backend)
+// The export click of the layout `key` after the search (`temporary`: after the temporary-table
+// search, which no control of the window reaches; it is called as the tests call it).
+void liveExport(benchmark::State &state, Backend *backend, const QString &key, bool temporary)
 {
     for (auto _ : state) {
         QTemporaryDir windows;
         CTB_EXP_LANCTO_CONT *w = readyToSearch(state, *backend, windows);
         if (!w)
             break;
-        QTest::mouseClick(w->CmdRealizarPesquisa, Qt::LeftButton);
+        if (temporary)
+            w->PesquisarLancamentosTemporaria();
+        else
+            QTest::mouseClick(w->CmdRealizarPesquisa, Qt::LeftButton);
         if (!searchFound(state, w) || !w->CMDEXPORTAR->isEnabled()) {
             state.SkipWithError("nothing to export");
             break;
         }
-        const QString previous = setExportLayoutKeyOverride(QStringLiteral("ZEMBRAVEL"));
+        const QString previous = setExportLayoutKeyOverride(key);
         pressAndMeasure(state, w, w->CMDEXPORTAR);
         setExportLayoutKeyOverride(previous);
         if (!QFileInfo::exists(Paths::localPath(w->LBL_CAMINHO->text())))
@@ -195,11 +204,25 @@ void BM_LiveExport(benchmark::State &state, Backend *backend)
     }
 }
 
+void BM_LiveExport(benchmark::State &state, Backend *backend)
+{
+    liveExport(state, backend, QStringLiteral("ZEMBRAVEL"), false);
+}
+
+// The largest month whose Prosoft passes fit the lines a block can number.
+constexpr int kProsoftMonthRows = 150000;
+
+void BM_LiveProsoft(benchmark::State &state, Backend *backend)
+{
+    liveExport(state, backend, QStringLiteral("Prosoft"), true);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     benchsuite::BenchMain bench(argc, argv, {.suiteProcedures = true, .brazilian = true});
+    installLayoutWriters();
     // The clerk answers "Sim" to the export's question and closes every message.
     setMessageBoxHandler([](const MessageBoxRequest &request) {
         const bool asks = request.buttons == MessageBoxButtons::YesNo || request.buttons == MessageBoxButtons::YesNoCancel;
@@ -251,6 +274,11 @@ int main(int argc, char **argv)
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
+        if (options().workRows <= kProsoftMonthRows)
+            benchmark::RegisterBenchmark(("BM_LiveProsoft" + suffix).c_str(), BM_LiveProsoft, backend.get())
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
     }
     const int exitCode = bench.run();
     MDI_MENU::unload();

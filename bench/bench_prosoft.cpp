@@ -1,10 +1,15 @@
 // The Prosoft export at month-end scale: the three passes and their writers over #MOV of a demo
 // month of about 150,000 work-table rows (the largest whose passes stay within the 99,999 lines a
-// block can number), with the lookups the writers run per row, into a committed export file
-// (BM_ProsoftPasses). Set against a bare equivalent in the same run (BM_ProsoftBare): a plain fetch
-// of the three pass statements and of the same lookup statements, and one buffered write of the
-// same bytes into a committed QSaveFile. Counters: lines per second, lookup statements.
-// QUENDRAL_BENCH_SCALE=small runs a month of 3,000 rows.
+// block can number), with the lookups the writers ask read ahead a pass at a time, into a committed
+// export file, through the window's road (the statements on a thread of their own, the progress
+// bar fed through the click's paint pump) (BM_ProsoftPasses). Set against a bare equivalent in the
+// same run (BM_ProsoftBare): a plain fetch of the three pass statements and of the same lookup
+// statements, and one buffered write of the same bytes into a committed QSaveFile. BM_ProsoftPerRow
+// runs the export as it ran before the lookups were read ahead: one lookup statement a question,
+// every statement on the calling thread; the bytes of both roads must be the same. Counters: lines per second, lookup
+// statements. On SQLite and, when QUENDRAL_PG_* name a server, on PostgreSQL through an ODBC data
+// source set as the README tells users to set theirs. QUENDRAL_BENCH_SCALE=small runs a month of
+// 3,000 rows.
 #include "bench_main.h"
 #include "common/connection.h"
 #include "common/globals.h"
@@ -32,6 +37,7 @@
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <optional>
 
 namespace {
 
@@ -42,31 +48,30 @@ bool smallScale()
 
 const QString kFile = QStringLiteral("C:\\ExportacaoContabil\\CTBLCTOS_bench.txt");
 
-// The database form of the lookups, keeping the text of every statement it runs.
-class RecordingLookups final : public Prosoft::Lookups {
+// The database form of the lookups without reading ahead: one statement a question.
+class PerRowLookups final : public Prosoft::Lookups {
 public:
     QString linkedAccount(bool debito, qint64 filial, qint64 codVincAnt) override
     {
-        statements << Prosoft::linkedAccountSql(debito, filial, codVincAnt);
         return mDatabase.linkedAccount(debito, filial, codVincAnt);
     }
     Prosoft::InvoiceParty invoice(int movimento, qint64 filial, const QString &numero, const QDate &data) override
     {
-        statements << Prosoft::invoiceSql(movimento, filial, numero, data);
         return mDatabase.invoice(movimento, filial, numero, data);
     }
-    Prosoft::TitleData title(qint64 filial, const QString &nrTit) override
-    {
-        statements << Prosoft::titleSql(filial, nrTit);
-        return mDatabase.title(filial, nrTit);
-    }
-    QStringList statements;
+    Prosoft::TitleData title(qint64 filial, const QString &nrTit) override { return mDatabase.title(filial, nrTit); }
+    qint64 statements() const { return mDatabase.statements().size(); }
 
 private:
     Prosoft::DatabaseLookups mDatabase;
 };
 
 struct Month {
+    QString name;       // the back end: Sqlite or Postgres
+    bool pg = false;
+    QString sqliteFile; // SQLite: the suite's file
+    QString schema;     // PostgreSQL: the month's schema
+    bool built = false; // the month generated and the bytes of both roads recorded
     bool ready = false;
     qint64 movRows = 0;
     LayoutRun run;
@@ -74,75 +79,137 @@ struct Month {
     QStringList lookupSql;
     QByteArray bytes;
     qint64 lines = 0;
+    qint64 perRowLookups = 0;
+    bool sameBytes = false;
 };
 
-// The demo suite (SQLite) of the month, opened as the program opens it, its movement generated
-// and copied into #MOV by the window's temporary search; one export run records the statements
-// and the bytes the bare equivalent repeats.
-Month &month()
+std::vector<std::unique_ptr<Month>> &months()
+{
+    static std::vector<std::unique_ptr<Month>> list;
+    return list;
+}
+
+QTemporaryDir &folder()
 {
     static QTemporaryDir dir;
-    static Month m;
-    static const bool once = [] {
-        qputenv("QUENDRAL_DRIVE_C", (dir.path() + QStringLiteral("/C")).toLocal8Bit());
-        QDir().mkpath(dir.path() + QStringLiteral("/windows"));
-        QDir().mkpath(Paths::localPath(exportFolder()));
-        const QString file = dir.path() + QStringLiteral("/suite.sqlite");
-        DemoOptions options = DemoOptions::forTests();
-        options.workRows = smallScale() ? 3000 : 150000;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-prosoft"));
-            db.setDatabaseName(file);
-            QString error;
-            if (!db.open() || !createSuiteDatabase(db, options, &error)) {
-                std::fprintf(stderr, "bench_prosoft: no suite database: %s\n", qPrintable(error));
-                return false;
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("bench-prosoft"));
-        if (!benchsuite::openProgramConnection(dir.path() + QStringLiteral("/windows"), false, file, QString()))
-            std::fprintf(stderr, "bench_prosoft: the suite database did not open\n");
-        gCdEmp = 1;
-        setMessageBoxHandler([](const MessageBoxRequest &) { return MessageBoxAnswer::Ok; });
-        gConexao->setCommandTimeout(0);
+    return dir;
+}
+
+const QString kDsn = QStringLiteral("QuendralBenchProsoft");
+
+// #MOV filled by the window's temporary search on the program's connection to `m`'s database (a
+// temporary table lives on its connection: opening another back end's connection drops it). On
+// its first use the month is generated and one export of each road records the bytes and the
+// statements the bare equivalent repeats.
+bool useMonth(Month &m)
+{
+    static Month *current = nullptr;
+    if (current == &m && gConexao && gConexao->isOpen())
+        return m.ready;
+    current = nullptr;
+    if (gConexao)
+        gConexao->close();
+    const QString windows = folder().path() + QStringLiteral("/windows-") + m.name;
+    QDir().mkpath(windows);
+    if (!benchsuite::openProgramConnection(windows, m.pg, m.sqliteFile, kDsn, QStringLiteral("UseDeclareFetch=1\nFetch=4096\nUnknownsAsLongVarchar=0\n"))) {
+        std::fprintf(stderr, "bench_prosoft: the %s suite did not open\n", qPrintable(m.name));
+        return false;
+    }
+    if (m.pg)
+        gConexao->execute(QStringLiteral("SET search_path TO %1, public").arg(m.schema));
+    gCdEmp = 1;
+    gConexao->setCommandTimeout(0);
+    if (!m.built)
         gConexao->execute(QStringLiteral("EXEC P_EXP_CTB_EXP_MOV_PROC_ALL ?,?,?,?"),
                           {qint32(1), QStringLiteral("1,2,3,4,5,6,7,8,9,10"), QDate(2026, 3, 1), QDate(2026, 3, 31)});
-        SearchSelection selection;
-        selection.filiais = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-        for (qint32 k = 1; k <= 28; ++k)
-            selection.movimentos << k;
-        selection.dataInicialLiteral = QStringLiteral("'2026-03-01'");
-        selection.dataFinalLiteral = QStringLiteral("'2026-03-31'");
-        Recordset rs;
-        preencheTabelaMov(rs, selection, QString());
-        m.movRows = rs.recordCount();
-        m.run.caminho = kFile;
-        m.run.contaReduzida = true;
-        static QStringList datas, filiais;
-        m.run.datasExportadas = &datas;
-        m.run.filiaisExportadas = &filiais;
-        m.passSql = {Prosoft::pass1Sql(QString()), Prosoft::pass2Sql(QString()), Prosoft::pass3Sql(QString())};
+    SearchSelection selection;
+    selection.filiais = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    for (qint32 k = 1; k <= 28; ++k)
+        selection.movimentos << k;
+    selection.dataInicialLiteral = QStringLiteral("'2026-03-01'");
+    selection.dataFinalLiteral = QStringLiteral("'2026-03-31'");
+    Recordset rs;
+    preencheTabelaMov(rs, selection, QString());
+    m.movRows = rs.recordCount();
+    current = &m;
+    if (m.built)
+        return m.ready;
+    m.built = true;
+    m.run.caminho = kFile;
+    m.run.contaReduzida = true;
+    static QStringList datas, filiais;
+    m.run.datasExportadas = &datas;
+    m.run.filiaisExportadas = &filiais;
+    m.passSql = {Prosoft::pass1Sql(QString()), Prosoft::pass2Sql(QString()), Prosoft::pass3Sql(QString())};
+    // The file of each road: one lookup statement a question, and the lookups read ahead.
+    const auto exportBytes = [&](Prosoft::Lookups &lookups, Prosoft::PassLines &lines) {
         ExportFile out(kFile);
-        RecordingLookups lookups;
         if (!out.open())
-            return false;
-        const Prosoft::PassLines lines = Prosoft::writePasses(out, m.run, lookups);
-        m.lines = lines.lancamentos + lines.pagamentos + lines.recebimentos;
+            return QByteArray();
+        lines = Prosoft::writePasses(out, m.run, lookups);
         if (!out.commit())
-            return false;
-        m.lookupSql = lookups.statements;
+            return QByteArray();
         QFile written(Paths::localPath(kFile));
-        if (written.open(QIODevice::ReadOnly))
-            m.bytes = written.readAll();
-        std::fprintf(stderr, "bench_prosoft: #MOV %lld rows; lines %d + %d + %d; %lld lookup statements\n",
-                     m.movRows, lines.lancamentos, lines.pagamentos, lines.recebimentos,
-                     qint64(m.lookupSql.size()));
-        m.ready = true;
-        return true;
-    }();
-    Q_UNUSED(once);
-    return m;
+        return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+    };
+    Prosoft::PassLines lines;
+    PerRowLookups perRow;
+    const QByteArray perRowBytes = exportBytes(perRow, lines);
+    Prosoft::DatabaseLookups readAhead;
+    m.bytes = exportBytes(readAhead, lines);
+    m.lines = lines.lancamentos + lines.pagamentos + lines.recebimentos;
+    m.lookupSql = readAhead.statements();
+    m.perRowLookups = perRow.statements();
+    m.sameBytes = !m.bytes.isEmpty() && m.bytes == perRowBytes;
+    std::fprintf(stderr,
+                 "bench_prosoft: %s: #MOV %lld rows; lines %d + %d + %d; %lld lookup statements read ahead, %lld one a"
+                 " question; the same bytes: %s\n",
+                 qPrintable(m.name), m.movRows, lines.lancamentos, lines.pagamentos, lines.recebimentos,
+                 qint64(m.lookupSql.size()), m.perRowLookups, m.sameBytes ? "yes" : "no");
+    m.ready = true;
+    return true;
+}
+
+DemoOptions monthOptions()
+{
+    DemoOptions options = DemoOptions::forTests();
+    options.workRows = smallScale() ? 3000 : 150000;
+    return options;
+}
+
+void addSqlite()
+{
+    auto m = std::make_unique<Month>();
+    m->name = QStringLiteral("Sqlite");
+    m->sqliteFile = folder().path() + QStringLiteral("/suite.sqlite");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-prosoft"));
+        db.setDatabaseName(m->sqliteFile);
+        QString error;
+        const bool built = db.open() && createSuiteDatabase(db, monthOptions(), &error);
+        db.close();
+        if (!built) {
+            std::fprintf(stderr, "bench_prosoft: no suite database: %s\n", qPrintable(error));
+            return;
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-prosoft"));
+    months().push_back(std::move(m));
+}
+
+void addPostgres()
+{
+    if (!benchsuite::postgresNamed())
+        return;
+    auto m = std::make_unique<Month>();
+    m->name = QStringLiteral("Postgres");
+    m->pg = true;
+    m->schema = QStringLiteral("quendral_bench_prosoft_%1").arg(QCoreApplication::applicationPid());
+    // Built through a connection of its own, which is closed again.
+    if (!benchsuite::openPostgresSuite(folder(), m->schema, kDsn, monthOptions(),
+                                       QStringLiteral("UseDeclareFetch=1\nFetch=4096\nUnknownsAsLongVarchar=0\n")))
+        return;
+    months().push_back(std::move(m));
 }
 
 void counters(benchmark::State &state, const Month &m, qint64 lookups)
@@ -153,34 +220,63 @@ void counters(benchmark::State &state, const Month &m, qint64 lookups)
     state.counters["lines_per_s"] = benchmark::Counter(double(m.lines), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// The export as the window runs it: the three passes, their writers and lookups, the file committed.
-void BM_ProsoftPasses(benchmark::State &state)
+// The export as the window runs it: the three passes, their writers and lookups, the file
+// committed; with `perRow`, one lookup statement a question. The file must hold the bytes of the
+// single statements.
+void runExport(benchmark::State &state, Month &m, bool perRow)
 {
-    Month &m = month();
-    if (!m.ready) {
+    if (!useMonth(m)) {
         state.SkipWithError("no month");
+        return;
+    }
+    if (!m.sameBytes) {
+        state.SkipWithError("the lookups read ahead wrote other bytes than one statement a question");
         return;
     }
     qint64 statements = 0;
     for (auto _ : state) {
         ExportFile file(kFile);
         file.open();
-        Prosoft::DatabaseLookups lookups;
         m.run.progress = benchprogress::windowProgress();
-        Prosoft::writePasses(file, m.run, lookups);
-        statements = lookups.statements();
+        // The export's statements aside, as the export runs them; one a question, on this
+        // thread, as they ran before.
+        std::optional<StatementsAside> aside;
+        if (!perRow)
+            aside.emplace(gConexao.get());
+        if (perRow) {
+            PerRowLookups lookups;
+            Prosoft::writePasses(file, m.run, lookups);
+            statements = lookups.statements();
+        } else {
+            Prosoft::DatabaseLookups lookups;
+            Prosoft::writePasses(file, m.run, lookups);
+            statements = lookups.statements().size();
+        }
         if (!file.commit())
             state.SkipWithError("not written");
     }
+    QFile written(Paths::localPath(kFile));
+    if (!written.open(QIODevice::ReadOnly) || written.readAll() != m.bytes)
+        state.SkipWithError("other bytes written");
     counters(state, m, statements);
+}
+
+void BM_ProsoftPasses(benchmark::State &state, Month *m)
+{
+    runExport(state, *m, false);
+}
+
+void BM_ProsoftPerRow(benchmark::State &state, Month *m)
+{
+    runExport(state, *m, true);
 }
 
 // The bare equivalent: the same statements walked through the driver (every value read), the same
 // bytes written at once.
-void BM_ProsoftBare(benchmark::State &state)
+void BM_ProsoftBare(benchmark::State &state, Month *month)
 {
-    Month &m = month();
-    if (!m.ready) {
+    Month &m = *month;
+    if (!useMonth(m)) {
         state.SkipWithError("no month");
         return;
     }
@@ -204,19 +300,35 @@ void BM_ProsoftBare(benchmark::State &state)
     counters(state, m, m.lookupSql.size());
 }
 
-BENCHMARK(BM_ProsoftPasses)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ProsoftBare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     benchsuite::BenchMain bench(argc, argv, {.suiteProcedures = true, .brazilian = true});
-    bench.ratio("passes_x_bare", "BM_ProsoftPasses", "BM_ProsoftBare");
+    qputenv("QUENDRAL_DRIVE_C", (folder().path() + QStringLiteral("/C")).toLocal8Bit());
+    QDir().mkpath(Paths::localPath(exportFolder()));
+    setMessageBoxHandler([](const MessageBoxRequest &) { return MessageBoxAnswer::Ok; });
+    addSqlite();
+    addPostgres();
+    for (const auto &month : months()) {
+        const auto name = [&](const char *base) { return (QString::fromLatin1(base) + QLatin1Char('/') + month->name).toStdString(); };
+        for (const auto &[base, function] : {std::pair{"BM_ProsoftPasses", &BM_ProsoftPasses},
+                                             std::pair{"BM_ProsoftPerRow", &BM_ProsoftPerRow},
+                                             std::pair{"BM_ProsoftBare", &BM_ProsoftBare}})
+            benchmark::RegisterBenchmark(name(base).c_str(), function, month.get())
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        bench.ratio(name("passes_x_bare"), name("BM_ProsoftPasses"), name("BM_ProsoftBare"));
+        bench.ratio(name("per_row_x_passes"), name("BM_ProsoftPerRow"), name("BM_ProsoftPasses"));
+    }
     const int exitCode = bench.run();
     // The connection goes before the application and its SQL drivers.
     if (gConexao)
         gConexao->close();
     gConexao.reset();
+    for (const auto &month : months())
+        if (month->pg)
+            benchsuite::dropPostgresSchema(month->schema);
     return exitCode;
 }

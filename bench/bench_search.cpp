@@ -13,7 +13,10 @@
 // into the review grid, which draws its rows from the recordset. Its peak memory is that
 // process's peak from the start of the search (reset after the generation, whose freed heap is
 // given back first); its time is set against the bare fetch of the same statement and, on
-// PostgreSQL, against `psql \copy` of it, in the same process.
+// PostgreSQL, against `psql \copy` of it, in the same process, on equal caches: the statement
+// copied once by psql before either side is timed, then the two sides in turn, the search first
+// in odd repetitions and the copy first in even ones. BM_PsqlCopyBeside/Postgres gives each
+// repetition's copy, so that the run prints the ratio of the medians and its extremes.
 // QUENDRAL_BENCH_SCALE=small builds a tiny month (3,000 work rows) instead of 300,000;
 // QUENDRAL_BENCH_MONTH_ROWS=n a month of n work rows.
 #include "bench_main.h"
@@ -100,6 +103,9 @@ struct Backend {
     QString rewritten;   // as the driver receives it
     double generationMs = 0;
     qint64 workRows = 0;
+    // BM_WindowSearch's repetitions so far and the copy timed beside each.
+    int windowRuns = 0;
+    std::vector<double> copiesBeside;
 };
 
 std::vector<std::unique_ptr<Backend>> &backends()
@@ -346,6 +352,15 @@ int runWindowSearch(const QString &name)
         return 5;
     if (name != QLatin1String("Sqlite"))
         gConexao->execute(QStringLiteral("SET search_path TO %1, public").arg(schema));
+    // Equal caches for both sides: the server has run the statement once before either is timed;
+    // the side timed first takes turns (QUENDRAL_BENCH_COPY_FIRST).
+    const bool postgres = name == QLatin1String("Postgres");
+    const bool copyFirst = postgres && qEnvironmentVariableIntValue("QUENDRAL_BENCH_COPY_FIRST") == 1;
+    double copyMs = -1;
+    if (postgres && benchsuite::psqlCopyMs(backend.rewritten, schema) < 0)
+        return 7;
+    if (copyFirst)
+        copyMs = benchsuite::psqlCopyMs(backend.rewritten, schema);
     // The peak is the search's: the month's generation ran in this process before it.
     if (!resetPeakMemory())
         std::fprintf(stderr, "bench_search: the peak memory could not be reset; it includes the generation\n");
@@ -364,6 +379,8 @@ int runWindowSearch(const QString &name)
     benchmark::DoNotOptimize(totals.totalCredito);
     const double searchMs = double(clock.nsecsElapsed()) / 1e6;
     const double peak = peakMegabytesOfImage();
+    if (postgres && !copyFirst)
+        copyMs = benchsuite::psqlCopyMs(backend.rewritten, schema);
     QString error;
     clock.start();
     if (bareFetch(backend, &error) < 0) {
@@ -371,7 +388,6 @@ int runWindowSearch(const QString &name)
         return 4;
     }
     const double bareMs = double(clock.nsecsElapsed()) / 1e6;
-    const double copyMs = name == QLatin1String("Postgres") ? benchsuite::psqlCopyMs(backend.rewritten, schema) : -1;
     std::printf("%d %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", rs.recordCount(), searchMs, peak, bareMs, copyMs,
                 fetchMs, startMb, double(rs.storageBytes()) / 1048576.0, double(grid.storageBytes()) / 1048576.0,
                 fetchPeak);
@@ -388,6 +404,7 @@ void BM_WindowSearch(benchmark::State &state, Backend *backend)
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QUENDRAL_BENCH_WINDOW"), backend->name);
         environment.insert(QStringLiteral("QUENDRAL_BENCH_SQLITE_FILE"), backend->sqliteFile);
+        environment.insert(QStringLiteral("QUENDRAL_BENCH_COPY_FIRST"), QString::number(backend->windowRuns++ % 2));
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), {});
@@ -420,8 +437,22 @@ void BM_WindowSearch(benchmark::State &state, Backend *backend)
     state.counters["bare_ms"] = bareMs;
     state.counters["vs_bare"] = bareMs > 0 ? searchMs / bareMs : 0;
     if (copyMs > 0) {
+        backend->copiesBeside.push_back(copyMs);
         state.counters["psql_copy_ms"] = copyMs;
         state.counters["vs_psql_copy"] = searchMs / copyMs;
+    }
+}
+
+// The copies timed beside BM_WindowSearch's repetitions, one a repetition in their order.
+void BM_PsqlCopyBeside(benchmark::State &state, Backend *backend)
+{
+    static size_t next = 0;
+    for (auto _ : state) {
+        if (next >= backend->copiesBeside.size()) {
+            state.SkipWithError("no copy timed beside the window's search");
+            return;
+        }
+        state.SetIterationTime(backend->copiesBeside[next++] / 1000.0);
     }
 }
 
@@ -443,6 +474,13 @@ int main(int argc, char **argv)
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
+        if (backend->name == QLatin1String("Postgres")) {
+            benchmark::RegisterBenchmark(("BM_PsqlCopyBeside" + suffix).c_str(), BM_PsqlCopyBeside, b)
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+            bench.ratio("window_search_x_psql_copy/Postgres", "BM_WindowSearch/Postgres", "BM_PsqlCopyBeside/Postgres");
+        }
         benchmark::RegisterBenchmark(("BM_Generation" + suffix).c_str(), BM_Generation, b)
             ->Iterations(1)
             ->UseManualTime()

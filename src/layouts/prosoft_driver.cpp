@@ -6,6 +6,7 @@
 #include "layouts/layout_common.h"
 #include "layouts/prosoft_record.h"
 #include "layouts/prosoft_settlements.h"
+#include "platform/db/db_connection.h"
 #include "platform/db/recordset.h"
 
 namespace Prosoft {
@@ -83,21 +84,23 @@ QString pass3Sql(const QString &filtro)
 PassLines writePasses(ExportBytes &file, const LayoutRun &run, Lookups &lookups)
 {
     PassLines lines;
-    struct Pass {
+    struct PassSteps {
+        Pass pass;
         QString (*sql)(const QString &);
         QString (*status)();
         void (*write)(const Recordset &, PassOutput &);
         int *lines;
     };
-    const Pass passes[] = {
-        {pass1Sql, statusLancamentos, GravarLancamentosProsoft, &lines.lancamentos},
-        {pass2Sql, statusPagamentos, GravarPagamentosProsoft, &lines.pagamentos},
-        {pass3Sql, statusRecebimentos, GravarRecebimentosProsoft, &lines.recebimentos},
+    const PassSteps passes[] = {
+        {Pass::Lancamentos, pass1Sql, statusLancamentos, GravarLancamentosProsoft, &lines.lancamentos},
+        {Pass::Pagamentos, pass2Sql, statusPagamentos, GravarPagamentosProsoft, &lines.pagamentos},
+        {Pass::Recebimentos, pass3Sql, statusRecebimentos, GravarRecebimentosProsoft, &lines.recebimentos},
     };
-    for (const Pass &pass : passes) {
+    for (const PassSteps &pass : passes) {
         Recordset rs;
         if (!openPass(rs, pass.sql(passFilter(run))))
             continue;
+        lookups.passRows(pass.pass, rs);
         PassOutput out(file, run, lookups);
         out.status(pass.status());
         out.progress(0, rs.recordCount());
@@ -136,6 +139,10 @@ void ExportarLayoutProsoft(LayoutRun &run)
     } openFile(run);
     if (run.progress)
         run.progress(0, 0);
+    // The statements of the passes and of their lookups run on a thread of their own while the
+    // window goes on painting (its input held back by the export's gate); the writers' loops keep
+    // it painted through their progress.
+    const StatementsAside aside(gConexao.get());
     DatabaseLookups lookups;
     if (!writeWhole(file, run, [&] { writePasses(file, run, lookups); }))
         return;

@@ -19,13 +19,6 @@ bool isStock(qint64 movimento)
     return movimento == 13 || movimento == 14;
 }
 
-// The invoice number of a document: the text before its first "-".
-QString invoiceNumber(const QString &nrDoc)
-{
-    const qsizetype dash = nrDoc.indexOf(QLatin1Char('-'));
-    return (dash < 0 ? nrDoc : nrDoc.left(dash)).trimmed();
-}
-
 
 } // namespace
 

@@ -8,8 +8,8 @@
 #include "db_test_support.h"
 #include "export/generation_statements.h"
 #include "export/generation_wait.h"
-#include "other_session.h"
 #include "paint_watch.h"
+#include "table_hold.h"
 #include "window_system_input.h"
 
 #include <QMenu>
@@ -22,76 +22,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-
-// Another program holding the work table (SQLite: the whole file) in a transaction of its own,
-// until released or `giveUpMs` passed.
-class TableHold {
-public:
-    TableHold(bool postgres, const QString &sqliteFile, int giveUpMs)
-    {
-        if (postgres) {
-            OtherSession::Plan plan;
-            plan.target = dbtest::postgresTarget();
-            plan.searchPath = exporttest::postgresSchema();
-            plan.statements = {QStringLiteral("LOCK TABLE CTB_EXP_MOV IN ACCESS EXCLUSIVE MODE")};
-            plan.commit = false;
-            plan.giveUpMs = giveUpMs;
-            mSession = std::make_unique<OtherSession>(plan);
-            mHeld = mSession->waitUntilHeld();
-            return;
-        }
-        mThread = std::thread([this, sqliteFile, giveUpMs] {
-            const QString name = QStringLiteral("table-hold");
-            {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-                db.setDatabaseName(sqliteFile);
-                QSqlQuery query(db);
-                const bool held = db.open() && query.exec(QStringLiteral("BEGIN EXCLUSIVE"));
-                announce(held);
-                QElapsedTimer clock;
-                clock.start();
-                while (held && !mRelease && clock.elapsed() < giveUpMs)
-                    QThread::msleep(10);
-                if (held)
-                    query.exec(QStringLiteral("ROLLBACK"));
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(name);
-        });
-        std::unique_lock lock(mMutex);
-        mChanged.wait(lock, [this] { return mAnswered; });
-    }
-    ~TableHold()
-    {
-        if (mThread.joinable())
-            mThread.join();
-    }
-
-    bool held() const { return mHeld; }
-    void release()
-    {
-        mRelease = true;
-        if (mSession)
-            mSession->release();
-    }
-
-private:
-    void announce(bool held)
-    {
-        std::lock_guard lock(mMutex);
-        mHeld = held;
-        mAnswered = true;
-        mChanged.notify_all();
-    }
-
-    std::unique_ptr<OtherSession> mSession;
-    std::thread mThread;
-    std::mutex mMutex;
-    std::condition_variable mChanged;
-    bool mAnswered = false;
-    bool mHeld = false;
-    std::atomic<bool> mRelease{false};
-};
 
 class LiveWindow : public ExportWindowOnDatabase {
 protected:

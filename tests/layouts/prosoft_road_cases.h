@@ -7,6 +7,9 @@
 #include "export/export_dispatch.h"
 #include "export/temporary_search.h"
 #include "export_window_fixture.h"
+#include "paint_watch.h"
+#include "prosoft_test_support.h"
+#include "table_hold.h"
 #include "layouts/layout_common.h"
 #include "layouts/layouts.h"
 #include "layouts/prosoft_driver.h"
@@ -16,6 +19,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
+#include <QTest>
 
 namespace prosoftroad {
 
@@ -386,6 +391,62 @@ TEST_P(ProsoftRoad, DemoMonthIsWritten)
     EXPECT_TRUE(errors.isEmpty());
 }
 
+// The export waits for the database on a thread of its own: while another program holds the
+// tables its first pass reads (PostgreSQL: the expense items; SQLite: the whole file), the window
+// repaints and takes no click or key (a branch's box, the start date, "Gerar"); once released,
+// the export goes on by itself, shows each pass's progress, and writes the same file.
+TEST_P(ProsoftRoad, ExportPaintsWhileItsStatementsWaitAndTakesNoInput)
+{
+    CTB_EXP_LANCTO_CONT *w = openMay();
+    ASSERT_NE(w, nullptr);
+    w->PesquisarLancamentosTemporaria();
+    ASSERT_TRUE(w->CMDEXPORTAR->isEnabled());
+    const QList<qint32> branches = ticked(w->LST_FILIAL);
+    const QString start = w->MskDtInicial->text();
+    int generations = 0;
+    QObject::connect(w->CMD_GERAR, &QPushButton::clicked, w, [&] { ++generations; });
+    setExportLayoutKeyOverride(QStringLiteral("Prosoft"));
+    boxes.clear();
+    boxes.answerNext(MessageBoxAnswer::Yes);
+
+    TableHold hold(postgres(), postgres() ? QString() : gConexao->target().database, 4000,
+                   QStringLiteral("GLB_DESP_REC"));
+    ASSERT_TRUE(hold.held());
+    PaintWatch watch(w);
+    bool paintedWhileHeld = false;
+    int barMaximum = -1;
+    QStringList statusTexts;
+    watch.onPaint = [&] {
+        if (!w->busy())
+            return;
+        const QString status = w->LBL_STATUS->text();
+        if (statusTexts.isEmpty() || statusTexts.last() != status)
+            statusTexts << status;
+        barMaximum = std::max(barMaximum, w->ProgressBar1->maximum());
+        if (paintedWhileHeld || !gConexao->runningAside())
+            return;
+        paintedWhileHeld = true;
+        QTest::mouseClick(w->LST_FILIAL->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          listItemCheckRect(w->LST_FILIAL, 0).center());
+        QTest::keyClicks(w->MskDtInicial, QStringLiteral("02"));
+        QTest::mouseClick(w->CMD_GERAR, Qt::LeftButton);
+        hold.release();
+    };
+    clickButton(w->CMDEXPORTAR);
+    watch.onPaint = nullptr;
+
+    EXPECT_TRUE(paintedWhileHeld) << "the window did not paint while the export waited for the database";
+    EXPECT_TRUE(statusTexts.contains(Prosoft::statusLancamentos())) << qPrintable(statusTexts.join('|'));
+    EXPECT_GT(barMaximum, 0);
+    EXPECT_EQ(generations, 0);
+    EXPECT_EQ(ticked(w->LST_FILIAL), branches);
+    EXPECT_EQ(w->MskDtInicial->text(), start);
+    EXPECT_FALSE(w->busy());
+    expectGolden(readFile(kFile), QStringLiteral("prosoft_road.txt"));
+    EXPECT_EQ(lastBox(), msgArquivoGerado()) << qPrintable(boxes.texts().join(QLatin1Char('|')));
+    EXPECT_TRUE(errors.isEmpty());
+}
+
 // The lookups against the suite's tables: the branch's item link, the invoices' parties by number
 // and date, the title with its settlement amounts; a title number with an apostrophe is a text.
 TEST_P(ProsoftRoad, LookupsReadTheSuiteTables)
@@ -407,7 +468,68 @@ TEST_P(ProsoftRoad, LookupsReadTheSuiteTables)
     EXPECT_EQ(titulo.juros, Money::fromInvariantText(QStringLiteral("10")).value());
     EXPECT_TRUE(titulo.despesasOutras.isZero());
     EXPECT_FALSE(lookups.title(1, QStringLiteral("O'77")).found);
-    EXPECT_EQ(lookups.statements(), 8);
+    EXPECT_EQ(lookups.statements().size(), 8);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+// The answers read ahead for a pass's rows are the single statements' answers, question by
+// question (the branch's item links on both sides, invoices by kind, branch, number and date, titles
+// by branch and number, apostrophe included, found or not), read in a few statements; asking them
+// runs no further statement.
+TEST_P(ProsoftRoad, LookupsReadAheadGiveTheSingleStatementsAnswers)
+{
+    const auto row = [](qint64 movimento, qint64 filial, const QDate &data, const char *nrDoc, QVariant codVinc) {
+        MovRow r;
+        r.movimento = movimento;
+        r.filial = filial;
+        r.data = data;
+        r.nrDoc = QString::fromUtf8(nrDoc);
+        r.codVinc = std::move(codVinc);
+        return r;
+    };
+    const QDate day6(2030, 5, 6), day7(2030, 5, 7);
+    const Recordset entries = movRecordset({row(14, 1, day6, "1234-1", 1), row(13, 1, day6, "1235", 11),
+                                            row(14, 2, day6, "1234", 1), row(14, 1, day7, "1234", QVariant()),
+                                            row(13, 1, day6, "12X5", QVariant()), row(2, 1, day6, "1235", 1)});
+    const Recordset payments = movRecordset({row(16, 1, day6, "777", QVariant()), row(16, 1, day6, "O'77", QVariant()),
+                                             row(16, 2, day6, "777", QVariant())});
+    Prosoft::DatabaseLookups ahead;
+    ahead.passRows(Prosoft::Pass::Lancamentos, entries);
+    ahead.passRows(Prosoft::Pass::Pagamentos, payments);
+    const qsizetype readAhead = ahead.statements().size();
+    EXPECT_LE(readAhead, 5) << qPrintable(ahead.statements().join('\n'));
+    Prosoft::DatabaseLookups single;
+    const struct {
+        bool debito;
+        qint64 filial, codigo;
+    } links[] = {{true, 1, 1}, {false, 1, 1}, {true, 1, 11}, {false, 1, 11}, {true, 2, 1}, {false, 2, 1}};
+    for (const auto &l : links)
+        EXPECT_EQ(ahead.linkedAccount(l.debito, l.filial, l.codigo), single.linkedAccount(l.debito, l.filial, l.codigo))
+            << l.debito << " " << l.filial << " " << l.codigo;
+    const struct {
+        int movimento;
+        qint64 filial;
+        const char *numero;
+        QDate data;
+    } invoices[] = {{14, 1, "1234", day6}, {13, 1, "1235", day6}, {14, 2, "1234", day6}, {14, 1, "1234", day7}};
+    for (const auto &i : invoices) {
+        const Prosoft::InvoiceParty a = ahead.invoice(i.movimento, i.filial, QString::fromLatin1(i.numero), i.data);
+        const Prosoft::InvoiceParty b = single.invoice(i.movimento, i.filial, QString::fromLatin1(i.numero), i.data);
+        EXPECT_EQ(std::tuple(a.found, a.semCodigo, a.cgcCpf), std::tuple(b.found, b.semCodigo, b.cgcCpf))
+            << i.movimento << " " << i.filial << " " << i.numero;
+    }
+    for (const auto &[filial, titulo] : {std::pair{1, "777"}, std::pair{1, "O'77"}, std::pair{2, "777"}}) {
+        const Prosoft::TitleData a = ahead.title(filial, QString::fromLatin1(titulo));
+        const Prosoft::TitleData b = single.title(filial, QString::fromLatin1(titulo));
+        EXPECT_EQ(std::tuple(a.found, a.semCodigo, a.cgcCpf, a.despesasOutras, a.desconto, a.juros),
+                  std::tuple(b.found, b.semCodigo, b.cgcCpf, b.despesasOutras, b.desconto, b.juros))
+            << filial << " " << titulo;
+    }
+    // The road's data answers some of them: the comparison is not of empty answers alone.
+    EXPECT_EQ(ahead.linkedAccount(true, 1, 1), QStringLiteral("4002"));
+    EXPECT_TRUE(ahead.invoice(13, 1, QStringLiteral("1235"), day6).found);
+    EXPECT_TRUE(ahead.title(1, QStringLiteral("777")).found);
+    EXPECT_EQ(ahead.statements().size(), readAhead) << "a question read ahead ran a statement of its own";
     EXPECT_TRUE(errors.isEmpty());
 }
 
