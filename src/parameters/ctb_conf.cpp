@@ -29,6 +29,7 @@
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/key_preview.h"
 #include "platform/ui/list_box.h"
+#include "platform/ui/paint_pump.h"
 #include "shell/ctb_conf_opener.h"
 #include "shell/mdi_menu.h"
 #include "platform/ui/window_keys.h"
@@ -156,12 +157,13 @@ void CTB_CONF::buildPages()
     pageFornecedores->setObjectName(QStringLiteral("pageFornecedores"));
     TDBGForn = pageFornecedores->TDBGForn;
     SSTab1->addTab(pageFornecedores, QStringLiteral("Fornecedores"));
-    // Pages 6 and 9 save through the window's road, empty every grid of the window and keep it
-    // from closing while they list.
+    // Pages 6 and 9 save through the window's road and empty every grid of the window; they, and
+    // page 7's tree, list with the window busy (setBusy).
     connect(pageClientes, &ClientAccountsPage::saveRequested, this, [this] { Valida(); });
     connect(pageFornecedores, &SupplierAccountsPage::saveRequested, this, [this] { Valida(); });
     pageClientes->clearAllGrids = pageFornecedores->clearAllGrids = [this] { LimpaGrades(); };
-    pageClientes->windowBusy = pageFornecedores->windowBusy = [this](bool busy) { setBusy(busy); };
+    pageClientes->windowBusy = pageFornecedores->windowBusy = pageBloqueios->windowBusy =
+            [this](bool busy) { setBusy(busy); };
     SSTab1->addTab(buildCashClosingPage(), QStringLiteral("Fechamento de caixa\\Centro de custo"));
     SSTab1->addTab(buildNaturePage(), QStringLiteral("Natureza de movimentação"));
     // The floating panels are raised over the tab strip.
@@ -407,22 +409,18 @@ void CTB_CONF::SSTab1_Click()
 
 void CTB_CONF::setBusy(bool busy)
 {
-    // Disabling the pages takes the focus from the control that had it; it gets it back after.
-    const bool ending = mBusy && !busy;
-    if (busy && !mBusy)
-        mFocusKeeper.remember(this);
+    // Nothing is greyed: the road keeps the input from the window, and the focus where it was.
+    // It ends while the window still counts as busy, so that the events its end runs find it so.
+    if (busy && !mWork)
+        mWork.emplace(this);
+    else if (!busy)
+        mWork.reset();
     mBusy = busy;
-    // The tab pages stay disabled while the lock panel is shown.
-    SSTab1->setEnabled(!busy && !PFDataControle->keepsOnTop());
-    pformReplica->setEnabled(!busy);
-    PFDataControle->setEnabled(!busy);
-    if (ending)
-        mFocusKeeper.restore();
 }
 
 void CTB_CONF::processEvents()
 {
-    QCoreApplication::processEvents();
+    PaintPump::runOnce();
 }
 
 bool CTB_CONF::pageNotLoaded(int page) const

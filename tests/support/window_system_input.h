@@ -5,6 +5,9 @@
 // them waiting. QTest's clicks on a widget, and events posted to it, reach the widget instead.
 #include <QPoint>
 
+#include <functional>
+#include <vector>
+
 class QString;
 class QWidget;
 
@@ -25,3 +28,20 @@ void queueWindowKeys(QWidget *widget, const QString &text);
 // Queues the close a window manager sends (its title bar's close box, Alt+F4) to the top-level
 // window of `widget`.
 void queueWindowClose(QWidget *widget);
+
+// The same input made ready on the program's thread (where the widgets' places are read) and
+// queued later from any thread, as the window system's own reader queues what arrives while the
+// program's thread is held in a long statement.
+class WindowInput {
+public:
+    void click(QWidget *widget, QPoint at = QPoint());
+    void keys(QWidget *widget, const QString &text);
+    // A key without text of its own (Tab, Enter, ...).
+    void key(QWidget *widget, int key);
+    void close(QWidget *widget);
+    // Queues all of it, in order.
+    void queue() const;
+
+private:
+    std::vector<std::function<void()>> mSteps;
+};
