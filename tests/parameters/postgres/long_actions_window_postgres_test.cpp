@@ -100,14 +100,14 @@ TEST_P(WaitingWorkWindow, AListOrASaveThatWaitsForATableRepaintsAndDropsTheInput
         {"DonationEntities", "LOCK TABLE EST_ENTID_DOACAO IN ACCESS EXCLUSIVE MODE",
          [](CTB_CONF *w) -> QWidget * { return w->CmdListarDoacao; },
          [](CTB_CONF *w) { clickButton(w->CmdListarDoacao); },
-         [&](CTB_CONF *w) { return rows(w->mArrEntidadesDoacao); }},
+         [&](CTB_CONF *w) { return rows(w->mArrEntidadesDoacao); }, {}},
         {"ClientsByType", "LOCK TABLE RC_CLI IN ACCESS EXCLUSIVE MODE",
          [](CTB_CONF *w) -> QWidget * { return w->pageClientes->CmdListarClientes; },
          [](CTB_CONF *w) { clickButton(w->pageClientes->CmdListarClientes); },
-         [&](CTB_CONF *w) { return rows(w->mArrClientes); }},
+         [&](CTB_CONF *w) { return rows(w->mArrClientes); }, {}},
         {"BankAccountsOfAGroup", "LOCK TABLE BC_CONTAS IN ACCESS EXCLUSIVE MODE",
          [](CTB_CONF *w) -> QWidget * { return w->LST_GRP_ECON_CNTS_BANC; },
-         [](CTB_CONF *w) { click(w->LST_GRP_ECON_CNTS_BANC, 1); }, [&](CTB_CONF *w) { return rows(w->mArrContasBancarias); }},
+         [](CTB_CONF *w) { click(w->LST_GRP_ECON_CNTS_BANC, 1); }, [&](CTB_CONF *w) { return rows(w->mArrContasBancarias); }, {}},
         {"ExportDatesOfAGroup", "LOCK TABLE CTB_CONTROLE_EXPORTACAO IN ACCESS EXCLUSIVE MODE",
          [](CTB_CONF *w) -> QWidget * {
              w->MSK_DT_INI->setText(QStringLiteral("01/01/2019"));
@@ -115,7 +115,7 @@ TEST_P(WaitingWorkWindow, AListOrASaveThatWaitsForATableRepaintsAndDropsTheInput
              return w->LST_GRP_ECO;
          },
          [](CTB_CONF *w) { click(w->LST_GRP_ECO, 1); },
-         [](CTB_CONF *w) { return w->trvParametroCont->topLevelItemCount(); }},
+         [](CTB_CONF *w) { return w->trvParametroCont->topLevelItemCount(); }, {}},
         // The save road passes the same way: page 0 listed, then saved behind the lock.
         {"SaveOfDonationEntities", "LOCK TABLE EST_ENTID_DOACAO IN ACCESS EXCLUSIVE MODE",
          [](CTB_CONF *w) -> QWidget * {
