@@ -16,6 +16,7 @@
 #include "lookup/lookup_setups.h"
 #include "parameters/account_combos.h"
 #include "parameters/cash_accounts.h"
+#include "parameters/window_work.h"
 #include "platform/core/run_time_error.h"
 #include "platform/ui/column_fit.h"
 #include "platform/ui/data_combo.h"
@@ -139,6 +140,7 @@ void CashAccountsPage::reset()
 
 void CashAccountsPage::enterPage()
 {
+    const PageBusy busy(this);
     CarregaContasCaixaFiliais(*MSHCNTPARAM->grid());
     TXT_FILIAL->setFocus();
 }
@@ -311,6 +313,7 @@ void CashClosingPage::CarregaCentrosCustoFechamento()
 
 void CashClosingPage::LST_GRP_ECON_FECHA_Click()
 {
+    const PageBusy busy(this);
     const int current = LST_GRP_ECON_FECHA->listIndex();
     if (current >= 0)
         DesmarcaOutrosItensLista(*LST_GRP_ECON_FECHA, current);
@@ -322,6 +325,7 @@ void CashClosingPage::LST_GRP_ECON_FECHA_Click()
 
 void CashClosingPage::LST_FILIAIS_FECH_CAIXA_Click()
 {
+    const PageBusy busy(this);
     // One branch at a time: the filler ticks every branch it lists, the current one stays.
     const int current = LST_FILIAIS_FECH_CAIXA->listIndex();
     if (current >= 0) {

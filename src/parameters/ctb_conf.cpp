@@ -157,13 +157,12 @@ void CTB_CONF::buildPages()
     pageFornecedores->setObjectName(QStringLiteral("pageFornecedores"));
     TDBGForn = pageFornecedores->TDBGForn;
     SSTab1->addTab(pageFornecedores, QStringLiteral("Fornecedores"));
-    // Pages 6 and 9 save through the window's road and empty every grid of the window; they, and
-    // page 7's tree, list with the window busy (setBusy).
+    // Pages 6 and 9 save through the window's road, empty every grid of the window and keep it
+    // from closing while they list.
     connect(pageClientes, &ClientAccountsPage::saveRequested, this, [this] { Valida(); });
     connect(pageFornecedores, &SupplierAccountsPage::saveRequested, this, [this] { Valida(); });
     pageClientes->clearAllGrids = pageFornecedores->clearAllGrids = [this] { LimpaGrades(); };
-    pageClientes->windowBusy = pageFornecedores->windowBusy = pageBloqueios->windowBusy =
-            [this](bool busy) { setBusy(busy); };
+    pageClientes->windowBusy = pageFornecedores->windowBusy = [this](bool busy) { setBusy(busy); };
     SSTab1->addTab(buildCashClosingPage(), QStringLiteral("Fechamento de caixa\\Centro de custo"));
     SSTab1->addTab(buildNaturePage(), QStringLiteral("Natureza de movimentação"));
     // The floating panels are raised over the tab strip.
@@ -410,12 +409,16 @@ void CTB_CONF::SSTab1_Click()
 void CTB_CONF::setBusy(bool busy)
 {
     // Nothing is greyed: the road keeps the input from the window, and the focus where it was.
-    // It ends while the window still counts as busy, so that the events its end runs find it so.
-    if (busy && !mWork)
-        mWork.emplace(this);
-    else if (!busy)
+    // A work that another sets off inside it (a list that fills another, whose click loads it)
+    // runs on the same road, which ends with the outermost; it ends while the window still counts
+    // as busy, so that the events its end runs find it so.
+    if (busy) {
+        if (mBusyDepth++ == 0)
+            mWork.emplace(this);
+    } else if (mBusyDepth > 0 && --mBusyDepth == 0) {
         mWork.reset();
-    mBusy = busy;
+    }
+    mBusy = mBusyDepth > 0;
 }
 
 void CTB_CONF::processEvents()

@@ -402,6 +402,7 @@ private:
     LoadedRows mContasFilialLidas;
     qint64 mCentroCustoEncontrado = -1;
     KeyPreview *mKeyPreview = nullptr;
-    // The road of the work running while the window is busy.
+    // The road of the work running while the window is busy, and how many works run on it.
     std::optional<WindowWork> mWork;
+    int mBusyDepth = 0;
 };

@@ -351,7 +351,7 @@ void ExportLocksPage::LST_GRP_ECO_Click()
         SetaFoco(MSK_DT_INI);
         return;
     }
-    const PageBusy busy(this, windowBusy);
+    const PageBusy busy(this);
     LimpaGrid(*flxDatasBloqueio, 0);
     LockTree tree;
     CarregaArvoreExportacoes(tree, CboTipoBlqConta->currentIndex(), LST_GRP_ECO->entryText(current), MSK_DT_INI->text(),
@@ -381,6 +381,7 @@ void ExportLocksPage::trvParametroCont_NodeClick(QTreeWidgetItem *node)
     const qint32 branch = node->data(0, kBranchRole).toInt();
     if (branch < 0)
         return;
+    const PageBusy busy(this);
     const int current = LST_GRP_ECO->listIndex();
     const QString group = current >= 0 ? LST_GRP_ECO->entryText(current) : QString();
     CarregaDatasBloqueio(*flxDatasBloqueio->grid(), CboTipoBlqConta->currentIndex(), branch, group,

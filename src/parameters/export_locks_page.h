@@ -7,8 +7,6 @@
 #include <QHash>
 #include <QWidget>
 
-#include <functional>
-
 class DataCombo;
 class FlexGrid;
 class ListBox;
@@ -93,9 +91,6 @@ public:
     QTreeWidgetItem *nodeOf(const QString &key) const { return mNodes.value(key); }
     // Whether the window may close now.
     bool mayClose() const;
-    // The busy switch of the window that shows the page, through which the tree's read runs
-    // (PageBusy); left unset, the read holds a road of its own on the page's window.
-    std::function<void(bool)> windowBusy;
 
 private:
     void showTree(const class LockTree &tree);

@@ -2,6 +2,7 @@
 
 #include "common/globals.h"
 #include "common/hourglass.h"
+#include "parameters/save_dispatcher.h"
 
 #include <QWidget>
 
@@ -19,6 +20,9 @@ WindowWork::~WindowWork()
 
 PageBusy::PageBusy(QWidget *page, const std::function<void(bool)> &windowBusy) : mWindowBusy(windowBusy)
 {
+    if (!mWindowBusy)
+        if (auto *host = dynamic_cast<ParameterSaveHost *>(page->window()))
+            mWindowBusy = [host](bool busy) { host->setBusy(busy); };
     if (mWindowBusy)
         mWindowBusy(true);
     else

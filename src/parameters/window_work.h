@@ -32,12 +32,14 @@ private:
     StatementsAside mAside;
 };
 
-// A page's work (a list read, an apply) on that road: through `windowBusy`, the busy switch of the
-// window that shows the page, when it is set (the window then also refuses its own closes and a
-// second action); else a WindowWork of the page's own on its window.
+// A page's work (a list read, an apply) on that road, through the busy switch of the window that
+// shows the page (the window then also refuses its own closes and a second action): `windowBusy`
+// when it is given, else the window's own (its ParameterSaveHost::setBusy); a page standing alone
+// holds a WindowWork of its own on its window. Works nest: the window's road ends with the
+// outermost.
 class PageBusy {
 public:
-    PageBusy(QWidget *page, const std::function<void(bool)> &windowBusy);
+    explicit PageBusy(QWidget *page, const std::function<void(bool)> &windowBusy = {});
     ~PageBusy();
     PageBusy(const PageBusy &) = delete;
     PageBusy &operator=(const PageBusy &) = delete;
