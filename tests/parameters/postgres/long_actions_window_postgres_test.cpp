@@ -108,6 +108,16 @@ TEST_P(WaitingWorkWindow, AListOrASaveThatWaitsForATableRepaintsAndDropsTheInput
         {"BankAccountsOfAGroup", "LOCK TABLE BC_CONTAS IN ACCESS EXCLUSIVE MODE",
          [](CTB_CONF *w) -> QWidget * { return w->LST_GRP_ECON_CNTS_BANC; },
          [](CTB_CONF *w) { click(w->LST_GRP_ECON_CNTS_BANC, 1); }, [&](CTB_CONF *w) { return rows(w->mArrContasBancarias); }, {}},
+        {"AccountsOfABranch", "LOCK TABLE PRC_FILIAL_CNT_CTB IN ACCESS EXCLUSIVE MODE",
+         [](CTB_CONF *w) -> QWidget * { return w->LST_FILIAIS; }, [](CTB_CONF *w) { click(w->LST_FILIAIS, 2); },
+         [&](CTB_CONF *w) { return rows(w->mArrContasFilial); }, {}},
+        {"CashItemsOfABranch", "LOCK TABLE GLB_DESP_REC IN ACCESS EXCLUSIVE MODE",
+         [](CTB_CONF *w) -> QWidget * {
+             click(w->LST_GRP_ECON_FECHA, 1);
+             return w->LST_FILIAIS_FECH_CAIXA;
+         },
+         [](CTB_CONF *w) { click(w->LST_FILIAIS_FECH_CAIXA, 2); },
+         [&](CTB_CONF *w) { return rows(w->mArrDespesasCaixa); }, {}},
         {"ExportDatesOfAGroup", "LOCK TABLE CTB_CONTROLE_EXPORTACAO IN ACCESS EXCLUSIVE MODE",
          [](CTB_CONF *w) -> QWidget * {
              w->MSK_DT_INI->setText(QStringLiteral("01/01/2019"));
