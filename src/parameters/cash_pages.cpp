@@ -21,7 +21,6 @@
 #include "platform/ui/column_fit.h"
 #include "platform/ui/data_combo.h"
 #include "platform/ui/flex_grid.h"
-#include "platform/ui/input_gate.h"
 #include "platform/ui/list_box.h"
 #include "platform/ui/text_input.h"
 
@@ -359,14 +358,12 @@ void CashClosingPage::LST_FILIAIS_FECH_CAIXA_Click()
 
 void CashClosingPage::CmdDescAplicar_Click()
 {
-    // The window takes no click, key or close while the rows are written, without being greyed
-    // for it; the gate's end runs the events that waited once, dropping their input.
-    MostraAmpulheta();
-    const GatedWork gate(window());
+    // On the window's road: it takes no click, key or close while the rows are written, without
+    // being greyed for it.
+    const PageBusy busy(this);
     ConfirmaEdicaoGrid(*TdbgCntCx);
     aplicaCentroCustoDespesas(items, boundCode(*CBO_CENTRO_CUSTO));
     TdbgCntCx->grid()->refresh();
-    hideHourglass();
 }
 
 bool CashClosingPage::saveRoutine()
