@@ -202,6 +202,7 @@ void CTB_CONF::LST_GRP_ECON_Click()
     const int index = LST_GRP_ECON->listIndex();
     if (index < 0)
         return;
+    const PageBusy busy(this);
     DesmarcaOutrosItensLista(*LST_GRP_ECON, index);
     FiltrosListaFiliais filters;
     filters.listaGrpEcon = MontaListaSelecionados(*LST_GRP_ECON, true);
@@ -224,6 +225,7 @@ void CTB_CONF::LST_FILIAIS_Click()
     const int index = LST_FILIAIS->listIndex();
     if (index < 0)
         return;
+    const PageBusy busy(this);
     CarregaContasFilial(LST_FILIAIS->itemData(index));
 }
 
@@ -347,6 +349,7 @@ bool CTB_CONF::saveBranchAccounts()
 
 void CTB_CONF::CMD_Replica_Click()
 {
+    const PageBusy busy(this);
     for (QWidget *w : std::initializer_list<QWidget *>{LST_GRP_ECON, LST_FILIAIS, TDBGCnt, CMD_GRAVAR_FILIAIS,
                                                        CMD_LIMPAR_FILIAIS, CMD_Replica, TXT_CdCentroCusto, TXT_DsCentroCusto})
         w->setEnabled(false);
@@ -365,6 +368,7 @@ void CTB_CONF::LST_FILIAIS_ORIGEM_Click()
     const int origin = LST_FILIAIS_ORIGEM->listIndex();
     if (origin < 0)
         return;
+    const PageBusy busy(this);
     LST_FILIAIS_ORIGEM->setSelected(origin, true);
     FiltrosListaFiliais filters;
     filters.listaGrpEcon = MontaListaSelecionados(*LST_GRP_ECON, true);

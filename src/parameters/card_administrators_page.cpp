@@ -7,7 +7,6 @@
 #include "parameters/ctb_conf_widgets.h"
 #include "parameters/party_accounts.h"
 #include "parameters/party_lists.h"
-#include "platform/ui/input_gate.h"
 #include "platform/ui/paint_pump.h"
 
 #include <QLabel>
@@ -148,16 +147,13 @@ void CTB_CONF::applyToAll(EditableArrayGrid *grid, GridArray &array, QLineEdit *
         return;
     if (mBusy)
         return;
-    // The rows are written with the screen painted every few tens of milliseconds; the window
-    // takes no click, key or close meanwhile, without being greyed for it. The gate's end runs
-    // the events that waited once, dropping their input.
-    MostraAmpulheta();
-    const GatedWork gate(this);
+    // The rows are written with the screen painted every few tens of milliseconds, on the
+    // window's road: it takes no click, key or close meanwhile, without being greyed for it.
+    const PageBusy busy(this);
     PaintPump pump;
     ConfirmaEdicaoGrid(*grid);
     applyAccountToListedRows(array, reduced->text(), analytic->text(), [&pump] { pump.step(); });
     grid->grid()->refresh();
-    hideHourglass();
 }
 
 bool CTB_CONF::saveCardPage()

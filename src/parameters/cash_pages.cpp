@@ -16,11 +16,11 @@
 #include "lookup/lookup_setups.h"
 #include "parameters/account_combos.h"
 #include "parameters/cash_accounts.h"
+#include "parameters/window_work.h"
 #include "platform/core/run_time_error.h"
 #include "platform/ui/column_fit.h"
 #include "platform/ui/data_combo.h"
 #include "platform/ui/flex_grid.h"
-#include "platform/ui/input_gate.h"
 #include "platform/ui/list_box.h"
 #include "platform/ui/text_input.h"
 
@@ -139,6 +139,7 @@ void CashAccountsPage::reset()
 
 void CashAccountsPage::enterPage()
 {
+    const PageBusy busy(this);
     CarregaContasCaixaFiliais(*MSHCNTPARAM->grid());
     TXT_FILIAL->setFocus();
 }
@@ -316,6 +317,7 @@ void CashClosingPage::CarregaCentrosCustoFechamento()
 
 void CashClosingPage::LST_GRP_ECON_FECHA_Click()
 {
+    const PageBusy busy(this);
     const int current = LST_GRP_ECON_FECHA->listIndex();
     if (current >= 0)
         DesmarcaOutrosItensLista(*LST_GRP_ECON_FECHA, current);
@@ -327,6 +329,7 @@ void CashClosingPage::LST_GRP_ECON_FECHA_Click()
 
 void CashClosingPage::LST_FILIAIS_FECH_CAIXA_Click()
 {
+    const PageBusy busy(this);
     // One branch at a time: the filler ticks every branch it lists, the current one stays.
     const int current = LST_FILIAIS_FECH_CAIXA->listIndex();
     if (current >= 0) {
@@ -360,14 +363,12 @@ void CashClosingPage::LST_FILIAIS_FECH_CAIXA_Click()
 
 void CashClosingPage::CmdDescAplicar_Click()
 {
-    // The window takes no click, key or close while the rows are written, without being greyed
-    // for it; the gate's end runs the events that waited once, dropping their input.
-    MostraAmpulheta();
-    const GatedWork gate(window());
+    // On the window's road: it takes no click, key or close while the rows are written, without
+    // being greyed for it.
+    const PageBusy busy(this);
     ConfirmaEdicaoGrid(*TdbgCntCx);
     aplicaCentroCustoDespesas(items, boundCode(*CBO_CENTRO_CUSTO));
     TdbgCntCx->grid()->refresh();
-    hideHourglass();
 }
 
 bool CashClosingPage::saveRoutine()

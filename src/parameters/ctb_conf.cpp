@@ -29,6 +29,7 @@
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/key_preview.h"
 #include "platform/ui/list_box.h"
+#include "platform/ui/paint_pump.h"
 #include "shell/ctb_conf_opener.h"
 #include "shell/mdi_menu.h"
 #include "platform/ui/window_keys.h"
@@ -408,22 +409,22 @@ void CTB_CONF::SSTab1_Click()
 
 void CTB_CONF::setBusy(bool busy)
 {
-    // Disabling the pages takes the focus from the control that had it; it gets it back after.
-    const bool ending = mBusy && !busy;
-    if (busy && !mBusy)
-        mFocusKeeper.remember(this);
-    mBusy = busy;
-    // The tab pages stay disabled while the lock panel is shown.
-    SSTab1->setEnabled(!busy && !PFDataControle->keepsOnTop());
-    pformReplica->setEnabled(!busy);
-    PFDataControle->setEnabled(!busy);
-    if (ending)
-        mFocusKeeper.restore();
+    // Nothing is greyed: the road keeps the input from the window, and the focus where it was.
+    // A work that another sets off inside it (a list that fills another, whose click loads it)
+    // runs on the same road, which ends with the outermost; it ends while the window still counts
+    // as busy, so that the events its end runs find it so.
+    if (busy) {
+        if (mBusyDepth++ == 0)
+            mWork.emplace(this);
+    } else if (mBusyDepth > 0 && --mBusyDepth == 0) {
+        mWork.reset();
+    }
+    mBusy = mBusyDepth > 0;
 }
 
 void CTB_CONF::processEvents()
 {
-    QCoreApplication::processEvents();
+    PaintPump::runOnce();
 }
 
 bool CTB_CONF::pageNotLoaded(int page) const

@@ -9,6 +9,7 @@
 //
 // Controls carry the system's own names as object names and member names.
 #include "parameters/save_dispatcher.h"
+#include "parameters/window_work.h"
 #include "platform/ui/array_grid.h"
 #include "platform/ui/window_keys.h"
 
@@ -64,8 +65,8 @@ public:
     void Valida();
     void Desabilita_frm();
 
-    // True while a list, an apply, a copy or a save runs: the window takes no click then and
-    // refuses to close.
+    // True while a list, an apply, a copy or a save runs: the window takes no input then and
+    // refuses to close (the window's one road of work, WindowWork, see setBusy).
     bool busy() const { return mBusy; }
 
     // ---- the frame ---------------------------------------------------------------------------
@@ -256,7 +257,11 @@ public:
     bool runSaveRoutine(int page, int subPage, bool second) override;
     void afterFirstRoutine(int page) override;
     void resetPageAfterSave(int page, int subPage) override;
+    // The window's busy switch: on, the window's work runs on its road (a WindowWork on the
+    // window: no input, no window manager's close, statements aside so that it paints, the
+    // hourglass); off, the road ends, dropping the input that waited for it.
     void setBusy(bool busy) override;
+    // One pass of the pending paint and timer events, no user input.
     void processEvents() override;
     bool pageNotLoaded(int page) const override;
     bool pageCleared(int page) const override;
@@ -354,7 +359,7 @@ private:
     void SSTab1_Click();
     void Form_Unload();
 
-    // Runs a handler with the window busy: no second click, no close, until it has ended.
+    // Runs a handler with the window busy (setBusy): no input, no close, until it has ended.
     template<typename Step>
     void whileBusy(Step step)
     {
@@ -402,5 +407,7 @@ private:
     QHash<int, LoadedRows> mContasListadas;
     qint64 mCentroCustoEncontrado = -1;
     KeyPreview *mKeyPreview = nullptr;
-    FocusKeeper mFocusKeeper;
+    // The road of the work running while the window is busy, and how many works run on it.
+    std::optional<WindowWork> mWork;
+    int mBusyDepth = 0;
 };

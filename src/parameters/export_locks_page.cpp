@@ -3,7 +3,6 @@
 #include "common/date_validation.h"
 #include "common/globals.h"
 #include "common/widgets/grid_routines.h"
-#include "common/hourglass.h"
 #include "common/lists.h"
 #include "common/widgets/lists.h"
 #include "common/message_boxes.h"
@@ -11,6 +10,7 @@
 #include "common/widgets/text_routines.h"
 #include "common/widgets/user_action.h"
 #include "parameters/export_locks.h"
+#include "parameters/window_work.h"
 #include "platform/text/regional.h"
 #include "platform/ui/column_fit.h"
 #include "platform/ui/flex_grid.h"
@@ -19,7 +19,6 @@
 #include "platform/ui/paint_pump.h"
 #include "platform/ui/text_input.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -352,14 +351,12 @@ void ExportLocksPage::LST_GRP_ECO_Click()
         SetaFoco(MSK_DT_INI);
         return;
     }
-    MostraAmpulheta();
-    QApplication::processEvents();
+    const PageBusy busy(this);
     LimpaGrid(*flxDatasBloqueio, 0);
     LockTree tree;
     CarregaArvoreExportacoes(tree, CboTipoBlqConta->currentIndex(), LST_GRP_ECO->entryText(current), MSK_DT_INI->text(),
                              MSK_DT_FIM->text());
     showTree(tree);
-    RetiraAmpulheta();
 }
 
 void ExportLocksPage::showTree(const LockTree &tree)
@@ -384,6 +381,7 @@ void ExportLocksPage::trvParametroCont_NodeClick(QTreeWidgetItem *node)
     const qint32 branch = node->data(0, kBranchRole).toInt();
     if (branch < 0)
         return;
+    const PageBusy busy(this);
     const int current = LST_GRP_ECO->listIndex();
     const QString group = current >= 0 ? LST_GRP_ECO->entryText(current) : QString();
     CarregaDatasBloqueio(*flxDatasBloqueio->grid(), CboTipoBlqConta->currentIndex(), branch, group,

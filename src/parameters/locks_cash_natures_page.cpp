@@ -146,5 +146,5 @@ void CTB_CONF::connectLockCashNaturePages()
     connectAction(CmdCopiarFechamento, this,
             [this] { whileBusy([&] { CopiaTDBGridParaMemoria(*TdbgCntCx, mArrDespesasCaixa, false); }); });
     // While the lock panel is shown the tab pages take no click.
-    connect(PFDataControle, &LockPanel::shownChanged, this, [this] { SSTab1->setEnabled(!mBusy && !PFDataControle->keepsOnTop()); });
+    connect(PFDataControle, &LockPanel::shownChanged, this, [this] { SSTab1->setEnabled(!PFDataControle->keepsOnTop()); });
 }

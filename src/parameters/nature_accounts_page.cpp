@@ -6,6 +6,7 @@
 #include "common/lists.h"
 #include "common/widgets/lists.h"
 #include "parameters/account_combos.h"
+#include "parameters/window_work.h"
 #include "platform/core/run_time_error.h"
 #include "platform/ui/data_combo.h"
 #include "platform/ui/list_box.h"
@@ -375,6 +376,7 @@ void NatureAccountsPage::LstGlbMovOp_Click()
 {
     if (!natureSelected())
         return;
+    const PageBusy busy(this);
     pull();
     loadFailed = !CarregaContasNatureza(mPage, selectedNature(), CboTipoConta->currentIndex(), &loadedRows);
     push();

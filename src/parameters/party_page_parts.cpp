@@ -3,11 +3,9 @@
 #include "platform/ui/text_input.h"
 #include "common/error_road.h"
 #include "common/globals.h"
-#include "common/hourglass.h"
 #include "common/widgets/text_routines.h"
 #include "platform/ui/key_preview.h"
 
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -117,27 +115,6 @@ void showLookupLabels(const QList<QLabel *> &labels, const PartyLookup &found)
                             found.stateRegistration, found.address, found.city};
     for (int i = 0; i < labels.size() && i < texts.size(); ++i)
         labels.at(i)->setText(shown ? texts.at(i) : QString());
-}
-
-PageBusy::PageBusy(QWidget *page, const std::function<void(bool)> &windowBusy)
-    : mWindow(page->window()), mWindowBusy(windowBusy)
-{
-    MostraAmpulheta();
-    // Disabling the window takes the focus from the control that had it; it gets it back after.
-    mFocus.remember(mWindow);
-    if (mWindowBusy)
-        mWindowBusy(true);
-    mWindow->setEnabled(false);
-    QCoreApplication::processEvents();
-}
-
-PageBusy::~PageBusy()
-{
-    mWindow->setEnabled(true);
-    if (mWindowBusy)
-        mWindowBusy(false);
-    mFocus.restore();
-    RetiraAmpulheta();
 }
 
 bool runPageHandler(const std::function<void()> &handler)

@@ -2,6 +2,7 @@
 // Pieces the client and supplier pages build alike: their boxes and labels, the look-up's labels,
 // the busy state of a list or an apply, and the error road of their handlers.
 #include "parameters/party_account_rows.h"
+#include "parameters/window_work.h"
 #include "platform/ui/array_grid.h"
 #include "platform/ui/window_keys.h"
 
@@ -33,8 +34,8 @@ public:
     // The window's LimpaGrades (every grid of the window), which the list and the save's reset
     // run; left unset, the page's own grid.
     std::function<void()> clearAllGrids;
-    // The window's busy switch, told while a list or an apply runs (the window then refuses to
-    // close); left unset, nothing is told.
+    // The window's busy switch, through which a list or an apply runs (PageBusy); left unset, the
+    // page's work holds a road of its own on its window.
     std::function<void(bool)> windowBusy;
 
     // What the save road asks of the page: the sub-page shown, its save routine (the pending
@@ -112,22 +113,6 @@ QGroupBox *addPartySingleRows(QWidget *page, QGridLayout *grid, int &row, const 
 // The six labels of a look-up, in the order name, trade name, tax number, state registration,
 // address, city: filled from what was found, or emptied.
 void showLookupLabels(const QList<QLabel *> &labels, const PartyLookup &found);
-
-// While alive: the hourglass, the window of `page` disabled (it takes no click) and told through
-// `windowBusy` (when set) that work runs, pending window messages let run once. Ends enabling the
-// window and taking the hourglass away.
-class PageBusy {
-public:
-    PageBusy(QWidget *page, const std::function<void(bool)> &windowBusy);
-    ~PageBusy();
-    PageBusy(const PageBusy &) = delete;
-    PageBusy &operator=(const PageBusy &) = delete;
-
-private:
-    QWidget *mWindow;
-    std::function<void(bool)> mWindowBusy;
-    FocusKeeper mFocus;
-};
 
 // Runs a handler of a page; an error that reaches it goes to the error dialog with only the
 // cancel choice. False when it did.

@@ -213,7 +213,8 @@ TEST_P(ParametersWindow, RefusesToCloseWhileBusy)
     w->setBusy(true);
     w->close();
     EXPECT_TRUE(w->isVisible());
-    EXPECT_FALSE(w->SSTab1->isEnabled());
+    // Busy, the window takes no input but is not greyed for it.
+    EXPECT_TRUE(w->SSTab1->isEnabled());
     w->setBusy(false);
     w->close();
     EXPECT_FALSE(w->isVisible());

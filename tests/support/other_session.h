@@ -27,6 +27,10 @@ public:
         qint64 endWhenWaiting = 0; // backend whose wait for a lock ends the transaction (0: none)
         bool commit = true;
         int giveUpMs = 60000;      // the transaction ends after this long whatever happens
+        // When the backend endWhenWaiting is seen waiting: run on the session's thread (the window
+        // system's input queued, say), then the transaction is kept this much longer.
+        std::function<void()> onWaiting;
+        int holdAfterWaitingMs = 0;
     };
 
     explicit OtherSession(Plan plan) : mPlan(std::move(plan)), mThread([this] { run(); }) {}
@@ -74,6 +78,9 @@ private:
                 while (!mRelease && clock.elapsed() < mPlan.giveUpMs) {
                     if (mPlan.endWhenWaiting && waiting(connection)) {
                         mSawWaiting = true;
+                        if (mPlan.onWaiting)
+                            mPlan.onWaiting();
+                        QThread::msleep(mPlan.holdAfterWaitingMs);
                         break;
                     }
                     QThread::msleep(20);

@@ -19,6 +19,14 @@ QWindow *topLevelWindowOf(QWidget *widget)
     return top ? top->windowHandle() : nullptr;
 }
 
+using Async = QWindowSystemInterface::AsynchronousDelivery;
+
+void queueKey(QWindow *window, int key, const QString &typed)
+{
+    QWindowSystemInterface::handleKeyEvent<Async>(window, QEvent::KeyPress, key, Qt::NoModifier, typed, false, 1);
+    QWindowSystemInterface::handleKeyEvent<Async>(window, QEvent::KeyRelease, key, Qt::NoModifier, typed, false, 1);
+}
+
 } // namespace
 
 void showOnClerksScreen(QWidget *widget)
@@ -29,6 +37,34 @@ void showOnClerksScreen(QWidget *widget)
 
 void queueWindowClick(QWidget *widget, QPoint at)
 {
+    WindowInput input;
+    input.click(widget, at);
+    input.queue();
+}
+
+void queueWindowKeys(QWidget *widget, const QString &text)
+{
+    WindowInput input;
+    input.keys(widget, text);
+    input.queue();
+}
+
+void queueWindowKey(QWidget *widget, Qt::Key key)
+{
+    WindowInput input;
+    input.key(widget, key);
+    input.queue();
+}
+
+void queueWindowClose(QWidget *widget)
+{
+    WindowInput input;
+    input.close(widget);
+    input.queue();
+}
+
+void WindowInput::click(QWidget *widget, QPoint at)
+{
     QWindow *window = topLevelWindowOf(widget);
     if (!window)
         return;
@@ -36,44 +72,40 @@ void queueWindowClick(QWidget *widget, QPoint at)
         at = widget->rect().center();
     const QPointF local = widget->mapTo(widget->window(), at);
     const QPointF global = widget->mapToGlobal(at);
-    using Async = QWindowSystemInterface::AsynchronousDelivery;
-    QWindowSystemInterface::handleMouseEvent<Async>(window, local, global, Qt::LeftButton, Qt::LeftButton,
-                                                    QEvent::MouseButtonPress, Qt::NoModifier,
-                                                    Qt::MouseEventNotSynthesized);
-    QWindowSystemInterface::handleMouseEvent<Async>(window, local, global, Qt::NoButton, Qt::LeftButton,
-                                                    QEvent::MouseButtonRelease, Qt::NoModifier,
-                                                    Qt::MouseEventNotSynthesized);
+    mSteps.push_back([window, local, global] {
+        QWindowSystemInterface::handleMouseEvent<Async>(window, local, global, Qt::LeftButton, Qt::LeftButton,
+                                                        QEvent::MouseButtonPress, Qt::NoModifier,
+                                                        Qt::MouseEventNotSynthesized);
+        QWindowSystemInterface::handleMouseEvent<Async>(window, local, global, Qt::NoButton, Qt::LeftButton,
+                                                        QEvent::MouseButtonRelease, Qt::NoModifier,
+                                                        Qt::MouseEventNotSynthesized);
+    });
 }
 
-void queueWindowKeys(QWidget *widget, const QString &text)
+void WindowInput::keys(QWidget *widget, const QString &text)
 {
     QWindow *window = topLevelWindowOf(widget);
     if (!window)
         return;
-    using Async = QWindowSystemInterface::AsynchronousDelivery;
-    for (const QChar c : text) {
-        // Qt's key codes of letters, digits and the space are their upper-case characters.
-        const int key = c.toUpper().unicode();
-        const QString typed(c);
-        QWindowSystemInterface::handleKeyEvent<Async>(window, QEvent::KeyPress, key, Qt::NoModifier, typed, false, 1);
-        QWindowSystemInterface::handleKeyEvent<Async>(window, QEvent::KeyRelease, key, Qt::NoModifier, typed, false,
-                                                      1);
-    }
+    // Qt's key codes of letters, digits and the space are their upper-case characters.
+    for (const QChar c : text)
+        mSteps.push_back([window, c] { queueKey(window, c.toUpper().unicode(), QString(c)); });
 }
 
-void queueWindowKey(QWidget *widget, Qt::Key key)
-{
-    QWindow *window = topLevelWindowOf(widget);
-    if (!window)
-        return;
-    using Async = QWindowSystemInterface::AsynchronousDelivery;
-    QWindowSystemInterface::handleKeyEvent<Async>(window, QEvent::KeyPress, key, Qt::NoModifier, QString(), false, 1);
-    QWindowSystemInterface::handleKeyEvent<Async>(window, QEvent::KeyRelease, key, Qt::NoModifier, QString(), false,
-                                                  1);
-}
-
-void queueWindowClose(QWidget *widget)
+void WindowInput::key(QWidget *widget, int key)
 {
     if (QWindow *window = topLevelWindowOf(widget))
-        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(window);
+        mSteps.push_back([window, key] { queueKey(window, key, QString()); });
+}
+
+void WindowInput::close(QWidget *widget)
+{
+    if (QWindow *window = topLevelWindowOf(widget))
+        mSteps.push_back([window] { QWindowSystemInterface::handleCloseEvent<Async>(window); });
+}
+
+void WindowInput::queue() const
+{
+    for (const auto &step : mSteps)
+        step();
 }

@@ -6,6 +6,9 @@
 #include <QPoint>
 #include <Qt>
 
+#include <functional>
+#include <vector>
+
 class QString;
 class QWidget;
 
@@ -30,3 +33,20 @@ void queueWindowKey(QWidget *widget, Qt::Key key);
 // Queues the close a window manager sends (its title bar's close box, Alt+F4) to the top-level
 // window of `widget`.
 void queueWindowClose(QWidget *widget);
+
+// The same input made ready on the program's thread (where the widgets' places are read) and
+// queued later from any thread, as the window system's own reader queues what arrives while the
+// program's thread is held in a long statement.
+class WindowInput {
+public:
+    void click(QWidget *widget, QPoint at = QPoint());
+    void keys(QWidget *widget, const QString &text);
+    // A key without text of its own (Tab, Enter, ...).
+    void key(QWidget *widget, int key);
+    void close(QWidget *widget);
+    // Queues all of it, in order.
+    void queue() const;
+
+private:
+    std::vector<std::function<void()>> mSteps;
+};
