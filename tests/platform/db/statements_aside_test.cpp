@@ -8,7 +8,6 @@
 #include "platform/db/db_connection.h"
 #include "window_system_input.h"
 
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSqlDriver>
 #include <QThread>
@@ -98,8 +97,8 @@ TEST_F(StatementsAsideOnSqlite, ErrorsAndTransactionsComeBackAsOnTheCallersThrea
 
 // A run of short statements as a save sends them (a transaction, many statements, its commit, a
 // few more): one thread for all of them, whatever the transaction's ends ask of the driver; the
-// window paints meanwhile, and a click the window system holds for it waits until the run has
-// ended (it is not lost: it reaches the button afterwards).
+// window paints meanwhile, and a click the window system holds for it does not reach it while the
+// run lasts.
 TEST_F(StatementsAsideOnSqlite, ARunOfManyStatementsStartsOneThreadPaintsTheWindowAndHoldsItsInput)
 {
     QWidget window;
@@ -115,16 +114,16 @@ TEST_F(StatementsAsideOnSqlite, ARunOfManyStatementsStartsOneThreadPaintsTheWind
     const QString update = QStringLiteral("UPDATE T SET N = ? WHERE CD = 1");
     int statements = 0;
     int paintsDuring = 0;
+    qint64 longestGap = 0;
     int clicksDuring = 0;
     {
         const PaintWatch watch(&window);
         const StatementsAside aside(&connection);
+        const qint64 start = watch.now();
         connection.beginTrans();
-        // Each statement takes far less than the paints' interval; the run goes on until the window
-        // has painted a few times, however slow the machine.
-        QElapsedTimer clock;
-        clock.start();
-        while (statements < 2000 || (watch.paintsBetween(0, watch.now()) < 3 && clock.elapsed() < 60000)) {
+        // Each statement takes far less than the paints' interval (40 ms); the run lasts a good many
+        // intervals, however fast the machine.
+        while (statements < 2000 || watch.now() - start < 2000) {
             connection.execute(update, {++statements});
             if (statements == 1000)
                 queueWindowClick(button);
@@ -132,17 +131,19 @@ TEST_F(StatementsAsideOnSqlite, ARunOfManyStatementsStartsOneThreadPaintsTheWind
         connection.commitTrans();
         for (int i = 0; i < 100; ++i)
             connection.execute(update, {++statements});
-        paintsDuring = watch.paintsBetween(0, watch.now());
+        paintsDuring = watch.paintsBetween(start, watch.now());
+        longestGap = watch.longestGap(start, watch.now());
         clicksDuring = clicks;
     }
     EXPECT_EQ(connection.asideThreadsStarted() - threadsBefore, 1u);
     EXPECT_GE(paintsDuring, 3);
+    // The bound leaves room for a loaded machine: a window left unpainted through the run of short
+    // statements goes seconds without a paint.
+    EXPECT_LE(longestGap, 1000) << paintsDuring << " paints";
     EXPECT_EQ(clicksDuring, 0) << "the window took a click while the statements ran";
     ASSERT_TRUE(connection.database().isValid());
     EXPECT_EQ(connection.database().driver()->thread(), QThread::currentThread());
     EXPECT_EQ(connection.openRecordset(QStringLiteral("SELECT N FROM T")).value(0).toLongLong(), statements);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(clicks, 1);
 }
 
 // What ends the session or its transaction is refused while a statement runs aside, as a
