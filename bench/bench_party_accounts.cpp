@@ -174,11 +174,14 @@ void BM_SupplierGridSave(benchmark::State &state, Backend *backend)
     listSuppliers(array, bar);
     SaveHost host;
     host.routine = [&] { return GravaContasFornecedores(array, &bar) != 0; };
+    const quint64 threadsBefore = gConexao->asideThreadsStarted();
     for (auto _ : state) {
         if (!GravaParametrosAba(host))
             state.SkipWithError("the save did not commit");
     }
     state.counters["rows"] = array.rowCount() - 10;
+    // Threads the saves started for their statements, a save.
+    state.counters["threads"] = double(gConexao->asideThreadsStarted() - threadsBefore) / double(state.iterations());
 }
 
 // The save's statements through the driver alone. With `savepoints` each statement is also

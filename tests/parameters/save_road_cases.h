@@ -159,6 +159,41 @@ TEST_P(SaveRoadOnDatabase, ALostLinkAtTheCommitKeepsThePageAndWritesNothing)
         dbtest::dropOwnSchema(check);
 }
 
+// A save of many statements whose link is lost in its middle: the first statement on the lost link
+// ends it, told once (one error dialog), nothing of it is written, and its statements all ran on
+// one thread.
+TEST_P(SaveRoadOnDatabase, ALinkLostInTheMiddleOfALongSaveIsToldOnceAndWritesNothing)
+{
+    const quint64 threadsBefore = gConexao->asideThreadsStarted();
+    ScriptedHost host;
+    host.page = ParameterPage::ContasBancarias;
+    int sent = 0;
+    host.routine = [&](bool) {
+        for (int i = 1; i <= 400; ++i) {
+            if (i == 200)
+                dropLink();
+            exec(QStringLiteral("INSERT INTO PRC_FILIAL_CNT_CTB VALUES (1, %1, 1, 'X', 1, NULL)").arg(1000 + i));
+            ++sent;
+        }
+        return true;
+    };
+    EXPECT_FALSE(GravaParametrosAba(host));
+    EXPECT_EQ(sent, 199);
+    EXPECT_EQ(errorDialogs.size(), 1);
+    EXPECT_EQ(boxes.texts(), QStringList{kAsk});
+    EXPECT_FALSE(host.busy);
+    EXPECT_EQ(gConexao->asideThreadsStarted() - threadsBefore, 1u);
+
+    DbConnection check;
+    check.open(postgres() ? dbtest::postgresTarget() : gConexao->target());
+    if (postgres())
+        dbtest::useOwnSchema(check);
+    Recordset rs = check.openRecordset(QStringLiteral("SELECT COUNT(*) FROM PRC_FILIAL_CNT_CTB WHERE CD_FILIAL > 1000"));
+    EXPECT_EQ(dbtest::rows(rs), QStringLiteral("0"));
+    if (postgres())
+        dbtest::dropOwnSchema(check);
+}
+
 // ---- the branch-accounts page ----------------------------------------------------------------
 
 BranchAccountCells row(const char *kind, const char *reduced, const char *analytic = "", const char *code = "",

@@ -23,7 +23,9 @@
 #include <functional>
 #include <memory>
 
+class QSqlDriver;
 class QSqlQuery;
+class QThread;
 struct sqlite3_stmt;
 
 // Whether a driver's diagnostic says that the link to the server is gone: SQLSTATE class 08, the
@@ -81,19 +83,27 @@ public:
     void noteFaultTold();
 
     // Statements on a thread of their own. While on, each statement and the fetch of its rows run
-    // on a thread started for it, to which the connection's driver is handed for the statement and
-    // from which it comes back, while the calling thread (the program's main thread) waits in an
-    // event loop of its own that runs its pending events except user input: paints and timers, so
-    // a window stays painted through a long statement. What may open the connection (the reopen of
-    // a lost link) stays on the calling thread; errors come back to the caller as before. The
-    // connection is used by one thread at a time: a statement asked for while one runs aside is
-    // refused, for nothing the waiting thread runs may reach it; so are open, close,
-    // closeAfterFailure, commitTrans and rollbackTrans, which would take the session (or its
-    // transaction) from under the running statement.
-    void setStatementsAside(bool aside) { mAside = aside; }
+    // on one thread started at the first of them and ended when the switch goes off, so that a
+    // save of many statements starts one thread. The connection's driver is handed to that thread
+    // at its first statement and stays there between statements; it comes back when the switch
+    // goes off, or before, when the calling thread asks for the driver itself (database(): the
+    // transaction's begin and end, the open and close, a prepared SQLite read, a caller's own
+    // query), to be handed over again by the next statement. Meanwhile the calling thread (the
+    // program's main thread) waits, running its pending events except user input, paints and
+    // timers, every few milliseconds through a long statement and at least every few tens of
+    // milliseconds through a run of short ones, so a window stays painted through either. What may
+    // open the connection (the reopen of a lost link) stays on the calling thread; errors come back
+    // to the caller as before. The connection is used by one thread at a time: a statement asked
+    // for while one runs aside is refused, for nothing the waiting thread runs may reach it; so are
+    // open, close, closeAfterFailure, commitTrans and rollbackTrans, which would take the session
+    // (or its transaction) from under the running statement.
+    void setStatementsAside(bool aside);
     bool statementsAside() const { return mAside; }
     // Whether a statement runs on its own thread now.
     bool runningAside() const { return mRunningAside; }
+    // Threads started for statements aside since the connection was made (for tests and
+    // benchmarks).
+    quint64 asideThreadsStarted() const { return mAsideThreadsStarted; }
 
     // Bulk reads: while on, on PostgreSQL a plain read (a SELECT without "?" markers, row limit,
     // locking clause or temporary table, outside a transaction) fetches its rows as one COPY
@@ -163,8 +173,13 @@ private:
     Outcome runStatements(const QList<SqlStatement> &statements, const QVariantList &parameters, bool fetch, int maxRows);
     Outcome runStatementsHere(const QList<SqlStatement> &statements, const QVariantList &parameters, bool fetch,
                               int maxRows);
-    // Runs `work` on a thread of its own with the driver handed to it (see setStatementsAside).
+    // Runs `work` on the statements' thread with the driver handed to it (see setStatementsAside).
     void runAside(const std::function<void()> &work);
+    class AsideWorker;
+    // The driver back on the thread it was handed from, when it is aside and no statement runs.
+    void takeDriverBack() const;
+    // The driver back and the statements' thread ended.
+    void endAside();
     void refuseWhileRunningAside();
     // close without that refusal: for the destructor and for open, which refused already.
     void closeSession();
@@ -225,6 +240,10 @@ private:
     qint64 mStatementLimitMs = 0;   // SQLite: 0 = no limit
     bool mAside = false;
     bool mRunningAside = false;
+    std::unique_ptr<AsideWorker> mWorker;  // the statements' thread while they are aside
+    mutable QSqlDriver *mDriverAside = nullptr; // the driver while it is on that thread
+    mutable QThread *mDriverHome = nullptr;     // the thread it was handed from
+    quint64 mAsideThreadsStarted = 0;
     SecondSession mSecond{*this}; // the second session of bulk reads
     quint64 mReopenSpentIn = 0; // the ReopenOnce scope whose reopen of this connection failed
     quint64 mFaultToldIn = 0;   // the ReopenOnce scope in which that failure was told

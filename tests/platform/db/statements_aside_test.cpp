@@ -1,10 +1,14 @@
 // Statements aside: a long statement runs on a thread of its own while the calling thread goes on
 // running its timers; the connection is refused to that thread meanwhile, the statement's rows and
-// errors come back to the caller, and the connection is the calling thread's again afterwards.
+// errors come back to the caller, and the connection is the calling thread's again afterwards. A
+// run of many statements runs on one thread, the window painting and its input held meanwhile.
 #include "db_test_support.h"
+#include "paint_watch.h"
 #include "platform/core/run_time_error.h"
 #include "platform/db/db_connection.h"
+#include "window_system_input.h"
 
+#include <QPushButton>
 #include <QSqlDriver>
 #include <QThread>
 #include <QTimer>
@@ -89,6 +93,57 @@ TEST_F(StatementsAsideOnSqlite, ErrorsAndTransactionsComeBackAsOnTheCallersThrea
     connection.rollbackTrans();
     EXPECT_EQ(connection.openRecordset(QStringLiteral("SELECT COUNT(*) FROM T")).value(0).toLongLong(), 0);
     EXPECT_TRUE(connection.isOpen());
+}
+
+// A run of short statements as a save sends them (a transaction, many statements, its commit, a
+// few more): one thread for all of them, whatever the transaction's ends ask of the driver; the
+// window paints meanwhile, and a click the window system holds for it does not reach it while the
+// run lasts.
+TEST_F(StatementsAsideOnSqlite, ARunOfManyStatementsStartsOneThreadPaintsTheWindowAndHoldsItsInput)
+{
+    QWidget window;
+    auto *button = new QPushButton(QStringLiteral("Salvar"), &window);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    window.resize(240, 120);
+    window.show();
+    QCoreApplication::processEvents();
+    connection.execute(QStringLiteral("CREATE TABLE T (CD INT PRIMARY KEY, N INT)"));
+    connection.execute(QStringLiteral("INSERT INTO T VALUES (1, 0)"));
+    const quint64 threadsBefore = connection.asideThreadsStarted();
+    const QString update = QStringLiteral("UPDATE T SET N = ? WHERE CD = 1");
+    int statements = 0;
+    int paintsDuring = 0;
+    qint64 longestGap = 0;
+    int clicksDuring = 0;
+    {
+        const PaintWatch watch(&window);
+        const StatementsAside aside(&connection);
+        const qint64 start = watch.now();
+        connection.beginTrans();
+        // Each statement takes far less than the paints' interval (40 ms); the run lasts a good many
+        // intervals, however fast the machine.
+        while (statements < 2000 || watch.now() - start < 2000) {
+            connection.execute(update, {++statements});
+            if (statements == 1000)
+                queueWindowClick(button);
+        }
+        connection.commitTrans();
+        for (int i = 0; i < 100; ++i)
+            connection.execute(update, {++statements});
+        paintsDuring = watch.paintsBetween(start, watch.now());
+        longestGap = watch.longestGap(start, watch.now());
+        clicksDuring = clicks;
+    }
+    EXPECT_EQ(connection.asideThreadsStarted() - threadsBefore, 1u);
+    EXPECT_GE(paintsDuring, 3);
+    // The bound leaves room for a loaded machine: a window left unpainted through the run of short
+    // statements goes seconds without a paint.
+    EXPECT_LE(longestGap, 1000) << paintsDuring << " paints";
+    EXPECT_EQ(clicksDuring, 0) << "the window took a click while the statements ran";
+    ASSERT_TRUE(connection.database().isValid());
+    EXPECT_EQ(connection.database().driver()->thread(), QThread::currentThread());
+    EXPECT_EQ(connection.openRecordset(QStringLiteral("SELECT N FROM T")).value(0).toLongLong(), statements);
 }
 
 // What ends the session or its transaction is refused while a statement runs aside, as a
