@@ -1,5 +1,6 @@
 #include "window_system_input.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointF>
@@ -59,6 +60,17 @@ void queueWindowKeys(QWidget *widget, const QString &text)
         QWindowSystemInterface::handleKeyEvent<Async>(window, QEvent::KeyRelease, key, Qt::NoModifier, typed, false,
                                                       1);
     }
+}
+
+bool activateThroughWindowSystem(QWidget *widget)
+{
+    QWindow *window = topLevelWindowOf(widget);
+    if (!window)
+        return false;
+    QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+        window, Qt::ActiveWindowFocusReason);
+    QCoreApplication::processEvents();
+    return QApplication::activeWindow() == widget->window();
 }
 
 void queueWindowClose(QWidget *widget)
