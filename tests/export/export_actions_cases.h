@@ -374,10 +374,10 @@ TEST_P(ExportActions, ExportTakesNoDirectOrPostedInputKeepsTheWindowAsItLooksAnd
     EXPECT_EQ(gerarClicks, 1);
 }
 
-// Clicks and keys the window system holds while the export writes (queued as the writer's loop
-// lets a timer run, and as its closing message is answered) reach the window once the export has
-// ended at the latest, and are dropped: no
-// generation, no second export, no branch unticked, no date typed.
+// Clicks, keys and the window manager's close of the frame that the window system holds while the
+// export writes (queued as the writer's loop lets a timer run, and as its closing message is
+// answered) reach the window once the export has ended at the latest, and are dropped: no
+// generation, no second export, no branch unticked, no date typed, no window of the frame closed.
 TEST_P(ExportActions, ExportDropsTheWindowSystemsInputHeldUntilItEnded)
 {
     CTB_EXP_LANCTO_CONT *w = openForZembravel();
@@ -397,8 +397,10 @@ TEST_P(ExportActions, ExportDropsTheWindowSystemsInputHeldUntilItEnded)
         queueWindowKeys(w, QStringLiteral("05"));
         queueWindowClick(w->CMD_GERAR);
         queueWindowClick(w->CMDEXPORTAR);
+        queueWindowClose(w);
     };
     showOnClerksScreen(w);
+    const exporttest::FrameWindowKept kept(w);
     bool running = false;
     bool queuedWhileRunning = false;
     QStringList shown;
@@ -435,6 +437,7 @@ TEST_P(ExportActions, ExportDropsTheWindowSystemsInputHeldUntilItEnded)
     EXPECT_EQ(w->MskDtInicial->text(), start);
     EXPECT_FALSE(w->busy());
     EXPECT_TRUE(errors.isEmpty());
+    kept.expectKept();
 }
 
 TEST_P(ExportActions, ExportAnsweredNoWritesNothing)
@@ -563,8 +566,10 @@ TEST_P(ExportActions, CopyAndPrintFollowTheLastSearch)
 
 // The window manager's close of the frame (Alt+F4), and clicks and keys on the window, that the
 // window system holds while "Copiar" copies the review grid (queued as its closing message is
-// answered) are dropped: the export window and the frame stay, nothing is ticked, typed or
-// generated. The same close once the copy has ended closes the window and hides the frame.
+// answered) are dropped: the export window, the frame and its other window stay, nothing is
+// ticked, typed or generated. A close the program asks of the window meanwhile is refused, as
+// during the search. The same close once the copy has ended closes the window and hides the
+// frame.
 TEST_P(ExportActions, CopyRefusesTheWindowManagersCloseAndDropsTheInputHeldUntilItEnded)
 {
     CTB_EXP_LANCTO_CONT *w = openForZembravel();
@@ -577,9 +582,12 @@ TEST_P(ExportActions, CopyRefusesTheWindowManagersCloseAndDropsTheInputHeldUntil
     const QString start = w->MskDtInicial->text();
     int gerarClicks = 0;
     QObject::connect(w->CMD_GERAR, &QPushButton::clicked, w, [&] { ++gerarClicks; });
+    std::optional<exporttest::FrameWindowKept> kept(std::in_place, w);
     QStringList shown;
+    std::optional<bool> closedByTheProgram;
     const MessageBoxHandler previous = setMessageBoxHandler([&](const MessageBoxRequest &request) {
         shown << request.text;
+        closedByTheProgram = sub->close();
         queueWindowClose(w);
         queueWindowClick(w->LST_FILIAL->viewport(), listItemCheckRect(w->LST_FILIAL, 0).center());
         queueWindowClick(w->MskDtInicial);
@@ -595,13 +603,16 @@ TEST_P(ExportActions, CopyRefusesTheWindowManagersCloseAndDropsTheInputHeldUntil
 
     EXPECT_EQ(shown, QStringList{msgDadosCopiados()});
     EXPECT_FALSE(QGuiApplication::clipboard()->text().isEmpty());
-    EXPECT_EQ(CTB_EXP_LANCTO_CONT::current(), w);
+    ASSERT_EQ(CTB_EXP_LANCTO_CONT::current(), w) << "the window was closed during the copy";
     EXPECT_TRUE(sub->isVisible());
     EXPECT_TRUE(frame.isVisible());
     EXPECT_EQ(gerarClicks, 0);
     EXPECT_EQ(ticked(w->LST_FILIAL), branches);
     EXPECT_EQ(w->MskDtInicial->text(), start);
     EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(closedByTheProgram, std::optional<bool>(false)) << "the program's close during the copy";
+    kept->expectKept();
+    kept.reset();
 
     queueWindowClose(w);
     QCoreApplication::processEvents();
