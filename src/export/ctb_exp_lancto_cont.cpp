@@ -15,6 +15,7 @@
 #include "common/widgets/text_routines.h"
 #include "export/apportionment_panel.h"
 #include "export/export_dispatch.h"
+#include "export/export_lock.h"
 #include "export/grid_cells.h"
 #include "export/generation_statements.h"
 #include "export/generation_wait.h"
@@ -1213,6 +1214,18 @@ void CTB_EXP_LANCTO_CONT::CMDEXPORTAR_Click()
     } endWork{this, focoEmpresa, std::nullopt, {}};
     endWork.gate.emplace(this);
     MostraAmpulheta();
+    // The lock's wait for rows another clerk holds is said on the status line while it lasts.
+    struct WaitCaption {
+        QLabel *status;
+        QString before;
+        ExportLockWaitCaption previous;
+        ~WaitCaption() { setExportLockWaitCaption(std::move(previous)); }
+    } waitCaption{LBL_STATUS, {}, {}};
+    waitCaption.previous = setExportLockWaitCaption([&waitCaption](const QString &caption) {
+        if (!caption.isEmpty())
+            waitCaption.before = waitCaption.status->text();
+        waitCaption.status->setText(caption.isEmpty() ? waitCaption.before : caption);
+    });
 
     // The period and the group are the last search's: the date boxes may have changed since.
     ExportRequest request;

@@ -10,11 +10,14 @@
 #include "export/simplified_writer.h"
 #include "export/zembravel_writer.h"
 #include "apportionment_grid_checks.h"
+#include "common/message_boxes.h"
 #include "common/widgets/grid_routines.h"
 #include "export_window_fixture.h"
 #include "platform/system/paths.h"
 #include "platform/ui/popup_menu.h"
 #include "window_system_input.h"
+#include "other_session.h"
+#include "db_test_support.h"
 
 #include <QDate>
 #include <QClipboard>
@@ -26,6 +29,8 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 
@@ -438,6 +443,71 @@ TEST_P(ExportActions, ExportDropsTheWindowSystemsInputHeldUntilItEnded)
     EXPECT_FALSE(w->busy());
     EXPECT_TRUE(errors.isEmpty());
     kept.expectKept();
+}
+
+// Another clerk holds the lock table while the export locks its branches: after a second and a
+// half the status line says that the export waits for another clerk, in the words of the
+// parameters window; once the other clerk lets go the lock is written and the line says it no
+// more.
+TEST_P(ExportActions, ExportWaitingForAnotherClerksLockRowsSaysSo)
+{
+    CTB_EXP_LANCTO_CONT *w = openForZembravel();
+    ASSERT_NE(w, nullptr);
+    const ExportLockWait previousWait = setExportLockWait({250, 15000});
+    // The other clerk's hold: on PostgreSQL a session's lock of the table, on SQLite a writer's
+    // hold of the database (reads go on).
+    std::unique_ptr<OtherSession> session;
+    std::optional<QSqlDatabase> writer;
+    const QString writerName = QStringLiteral("export-lock-other-clerk");
+    if (postgres()) {
+        OtherSession::Plan plan;
+        plan.target = dbtest::postgresTarget();
+        plan.searchPath = exporttest::postgresSchema();
+        plan.statements = {QStringLiteral("LOCK TABLE CTB_CONTROLE_EXPORTACAO IN EXCLUSIVE MODE")};
+        plan.commit = false;
+        plan.giveUpMs = 20000;
+        session = std::make_unique<OtherSession>(plan);
+        ASSERT_TRUE(session->waitUntilHeld());
+    } else {
+        writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), writerName);
+        writer->setDatabaseName(gConexao->target().database);
+        ASSERT_TRUE(writer->open());
+        ASSERT_TRUE(QSqlQuery(*writer).exec(QStringLiteral("BEGIN IMMEDIATE")));
+    }
+    const auto letGo = [&] {
+        if (session)
+            session->release();
+        if (writer && writer->isOpen()) {
+            QSqlQuery(*writer).exec(QStringLiteral("ROLLBACK"));
+            writer->close();
+        }
+    };
+    QStringList statusLines;
+    QTimer look;
+    look.setInterval(50);
+    QObject::connect(&look, &QTimer::timeout, w, [&] {
+        if (statusLines.value(statusLines.size() - 1) != w->LBL_STATUS->text())
+            statusLines << w->LBL_STATUS->text();
+        if (w->LBL_STATUS->text() == msgAguardandoLiberacaoDados(15000))
+            letGo();
+    });
+    look.start();
+    boxes.clear();
+    boxes.answerNext(MessageBoxAnswer::Yes);
+    clickButton(w->CMDEXPORTAR);
+    look.stop();
+    letGo();
+    session.reset();
+    writer.reset();
+    QSqlDatabase::removeDatabase(writerName);
+    setExportLockWait(previousWait);
+
+    EXPECT_TRUE(statusLines.contains(msgAguardandoLiberacaoDados(15000))) << qPrintable(statusLines.join('|'));
+    EXPECT_NE(w->LBL_STATUS->text(), msgAguardandoLiberacaoDados(15000));
+    const QString closing = boxes.texts().value(boxes.texts().size() - 1);
+    EXPECT_TRUE(closing == zembravelClosingMessage(false) || closing == zembravelClosingMessage(true))
+        << qPrintable(boxes.texts().join(QLatin1Char('|')));
+    EXPECT_EQ(keysAt(lockRows(), QStringLiteral("2026-03-31")), QSet<qint64>({1, 2}));
 }
 
 TEST_P(ExportActions, ExportAnsweredNoWritesNothing)
