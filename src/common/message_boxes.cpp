@@ -77,3 +77,9 @@ qint32 MsgPergunta(const QString &texto, bool padraoNao)
                                          MessageBoxButtons::YesNo, padraoNao ? 1 : 0);
     return answer == MessageBoxAnswer::Yes ? vbYes : vbNo;
 }
+
+QString msgAguardandoLiberacaoDados(int boundMs)
+{
+    return QStringLiteral("Aguardando outro usuário liberar os dados que está alterando (até %1 segundos)...")
+        .arg((boundMs + 999) / 1000);
+}

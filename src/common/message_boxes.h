@@ -22,5 +22,8 @@ void MsgInformacao(const QString &texto);
 // Returns 6 for Yes, 7 for No.
 qint32 MsgPergunta(const QString &texto, bool padraoNao = false);
 
+// The caption of a writer that waits, at most `boundMs`, for the rows another clerk is writing.
+QString msgAguardandoLiberacaoDados(int boundMs);
+
 constexpr qint32 vbYes = 6;
 constexpr qint32 vbNo = 7;

@@ -493,7 +493,7 @@ void GLB_COMUM::CMD_COPIAR_Click()
 bool GLB_COMUM::eventFilter(QObject *watched, QEvent *event)
 {
     try {
-        if (event->type() == QEvent::FocusIn && (watched == MSK_CD || watched == TXT_DS)) {
+        if (gotFocusFromControl(event) && (watched == MSK_CD || watched == TXT_DS)) {
             SelecionaTexto(static_cast<QWidget *>(watched));
         } else if (event->type() == QEvent::FocusOut && watched == MSK_CD && mCarregado) {
             CarregaRegistro();

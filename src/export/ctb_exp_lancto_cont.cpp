@@ -15,6 +15,7 @@
 #include "common/widgets/text_routines.h"
 #include "export/apportionment_panel.h"
 #include "export/export_dispatch.h"
+#include "export/export_lock.h"
 #include "export/grid_cells.h"
 #include "export/generation_statements.h"
 #include "export/generation_wait.h"
@@ -503,7 +504,8 @@ void CTB_EXP_LANCTO_CONT::connectHandlers()
 
 bool CTB_EXP_LANCTO_CONT::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn) {
+    // The entry handlers run when the focus is moved into a box, not when the window gets it back.
+    if (gotFocusFromControl(event)) {
         if (watched == MskFim)
             guarded([&] { MskFim_GotFocus(); });
         else if (auto *edit = qobject_cast<QLineEdit *>(watched))
@@ -516,9 +518,9 @@ bool CTB_EXP_LANCTO_CONT::eventFilter(QObject *watched, QEvent *event)
 
 void CTB_EXP_LANCTO_CONT::closeEvent(QCloseEvent *event)
 {
-    // A generation, search or export that lets the screen repaint may see a close arrive; the
-    // window stays until the work has ended.
-    if (mBusy) {
+    // A generation, search, export or copy that lets the screen repaint may see a close arrive
+    // (the program's own as the window manager's): the window stays until the work has ended.
+    if (busy()) {
         event->ignore();
         return;
     }
@@ -595,8 +597,8 @@ void CTB_EXP_LANCTO_CONT::Form_Activate()
 
 void CTB_EXP_LANCTO_CONT::Fechar()
 {
-    // As a close from the frame: not while a generation, search or export runs.
-    if (mBusy)
+    // As a close from the frame: not while a long action holds the window.
+    if (busy())
         return;
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
         if (sInstance == this)
@@ -698,7 +700,7 @@ void CTB_EXP_LANCTO_CONT::clearGridsAndTotals()
 
 void CTB_EXP_LANCTO_CONT::LST_GRP_ECO_Click()
 {
-    if (mBusy)
+    if (busy())
         return;
     if (!CHK_GRUPOS_ECON->isChecked()) {
         // A single choice: other ticked groups are unticked.
@@ -740,7 +742,7 @@ void CTB_EXP_LANCTO_CONT::LST_GRP_ECO_Click()
 
 void CTB_EXP_LANCTO_CONT::LstMovimento_Click()
 {
-    if (mBusy)
+    if (busy())
         return;
     CmdRealizarPesquisa->setEnabled(LstMovimento->listCount() > 0);
 }
@@ -872,9 +874,9 @@ bool CTB_EXP_LANCTO_CONT::MontarFiltroValores(qint16 aspasNrDp)
 
 // ---- generation ----------------------------------------------------------------------------
 
-void CTB_EXP_LANCTO_CONT::setWorking(bool working)
+bool CTB_EXP_LANCTO_CONT::busy() const
 {
-    mBusy = working;
+    return gatedWorkHolds(this);
 }
 
 void CTB_EXP_LANCTO_CONT::CMD_GERAR_Click()
@@ -902,7 +904,7 @@ bool CTB_EXP_LANCTO_CONT::ValidarFiltrosGeracao()
 
 void CTB_EXP_LANCTO_CONT::GerarRegistros()
 {
-    if (mBusy)
+    if (busy())
         return;
     // A new generation starts without the company, the batch, the export and the difference.
     TXT_EMPRESA->clear();
@@ -918,8 +920,7 @@ void CTB_EXP_LANCTO_CONT::GerarRegistros()
     }
     if (!mayRun)
         return;
-    // Nothing else may be clicked until the generation has ended.
-    setWorking(true);
+    // Nothing else may be clicked until the generation has ended (the gate of LiveWork).
     QString failure;
     std::optional<LiveWork> live(std::in_place, this, ProgressBar1);
     // The database's error, whose text goes only under the box's details.
@@ -981,7 +982,6 @@ void CTB_EXP_LANCTO_CONT::GerarRegistros()
     // From now on the main frame's toolbar shows the generated state.
     mModoAcao = 6;
     live.reset();
-    setWorking(false);
     SetaFoco(LST_FILIAL);
     if (failureError && toldByTheReopen(*failureError))
         return;
@@ -1018,9 +1018,8 @@ void CTB_EXP_LANCTO_CONT::CarregarMovimentosGerados()
 
 void CTB_EXP_LANCTO_CONT::CmdRealizarPesquisa_Click()
 {
-    if (mBusy)
+    if (busy())
         return;
-    setWorking(true);
     QString failure;
     {
         const LiveWork live(this, ProgressBar1);
@@ -1031,7 +1030,6 @@ void CTB_EXP_LANCTO_CONT::CmdRealizarPesquisa_Click()
                 failure = error.description();
         }
     }
-    setWorking(false);
     if (!failure.isEmpty())
         MsgInconsistencia(failure);
 }
@@ -1061,7 +1059,6 @@ void CTB_EXP_LANCTO_CONT::PesquisarLancamentos()
     const QString message = searchSelectionMessage(selection);
     if (!message.isEmpty()) {
         MsgAdvertencia(message);
-        setWorking(false);
         SetaFoco(LstMovimento);
         return;
     }
@@ -1073,7 +1070,6 @@ void CTB_EXP_LANCTO_CONT::PesquisarLancamentos()
     const SearchStatement statement = buildSearchStatement(selection, boxes);
     if (!statement.ok()) {
         MsgAdvertencia(filterProblemMessage(statement.problem));
-        setWorking(false);
         switch (statement.problem) {
         case FilterProblem::VlrIni:
             SetaFoco(TxtVlrIni);
@@ -1189,7 +1185,7 @@ void CTB_EXP_LANCTO_CONT::showFloatingPanel(QFrame *panel)
 
 void CTB_EXP_LANCTO_CONT::CMDEXPORTAR_Click()
 {
-    if (mBusy)
+    if (busy())
         return;
     // Nothing else in the window may be clicked or typed into until the export has ended; the
     // writers' loops keep the screen painted and the progress bar moving meanwhile. The window is
@@ -1212,14 +1208,24 @@ void CTB_EXP_LANCTO_CONT::CMDEXPORTAR_Click()
             // hourglass away before it runs none.
             hideHourglass();
             gate.reset();
-            w->mBusy = false;
             if (focoEmpresa)
                 SetaFoco(w->TXT_EMPRESA);
         }
     } endWork{this, focoEmpresa, std::nullopt, {}};
-    mBusy = true;
     endWork.gate.emplace(this);
     MostraAmpulheta();
+    // The lock's wait for rows another clerk holds is said on the status line while it lasts.
+    struct WaitCaption {
+        QLabel *status;
+        QString before;
+        ExportLockWaitCaption previous;
+        ~WaitCaption() { setExportLockWaitCaption(std::move(previous)); }
+    } waitCaption{LBL_STATUS, {}, {}};
+    waitCaption.previous = setExportLockWaitCaption([&waitCaption](const QString &caption) {
+        if (!caption.isEmpty())
+            waitCaption.before = waitCaption.status->text();
+        waitCaption.status->setText(caption.isEmpty() ? waitCaption.before : caption);
+    });
 
     // The period and the group are the last search's: the date boxes may have changed since.
     ExportRequest request;

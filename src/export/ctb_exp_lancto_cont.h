@@ -199,9 +199,10 @@ public:
 
     // The filter boxes as the condition builders read them.
     FilterBoxes filterBoxes() const;
-    // True while a generation, a search or an export runs (the window takes no other click
-    // meanwhile).
-    bool busy() const { return mBusy; }
+    // True while a long action holds the window (a generation, a search, an export, a copy of the
+    // review grid: the window takes no other click meanwhile, and no close): the window's one mark
+    // of it is the action's gate (gatedWorkHolds).
+    bool busy() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -210,9 +211,6 @@ protected:
 private:
     void buildControls();
     void connectHandlers();
-    // Marks "Gerar" and the search as running (no other action of the window starts meanwhile),
-    // and as ended; LiveWork drops the window's input.
-    void setWorking(bool working);
     void clearGridsAndTotals();
     // A new, empty search result of `kind`; the buttons that need a result are disabled.
     void startSearchResult(ExportSearchKind kind);
@@ -231,7 +229,6 @@ private:
     ExportSearchKind mLastSearchKind = ExportSearchKind::None;
     ReviewTable mLastTotals;
     KeyPreview *mKeyPreview = nullptr;
-    bool mBusy = false;
 };
 
 // Makes the start window's "Movimento contábil" open this window.

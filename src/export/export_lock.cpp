@@ -41,6 +41,12 @@ ExportLockWait &lockWait()
     return wait;
 }
 
+ExportLockWaitCaption &lockWaitCaption()
+{
+    static ExportLockWaitCaption show;
+    return show;
+}
+
 [[noreturn]] void notLocked(const QString &motivo)
 {
     throw RunTimeError(ERRO_DADOS_USUARIO, QString(), msgMovimentoNaoBloqueado(motivo));
@@ -186,6 +192,13 @@ ExportLockWait setExportLockWait(const ExportLockWait &wait)
     return previous;
 }
 
+ExportLockWaitCaption setExportLockWaitCaption(ExportLockWaitCaption show)
+{
+    ExportLockWaitCaption previous = std::move(lockWaitCaption());
+    lockWaitCaption() = std::move(show);
+    return previous;
+}
+
 namespace {
 
 void writeLock(const QStringList &filiais, const QString &dataFinal, const std::function<bool()> &fileInPlace)
@@ -200,6 +213,12 @@ void writeLock(const QStringList &filiais, const QString &dataFinal, const std::
     QElapsedTimer clock;
     clock.start();
     PaintPump pump;
+    // The pump runs the notice's timer between the tries.
+    const ExportLockWaitCaption show = lockWaitCaption();
+    const LockWaitNotice notice([&show, &wait](bool waiting) {
+        if (show)
+            show(waiting ? msgAguardandoLiberacaoDados(wait.totalMs) : QString());
+    });
     for (;;) {
         try {
             ConectaBanco(connection);

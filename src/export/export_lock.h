@@ -46,6 +46,13 @@ struct ExportLockWait {
 // Sets the wait of the following runs; returns the one before.
 ExportLockWait setExportLockWait(const ExportLockWait &wait);
 
+// Where the lock says that it waits for rows another session holds: once it has waited
+// LockWaitNotice's delay, `show` gets the caption the parameters window shows in that case
+// (msgAguardandoLiberacaoDados of the whole wait), and an empty text when it no longer waits.
+// The export window points it at its status line while it exports. Returns the one before.
+using ExportLockWaitCaption = std::function<void(const QString &)>;
+ExportLockWaitCaption setExportLockWaitCaption(ExportLockWaitCaption show);
+
 inline QString msgProblemasBloqueio() { return QStringLiteral("Problemas ao gravar o bloqueio de movimento !"); }
 // The text of a lock that was not written: the file stands, the period is open; `motivo` below.
 QString msgMovimentoNaoBloqueado(const QString &motivo);

@@ -455,7 +455,9 @@ void GLB_CONSULTA::keyPressEvent(QKeyEvent *event)
 
 bool GLB_CONSULTA::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn) {
+    // The field's index is kept when the focus is moved into the list, not when the dialog gets
+    // it back or the list's own popup closes.
+    if (gotFocusFromControl(event)) {
         if (watched == CBO_CAMPOS) {
             mState->IndiceCampoAnterior = qint16(CBO_CAMPOS->currentIndex());
         } else if (watched == txt_Procura || watched == MSK_DT1 || watched == MSK_DT2) {

@@ -112,7 +112,7 @@ CashAccountsPage::CashAccountsPage(QWidget *parent) : QWidget(parent)
 
 bool CashAccountsPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn && (watched == TXT_FILIAL || watched == TXT_CD_CNT))
+    if (gotFocusFromControl(event) && (watched == TXT_FILIAL || watched == TXT_CD_CNT))
         SelecionaTexto(static_cast<QWidget *>(watched));
     // Leaving a box for another control looks its code up; a message box taking the focus does not.
     if (watched == TXT_FILIAL && lostFocusToControl(event))

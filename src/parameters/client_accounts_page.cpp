@@ -196,7 +196,7 @@ void ClientAccountsPage::previewKey(QWidget *target, qint16 &keyAscii)
 
 bool ClientAccountsPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn)
+    if (gotFocusFromControl(event))
         SelecionaTexto(static_cast<QWidget *>(watched));
     else if (watched == TXT_CD_CLIENTE && TXT_CD_CLIENTE->isEnabled() && lostFocusToControl(event))
         TXT_CD_CLIENTE_LostFocus();

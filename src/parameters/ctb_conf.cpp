@@ -534,7 +534,7 @@ void CTB_CONF::showLockWait(const QString &text)
 bool CTB_CONF::eventFilter(QObject *watched, QEvent *event)
 {
     // The card and agreement grids take the focus when clicked while another control has it.
-    if (event->type() == QEvent::FocusIn) {
+    if (gotFocusFromControl(event)) {
         if (watched == TXT_CdCentroCusto || watched == TXT_CdCentroCustoFiliais)
             SelecionaTexto(static_cast<QWidget *>(watched));
     } else if (!mBusy && lostFocusToControl(event)) {

@@ -51,7 +51,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == mBox && event->type() == QEvent::FocusIn)
+        if (watched == mBox && gotFocusFromControl(event))
             SelecionaTexto(mBox);
         if (watched == mBox && event->type() == QEvent::FocusOut && mReformat) {
             bool ok = false;

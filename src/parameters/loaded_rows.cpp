@@ -1,5 +1,6 @@
 #include "parameters/loaded_rows.h"
 
+#include "common/message_boxes.h"
 #include "common/sql_routines.h"
 #include "platform/db/db_connection.h"
 #include "platform/db/lock_wait.h"
@@ -120,6 +121,5 @@ QString msgAlteradoPorOutroUsuario()
 
 QString msgAguardandoOutroUsuario(int boundMs)
 {
-    return QStringLiteral("Aguardando outro usuário liberar os dados que está alterando (até %1 segundos)...")
-        .arg((boundMs + 999) / 1000);
+    return msgAguardandoLiberacaoDados(boundMs);
 }

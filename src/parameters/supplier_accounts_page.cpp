@@ -214,7 +214,7 @@ void SupplierAccountsPage::previewKey(QWidget *target, qint16 &keyAscii)
 
 bool SupplierAccountsPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn)
+    if (gotFocusFromControl(event))
         SelecionaTexto(static_cast<QWidget *>(watched));
     else if (watched == TXT_CD_FORN && TXT_CD_FORN->isEnabled() && lostFocusToControl(event))
         TXT_CD_FORN_LostFocus();

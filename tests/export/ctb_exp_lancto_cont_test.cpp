@@ -2,13 +2,20 @@
 // click and its branches, "Layout Simplificado" and the saved reduced-account choice, the
 // filter boxes of each comparison, the key filters, the end date taking the start date; then the
 // main road (export_road_cases.h) on SQLite.
+#include "common/message_boxes.h"
 #include "common/settings.h"
 #include "export_road_cases.h"
 #include "platform/system/paths.h"
+#include "platform/core/message_box.h"
+#include "platform/ui/message_box_dialog.h"
 #include "shell/export_window_placeholder.h"
+#include "window_system_input.h"
 
 #include <QComboBox>
+#include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressBar>
@@ -274,6 +281,86 @@ TEST_P(ExportWindow, ClickedDateBoxTakesTheTypedDateAndTabLeavesTheReviewGrid)
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
     pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_NE(focusedWidget(), grid);
+}
+
+// The end date takes the start date when the clerk moves into it (a click, Tab), not when the
+// window merely gets the focus back: after another program's window was brought to the front and
+// the frame again through the window system, after another window of the frame was clicked and
+// then the export window's title, after a message box was answered. The end date typed stays.
+TEST_P(ExportWindow, TheEndDateKeepsItsTextWhenTheWindowGetsTheFocusBack)
+{
+    CTB_EXP_LANCTO_CONT *w = open();
+    ASSERT_NE(w, nullptr);
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    MDI_MENU &frame = MDI_MENU::instance();
+    frame.showNormal();
+    showOnClerksScreen(w);
+    showActive(w);
+    const QString start = QStringLiteral("01/11/2026");
+    const QString end = QStringLiteral("30/11/2026");
+    QTest::mouseClick(w->MskDtInicial, Qt::LeftButton);
+    typeText(QStringLiteral("01112026"));
+    QTest::mouseClick(w->MskFim, Qt::LeftButton);
+    EXPECT_EQ(w->MskFim->text(), start) << "a click into the end date";
+    typeText(QStringLiteral("30112026"));
+    ASSERT_EQ(w->MskFim->text(), end);
+
+    // Another program's window, then the frame again.
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Outro programa"));
+    other.resize(320, 200);
+    other.show();
+    ASSERT_TRUE(activateThroughWindowSystem(&other));
+    ASSERT_TRUE(activateThroughWindowSystem(w));
+    EXPECT_EQ(focusedWidget(), w->MskFim);
+    EXPECT_EQ(w->MskFim->text(), end) << "after another program's window";
+
+    // Another window of the frame, entered by a click into its box; then a click on the export
+    // window's title.
+    auto *otherBox = new QLineEdit;
+    QMdiSubWindow *otherSub = frame.mdiArea->addSubWindow(otherBox);
+    otherSub->setGeometry(sub->width() / 2, sub->height() / 2, 260, 90);
+    otherSub->show();
+    QCoreApplication::processEvents();
+    queueWindowClick(otherBox);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(focusedWidget(), otherBox);
+    const int titleHeight = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+    queueWindowClick(sub, QPoint(40, titleHeight / 2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame.mdiArea->activeSubWindow(), sub);
+    EXPECT_EQ(focusedWidget(), w->MskFim);
+    EXPECT_EQ(w->MskFim->text(), end) << "after another window of the frame";
+    otherSub->close();
+    QCoreApplication::processEvents();
+    showActive(w);
+
+    // A message box the program shows while the end date has the focus, answered with Enter.
+    QStringList shown;
+    const MessageBoxHandler previous = setMessageBoxHandler([&](const MessageBoxRequest &request) {
+        shown << request.text;
+        QTimer::singleShot(0, [] {
+            if (QWidget *box = QApplication::activeModalWidget())
+                queueWindowKeys(box, QStringLiteral(" "));
+        });
+        return showMessageBoxDialog(request);
+    });
+    ASSERT_EQ(focusedWidget(), w->MskFim);
+    QTimer::singleShot(0, w, [] { MsgInformacao(QStringLiteral("Aviso")); });
+    QTest::qWait(50);
+    QTRY_COMPARE(shown.size(), 1);
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    setMessageBoxHandler(previous);
+    showActive(w);
+    EXPECT_EQ(focusedWidget(), w->MskFim);
+    EXPECT_EQ(w->MskFim->text(), end) << "after a message box";
+
+    // Moving into the box still takes the start date: Tab from the start date, a click.
+    QTest::mouseClick(w->MskDtInicial, Qt::LeftButton);
+    pressKey(Qt::Key_Tab);
+    ASSERT_EQ(focusedWidget(), w->MskFim);
+    EXPECT_EQ(w->MskFim->text(), start) << "Tab into the end date";
 }
 
 // The search disables the window while it runs: the focus is back on the button afterwards. Tab

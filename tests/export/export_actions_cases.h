@@ -10,11 +10,14 @@
 #include "export/simplified_writer.h"
 #include "export/zembravel_writer.h"
 #include "apportionment_grid_checks.h"
+#include "common/message_boxes.h"
 #include "common/widgets/grid_routines.h"
 #include "export_window_fixture.h"
 #include "platform/system/paths.h"
 #include "platform/ui/popup_menu.h"
 #include "window_system_input.h"
+#include "other_session.h"
+#include "db_test_support.h"
 
 #include <QDate>
 #include <QClipboard>
@@ -26,6 +29,8 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 
@@ -374,10 +379,10 @@ TEST_P(ExportActions, ExportTakesNoDirectOrPostedInputKeepsTheWindowAsItLooksAnd
     EXPECT_EQ(gerarClicks, 1);
 }
 
-// Clicks and keys the window system holds while the export writes (queued as the writer's loop
-// lets a timer run, and as its closing message is answered) reach the window once the export has
-// ended at the latest, and are dropped: no
-// generation, no second export, no branch unticked, no date typed.
+// Clicks, keys and the window manager's close of the frame that the window system holds while the
+// export writes (queued as the writer's loop lets a timer run, and as its closing message is
+// answered) reach the window once the export has ended at the latest, and are dropped: no
+// generation, no second export, no branch unticked, no date typed, no window of the frame closed.
 TEST_P(ExportActions, ExportDropsTheWindowSystemsInputHeldUntilItEnded)
 {
     CTB_EXP_LANCTO_CONT *w = openForZembravel();
@@ -397,8 +402,10 @@ TEST_P(ExportActions, ExportDropsTheWindowSystemsInputHeldUntilItEnded)
         queueWindowKeys(w, QStringLiteral("05"));
         queueWindowClick(w->CMD_GERAR);
         queueWindowClick(w->CMDEXPORTAR);
+        queueWindowClose(w);
     };
     showOnClerksScreen(w);
+    const exporttest::FrameWindowKept kept(w);
     bool running = false;
     bool queuedWhileRunning = false;
     QStringList shown;
@@ -435,6 +442,72 @@ TEST_P(ExportActions, ExportDropsTheWindowSystemsInputHeldUntilItEnded)
     EXPECT_EQ(w->MskDtInicial->text(), start);
     EXPECT_FALSE(w->busy());
     EXPECT_TRUE(errors.isEmpty());
+    kept.expectKept();
+}
+
+// Another clerk holds the lock table while the export locks its branches: after a second and a
+// half the status line says that the export waits for another clerk, in the words of the
+// parameters window; once the other clerk lets go the lock is written and the line says it no
+// more.
+TEST_P(ExportActions, ExportWaitingForAnotherClerksLockRowsSaysSo)
+{
+    CTB_EXP_LANCTO_CONT *w = openForZembravel();
+    ASSERT_NE(w, nullptr);
+    const ExportLockWait previousWait = setExportLockWait({250, 15000});
+    // The other clerk's hold: on PostgreSQL a session's lock of the table, on SQLite a writer's
+    // hold of the database (reads go on).
+    std::unique_ptr<OtherSession> session;
+    std::optional<QSqlDatabase> writer;
+    const QString writerName = QStringLiteral("export-lock-other-clerk");
+    if (postgres()) {
+        OtherSession::Plan plan;
+        plan.target = dbtest::postgresTarget();
+        plan.searchPath = exporttest::postgresSchema();
+        plan.statements = {QStringLiteral("LOCK TABLE CTB_CONTROLE_EXPORTACAO IN EXCLUSIVE MODE")};
+        plan.commit = false;
+        plan.giveUpMs = 20000;
+        session = std::make_unique<OtherSession>(plan);
+        ASSERT_TRUE(session->waitUntilHeld());
+    } else {
+        writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), writerName);
+        writer->setDatabaseName(gConexao->target().database);
+        ASSERT_TRUE(writer->open());
+        ASSERT_TRUE(QSqlQuery(*writer).exec(QStringLiteral("BEGIN IMMEDIATE")));
+    }
+    const auto letGo = [&] {
+        if (session)
+            session->release();
+        if (writer && writer->isOpen()) {
+            QSqlQuery(*writer).exec(QStringLiteral("ROLLBACK"));
+            writer->close();
+        }
+    };
+    QStringList statusLines;
+    QTimer look;
+    look.setInterval(50);
+    QObject::connect(&look, &QTimer::timeout, w, [&] {
+        if (statusLines.value(statusLines.size() - 1) != w->LBL_STATUS->text())
+            statusLines << w->LBL_STATUS->text();
+        if (w->LBL_STATUS->text() == msgAguardandoLiberacaoDados(15000))
+            letGo();
+    });
+    look.start();
+    boxes.clear();
+    boxes.answerNext(MessageBoxAnswer::Yes);
+    clickButton(w->CMDEXPORTAR);
+    look.stop();
+    letGo();
+    session.reset();
+    writer.reset();
+    QSqlDatabase::removeDatabase(writerName);
+    setExportLockWait(previousWait);
+
+    EXPECT_TRUE(statusLines.contains(msgAguardandoLiberacaoDados(15000))) << qPrintable(statusLines.join('|'));
+    EXPECT_NE(w->LBL_STATUS->text(), msgAguardandoLiberacaoDados(15000));
+    const QString closing = boxes.texts().value(boxes.texts().size() - 1);
+    EXPECT_TRUE(closing == zembravelClosingMessage(false) || closing == zembravelClosingMessage(true))
+        << qPrintable(boxes.texts().join(QLatin1Char('|')));
+    EXPECT_EQ(keysAt(lockRows(), QStringLiteral("2026-03-31")), QSet<qint64>({1, 2}));
 }
 
 TEST_P(ExportActions, ExportAnsweredNoWritesNothing)
@@ -563,8 +636,10 @@ TEST_P(ExportActions, CopyAndPrintFollowTheLastSearch)
 
 // The window manager's close of the frame (Alt+F4), and clicks and keys on the window, that the
 // window system holds while "Copiar" copies the review grid (queued as its closing message is
-// answered) are dropped: the export window and the frame stay, nothing is ticked, typed or
-// generated. The same close once the copy has ended closes the window and hides the frame.
+// answered) are dropped: the export window, the frame and its other window stay, nothing is
+// ticked, typed or generated. A close the program asks of the window meanwhile is refused, as
+// during the search. The same close once the copy has ended closes the window and hides the
+// frame.
 TEST_P(ExportActions, CopyRefusesTheWindowManagersCloseAndDropsTheInputHeldUntilItEnded)
 {
     CTB_EXP_LANCTO_CONT *w = openForZembravel();
@@ -577,9 +652,12 @@ TEST_P(ExportActions, CopyRefusesTheWindowManagersCloseAndDropsTheInputHeldUntil
     const QString start = w->MskDtInicial->text();
     int gerarClicks = 0;
     QObject::connect(w->CMD_GERAR, &QPushButton::clicked, w, [&] { ++gerarClicks; });
+    std::optional<exporttest::FrameWindowKept> kept(std::in_place, w);
     QStringList shown;
+    std::optional<bool> closedByTheProgram;
     const MessageBoxHandler previous = setMessageBoxHandler([&](const MessageBoxRequest &request) {
         shown << request.text;
+        closedByTheProgram = sub->close();
         queueWindowClose(w);
         queueWindowClick(w->LST_FILIAL->viewport(), listItemCheckRect(w->LST_FILIAL, 0).center());
         queueWindowClick(w->MskDtInicial);
@@ -595,13 +673,16 @@ TEST_P(ExportActions, CopyRefusesTheWindowManagersCloseAndDropsTheInputHeldUntil
 
     EXPECT_EQ(shown, QStringList{msgDadosCopiados()});
     EXPECT_FALSE(QGuiApplication::clipboard()->text().isEmpty());
-    EXPECT_EQ(CTB_EXP_LANCTO_CONT::current(), w);
+    ASSERT_EQ(CTB_EXP_LANCTO_CONT::current(), w) << "the window was closed during the copy";
     EXPECT_TRUE(sub->isVisible());
     EXPECT_TRUE(frame.isVisible());
     EXPECT_EQ(gerarClicks, 0);
     EXPECT_EQ(ticked(w->LST_FILIAL), branches);
     EXPECT_EQ(w->MskDtInicial->text(), start);
     EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(closedByTheProgram, std::optional<bool>(false)) << "the program's close during the copy";
+    kept->expectKept();
+    kept.reset();
 
     queueWindowClose(w);
     QCoreApplication::processEvents();

@@ -1,4 +1,5 @@
 #include "common/error_road.h"
+#include "common/message_boxes.h"
 #include "common/sql_routines.h"
 #include "export/export_lock.h"
 #include "platform/core/run_time_error.h"
@@ -118,6 +119,44 @@ TEST_F(ExportLock, AWriterHoldingTheDatabaseIsWaitedForABoundedTime)
     boxes.clear();
     EXPECT_TRUE(bloqueiaMovimentoExportado(QStringList{"1", "2"}, QStringLiteral("31/03/2026")));
     EXPECT_EQ(locks(), QStringLiteral("1|1|2026-03-31|N|3|%1;1|2|2026-03-31|N|3|%1").arg(today()));
+    setExportLockWait(previous);
+}
+
+// A wait for another session's rows that lasts says so after a second and a half, in the words
+// the parameters window uses for its own wait, and stops saying it when the wait ends.
+TEST_F(ExportLock, AWaitThatLastsShowsTheWaitingCaptionUntilItEnds)
+{
+    const ExportLockWait previous = setExportLockWait({50, 2500});
+    QStringList captions;
+    QElapsedTimer clock;
+    qint64 shownAfter = -1;
+    const ExportLockWaitCaption previousCaption = setExportLockWaitCaption([&](const QString &caption) {
+        if (!caption.isEmpty())
+            shownAfter = clock.elapsed();
+        captions << caption;
+    });
+    const QString other = QStringLiteral("export-lock-caption-writer");
+    {
+        QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
+        writer.setDatabaseName(db.path());
+        ASSERT_TRUE(writer.open());
+        QSqlQuery hold(writer);
+        ASSERT_TRUE(hold.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        clock.start();
+        EXPECT_FALSE(bloqueiaMovimentoExportado(QStringList{"1"}, QStringLiteral("31/03/2026")));
+        ASSERT_TRUE(hold.exec(QStringLiteral("ROLLBACK")));
+        writer.close();
+    }
+    QSqlDatabase::removeDatabase(other);
+    EXPECT_EQ(captions, QStringList({msgAguardandoLiberacaoDados(2500), QString()}));
+    EXPECT_GE(shownAfter, 1400);
+    EXPECT_EQ(boxes.texts(), QStringList{msgMovimentoNaoBloqueado(msgBloqueioEmUso())});
+
+    // A lock that does not wait says nothing.
+    captions.clear();
+    EXPECT_TRUE(bloqueiaMovimentoExportado(QStringList{"1"}, QStringLiteral("31/03/2026")));
+    EXPECT_TRUE(captions.isEmpty()) << qPrintable(captions.join('|'));
+    setExportLockWaitCaption(previousCaption);
     setExportLockWait(previous);
 }
 

@@ -30,6 +30,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -95,6 +98,45 @@ inline int entryRows(const FlexGridModel &grid)
             ++count;
     return count;
 }
+
+// Another window of the frame, open behind the export window while a long action works: a close
+// of the frame that reached it would close this one first (and the export window refuses its own
+// while it works), so it shows whether the frame saw a close during the action.
+class FrameWindowKept {
+public:
+    explicit FrameWindowKept(CTB_EXP_LANCTO_CONT *w)
+        : mWindow(w), mSub(qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+    {
+        MDI_MENU &frame = MDI_MENU::instance();
+        mOther = frame.mdiArea->addSubWindow(new QLabel(QStringLiteral("Outra janela")));
+        mOther->setGeometry(0, 0, 200, 80);
+        mOther->show();
+        if (mSub)
+            frame.mdiArea->setActiveSubWindow(mSub);
+        QCoreApplication::processEvents();
+    }
+    ~FrameWindowKept()
+    {
+        if (mOther)
+            delete mOther.data();
+    }
+    FrameWindowKept(const FrameWindowKept &) = delete;
+    FrameWindowKept &operator=(const FrameWindowKept &) = delete;
+
+    // The export window, its window in the frame, the other window and the frame are all open.
+    void expectKept() const
+    {
+        EXPECT_EQ(CTB_EXP_LANCTO_CONT::current(), mWindow);
+        EXPECT_TRUE(mSub && mSub->isVisible());
+        EXPECT_TRUE(mOther && mOther->isVisible()) << "the frame's other window was closed";
+        EXPECT_TRUE(MDI_MENU::instance().isVisible());
+    }
+
+private:
+    CTB_EXP_LANCTO_CONT *mWindow;
+    QPointer<QMdiSubWindow> mSub;
+    QPointer<QMdiSubWindow> mOther;
+};
 
 } // namespace exporttest
 

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -121,14 +122,16 @@ protected:
 
     // Presses `button` while the work table is held. Once the window paints while the statement
     // waits on its own thread (and `ready` says the work has come to its statement), a click on
-    // the start date, keys, and clicks on "Gerar" and on the search are queued through the window
-    // system, which delivers them only when the window's loop next takes input; then the hold is
-    // released. True when the input was queued during the work.
+    // the start date, keys, clicks on "Gerar" and on the search, and the window manager's close of
+    // the frame are queued through the window system, which delivers them only when the window's
+    // loop next takes input; then the hold is released. True when the input was queued during the
+    // work. The frame and every window in it stay (another window of the frame is open meanwhile).
     bool pressWithWindowInputQueued(CTB_EXP_LANCTO_CONT *w, QPushButton *button,
                                     const std::function<bool()> &ready = [] { return true; })
     {
         bool queued = false;
         showOnClerksScreen(w);
+        const exporttest::FrameWindowKept kept(w);
         std::unique_ptr<TableHold> hold = holdWorkTable();
         EXPECT_TRUE(hold->held());
         PaintWatch watch(w);
@@ -140,6 +143,7 @@ protected:
             queueWindowKeys(w, QStringLiteral("05"));
             queueWindowClick(w->CMD_GERAR);
             queueWindowClick(w->CmdRealizarPesquisa);
+            queueWindowClose(w);
             hold->release();
         };
         QTest::mouseClick(button, Qt::LeftButton);
@@ -147,6 +151,7 @@ protected:
         hold.reset();
         // Whatever the window system still holds reaches the window now.
         QCoreApplication::processEvents();
+        kept.expectKept();
         return queued;
     }
 
@@ -240,6 +245,69 @@ TEST_P(LiveWindow, TheSearchDropsTheWindowSystemsInputHeldUntilItEnded)
     EXPECT_GT(w->Flex_Mov_Geral->grid()->rows(), 2);
     EXPECT_TRUE(w->CMDEXPORTAR->isEnabled());
     expectUntouched(w, branches);
+}
+
+// On a screen narrower and lower than the export window, the frame's work area scrolls it. Clicks
+// on the area's scroll bars that the window system holds while "Gerar" works are dropped with the
+// rest of the window's input: the window ends where a generation without them leaves it (the
+// frame scrolls the control given the focus into view), so the clerk's next click lands on the
+// control it aims at. The same clicks once the work has ended scroll the area.
+TEST_P(LiveWindow, GerarDropsTheClicksOnTheFramesScrollBars)
+{
+    CTB_EXP_LANCTO_CONT *w = openForMarch();
+    ASSERT_NE(w, nullptr);
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    MDI_MENU &frame = MDI_MENU::instance();
+    frame.showNormal();
+    frame.resize(sub->width() * 2 / 3, sub->height() * 2 / 3);
+    QCoreApplication::processEvents();
+    QScrollBar *across = frame.mdiArea->horizontalScrollBar();
+    QScrollBar *down = frame.mdiArea->verticalScrollBar();
+    ASSERT_TRUE(across->isVisible() && down->isVisible());
+    // Past the middle of each bar, where a click pages it on.
+    const auto queueBarClicks = [&] {
+        queueWindowClick(across, QPoint(across->width() * 3 / 4, across->height() / 2));
+        queueWindowClick(down, QPoint(down->width() / 2, down->height() * 3 / 4));
+    };
+    // "Gerar" pressed with the area at its start; the clicks queued while the statement waits.
+    // Where the window ends.
+    const auto gerar = [&](bool withClicks) {
+        across->setValue(0);
+        down->setValue(0);
+        QCoreApplication::processEvents();
+        std::unique_ptr<TableHold> hold = holdWorkTable();
+        EXPECT_TRUE(hold->held());
+        bool queued = false;
+        PaintWatch watch(w);
+        watch.onPaint = [&] {
+            if (!w->busy() || queued || !gConexao->runningAside())
+                return;
+            queued = true;
+            if (withClicks)
+                queueBarClicks();
+            hold->release();
+        };
+        QTest::mouseClick(w->CMD_GERAR, Qt::LeftButton);
+        watch.onPaint = nullptr;
+        hold.reset();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(queued) << "the work did not wait for the held table";
+        EXPECT_GT(w->LstMovimento->listCount(), 0);
+        return sub->pos();
+    };
+    boxes.clear();
+    const QPoint withoutClicks = gerar(false);
+    EXPECT_EQ(gerar(true), withoutClicks);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+
+    across->setValue(0);
+    down->setValue(0);
+    QCoreApplication::processEvents();
+    queueBarClicks();
+    QCoreApplication::processEvents();
+    EXPECT_GT(across->value(), 0);
+    EXPECT_GT(down->value(), 0);
 }
 
 // A click on the frame around the window (its menu "Atalhos" of the toolbar's actions), queued by

@@ -1,5 +1,6 @@
 #include "window_system_input.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointF>
@@ -61,6 +62,17 @@ void queueWindowClose(QWidget *widget)
     WindowInput input;
     input.close(widget);
     input.queue();
+}
+
+bool activateThroughWindowSystem(QWidget *widget)
+{
+    QWindow *window = topLevelWindowOf(widget);
+    if (!window)
+        return false;
+    QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+        window, Qt::ActiveWindowFocusReason);
+    QCoreApplication::processEvents();
+    return QApplication::activeWindow() == widget->window();
 }
 
 void WindowInput::click(QWidget *widget, QPoint at)

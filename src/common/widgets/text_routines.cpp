@@ -6,7 +6,6 @@
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -48,14 +47,6 @@ void SelecionaTexto(QWidget *ctl)
         plain->selectAll();
     }
     // Any other control has no text selection: nothing happens.
-}
-
-bool lostFocusToControl(const QEvent *event)
-{
-    if (event->type() != QEvent::FocusOut)
-        return false;
-    const Qt::FocusReason reason = static_cast<const QFocusEvent *>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
 void TrataTeclaPressionada(qint16 &KeyAscii, qint16 caixa)

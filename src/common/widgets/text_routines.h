@@ -3,10 +3,10 @@
 // (upper case as typed, Enter moves to the next control) and posting a key to the focused
 // control. The routines without widgets are in common/text_routines.h.
 #include "common/text_routines.h"
+#include "platform/ui/focus_moves.h"
 
 #include <QString>
 
-class QEvent;
 class QWidget;
 class KeyPreview;
 
@@ -15,10 +15,8 @@ void SetaFoco(QWidget *ctl);
 // Selects the whole text of a text box (nothing for a control without a text selection).
 void SelecionaTexto(QWidget *ctl);
 
-// Whether `event` is a control losing the focus to another control of the program, by the
-// keyboard or the mouse (not to a message box, a menu or another window, which the user did not
-// move to): the moment a box's exit runs its look-up.
-bool lostFocusToControl(const QEvent *event);
+// A box's entry and exit handlers act through gotFocusFromControl and lostFocusToControl
+// (platform/ui/focus_moves.h).
 
 // caixa 0: upper case; 1: lower case; other values: as typed. Enter becomes a Tab key press
 // (the focus moves on) and is cancelled.

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -53,7 +54,22 @@ bool isUserInput(const QEvent *event)
     }
 }
 
+// The windows the live gates hold, a window once per gate on it.
+QList<QPointer<QWidget>> &gatedWindows()
+{
+    static QList<QPointer<QWidget>> windows;
+    return windows;
+}
+
 } // namespace
+
+bool gatedWorkHolds(const QWidget *window)
+{
+    for (const QPointer<QWidget> &gated : std::as_const(gatedWindows()))
+        if (gated && window && (gated == window || gated->isAncestorOf(window)))
+            return true;
+    return false;
+}
 
 InputGate::InputGate(QWidget *window, QAbstractButton *stop)
     : mWindow(window), mTop(window ? window->window() : nullptr), mFocus(mTop ? mTop->focusWidget() : nullptr),
@@ -63,6 +79,7 @@ InputGate::InputGate(QWidget *window, QAbstractButton *stop)
         for (QWidget *top : QApplication::topLevelWidgets())
             mTops.append(top);
     liveGates().push_back(this);
+    gatedWindows().append(mWindow);
     qApp->installEventFilter(this);
 }
 
@@ -70,6 +87,14 @@ InputGate::~InputGate()
 {
     auto &gates = liveGates();
     gates.erase(std::remove(gates.begin(), gates.end(), this), gates.end());
+    // This gate's entry: the last of those on the same window (a window that went has a null one).
+    QList<QPointer<QWidget>> &windows = gatedWindows();
+    for (qsizetype i = windows.size() - 1; i >= 0; --i) {
+        if (windows.at(i) == mWindow) {
+            windows.removeAt(i);
+            break;
+        }
+    }
     if (qApp)
         qApp->removeEventFilter(this);
 }
@@ -90,7 +115,22 @@ bool InputGate::guards(const QObject *object) const
     const auto *widget = static_cast<const QWidget *>(object);
     if (mStop)
         return mTops.contains(widget->window());
-    return widget == mWindow || mWindow->isAncestorOf(widget);
+    if (widget == mWindow || mWindow->isAncestorOf(widget))
+        return true;
+    // What scrolls the window inside its top-level window: the scroll bars (and the corner) of
+    // each scroll area the window lies in, and the area's viewport itself (a wheel turned over
+    // it). The other windows inside such an area are not the window's.
+    for (const QWidget *w = mWindow->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+        const auto *area = qobject_cast<const QAbstractScrollArea *>(w);
+        if (!area)
+            continue;
+        const QWidget *viewport = area->viewport();
+        if (widget == area || widget == viewport)
+            return true;
+        if (area->isAncestorOf(widget) && !(viewport && viewport->isAncestorOf(widget)))
+            return true;
+    }
+    return false;
 }
 
 bool InputGate::stopInput(QObject *watched, QEvent *event, bool *filtered) const

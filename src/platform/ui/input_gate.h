@@ -6,12 +6,15 @@
 // While the gate lives, the clicks, keys, wheel turns, touches, context menus, shortcuts and drags
 // aimed at the window or at one of its controls are dropped: those that arrive while the action
 // lets the screen paint and those delivered only after it, as long as the gate still lives when the
-// pending events run. Other windows take input as always, among them the message boxes and dialogs
-// the action shows (a control of the window is the window itself or a descendant of it in the same
-// top-level window, and a dialog is a top-level window of its own). The window manager's close of
-// the window's top-level window (its close box, Alt+F4) is refused in the same way, so no window of
-// that top-level window goes while the action works on it. A dropped click leaves the focus where
-// it was: the controls see no focus event from it, so no focus handler of the window runs.
+// pending events run. The scroll bars of a scroll area the window lies in (the frame's work area
+// on a screen smaller than the window) count as the window's: the window does not move under the
+// user's next click once the action has ended. Other windows take input as always, among them the
+// message boxes and dialogs the action shows (a control of the window is the window itself or a
+// descendant of it in the same top-level window, and a dialog is a top-level window of its own).
+// The window manager's close of the window's top-level window (its close box, Alt+F4) is refused
+// in the same way, so no window of that top-level window goes while the action works on it. A
+// dropped click leaves the focus where it was: the controls see no focus event from it, so no
+// focus handler of the window runs.
 //
 // A gate may name the control that stops its action (a "Parar" button). While the innermost live
 // gate names one, the action's paint turns (PaintPump) let the pending input run rather than keep
@@ -62,6 +65,11 @@ private:
     // With a stop control: the top-level windows open when the gate began.
     QList<QPointer<QWidget>> mTops;
 };
+
+// Whether a long action's gate holds `window`: a GatedWork (or InputGate) on the window itself or
+// on a window that contains it is alive. The window's one mark that a long action runs, whichever
+// action it is: a window that must not close or start another action meanwhile asks this.
+bool gatedWorkHolds(const QWidget *window);
 
 // A long action's gate on its window: at the action's end (when this goes), the pending events,
 // user input included, run once more while the gate still lives, so that the clicks, keys and

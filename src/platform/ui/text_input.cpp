@@ -1,6 +1,8 @@
 #include "platform/ui/text_input.h"
 
-#include <QFocusEvent>
+#include "platform/ui/focus_moves.h"
+
+#include <QEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
@@ -35,8 +37,7 @@ protected:
             return false;
         switch (event->type()) {
         case QEvent::FocusIn: {
-            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            if (!gotFocusFromControl(event))
                 return false;
             mPending = true;
             QTimer::singleShot(0, this, [this] {

@@ -19,8 +19,8 @@ void limitTextInput(QLineEdit *box, int maxLength = 0);
 // which would make it a date of the year 202.
 QString maskedText(const QLineEdit *box);
 
-// Makes `box` select its whole text whenever it gets the focus, by the keyboard as by the mouse:
-// the click that brings the focus into the box leaves the text selected instead of placing the
-// cursor (a mask box would otherwise take the typed digits from where the click fell). A click
-// into a box that already has the focus places the cursor as usual.
+// Makes `box` select its whole text whenever the focus is moved into it (gotFocusFromControl), by
+// the keyboard as by the mouse: the click that brings the focus into the box leaves the text
+// selected instead of placing the cursor (a mask box would otherwise take the typed digits from
+// where the click fell). A click into a box that already has the focus places the cursor as usual.
 void selectTextOnEntry(QLineEdit *box);
