@@ -201,8 +201,8 @@ bool InputGate::focusEvent(QObject *watched, QFocusEvent *event)
     if (mGivingBack)
         return true;
     // A click on a control of the window moving the focus into it: the focus events of that move
-    // are dropped, the click follows and gives the focus back.
-    // A click on the stop control moves the focus as always.
+    // are dropped, the click follows and gives the focus back. A click on the stop control moves
+    // the focus as always.
     QWidget *focus = QApplication::focusWidget();
     if (event->type() != QEvent::FocusAboutToChange && event->reason() == Qt::MouseFocusReason && guards(focus)
         && focus != stopLetThrough())

@@ -39,7 +39,7 @@ public:
     InputGate(const InputGate &) = delete;
     InputGate &operator=(const InputGate &) = delete;
 
-    // The stop control of the innermost live gate, when it names one that is shown and enabled.
+    // The stop control of the innermost live gate, when it names one and it is enabled.
     static QAbstractButton *stopLetThrough();
 
 protected:
