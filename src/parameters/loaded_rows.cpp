@@ -1,6 +1,5 @@
 #include "parameters/loaded_rows.h"
 
-#include "common/message_boxes.h"
 #include "platform/db/db_connection.h"
 #include "platform/db/lock_wait.h"
 #include "platform/db/recordset.h"
@@ -83,9 +82,4 @@ QString msgAlteradoPorOutroUsuario()
     return QStringLiteral("Não foi possível gravar: outro usuário alterou estes dados depois que esta tela os "
                           "carregou. Nada desta gravação foi salvo, para não desfazer o que o outro usuário gravou.\r\n"
                           "Selecione o registro novamente para carregar os dados como estão agora e grave outra vez.");
-}
-
-QString msgAguardandoOutroUsuario(int boundMs)
-{
-    return msgAguardandoLiberacaoDados(boundMs);
 }
