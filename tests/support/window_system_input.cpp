@@ -65,6 +65,12 @@ void queueWindowKeys(QWidget *widget, const QString &text)
     }
 }
 
+void queueWindowClose(QWidget *widget)
+{
+    if (QWindow *window = topLevelWindowOf(widget))
+        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(window);
+}
+
 bool activateThroughWindowSystem(QWidget *widget)
 {
     QWindow *window = topLevelWindowOf(widget);
@@ -83,10 +89,4 @@ bool activateThroughWindowSystem(QWidget *widget)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     while (QApplication::activeWindow() != widget->window() && !deadline.hasExpired());
     return QApplication::activeWindow() == widget->window();
-}
-
-void queueWindowClose(QWidget *widget)
-{
-    if (QWindow *window = topLevelWindowOf(widget))
-        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(window);
 }

@@ -22,12 +22,12 @@ void queueWindowClick(QWidget *widget, QPoint at = QPoint());
 // window of `widget`.
 void queueWindowKeys(QWidget *widget, const QString &text);
 
+// Queues the close a window manager sends (its title bar's close box, Alt+F4) to the top-level
+// window of `widget`.
+void queueWindowClose(QWidget *widget);
+
 // Brings the top-level window of `widget` to the front as the user does (a click on it, Alt+Tab):
 // under a real display the window manager activates it (xdotool asks it), offscreen the window
 // system's activation is queued as the window system queues it; then the program takes it in.
 // Returns whether that window is then the application's active window.
 bool activateThroughWindowSystem(QWidget *widget);
-
-// Queues the close a window manager sends (its title bar's close box, Alt+F4) to the top-level
-// window of `widget`.
-void queueWindowClose(QWidget *widget);
