@@ -118,8 +118,3 @@ QString msgAlteradoPorOutroUsuario()
                           "carregou. Nada desta gravação foi salvo, para não desfazer o que o outro usuário gravou.\r\n"
                           "Selecione o registro novamente para carregar os dados como estão agora e grave outra vez.");
 }
-
-QString msgAguardandoOutroUsuario(int boundMs)
-{
-    return msgAguardandoLiberacaoDados(boundMs);
-}

@@ -4,6 +4,8 @@
 // a word, what the other clerk saved in between. The save (GravaParametrosAba) takes the write
 // locks of the rows it replaces, reads the loaded rows again under them, and saves nothing when
 // they are no longer what the load read.
+#include "common/message_boxes.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -66,5 +68,6 @@ bool loadedRowsUnchanged(DbConnection &connection, const LoadedRows &rows);
 // The refusal of a save whose loaded rows another clerk changed since the load.
 QString msgAlteradoPorOutroUsuario();
 
-// The window's notice while a save waits for rows another session holds.
-QString msgAguardandoOutroUsuario(int boundMs);
+// The window's notice while a save waits for rows another session holds (the export's lock says
+// the same while it waits).
+inline QString msgAguardandoOutroUsuario(int boundMs) { return msgAguardandoLiberacaoDados(boundMs); }

@@ -287,6 +287,7 @@ TEST_P(ExportWindow, ClickedDateBoxTakesTheTypedDateAndTabLeavesTheReviewGrid)
 // window merely gets the focus back: after another program's window was brought to the front and
 // the frame again through the window system, after another window of the frame was clicked and
 // then the export window's title, after a message box was answered. The end date typed stays.
+// The same test runs under a window manager too (WindowManager.* in CMakeLists.txt).
 TEST_P(ExportWindow, TheEndDateKeepsItsTextWhenTheWindowGetsTheFocusBack)
 {
     CTB_EXP_LANCTO_CONT *w = open();

@@ -122,6 +122,21 @@ TEST_F(ExportLock, AWriterHoldingTheDatabaseIsWaitedForABoundedTime)
     setExportLockWait(previous);
 }
 
+TEST_F(ExportLock, OnlyDigitsReachTheStatementAndEmptyWritesNothing)
+{
+    GravarBloqueioMovimento(QStringList{}, QStringLiteral("31/03/2026"));
+    try {
+        GravarBloqueioMovimento(QStringList{"1 OR 1=1"}, QStringLiteral("31/03/2026"));
+        FAIL() << "a branch that is no number reached the statement";
+    } catch (const RunTimeError &error) {
+        EXPECT_EQ(error.number(), ERRO_DADOS_USUARIO);
+        EXPECT_EQ(error.description(), msgMovimentoNaoBloqueado(msgProblemasBloqueio()));
+    }
+    EXPECT_EQ(db.rows("SELECT COUNT(*) FROM CTB_CONTROLE_EXPORTACAO"), QStringLiteral("0"));
+}
+
+} // namespace
+
 // A wait for another session's rows that lasts says so after a second and a half, in the words
 // the parameters window uses for its own wait, and stops saying it when the wait ends.
 TEST_F(ExportLock, AWaitThatLastsShowsTheWaitingCaptionUntilItEnds)
@@ -159,18 +174,3 @@ TEST_F(ExportLock, AWaitThatLastsShowsTheWaitingCaptionUntilItEnds)
     setExportLockWaitCaption(previousCaption);
     setExportLockWait(previous);
 }
-
-TEST_F(ExportLock, OnlyDigitsReachTheStatementAndEmptyWritesNothing)
-{
-    GravarBloqueioMovimento(QStringList{}, QStringLiteral("31/03/2026"));
-    try {
-        GravarBloqueioMovimento(QStringList{"1 OR 1=1"}, QStringLiteral("31/03/2026"));
-        FAIL() << "a branch that is no number reached the statement";
-    } catch (const RunTimeError &error) {
-        EXPECT_EQ(error.number(), ERRO_DADOS_USUARIO);
-        EXPECT_EQ(error.description(), msgMovimentoNaoBloqueado(msgProblemasBloqueio()));
-    }
-    EXPECT_EQ(db.rows("SELECT COUNT(*) FROM CTB_CONTROLE_EXPORTACAO"), QStringLiteral("0"));
-}
-
-} // namespace

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QEvent>
 #include <QPointF>
 #include <QString>
@@ -64,17 +67,6 @@ void queueWindowClose(QWidget *widget)
     input.queue();
 }
 
-bool activateThroughWindowSystem(QWidget *widget)
-{
-    QWindow *window = topLevelWindowOf(widget);
-    if (!window)
-        return false;
-    QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
-        window, Qt::ActiveWindowFocusReason);
-    QCoreApplication::processEvents();
-    return QApplication::activeWindow() == widget->window();
-}
-
 void WindowInput::click(QWidget *widget, QPoint at)
 {
     QWindow *window = topLevelWindowOf(widget);
@@ -120,4 +112,24 @@ void WindowInput::queue() const
 {
     for (const auto &step : mSteps)
         step();
+}
+
+bool activateThroughWindowSystem(QWidget *widget)
+{
+    QWindow *window = topLevelWindowOf(widget);
+    if (!window)
+        return false;
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // Under a real display the window manager does it, as for a clerk's click or Alt+Tab.
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window->winId())});
+    } else {
+        QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+            window, Qt::ActiveWindowFocusReason);
+    }
+    QDeadlineTimer deadline(5000);
+    do
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (QApplication::activeWindow() != widget->window() && !deadline.hasExpired());
+    return QApplication::activeWindow() == widget->window();
 }

@@ -30,11 +30,6 @@ void queueWindowKeys(QWidget *widget, const QString &text);
 // say) to the top-level window of `widget`, for the control with the focus.
 void queueWindowKey(QWidget *widget, Qt::Key key);
 
-// Tells the program, as the window system does when the user brings another window to the front
-// (a click on it, Alt+Tab), that the top-level window of `widget` is now the active one, and lets
-// the program take it in. Returns whether that window is then the application's active window.
-bool activateThroughWindowSystem(QWidget *widget);
-
 // Queues the close a window manager sends (its title bar's close box, Alt+F4) to the top-level
 // window of `widget`.
 void queueWindowClose(QWidget *widget);
@@ -55,3 +50,9 @@ public:
 private:
     std::vector<std::function<void()>> mSteps;
 };
+
+// Brings the top-level window of `widget` to the front as the user does (a click on it, Alt+Tab):
+// under a real display the window manager activates it (xdotool asks it), offscreen the window
+// system's activation is queued as the window system queues it; then the program takes it in.
+// Returns whether that window is then the application's active window.
+bool activateThroughWindowSystem(QWidget *widget);

@@ -42,11 +42,13 @@ public:
 private:
     void changed(QWidget *old, QWidget *now)
     {
+        // A window of the work area takes the focus itself on its way to its control (a click on
+        // its title): that is neither a control entered nor one left.
         QWidget *nowWindow = now ? focusWindowOf(now) : nullptr;
-        if (nowWindow)
+        if (nowWindow && now != nowWindow)
             mLeft.remove(nowWindow);
         QWidget *oldWindow = old ? focusWindowOf(old) : nullptr;
-        if (oldWindow && oldWindow != nowWindow)
+        if (oldWindow && oldWindow != nowWindow && old != oldWindow)
             mLeft.insert(oldWindow, QPointer<QWidget>(old));
         // Windows that went take their record with them.
         mLeft.removeIf([](const auto &entry) { return entry.key() == nullptr || entry.value().isNull(); });

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Runs a test program (the arguments: the program, then its own arguments) under a virtual display
+# with a window manager, on Qt's X11 platform: the windows a test brings to the front are
+# activated by the window manager itself (xdotool asks it), as a clerk's click or Alt+Tab does.
+# Exit 77 (skipped) when xvfb-run, openbox or xdotool is missing, unless QUENDRAL_REQUIRE_SERVICES
+# is set: then the missing tools are a failure. Otherwise the test program's own status.
+set -u
+
+test_name=under_window_manager
+. "$(dirname "$0")/display_session.sh"
+
+cat >"$work/session.sh" <<'SESSION'
+#!/usr/bin/env bash
+openbox >/dev/null 2>&1 &
+wm=$!
+for _ in $(seq 1 50); do xdotool search --class openbox >/dev/null 2>&1 && break; sleep 0.1; done
+sleep 0.5
+QT_QPA_PLATFORM=xcb "$@"
+status=$?
+kill "$wm" 2>/dev/null
+exit $status
+SESSION
+chmod +x "$work/session.sh"
+
+xvfb-run -a -s "-screen 0 1366x768x24" "$work/session.sh" "$@"
