@@ -179,21 +179,14 @@ DemoOptions monthOptions()
 
 void addSqlite()
 {
+    // Built through a connection of its own, which is closed again.
+    const std::unique_ptr<DbConnection> built =
+        benchsuite::openSqliteSuite(folder(), QStringLiteral("suite.sqlite"), monthOptions());
+    if (!built)
+        return;
     auto m = std::make_unique<Month>();
     m->name = QStringLiteral("Sqlite");
-    m->sqliteFile = folder().path() + QStringLiteral("/suite.sqlite");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-prosoft"));
-        db.setDatabaseName(m->sqliteFile);
-        QString error;
-        const bool built = db.open() && createSuiteDatabase(db, monthOptions(), &error);
-        db.close();
-        if (!built) {
-            std::fprintf(stderr, "bench_prosoft: no suite database: %s\n", qPrintable(error));
-            return;
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench-prosoft"));
+    m->sqliteFile = built->target().database;
     months().push_back(std::move(m));
 }
 
