@@ -1155,7 +1155,7 @@ ZembravelOutcome writeZembravelFile(const ReviewGridCells &grid, const Zembravel
     ZembravelOutcome outcome;
     ExportFile file(options.caminho);
     if (!file.open()) {
-        MsgInconsistencia(msgErroAbrirArquivoZembravel());
+        MsgInconsistencia(msgArquivoNaoGravado(msgErroAbrirArquivoZembravel(), file));
         return outcome;
     }
     // The shares, read as the month's other bulk reads.
@@ -1195,7 +1195,7 @@ ZembravelOutcome writeZembravelFile(const ReviewGridCells &grid, const Zembravel
         return fail([&] { tellFailedRead(msgErroLerRateio(grid.cell(falhou, ReviewCol::CdLanc)), true); });
     outcome.lines = file.lines();
     if (!file.commit())
-        return fail([] { MsgInconsistencia(msgErroGravarArquivo()); });
+        return fail([&] { MsgInconsistencia(msgArquivoNaoGravado(msgErroGravarArquivo(), file)); });
     if (progress)
         progress(0, rows);
     outcome.written = true;

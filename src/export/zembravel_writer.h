@@ -121,7 +121,6 @@ void ExportarLayoutZembravel(const ReviewGridCells &grid, ZembravelOptions optio
 
 // The closing messages and the zero-account texts.
 inline QString msgErroAbrirArquivoZembravel() { return QStringLiteral("Erro ao abrir o arquivo para exportação."); }
-inline QString msgErroGravarArquivo() { return QStringLiteral("Erro ao gravar o arquivo para exportação."); }
 // A share statement failed: the entry number of its row (column 8).
 QString msgErroLerRateio(const QString &cdLanc);
 // The company setting of the cost centres could not be read.

@@ -118,7 +118,10 @@ TEST_F(SimplifiedWriter, UnwritableFolder)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     EXPECT_EQ(ExportarLayoutSimplificado(options({1}, {2}), mSql, {}, runner()), SimplifiedResult::OpenFailed);
-    EXPECT_EQ(boxes.texts(), QStringList{msgErroAbrirArquivoSimplificado()});
+    EXPECT_EQ(boxes.texts(), QStringList{msgErroAbrirArquivoSimplificado()
+                                         + QStringLiteral("\r\nNão foi possível gravar o arquivo "
+                                                          "\"C:\\ExportacaoContabil\\Mov_01032026_a_31032026.txt\": "
+                                                          "uma parte do caminho é um arquivo, não uma pasta.")});
     EXPECT_TRUE(calls.isEmpty());
 }
 

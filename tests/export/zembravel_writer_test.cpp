@@ -21,6 +21,10 @@
 namespace {
 
 const QString kFile = QStringLiteral("C:\\ExportacaoContabil\\ZembravelTeste.txt");
+// What the writer says when a file stands where the export folder should be.
+const QString kNoFolder = msgErroAbrirArquivoZembravel()
+                          + QStringLiteral("\r\nNão foi possível gravar o arquivo \"C:\\ExportacaoContabil\\ZembravelTeste.txt\": "
+                                           "uma parte do caminho é um arquivo, não uma pasta.");
 
 ZembravelOptions options(bool reduzida = true, bool ignorar = false)
 {
@@ -505,7 +509,7 @@ TEST_F(ZembravelWriter, UnwritableFolderLeavesNoFile)
     ExportedItems items;
     const ZembravelOutcome out = writeZembravelFile(ReviewTableCells(QList<ReviewRow>{exampleRow()}), options(), items, {}, noShares);
     EXPECT_FALSE(out.written);
-    EXPECT_EQ(boxes.texts(), QStringList{msgErroAbrirArquivoZembravel()});
+    EXPECT_EQ(boxes.texts(), QStringList{kNoFolder});
     EXPECT_FALSE(QFile::exists(localFile(kFile)));
 }
 
@@ -681,7 +685,7 @@ TEST_F(ZembravelOnSuite, LocksTheFilesBranchesAndCloses)
     blocker.close();
     boxes.clear();
     ExportarLayoutZembravel(ReviewTableCells(rows), options(), items, {}, noShares);
-    EXPECT_EQ(boxes.texts(), QStringList{msgErroAbrirArquivoZembravel()});
+    EXPECT_EQ(boxes.texts(), QStringList{kNoFolder});
     EXPECT_EQ(db.rows("SELECT COUNT(*) FROM CTB_CONTROLE_EXPORTACAO"), QStringLiteral("0"));
 }
 
