@@ -481,7 +481,7 @@ using ShareKey = std::array<qint64, 3>;
 using SharesByKey = std::map<ShareKey, QList<ZembravelShare>>;
 
 // Rows of a set-wise statement are read into the lists of their keys; this many keys a statement.
-constexpr qsizetype kKeysPerStatement = 500;
+constexpr qsizetype kKeysPerStatement = 5000;
 
 QString numberList(const std::set<qint64> &numbers, std::set<qint64>::const_iterator from,
                    std::set<qint64>::const_iterator to)

@@ -16,16 +16,6 @@ namespace {
 const QString kZembravelFile = QStringLiteral("C:\\ExportacaoContabil\\ZembravelTeste.txt");
 const QString kSimplifiedFile = QStringLiteral("C:\\ExportacaoContabil\\Mov_01032026_a_31032026.txt");
 
-// Many rows, so that the file passes a few bytes long before it is kept.
-QList<ReviewRow> entryRows()
-{
-    QList<ReviewRow> rows;
-    for (int i = 0; i < 200; ++i)
-        rows << gridEntry("001", i % 2 ? "C" : "D", "05/03/2026", "1.234,50", "4321", "1.1.01", "NF 10/2026")
-                    .set(ReviewCol::NrDocumento, "889");
-    return rows;
-}
-
 // Runs the writer on its file; true when it wrote one.
 bool runZembravel()
 {
@@ -35,7 +25,8 @@ bool runZembravel()
     o.contaReduzida = true;
     o.regional = RegionalSettings::brazilian();
     ExportedItems items;
-    return writeZembravelFile(ReviewTableCells(entryRows()), o, items, {},
+    const QList<ReviewRow> rows{gridEntry("001", "D", "05/03/2026", "1.234,50", "4321", "1.1.01", "NF 10/2026")};
+    return writeZembravelFile(ReviewTableCells(rows), o, items, {},
                               [](const BoundStatement &) { return QList<ZembravelShare>(); })
         .written;
 }
@@ -49,26 +40,9 @@ bool runSimplified()
     o.dataInicial = QStringLiteral("01/03/2026");
     o.dataFinal = QStringLiteral("31/03/2026");
     o.regional = RegionalSettings::brazilian();
-    const QList<DbColumn> columns{{"Dt_Mov", DbType::Date},
-                                  {"COD_CONTA_DEBITO", DbType::Integer},
-                                  {"COD_CONTA_CREDITO", DbType::Integer},
-                                  {"Valor", DbType::Decimal},
-                                  {"COD_HISTORICO", DbType::Integer},
-                                  {"COMPLEMENTO_HISTORICO", DbType::Text},
-                                  {"INICIA_LOTE", DbType::Integer},
-                                  {"CODIGO_FILIAL", DbType::Integer},
-                                  {"CENTRO_DE_CUSTO_DEBITO", DbType::Integer},
-                                  {"CENTRO_DE_CUSTO_CREDITO", DbType::Integer}};
     QString mSql;
-    return ExportarLayoutSimplificado(o, mSql, {}, [&](Recordset &rs, const QString &) {
-               RecordsetValues values;
-               for (int i = 0; i < 200; ++i)
-                   for (QVariant v : {QVariant(QDate(2026, 3, 5)), QVariant(qint64(123)), QVariant(qint64(45)),
-                                      QVariant(QStringLiteral("1234.5000")), QVariant(qint64(7)),
-                                      QVariant(QStringLiteral("VENDA")), QVariant(qint64(1)), QVariant(qint64(2)),
-                                      QVariant(qint64(10)), QVariant(qint64(0))})
-                       values.push(std::move(v));
-               rs = Recordset(columns, std::move(values));
+    return ExportarLayoutSimplificado(o, mSql, {}, [](Recordset &rs, const QString &) {
+               rs = procedureRow(7, 2);
                return ProcedureRun::Rows;
            }) == SimplifiedResult::Written;
 }
@@ -100,7 +74,7 @@ TEST_P(WriterFileFailure, IsToldOnceWithTheFileAndTheCause)
     } repair{folder};
     std::optional<FileSizeLimit> limit;
     if (c.whileWriting) {
-        limit.emplace(64);
+        limit.emplace(16); // a line is longer
     } else if (!setImmutable(folder, true)) {
         // Permissions stop nobody when the tests run as root; an immutable folder stops everyone.
         reportMissingService(QStringLiteral("a file system and rights that make a folder immutable"));

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <atomic>
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -537,6 +538,30 @@ TEST_F(ZembravelWriter, ShareStatementsTakeCheckedValues)
 
 // ---- on the suite database ----------------------------------------------------------------------
 
+// Apportioned rows of the statements' kinds: a payable (entry 41, parcel 900), a bank movement
+// (entry 43, movement 77) and an instalment title (number 991234567 of 2026).
+std::tuple<GridRow, GridRow, GridRow> apportionedRows()
+{
+    GridRow payable = gridEntry("001", "D", "01/03/2026", "100,00", "9", "9", "A");
+    payable.set(ReviewCol::CdLanc, "41").set(ReviewCol::CodInterno, "900").set(ReviewCol::CdBcLanc, "");
+    GridRow bank = gridEntry("001", "D", "02/03/2026", "30,00", "9", "9", "A");
+    bank.set(ReviewCol::CdLanc, "43").set(ReviewCol::CodInterno, "0").set(ReviewCol::CdBcLanc, "77");
+    GridRow title = payable;
+    title.set(ReviewCol::TitParcelado, "1").set(ReviewCol::NumControleDuplicatas, "991234567").set(ReviewCol::AnoDp, "2026");
+    return {payable, bank, title};
+}
+
+// Shares as "account/cost centre/value", blank-separated, in their order or sorted.
+QString zembravelSharesText(const QList<ZembravelShare> &shares, bool sorted = false)
+{
+    QStringList out;
+    for (const ZembravelShare &s : shares)
+        out << s.conta + "/" + s.centroCusto + "/" + s.valor.toInvariantText();
+    if (sorted)
+        out.sort();
+    return out.join(' ');
+}
+
 class ZembravelOnSuite : public ::testing::Test {
 protected:
     void SetUp() override { QDir().mkpath(localFile(exportFolder())); }
@@ -562,19 +587,8 @@ TEST_F(ZembravelOnSuite, ShareStatementsReadTheApportionmentViews)
         " VALUES (1, 1, 41, 'D', 900, NULL, '991234567', 2026), (1, 1, 43, 'D', NULL, 77, NULL, NULL)",
         "INSERT INTO CTB_EXP_MOV_CENTRO_CUSTO VALUES (43, 10), (43, 20)",
     });
-    const auto sharesText = [](const QList<ZembravelShare> &shares) {
-        QStringList out;
-        for (const ZembravelShare &s : shares)
-            out << s.conta + "/" + s.centroCusto + "/" + s.valor.toInvariantText();
-        out.sort();
-        return out.join(' ');
-    };
-    GridRow payable = gridEntry("001", "D", "01/03/2026", "100,00", "9", "9", "A");
-    payable.set(ReviewCol::CdLanc, "41").set(ReviewCol::CodInterno, "900").set(ReviewCol::CdBcLanc, "");
-    GridRow bank = gridEntry("001", "D", "02/03/2026", "30,00", "9", "9", "A");
-    bank.set(ReviewCol::CdLanc, "43").set(ReviewCol::CodInterno, "0").set(ReviewCol::CdBcLanc, "77");
-    GridRow title = payable;
-    title.set(ReviewCol::TitParcelado, "1").set(ReviewCol::NumControleDuplicatas, "991234567").set(ReviewCol::AnoDp, "2026");
+    const auto sharesText = [](const QList<ZembravelShare> &shares) { return zembravelSharesText(shares, true); };
+    const auto [payable, bank, title] = apportionedRows();
     const QList<ReviewRow> rows{payable, bank, title};
     const ReviewTableCells cells(rows);
 
@@ -611,19 +625,9 @@ TEST_F(ZembravelOnSuite, SharesReadTogetherAreEachRowsOwnInTheOrderOfTheKeys)
         "INSERT INTO CTB_EXP_MOV_CENTRO_CUSTO VALUES (43, 20), (43, 10)",
     });
     const auto text = [](const std::optional<QList<ZembravelShare>> &shares) {
-        if (!shares)
-            return QStringLiteral("failed");
-        QStringList out;
-        for (const ZembravelShare &s : *shares)
-            out << s.conta + "/" + s.centroCusto + "/" + s.valor.toInvariantText();
-        return out.join(' ');
+        return shares ? zembravelSharesText(*shares) : QStringLiteral("failed");
     };
-    GridRow payable = gridEntry("001", "D", "01/03/2026", "100,00", "9", "9", "A");
-    payable.set(ReviewCol::CdLanc, "41").set(ReviewCol::CodInterno, "900").set(ReviewCol::CdBcLanc, "");
-    GridRow bank = gridEntry("001", "D", "02/03/2026", "30,00", "9", "9", "A");
-    bank.set(ReviewCol::CdLanc, "43").set(ReviewCol::CodInterno, "0").set(ReviewCol::CdBcLanc, "77");
-    GridRow title = payable;
-    title.set(ReviewCol::TitParcelado, "1").set(ReviewCol::NumControleDuplicatas, "991234567").set(ReviewCol::AnoDp, "2026");
+    const auto [payable, bank, title] = apportionedRows();
     GridRow lettered = title;
     lettered.set(ReviewCol::NumControleDuplicatas, "99A234567");
     GridRow noYear = title;

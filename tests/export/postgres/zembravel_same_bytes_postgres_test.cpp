@@ -26,18 +26,10 @@ protected:
         QString previous;
         for (const QString &group : {QStringLiteral("GRUPO SUL"), QStringLiteral("GRUPO NORTE"), QStringLiteral("GRUPO LOGISTICA")}) {
             SCOPED_TRACE(group.toStdString());
-            CTB_EXP_LANCTO_CONT *w = open();
+            CTB_EXP_LANCTO_CONT *w = searchMonthOfGroup(group, previous);
             if (!w)
                 return files;
-            if (!previous.isEmpty())
-                chooseGroup(w, previous, false);
             previous = group;
-            chooseGroup(w, group);
-            tickBranches(w, items(w->LST_FILIAL));
-            setPeriod(w, QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"));
-            clickButton(w->CMD_GERAR);
-            w->ChkTodosMovimentos->setChecked(true);
-            clickButton(w->CmdRealizarPesquisa);
             w->CHK_MSG->setChecked(true);
             boxes.clear();
             boxes.answerNext(MessageBoxAnswer::Yes);
