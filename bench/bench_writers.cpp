@@ -509,7 +509,17 @@ void BM_ZembravelExportFromSearch(benchmark::State &state, SuiteMonth *m)
         lines = out.lines;
     }
     const FlexGridCells cells(*m->grid);
-    m->statements = zembravelShareStatementsOfRows(cells, zembravelApportionedRows(cells, false));
+    const QList<int> apportioned = zembravelApportionedRows(cells, false);
+    m->statements = zembravelShareStatementsOfRows(cells, apportioned);
+    // The read of the shares alone, once more after the clock.
+    QElapsedTimer clock;
+    clock.start();
+    {
+        BulkReads bulk(gConexao.get());
+        benchmark::DoNotOptimize(readZembravelSharesOfRows(cells, apportioned));
+    }
+    state.counters["shares_read_ms"] = double(clock.nsecsElapsed()) / 1e6;
+    state.counters["apportioned_rows"] = double(apportioned.size());
     state.counters["lines"] = double(lines);
     state.counters["statements"] = double(m->statements.size());
 }
