@@ -46,8 +46,7 @@ BoundStatement zembravelSharesStatement(const ReviewGridCells &grid, int row, co
 // The shares of the entry rows `rows` (their indexes in `grid`), each row's as its own share
 // statement gives them, read set-wise: a few statements for all of them, each for a list of
 // entries or titles (rows whose title number is not made of digits run their own statement).
-// A row whose shares could not be read (its statement failed, or an earlier one, after which
-// nothing more is read) maps to nothing.
+// When a statement fails, nothing more is read and every row maps to nothing.
 using ZembravelShareSets = QHash<int, std::optional<QList<ZembravelShare>>>;
 ZembravelShareSets readZembravelSharesOfRows(const ReviewGridCells &grid, const QList<int> &rows,
                                              const RegionalSettings &rs = Regional::current());
