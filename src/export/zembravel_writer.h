@@ -101,8 +101,8 @@ struct ZembravelOutcome {
 
 // Opens the file, writes every entry row (zero-account warnings included), commits the file.
 // Records dates and branches both in the outcome and in the window's collections. On a file that
-// cannot be opened or written, or a share statement that fails: its message, no file, and the
-// window's collections as they were.
+// cannot be opened or written (its message followed by the file and the cause), or a share
+// statement that fails: its message, no file, and the window's collections as they were.
 ZembravelOutcome writeZembravelFile(const ReviewGridCells &grid, const ZembravelOptions &options, ExportedItems &exportados,
                                     const ExportProgress &progress = {}, const ZembravelShares &shares = {});
 
