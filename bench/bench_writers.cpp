@@ -14,9 +14,13 @@
 // says; the window's search of one group (GRUPO SUL) through AbreRecordset into the review grid
 // (BM_WindowSearch, the yardstick of the same run), then the Zembravel file from that grid with
 // every share statement run through the program's own share reader on the same connection
-// (gConexao, opened from VELMO2.INI as the program opens it). BM_ZembravelBareEquivalent runs the same share statements straight through the
-// driver (on PostgreSQL a libpq session, the road of the export's bulk reads; every value read) and writes the file's bytes in one durable write. Counters: the share
-// statements run and their mean time.
+// (gConexao, opened from VELMO2.INI as the program opens it), the shares of all apportioned rows
+// read together as the window reads them; BM_ZembravelExportOneByOne the same file with each
+// apportioned row's own share statement run as the writer comes to it. BM_ZembravelBareEquivalent
+// runs the export's share statements straight through the driver (on PostgreSQL a libpq session,
+// the road of the export's bulk reads; every value read) and writes the file's bytes in one
+// durable write. Counters: the share statements run (and, one by one, their mean time). Ratios of
+// medians: the export against the search, against the one-by-one road and against the bare side.
 #include "bench_main.h"
 #include "bench_grid_model.h"
 #include "bench_progress.h"
@@ -485,7 +489,8 @@ void BM_WindowSearch(benchmark::State &state, SuiteMonth *m)
     state.counters["work_rows"] = double(m->workRows);
 }
 
-// The Zembravel export from that grid, every share statement through the program's own reader.
+// The Zembravel export from that grid as the window runs it: the shares of every apportioned row
+// read together through the program's own reader. Counter: the share statements it runs.
 void BM_ZembravelExportFromSearch(benchmark::State &state, SuiteMonth *m)
 {
     if (!m->grid || !useMonth(*m)) {
@@ -493,12 +498,49 @@ void BM_ZembravelExportFromSearch(benchmark::State &state, SuiteMonth *m)
         return;
     }
     qint64 lines = 0;
+    for (auto _ : state) {
+        ExportedItems items;
+        ZembravelOptions options = zembravelOptions();
+        options.semAvisoContaZerada = true;   // the demo's accounts without a reduced number ask nothing
+        const ZembravelOutcome out =
+            writeZembravelFile(FlexGridCells(*m->grid), options, items, benchprogress::windowProgress());
+        if (!out.written)
+            state.SkipWithError("export failed");
+        lines = out.lines;
+    }
+    const FlexGridCells cells(*m->grid);
+    const QList<int> apportioned = zembravelApportionedRows(cells, false);
+    m->statements = zembravelShareStatementsOfRows(cells, apportioned);
+    // The read of the shares alone, once more after the clock.
+    QElapsedTimer clock;
+    clock.start();
+    {
+        BulkReads bulk(gConexao.get());
+        benchmark::DoNotOptimize(readZembravelSharesOfRows(cells, apportioned));
+    }
+    state.counters["shares_read_ms"] = double(clock.nsecsElapsed()) / 1e6;
+    state.counters["apportioned_rows"] = double(apportioned.size());
+    state.counters["lines"] = double(lines);
+    state.counters["statements"] = double(m->statements.size());
+}
+
+// The same export with each apportioned row's own share statement run when the writer comes to
+// it (the road the export took before its shares were read together). Counters: the statements
+// run and their mean time.
+void BM_ZembravelExportOneByOne(benchmark::State &state, SuiteMonth *m)
+{
+    if (!m->grid || !useMonth(*m)) {
+        state.SkipWithError("no search");
+        return;
+    }
+    qint64 lines = 0;
+    int statements = 0;
     double statementMs = 0;
     for (auto _ : state) {
-        m->statements.clear();
+        statements = 0;
         statementMs = 0;
         const ZembravelShareReader reader = [&](const BoundStatement &statement) {
-            m->statements << statement.text();
+            ++statements;
             QElapsedTimer clock;
             clock.start();
             std::optional<QList<ZembravelShare>> shares = readZembravelShares(statement);
@@ -507,7 +549,7 @@ void BM_ZembravelExportFromSearch(benchmark::State &state, SuiteMonth *m)
         };
         ExportedItems items;
         ZembravelOptions options = zembravelOptions();
-        options.semAvisoContaZerada = true;   // the demo's accounts without a reduced number ask nothing
+        options.semAvisoContaZerada = true;
         const ZembravelOutcome out =
             writeZembravelFile(FlexGridCells(*m->grid), options, items, benchprogress::windowProgress(), reader);
         if (!out.written)
@@ -515,26 +557,8 @@ void BM_ZembravelExportFromSearch(benchmark::State &state, SuiteMonth *m)
         lines = out.lines;
     }
     state.counters["lines"] = double(lines);
-    state.counters["statements"] = double(m->statements.size());
-    state.counters["ms_per_statement"] = m->statements.isEmpty() ? 0.0 : statementMs / double(m->statements.size());
-}
-
-// A marked statement ("?" for each value) with PostgreSQL's numbered markers ($1, $2, ...) in
-// their place; a "?" inside a quoted literal stays.
-QString numberedMarkers(const QString &marked)
-{
-    QString out;
-    int n = 0;
-    bool quoted = false;
-    for (const QChar c : marked) {
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        if (c == QLatin1Char('?') && !quoted)
-            out += QStringLiteral("$%1").arg(++n);
-        else
-            out += c;
-    }
-    return out;
+    state.counters["statements"] = double(statements);
+    state.counters["ms_per_statement"] = statements == 0 ? 0.0 : statementMs / double(statements);
 }
 
 // Reads a statement's rows to their end, every value read; false when it failed.
@@ -547,13 +571,11 @@ bool walkRows(QSqlQuery &query)
     return query.lastError().type() == QSqlError::NoError;
 }
 
-// The bare equivalent: the export's own share statements sent through the driver alone, each kind
-// prepared once as the export prepares it (SQLite: a statement prepared with its markers and the
-// values bound; PostgreSQL: on a libpq session, as the export's bulk reads send them, each kind
-// prepared once and run with its values),
-// every value read, and the file's bytes in one durable write. The statements and the bytes come
-// from one run of the export over the same grid before the clock, so the bare side depends on no
-// file or list another benchmark left.
+// The bare equivalent: the export's own share statements (those that read the shares of all its
+// apportioned rows together) sent through the driver alone (SQLite: a query; PostgreSQL: a libpq
+// session, as the export's bulk reads send them), every value read, and the file's bytes in one
+// durable write. The bytes come from one run of the export over the same grid before the clock,
+// so the bare side depends on no file another benchmark left.
 // A libpq session of the environment's server with the program connection's search path: the
 // road of the export's share statements on PostgreSQL (its bulk reads' second session).
 struct PlainSession {
@@ -600,36 +622,25 @@ void BM_ZembravelBareEquivalent(benchmark::State &state, SuiteMonth *m)
         state.SkipWithError("no search");
         return;
     }
-    QList<BoundStatement> statements;
+    // The statements and the bytes of one run of the export over the same grid.
     {
-        const ZembravelShareReader reader = [&](const BoundStatement &statement) {
-            statements << statement;
-            return readZembravelShares(statement);
-        };
         ExportedItems items;
         ZembravelOptions options = zembravelOptions();
         options.semAvisoContaZerada = true;
-        if (!writeZembravelFile(FlexGridCells(*m->grid), options, items, {}, reader).written) {
+        if (!writeZembravelFile(FlexGridCells(*m->grid), options, items).written) {
             state.SkipWithError("export failed");
             return;
         }
     }
+    const FlexGridCells cells(*m->grid);
+    const QStringList statements = zembravelShareStatementsOfRows(cells, zembravelApportionedRows(cells, false));
     const QByteArray bytes = fileBytes(kZembravel);
     QSqlDatabase db = gConexao->database();
     const bool pg = gConexao->dialect() == SqlDialect::PostgreSql;
-    // Each statement as the driver receives it: its kind's prepared text, or its own text where a
-    // value was no whole number.
-    struct Sent {
-        QString text;     // the driver's text: the marked form where bound
-        QVariantList values;
-        bool bound;
-    };
-    std::vector<Sent> sent;
-    for (const BoundStatement &statement : std::as_const(statements))
-        sent.push_back(statement.isBound() ? Sent{benchsuite::driverText(*gConexao, statement.marked()), statement.values(), true}
-                                           : Sent{benchsuite::driverText(*gConexao, statement.text()), {}, false});
-    std::map<QString, std::unique_ptr<QSqlQuery>> prepared; // SQLite: a query a kind
-    std::map<QString, QString> preparedNames;               // PostgreSQL: a prepared name a kind
+    // Each statement as the driver receives it.
+    QStringList sent;
+    for (const QString &statement : statements)
+        sent << benchsuite::driverText(*gConexao, statement);
     PlainSession plain;
     if (pg && !plain.open(gConexao->openRecordset(QStringLiteral("SHOW search_path")).value(0).toString())) {
         state.SkipWithError("no libpq session");
@@ -637,53 +648,15 @@ void BM_ZembravelBareEquivalent(benchmark::State &state, SuiteMonth *m)
     }
     const QString path = Paths::localPath(kZembravel) + QStringLiteral(".bare");
     for (auto _ : state) {
-        for (const Sent &statement : sent) {
+        for (const QString &statement : std::as_const(sent)) {
             bool ok = false;
-            if (pg && !statement.bound) {
-                ok = PlainSession::walk(PQexec(plain.connection, statement.text.toUtf8().constData()));
-            } else if (!statement.bound) {
+            if (pg) {
+                ok = PlainSession::walk(PQexec(plain.connection, statement.toUtf8().constData()));
+            } else {
                 QSqlQuery query(db);
                 query.setForwardOnly(true);
                 query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-                ok = query.exec(statement.text) && walkRows(query);
-            } else if (!pg) {
-                std::unique_ptr<QSqlQuery> &query = prepared[statement.text];
-                if (!query) {
-                    query = std::make_unique<QSqlQuery>(db);
-                    query->setForwardOnly(true);
-                    query->setNumericalPrecisionPolicy(QSql::HighPrecision);
-                    if (!query->prepare(statement.text)) {
-                        state.SkipWithError(qPrintable(query->lastError().text()));
-                        return;
-                    }
-                }
-                for (int i = 0; i < statement.values.size(); ++i)
-                    query->bindValue(i, statement.values.at(i));
-                ok = query->exec() && walkRows(*query);
-            } else {
-                QString &name = preparedNames[statement.text];
-                if (name.isEmpty()) {
-                    name = QStringLiteral("bench_bare_%1").arg(preparedNames.size());
-                    const std::vector<Oid> types(size_t(statement.values.size()), Oid(20)); // bigint
-                    PGresult *made = PQprepare(plain.connection, name.toUtf8().constData(),
-                                               numberedMarkers(statement.text).toUtf8().constData(),
-                                               int(types.size()), types.data());
-                    const bool madeOk = PQresultStatus(made) == PGRES_COMMAND_OK;
-                    PQclear(made);
-                    if (!madeOk) {
-                        state.SkipWithError(PQerrorMessage(plain.connection));
-                        return;
-                    }
-                }
-                std::vector<QByteArray> texts;
-                std::vector<const char *> values;
-                texts.reserve(size_t(statement.values.size()));
-                for (const QVariant &value : statement.values) {
-                    texts.push_back(QByteArray::number(value.toLongLong()));
-                    values.push_back(value.isNull() ? nullptr : texts.back().constData());
-                }
-                ok = PlainSession::walk(PQexecPrepared(plain.connection, name.toUtf8().constData(), int(values.size()),
-                                                       values.data(), nullptr, nullptr, 0));
+                ok = query.exec(statement) && walkRows(query);
             }
             if (!ok) {
                 state.SkipWithError("a share statement failed");
@@ -695,11 +668,9 @@ void BM_ZembravelBareEquivalent(benchmark::State &state, SuiteMonth *m)
             state.SkipWithError("write failed");
     }
     state.counters["statements"] = double(sent.size());
-    state.counters["prepared_kinds"] = double(pg ? preparedNames.size() : prepared.size());
-    prepared.clear();
 }
 
-void registerMonthBenchmarks()
+void registerMonthBenchmarks(benchsuite::BenchMain &bench)
 {
     static QTemporaryDir folder;
     addSqliteMonth(folder.path());
@@ -713,9 +684,16 @@ void registerMonthBenchmarks()
         benchmark::RegisterBenchmark(name("BM_ZembravelExportFromSearch").c_str(), BM_ZembravelExportFromSearch, month)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+        benchmark::RegisterBenchmark(name("BM_ZembravelExportOneByOne").c_str(), BM_ZembravelExportOneByOne, month)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         benchmark::RegisterBenchmark(name("BM_ZembravelBareEquivalent").c_str(), BM_ZembravelBareEquivalent, month)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+        bench.ratio(name("export_x_search"), name("BM_ZembravelExportFromSearch"), name("BM_WindowSearch"));
+        bench.ratio(name("one_by_one_x_search"), name("BM_ZembravelExportOneByOne"), name("BM_WindowSearch"));
+        bench.ratio(name("export_x_one_by_one"), name("BM_ZembravelExportFromSearch"), name("BM_ZembravelExportOneByOne"));
+        bench.ratio(name("export_x_bare"), name("BM_ZembravelExportFromSearch"), name("BM_ZembravelBareEquivalent"));
     }
 }
 
@@ -733,7 +711,7 @@ BENCHMARK(BM_SimplifiedOnePlainWrite)->Unit(benchmark::kMillisecond)->UseRealTim
 int main(int argc, char **argv)
 {
     benchsuite::BenchMain bench(argc, argv, {.suiteProcedures = true, .brazilian = true});
-    registerMonthBenchmarks();
+    registerMonthBenchmarks(bench);
     const int exitCode = bench.run();
     gConexao.reset();
     if (!months().empty() && !qEnvironmentVariableIsEmpty("QUENDRAL_PG_HOST"))

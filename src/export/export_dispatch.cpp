@@ -6,6 +6,7 @@
 #include "common/message_boxes.h"
 #include "common/text_routines.h"
 #include "platform/core/run_time_error.h"
+#include "platform/files/export_file.h"
 #include "platform/files/write_failure.h"
 #include "platform/system/paths.h"
 #include "platform/text/vb_format.h"
@@ -284,3 +285,8 @@ void exportarArquivoContabil(const ExportRequest &request, const ExportCalls &ca
     }
 }
 
+
+QString msgArquivoNaoGravado(const QString &frase, const ExportFile &file)
+{
+    return frase + QStringLiteral("\r\n") + WriteFailure::message(file.localPath(), file.errorNumber());
+}

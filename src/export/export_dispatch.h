@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+class ExportFile;
+
 class Recordset;
 
 // ---- what the writers share ------------------------------------------------------------------
@@ -154,4 +156,10 @@ inline QString msgCaminhoNaoEncontrado() { return QStringLiteral("Caminho não e
 QString msgPesquisaCorrespondente(bool temporaria);
 inline QString msgInformeEmpresa() { return QStringLiteral("Informe o codigo da empresa no AC contábil"); }
 // A run that a database or library error ended (its text goes under the box's details).
+// The writers' sentence for a file whose lines could not be kept.
+inline QString msgErroGravarArquivo() { return QStringLiteral("Erro ao gravar o arquivo para exportação."); }
+// A writer's own sentence about a file it could not open or keep, then the file named in its
+// Windows form with the cause the system gave ("Não foi possível gravar o arquivo "C:\...": a
+// pasta não existe."), on the next line. Every export writer tells its file's failures so.
+QString msgArquivoNaoGravado(const QString &frase, const ExportFile &file);
 inline QString msgExportacaoNaoConcluida() { return QStringLiteral("Não foi possível concluir a exportação."); }

@@ -309,7 +309,7 @@ SimplifiedResult ExportarLayoutSimplificado(const SimplifiedOptions &options, QS
 {
     ExportFile file(options.caminho);
     if (!file.open()) {
-        MsgInconsistencia(msgErroAbrirArquivoSimplificado());
+        MsgInconsistencia(msgArquivoNaoGravado(msgErroAbrirArquivoSimplificado(), file));
         return SimplifiedResult::OpenFailed;
     }
     if (progress)
@@ -345,7 +345,7 @@ SimplifiedResult ExportarLayoutSimplificado(const SimplifiedOptions &options, QS
     if (progress)
         progress(0, 0);
     if (!committed) {
-        MsgInconsistencia(QStringLiteral("Erro ao gravar o arquivo para exportação."));
+        MsgInconsistencia(msgArquivoNaoGravado(msgErroGravarArquivo(), file));
         return SimplifiedResult::WriteFailed;
     }
     if (lines == 0) {

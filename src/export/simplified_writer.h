@@ -40,9 +40,10 @@ void appendSimplifiedLines(ExportFile &file, const Recordset &rs, const Regional
 enum class SimplifiedResult { Written, NoData, OpenFailed, CallFailed, WriteFailed };
 
 // ExportarLayoutSimplificado: the calls in order, the lines, the file committed only when every
-// call ran; the messages ("Erro ao abrir o arquivo para exportação !", "Não há dados para geração
-// de arquivo, neste movimento.", "Arquivo gerado com sucesso!", or the failure of a call, after
-// which no file is kept). `mSql` receives each call's text.
+// call ran; the messages ("Erro ao abrir o arquivo para exportação !" or "Erro ao gravar o arquivo
+// para exportação.", each followed by the file and the cause, "Não há dados para geração de
+// arquivo, neste movimento.", "Arquivo gerado com sucesso!", or the failure of a call, after which
+// no file is kept). `mSql` receives each call's text.
 SimplifiedResult ExportarLayoutSimplificado(const SimplifiedOptions &options, QString &mSql,
                                             const ExportProgress &progress = {},
                                             const SimplifiedRunner &runner = runSimplifiedCall);

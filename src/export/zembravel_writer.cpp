@@ -18,12 +18,15 @@
 #include <QSemaphore>
 #include <QThreadPool>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <exception>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -241,19 +244,6 @@ std::optional<qint64> statementWholeNumber(const QString &cell, const RegionalSe
     return value->units() / Money::UnitsPerWhole;
 }
 
-// The last seven characters of the title number: bare when they are digits, else a text literal.
-void addTitleNumber(BoundStatement &statement, const QString &cell)
-{
-    const QString tail = cell.right(7);
-    bool digits = !tail.isEmpty();
-    for (QChar c : tail)
-        digits = digits && c.unicode() >= u'0' && c.unicode() <= u'9';
-    if (digits)
-        statement.wholeNumber(tail.toLongLong(), tail);
-    else
-        statement.literal(sqlTextLiteral(tail));
-}
-
 // Texts seen before, looked up by view: a row's date and branch are checked without a text of
 // their own.
 template <class Cells>
@@ -385,73 +375,330 @@ std::optional<QList<ZembravelShare>> readZembravelShares(const BoundStatement &s
     return zembravelSharesOf(rs);
 }
 
-QList<ZembravelShare> zembravelSharesOf(const Recordset &rs)
-{
-    QList<ZembravelShare> shares;
-    const int valor = rs.fieldIndex(QStringLiteral("VLR_RAT"));
-    const int centro = rs.fieldIndex(QStringLiteral("CD_CENTRO_CTB_REDU"));
-    const int conta = rs.fieldIndex(QStringLiteral("CD_CNT_CTB_RED"));
-    for (int r = 0; r < rs.recordCount(); ++r) {
+namespace {
+
+// The columns of a share statement's row that make the share.
+struct ShareColumns {
+    int valor, centro, conta;
+    explicit ShareColumns(const Recordset &rs)
+        : valor(rs.fieldIndex(QStringLiteral("VLR_RAT"))), centro(rs.fieldIndex(QStringLiteral("CD_CENTRO_CTB_REDU"))),
+          conta(rs.fieldIndex(QStringLiteral("CD_CNT_CTB_RED")))
+    {
+    }
+    ZembravelShare at(const Recordset &rs, int r) const
+    {
         ZembravelShare share;
         share.valor = Money::fromVariant(rs.valueAt(r, valor)).value_or(Money());
         share.centroCusto = RegionalFormat::plainText(rs.valueAt(r, centro));
         share.conta = RegionalFormat::plainText(rs.valueAt(r, conta));
-        shares << share;
+        return share;
     }
+};
+
+// The share statements, in pieces shared by a row's own statement and the set-wise statements of
+// many rows, so that both select the same rows and give them in the same order.
+//
+// Instalment title: the title's expense shares, each with the cost centres of the title's parcels
+// (the same centre of several parcels once). The shares that select the same values are one share
+// (as distinct rows); they come in the order of the share table's key: the expense item, then the
+// cost centre.
+const QString kTitleSelect = QStringLiteral(" V.VLR_RAT_DESP AS VLR_RAT,"
+                                            " ISNULL(V2.CD_CENTRO_CTB_REDU, 0) AS CD_CENTRO_CTB_REDU,"
+                                            " 0 AS BANCARIO,"
+                                            " V.CD_CNT_CTB_RED"
+                                            " FROM V_PG_DESP_RAT_CONTAS_PAGAR_CONTABIL V"
+                                            " LEFT JOIN V_PG_DESP_RAT_CONTAS_CENTRO_CUSTO_PAGAR_CONTABIL V2 ON"
+                                            " V2.CD_EMP = V.CD_EMP"
+                                            " AND V2.CD_FILIAL = V.CD_FILIAL"
+                                            " AND V2.DT_CAD = V.DT_CAD"
+                                            " AND V2.CD_DESP_REC = V.CD_DESP_REC"
+                                            " AND V2.NR_NF = V.NR_NF"
+                                            " AND V2.CD_FORN = V.CD_FORN"
+                                            " AND V2.NR_DP = V.NR_DP");
+const QString kTitleGroup = QStringLiteral("V.VLR_RAT_DESP, ISNULL(V2.CD_CENTRO_CTB_REDU, 0), V.CD_CNT_CTB_RED");
+const QString kTitleOrder = QStringLiteral("MIN(V.CD_EMP), MIN(V.CD_DESP_REC), MIN(V2.CD_CENTRO_CTB), ") + kTitleGroup;
+
+// Otherwise the payable's cost-centre shares (the parcel, its expense item and cost centre), then
+// the bank movement's (the movement, its item and cost centre); a share met through both sides of
+// the entry comes once for each side, the credit side's first.
+const QString kPayableSelect = QStringLiteral(" VLR_RAT_CENTRO_CUSTO AS VLR_RAT,"
+                                              " V.CD_CENTRO_CTB_REDU,"
+                                              " 0 AS BANCARIO,"
+                                              " V.CD_CNT_CTB_RED,"
+                                              " V.CD_PG_CRED AS ORDEM_1, V.CD_DESP_REC AS ORDEM_2, V.CD_CENTRO_CTB AS ORDEM_3,"
+                                              " CTB_EXP_MOV.TP_TRANSA AS ORDEM_4"
+                                              " FROM CTB_EXP_MOV INNER JOIN V_PG_DESP_RAT_CONTAS_CENTRO_CUSTO_PAGAR_CONTABIL V ON"
+                                              " V.CD_EMP = CTB_EXP_MOV.CD_EMP"
+                                              " AND V.CD_FILIAL = CTB_EXP_MOV.CD_FILIAL"
+                                              " AND V.CD_PG_CRED = CTB_EXP_MOV.COD_INTERNO");
+const QString kBankSelect = QStringLiteral(" VLR_DESP AS VLR_RAT,"
+                                           " V.CD_CENTRO_CTB_REDU,"
+                                           " 1 AS BANCARIO,"
+                                           " V.CD_CNT_CTB_RED,"
+                                           " V.CD_BC_LANC AS ORDEM_1, V.CD_DESP_REC AS ORDEM_2, V.CD_CENTRO_CTB AS ORDEM_3,"
+                                           " CTB_EXP_MOV.TP_TRANSA AS ORDEM_4"
+                                           " FROM CTB_EXP_MOV INNER JOIN CTB_EXP_MOV_CENTRO_CUSTO ON"
+                                           " CTB_EXP_MOV.CD_LANC = CTB_EXP_MOV_CENTRO_CUSTO.CD_LANC"
+                                           " INNER JOIN V_PG_DESP_RAT_CONTAS_CENTRO_CUSTO_BANCARIO_CONTABIL V ON"
+                                           " V.CD_CENTRO_CTB = CTB_EXP_MOV_CENTRO_CUSTO.CD_CENTRO_CTB"
+                                           " AND V.CD_BC_LANC = CTB_EXP_MOV.CD_BC_LANC");
+const QString kEntryOrder = QStringLiteral("ORDEM_1, ORDEM_2, ORDEM_3, ORDEM_4");
+
+// What a row's share statement selects on, read from its cells as the statement reads them.
+struct ShareKeys {
+    bool titulo = false;
+    // Instalment title: branch, the title number's last seven characters (`nrDp` when they are
+    // digits) and year.
+    std::optional<qint64> filial, nrDp, ano;
+    QString nrDpTexto;
+    // Otherwise: internal code, entry number and bank entry.
+    std::optional<qint64> codInterno, lanc, bcLanc;
+};
+
+ShareKeys shareKeys(const ReviewGridCells &grid, int row, const RegionalSettings &rs)
+{
+    const auto number = [&](int column) { return statementWholeNumber(grid.cell(row, column), rs); };
+    ShareKeys k;
+    k.titulo = cellNumber(grid.cell(row, ReviewCol::TitParcelado), rs) != Money();
+    if (k.titulo) {
+        k.filial = number(ReviewCol::Filial);
+        k.nrDpTexto = grid.cell(row, ReviewCol::NumControleDuplicatas).right(7);
+        bool digits = !k.nrDpTexto.isEmpty();
+        for (QChar c : std::as_const(k.nrDpTexto))
+            digits = digits && c.unicode() >= u'0' && c.unicode() <= u'9';
+        if (digits)
+            k.nrDp = k.nrDpTexto.toLongLong();
+        k.ano = number(ReviewCol::AnoDp);
+    } else {
+        k.codInterno = number(ReviewCol::CodInterno);
+        k.lanc = number(ReviewCol::CdLanc);
+        k.bcLanc = number(ReviewCol::CdBcLanc);
+    }
+    return k;
+}
+
+using ShareKey = std::array<qint64, 3>;
+using SharesByKey = std::map<ShareKey, QList<ZembravelShare>>;
+
+// Rows of a set-wise statement are read into the lists of their keys; this many keys a statement.
+constexpr qsizetype kKeysPerStatement = 5000;
+
+QString numberList(const std::set<qint64> &numbers, std::set<qint64>::const_iterator from,
+                   std::set<qint64>::const_iterator to)
+{
+    QString out;
+    for (auto it = from; it != to; ++it) {
+        if (!out.isEmpty())
+            out += QLatin1Char(',');
+        out += QString::number(*it);
+    }
+    return out;
+}
+
+QString numberList(const std::set<qint64> &numbers)
+{
+    return numberList(numbers, numbers.cbegin(), numbers.cend());
+}
+
+// The set-wise statements of rows and how their rows are keyed back to the grid's rows.
+struct SharePlan {
+    struct Statement {
+        QString text;
+        bool titulo;
+    };
+    QList<Statement> statements;
+    QList<int> ownStatement; // rows whose title number is not made of digits
+    QHash<int, ShareKeys> keys;
+};
+
+SharePlan sharePlan(const ReviewGridCells &grid, const QList<int> &rows, const RegionalSettings &rs)
+{
+    SharePlan plan;
+    std::set<qint64> lancs, titulos, filiais, anos;
+    for (int row : rows) {
+        const ShareKeys k = shareKeys(grid, row, rs);
+        plan.keys.insert(row, k);
+        if (k.titulo && !k.nrDp) {
+            plan.ownStatement << row;
+        } else if (k.titulo) {
+            // A key that is NULL matches nothing: the row has no share.
+            if (k.filial && k.ano) {
+                titulos.insert(*k.nrDp);
+                filiais.insert(*k.filial);
+                anos.insert(*k.ano);
+            }
+        } else if (k.lanc) {
+            lancs.insert(*k.lanc);
+        }
+    }
+    for (auto from = titulos.cbegin(); from != titulos.cend();) {
+        auto to = from;
+        for (qsizetype n = 0; n < kKeysPerStatement && to != titulos.cend(); ++n)
+            ++to;
+        plan.statements << SharePlan::Statement{
+            QStringLiteral("SELECT V.CD_FILIAL AS CHAVE_1, V.NR_DP AS CHAVE_2, V.ANO AS CHAVE_3,") + kTitleSelect
+                + QStringLiteral(" WHERE V.CD_FILIAL IN (%1) AND V.NR_DP IN (%2) AND V.ANO IN (%3)")
+                      .arg(numberList(filiais), numberList(titulos, from, to), numberList(anos))
+                + QStringLiteral(" GROUP BY V.CD_FILIAL, V.NR_DP, V.ANO, ") + kTitleGroup
+                + QStringLiteral(" ORDER BY V.CD_FILIAL, V.NR_DP, V.ANO, ") + kTitleOrder,
+            true};
+        from = to;
+    }
+    for (auto from = lancs.cbegin(); from != lancs.cend();) {
+        auto to = from;
+        for (qsizetype n = 0; n < kKeysPerStatement && to != lancs.cend(); ++n)
+            ++to;
+        const QString list = numberList(lancs, from, to);
+        plan.statements << SharePlan::Statement{
+            QStringLiteral("SELECT CTB_EXP_MOV.COD_INTERNO AS CHAVE_1, CTB_EXP_MOV.CD_LANC AS CHAVE_2,") + kPayableSelect
+                + QStringLiteral(" WHERE CTB_EXP_MOV.CD_LANC IN (%1) AND V.PARC = 1").arg(list)
+                + QStringLiteral(" UNION ALL SELECT CTB_EXP_MOV.CD_LANC AS CHAVE_1, CTB_EXP_MOV.CD_BC_LANC AS CHAVE_2,")
+                + kBankSelect + QStringLiteral(" WHERE CTB_EXP_MOV.CD_LANC IN (%1)").arg(list)
+                + QStringLiteral(" ORDER BY BANCARIO, CHAVE_1, CHAVE_2, ") + kEntryOrder,
+            false};
+        from = to;
+    }
+    return plan;
+}
+
+} // namespace
+
+QList<ZembravelShare> zembravelSharesOf(const Recordset &rs)
+{
+    QList<ZembravelShare> shares;
+    const ShareColumns columns(rs);
+    for (int r = 0; r < rs.recordCount(); ++r)
+        shares << columns.at(rs, r);
     return shares;
 }
 
 BoundStatement zembravelSharesStatement(const ReviewGridCells &grid, int row, const RegionalSettings &rs)
 {
-    const auto number = [&](int column) { return statementWholeNumber(grid.cell(row, column), rs); };
+    const ShareKeys k = shareKeys(grid, row, rs);
     BoundStatement statement;
-    if (cellNumber(grid.cell(row, ReviewCol::TitParcelado), rs) != Money()) {
-        statement << QStringLiteral(" SELECT DISTINCT V.VLR_RAT_DESP AS VLR_RAT,"
-                                    " ISNULL(V2.CD_CENTRO_CTB_REDU, 0) AS CD_CENTRO_CTB_REDU,"
-                                    " 0 AS BANCARIO,"
-                                    " V.CD_CNT_CTB_RED"
-                                    " FROM V_PG_DESP_RAT_CONTAS_PAGAR_CONTABIL V"
-                                    " LEFT JOIN V_PG_DESP_RAT_CONTAS_CENTRO_CUSTO_PAGAR_CONTABIL V2 ON"
-                                    " V2.CD_EMP = V.CD_EMP"
-                                    " AND V2.CD_FILIAL = V.CD_FILIAL"
-                                    " AND V2.DT_CAD = V.DT_CAD"
-                                    " AND V2.CD_DESP_REC = V.CD_DESP_REC"
-                                    " AND V2.NR_NF = V.NR_NF"
-                                    " AND V2.CD_FORN = V.CD_FORN"
-                                    " AND V2.NR_DP = V.NR_DP"
-                                    " WHERE V.CD_FILIAL = ");
-        statement.wholeNumber(number(ReviewCol::Filial)) << QStringLiteral(" AND V.NR_DP = ");
-        addTitleNumber(statement, grid.cell(row, ReviewCol::NumControleDuplicatas));
+    if (k.titulo) {
+        statement << QStringLiteral(" SELECT") + kTitleSelect + QStringLiteral(" WHERE V.CD_FILIAL = ");
+        statement.wholeNumber(k.filial) << QStringLiteral(" AND V.NR_DP = ");
+        if (k.nrDp)
+            statement.wholeNumber(k.nrDp, k.nrDpTexto);
+        else
+            statement.literal(sqlTextLiteral(k.nrDpTexto));
         statement << QStringLiteral(" AND V.ANO = ");
-        statement.wholeNumber(number(ReviewCol::AnoDp));
+        statement.wholeNumber(k.ano);
+        statement << QStringLiteral(" GROUP BY ") + kTitleGroup + QStringLiteral(" ORDER BY ") + kTitleOrder;
         return statement;
     }
-    const std::optional<qint64> lanc = number(ReviewCol::CdLanc);
-    statement << QStringLiteral(" SELECT VLR_RAT_CENTRO_CUSTO AS VLR_RAT,"
-                                " V.CD_CENTRO_CTB_REDU,"
-                                " 0 AS BANCARIO,"
-                                " V.CD_CNT_CTB_RED"
-                                " FROM CTB_EXP_MOV INNER JOIN V_PG_DESP_RAT_CONTAS_CENTRO_CUSTO_PAGAR_CONTABIL V ON"
-                                " V.CD_EMP = CTB_EXP_MOV.CD_EMP"
-                                " AND V.CD_FILIAL = CTB_EXP_MOV.CD_FILIAL"
-                                " AND V.CD_PG_CRED = CTB_EXP_MOV.COD_INTERNO"
-                                " WHERE CTB_EXP_MOV.COD_INTERNO = ");
-    statement.wholeNumber(number(ReviewCol::CodInterno)) << QStringLiteral(" AND CTB_EXP_MOV.CD_LANC = ");
-    statement.wholeNumber(lanc) << QStringLiteral(" AND V.PARC = 1"
-                                                  " UNION ALL "
-                                                  " SELECT VLR_DESP AS VLR_RAT,"
-                                                  " V.CD_CENTRO_CTB_REDU,"
-                                                  " 1 AS BANCARIO,"
-                                                  " V.CD_CNT_CTB_RED"
-                                                  " FROM CTB_EXP_MOV INNER JOIN CTB_EXP_MOV_CENTRO_CUSTO ON"
-                                                  " CTB_EXP_MOV.CD_LANC = CTB_EXP_MOV_CENTRO_CUSTO.CD_LANC"
-                                                  " INNER JOIN V_PG_DESP_RAT_CONTAS_CENTRO_CUSTO_BANCARIO_CONTABIL V ON"
-                                                  " V.CD_CENTRO_CTB = CTB_EXP_MOV_CENTRO_CUSTO.CD_CENTRO_CTB"
-                                                  " AND V.CD_BC_LANC = CTB_EXP_MOV.CD_BC_LANC"
-                                                  " WHERE CTB_EXP_MOV.CD_LANC = ");
-    statement.wholeNumber(lanc) << QStringLiteral(" AND CTB_EXP_MOV.CD_BC_LANC = ");
-    statement.wholeNumber(number(ReviewCol::CdBcLanc));
+    statement << QStringLiteral(" SELECT") + kPayableSelect + QStringLiteral(" WHERE CTB_EXP_MOV.COD_INTERNO = ");
+    statement.wholeNumber(k.codInterno) << QStringLiteral(" AND CTB_EXP_MOV.CD_LANC = ");
+    statement.wholeNumber(k.lanc) << QStringLiteral(" AND V.PARC = 1 UNION ALL SELECT") + kBankSelect
+                                         + QStringLiteral(" WHERE CTB_EXP_MOV.CD_LANC = ");
+    statement.wholeNumber(k.lanc) << QStringLiteral(" AND CTB_EXP_MOV.CD_BC_LANC = ");
+    statement.wholeNumber(k.bcLanc);
+    statement << QStringLiteral(" ORDER BY BANCARIO, ") + kEntryOrder;
     return statement;
+}
+
+QStringList zembravelShareStatementsOfRows(const ReviewGridCells &grid, const QList<int> &rows, const RegionalSettings &rs)
+{
+    const SharePlan plan = sharePlan(grid, rows, rs);
+    QStringList out;
+    for (const SharePlan::Statement &statement : plan.statements)
+        out << statement.text;
+    for (int row : plan.ownStatement)
+        out << zembravelSharesStatement(grid, row, rs).text();
+    return out;
+}
+
+ZembravelShareSets readZembravelSharesOfRows(const ReviewGridCells &grid, const QList<int> &rows, const RegionalSettings &rs)
+{
+    const SharePlan plan = sharePlan(grid, rows, rs);
+    SharesByKey titulos, pagar, banco;
+    bool failed = false;
+    for (const SharePlan::Statement &statement : plan.statements) {
+        Recordset found;
+        if (!AbreRecordset(found, QString(), QString(), QString(), QString(), false, true, statement.text, false)) {
+            if (lastRecordsetOpenFailed()) {
+                failed = true;
+                break;
+            }
+            continue;
+        }
+        const ShareColumns columns(found);
+        const int bancario = found.fieldIndex(QStringLiteral("BANCARIO"));
+        int chave[3];
+        for (int c = 0; c < 3; ++c)
+            chave[c] = found.fieldIndex(QStringLiteral("CHAVE_%1").arg(c + 1));
+        for (int r = 0; r < found.recordCount(); ++r) {
+            ShareKey key{0, 0, 0};
+            bool null = false;
+            for (int c = 0; c < (statement.titulo ? 3 : 2); ++c) {
+                const QVariant v = found.valueAt(r, chave[c]);
+                null = null || v.isNull();
+                key[size_t(c)] = v.toLongLong();
+            }
+            if (null)
+                continue;
+            SharesByKey &into = statement.titulo ? titulos : found.valueAt(r, bancario).toInt() == 0 ? pagar : banco;
+            into[key] << columns.at(found, r);
+        }
+    }
+    ZembravelShareSets out;
+    const auto of = [](const SharesByKey &shares, const std::optional<qint64> &a, const std::optional<qint64> &b,
+                       const std::optional<qint64> &c) {
+        if (!a || !b || !c)
+            return QList<ZembravelShare>();
+        const auto it = shares.find(ShareKey{*a, *b, *c});
+        return it == shares.end() ? QList<ZembravelShare>() : it->second;
+    };
+    const std::optional<qint64> none = 0;
+    for (int row : rows) {
+        if (failed) {
+            out.insert(row, std::nullopt);
+            continue;
+        }
+        const ShareKeys &k = plan.keys[row];
+        if (k.titulo && !k.nrDp) {
+            std::optional<QList<ZembravelShare>> own = readZembravelShares(zembravelSharesStatement(grid, row, rs));
+            if (!own)
+                failed = true;
+            out.insert(row, own);
+        } else if (k.titulo) {
+            out.insert(row, of(titulos, k.filial, k.nrDp, k.ano));
+        } else {
+            out.insert(row, of(pagar, k.codInterno, k.lanc, none) + of(banco, k.lanc, k.bcLanc, none));
+        }
+    }
+    if (failed) {
+        for (auto it = out.begin(); it != out.end(); ++it)
+            *it = std::nullopt;
+    }
+    return out;
+}
+
+QList<int> zembravelApportionedRows(const ReviewGridCells &grid, bool ignorarCentroCusto)
+{
+    QList<int> rows;
+    if (ignorarCentroCusto)
+        return rows;
+    const int cols[2] = {ReviewCol::Filial, ReviewCol::CentroCusto};
+    const int count = grid.rowCount();
+    if (grid.hasUtf8Cells()) {
+        QByteArrayView v[2];
+        for (int r = 0; r < count; ++r) {
+            grid.cellUtf8Views(r, cols, 2, v);
+            if (!v[0].isEmpty() && is(v[1], QLatin1String("Sim")))
+                rows << r;
+        }
+    } else {
+        QStringView v[2];
+        QString buffer;
+        for (int r = 0; r < count; ++r) {
+            grid.cellViews(r, cols, 2, v, buffer);
+            if (!v[0].isEmpty() && is(v[1], QLatin1String("Sim")))
+                rows << r;
+        }
+    }
+    return rows;
 }
 
 QString zeroAccountWarning(const QString &filialCell, const QString &historico, const QString &valorCampo,
@@ -689,6 +936,31 @@ private:
     int mCellCount = CellCount;
 };
 
+// The shares of the rows the writer asks for: read set-wise for every apportioned row before the
+// rows are written, or each row's own statement handed to the source's reader when it is asked.
+class RowShares {
+public:
+    RowShares(const ZembravelShares &source, const ReviewGridCells &grid, const ZembravelOptions &options)
+        : mSource(source), mGrid(grid), mRs(options.regional)
+    {
+        if (!mSource.oneByOne())
+            mRead = readZembravelSharesOfRows(grid, zembravelApportionedRows(grid, options.ignorarCentroCusto), mRs);
+    }
+    // Nothing when they could not be read.
+    std::optional<QList<ZembravelShare>> of(int row) const
+    {
+        if (mSource.oneByOne())
+            return mSource.oneByOne()(zembravelSharesStatement(mGrid, row, mRs));
+        return mRead.value(row, QList<ZembravelShare>());
+    }
+
+private:
+    const ZembravelShares &mSource;
+    const ReviewGridCells &mGrid;
+    const RegionalSettings &mRs;
+    ZembravelShareSets mRead;
+};
+
 // Rows of the grid settled together before their lines are formatted.
 constexpr int kWindowRows = 16384;
 
@@ -702,7 +974,7 @@ constexpr int kWindowRows = 16384;
 template <class Cells>
 int writeEntryRows(Cells &cells, const ReviewGridCells &grid, const ZembravelOptions &options, ExportFile &file,
                     ZembravelOutcome &outcome, ExportedItems &exportados, const ExportProgress &progress,
-                    const ZembravelShareReader &shares, bool parallel)
+                    RowShares &shares, bool parallel)
 {
     using Lines = EntryLines<Cells>;
     const RegionalSettings &rs = options.regional;
@@ -789,7 +1061,7 @@ int writeEntryRows(Cells &cells, const ReviewGridCells &grid, const ZembravelOpt
             int linhaPartes = -1;
             QList<ZembravelShare> partes;
             if (rateio && r != semPartes) {
-                std::optional<QList<ZembravelShare>> lidas = shares(zembravelSharesStatement(grid, r, rs));
+                std::optional<QList<ZembravelShare>> lidas = shares.of(r);
                 if (!lidas)
                     return r;
                 if (!lidas->isEmpty()) {
@@ -802,7 +1074,7 @@ int writeEntryRows(Cells &cells, const ReviewGridCells &grid, const ZembravelOpt
                 if (is(cells.extra(outroLado, ReviewCol::CentroCusto, Lines::ExtraProximoRateio), QLatin1String("Sim"))
                     && Cells::equal(cells.extra(outroLado, ReviewCol::CdLanc, Lines::ExtraProximoLanc), lanc)
                     && !grid.cellIsEmpty(outroLado, ReviewCol::Filial)) {
-                    std::optional<QList<ZembravelShare>> lidas = shares(zembravelSharesStatement(grid, outroLado, rs));
+                    std::optional<QList<ZembravelShare>> lidas = shares.of(outroLado);
                     if (!lidas)
                         return outroLado;
                     if (lidas->isEmpty()) {
@@ -878,15 +1150,15 @@ void tellFailedRead(const QString &message, bool afterItsDialog)
 } // namespace
 
 ZembravelOutcome writeZembravelFile(const ReviewGridCells &grid, const ZembravelOptions &options, ExportedItems &exportados,
-                                    const ExportProgress &progress, const ZembravelShareReader &shares)
+                                    const ExportProgress &progress, const ZembravelShares &shares)
 {
     ZembravelOutcome outcome;
     ExportFile file(options.caminho);
     if (!file.open()) {
-        MsgInconsistencia(msgErroAbrirArquivoZembravel());
+        MsgInconsistencia(msgArquivoNaoGravado(msgErroAbrirArquivoZembravel(), file));
         return outcome;
     }
-    // The share statements, one an apportioned entry, read as the month's other bulk reads.
+    // The shares, read as the month's other bulk reads.
     BulkReads bulk(gConexao.get());
     // A run that writes no file adds no date or branch to the window's collections, which the
     // next export's lock reads.
@@ -896,13 +1168,14 @@ ZembravelOutcome writeZembravelFile(const ReviewGridCells &grid, const Zembravel
     // may read at once (other grids may keep state as they read) and whose cells lie together, so
     // reading a row twice is cheap.
     const bool parallel = grid.rowCount() >= options.parallelFromRows && grid.hasUtf8Cells();
+    RowShares partes(shares, grid, options);
     int falhou = -1;
     if (grid.hasUtf8Cells()) {
         Utf8Cells cells(grid);
-        falhou = writeEntryRows(cells, grid, options, file, outcome, exportados, progress, shares, parallel);
+        falhou = writeEntryRows(cells, grid, options, file, outcome, exportados, progress, partes, parallel);
     } else {
         Utf16Cells cells(grid);
-        falhou = writeEntryRows(cells, grid, options, file, outcome, exportados, progress, shares, parallel);
+        falhou = writeEntryRows(cells, grid, options, file, outcome, exportados, progress, partes, parallel);
     }
 
     const int rows = grid.rowCount();
@@ -922,7 +1195,7 @@ ZembravelOutcome writeZembravelFile(const ReviewGridCells &grid, const Zembravel
         return fail([&] { tellFailedRead(msgErroLerRateio(grid.cell(falhou, ReviewCol::CdLanc)), true); });
     outcome.lines = file.lines();
     if (!file.commit())
-        return fail([] { MsgInconsistencia(msgErroGravarArquivo()); });
+        return fail([&] { MsgInconsistencia(msgArquivoNaoGravado(msgErroGravarArquivo(), file)); });
     if (progress)
         progress(0, rows);
     outcome.written = true;
@@ -940,7 +1213,7 @@ std::optional<bool> ignorarCentroCustoExportacao()
 }
 
 void ExportarLayoutZembravel(const ReviewGridCells &grid, ZembravelOptions options, ExportedItems &exportados,
-                             const ExportProgress &progress, const ZembravelShareReader &shares)
+                             const ExportProgress &progress, const ZembravelShares &shares)
 {
     // Read as empty after a failure, the setting would be taken for 0 and change the file.
     const std::optional<bool> ignorar = ignorarCentroCustoExportacao();

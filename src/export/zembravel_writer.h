@@ -8,10 +8,12 @@
 #include "platform/db/bound_statement.h"
 #include "platform/files/export_file.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 // One cost-centre share of an apportioned entry, as the share statements return it.
 struct ZembravelShare {
@@ -35,8 +37,47 @@ QList<ZembravelShare> zembravelSharesOf(const Recordset &rs);
 // not 0, else the union of the payable and bank selections. Cells enter it only as checked
 // numbers (a cell that is no whole number becomes NULL, which matches nothing) or, for the title
 // number that is not made of digits, as a quoted literal. The numbers are bound in the statement's
-// marked form, so the entries' statements of one kind are the same statement.
+// marked form, so the entries' statements of one kind are the same statement. The shares come in
+// the order of the share tables' keys (the title's expense item, then its cost centre; the
+// payable's parcel, item and cost centre before the bank movement's), never in the order the
+// database happens to keep its rows: the same file on every back end and from run to run.
 BoundStatement zembravelSharesStatement(const ReviewGridCells &grid, int row, const RegionalSettings &rs = Regional::current());
+
+// The shares of the entry rows `rows` (their indexes in `grid`), each row's as its own share
+// statement gives them, read set-wise: a few statements for all of them, each for a list of
+// entries or titles (rows whose title number is not made of digits run their own statement).
+// When a statement fails, nothing more is read and every row maps to nothing.
+using ZembravelShareSets = QHash<int, std::optional<QList<ZembravelShare>>>;
+ZembravelShareSets readZembravelSharesOfRows(const ReviewGridCells &grid, const QList<int> &rows,
+                                             const RegionalSettings &rs = Regional::current());
+// The statements that read: the set-wise statements of `rows` in the order they run, then the
+// single statements of the rows that run their own.
+QStringList zembravelShareStatementsOfRows(const ReviewGridCells &grid, const QList<int> &rows,
+                                           const RegionalSettings &rs = Regional::current());
+// The entry rows whose shares the writer may need: every row marked apportioned (column 24
+// "Sim"); none when cost centres are ignored.
+QList<int> zembravelApportionedRows(const ReviewGridCells &grid, bool ignorarCentroCusto);
+
+// Where the writer takes the shares from: by default the database, read set-wise before the rows
+// are written (readZembravelSharesOfRows); or each apportioned row's own share statement handed
+// to `reader` when the writer comes to that row.
+class ZembravelShares {
+public:
+    ZembravelShares() = default;
+    template <class Reader,
+              std::enable_if_t<std::is_invocable_v<const Reader &, const BoundStatement &>, int> = 0>
+    ZembravelShares(Reader reader)
+        : mOneByOne([reader](const BoundStatement &statement) -> std::optional<QList<ZembravelShare>> {
+              return reader(statement);
+          })
+    {
+    }
+    // Empty for the database's set-wise read.
+    const ZembravelShareReader &oneByOne() const { return mOneByOne; }
+
+private:
+    ZembravelShareReader mOneByOne;
+};
 
 struct ZembravelOptions {
     QString caminho;                   // LBL_CAMINHO: the file, a Windows path
@@ -60,11 +101,10 @@ struct ZembravelOutcome {
 
 // Opens the file, writes every entry row (zero-account warnings included), commits the file.
 // Records dates and branches both in the outcome and in the window's collections. On a file that
-// cannot be opened or written, or a share statement that fails: its message, no file, and the
-// window's collections as they were.
+// cannot be opened or written (its message followed by the file and the cause), or a share
+// statement that fails: its message, no file, and the window's collections as they were.
 ZembravelOutcome writeZembravelFile(const ReviewGridCells &grid, const ZembravelOptions &options, ExportedItems &exportados,
-                                    const ExportProgress &progress = {},
-                                    const ZembravelShareReader &shares = readZembravelShares);
+                                    const ExportProgress &progress = {}, const ZembravelShares &shares = {});
 
 // The company setting IGNORAR_CENTRO_CUSTO_EXP_CONTABIL: true when its numeric value is not 0;
 // none when it could not be read at all.
@@ -76,12 +116,10 @@ std::optional<bool> ignorarCentroCustoExportacao();
 // (bloqueiaMovimentoExportado): the file stays complete. A setting that could not be read ends the
 // export before the file: its message, no file, no lock.
 void ExportarLayoutZembravel(const ReviewGridCells &grid, ZembravelOptions options, ExportedItems &exportados,
-                             const ExportProgress &progress = {},
-                             const ZembravelShareReader &shares = readZembravelShares);
+                             const ExportProgress &progress = {}, const ZembravelShares &shares = {});
 
 // The closing messages and the zero-account texts.
 inline QString msgErroAbrirArquivoZembravel() { return QStringLiteral("Erro ao abrir o arquivo para exportação."); }
-inline QString msgErroGravarArquivo() { return QStringLiteral("Erro ao gravar o arquivo para exportação."); }
 // A share statement failed: the entry number of its row (column 8).
 QString msgErroLerRateio(const QString &cdLanc);
 // The company setting of the cost centres could not be read.

@@ -10,7 +10,6 @@
 #include "export/zembravel_writer.h"
 #include "platform/db/recordset.h"
 #include "platform/files/block_lines.h"
-#include "platform/files/write_failure.h"
 #include "platform/text/win1252.h"
 
 #include <QThreadPool>
@@ -47,11 +46,6 @@ std::optional<qint64> plainWholeNumber(const Unit *p, qsizetype size)
 QString msgArquivoGeradoBloqueado()
 {
     return msgArquivoGerado() + kCrLf + msgMovimentoBloqueado();
-}
-
-QString msgArquivoNaoGravado(const QString &frase, const ExportFile &file)
-{
-    return frase + kCrLf + WriteFailure::message(file.localPath(), file.errorNumber());
 }
 
 QString msgCampoSemEspaco(int linha, const QString &campo, const QString &valor)

@@ -31,10 +31,6 @@ inline QString msgArquivoGerado() { return QStringLiteral("Arquivo gerado com su
 inline QString msgMovimentoBloqueado() { return QStringLiteral("Movimento bloqueado para Filial(is) e Data(s) Exportadas."); }
 // "Arquivo gerado com sucesso!", CR LF, "Movimento bloqueado para Filial(is) e Data(s) Exportadas."
 QString msgArquivoGeradoBloqueado();
-// A layout's own sentence about a file it could not open or keep, then the file named in its
-// Windows form with the cause the system gave ("Não foi possível gravar o arquivo "C:\...": a
-// pasta não existe."), on the next line.
-QString msgArquivoNaoGravado(const QString &frase, const ExportFile &file);
 // The refusal of a value that has no room in its columns; no file is written.
 QString msgCampoSemEspaco(int linha, const QString &campo, const QString &valor);
 // The refusal of a file with more records than its record number can count.

@@ -39,25 +39,7 @@ protected:
         ExportWindowOnDatabase::TearDown();
     }
 
-    // The group chosen alone, every branch of it ticked, March 2026 generated and every kind
-    // searched.
-    CTB_EXP_LANCTO_CONT *search(const QString &group, const QString &previous = QString())
-    {
-        CTB_EXP_LANCTO_CONT *w = open();
-        if (!w)
-            return nullptr;
-        if (!previous.isEmpty())
-            chooseGroup(w, previous, false);
-        chooseGroup(w, group);
-        tickBranches(w, items(w->LST_FILIAL));
-        setPeriod(w, QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"));
-        clickButton(w->CMD_GERAR);
-        w->ChkTodosMovimentos->setChecked(true);
-        clickButton(w->CmdRealizarPesquisa);
-        return w;
-    }
-
-    // Each group in turn, searched as search() does, its export button enabled, handed to
+    // Each group in turn, searched as searchMonthOfGroup() does, its export button enabled, handed to
     // `exportGroup`; a fatal failure in one group ends the round.
     template <class ExportGroup>
     void forEachGroup(ExportGroup exportGroup)
@@ -65,7 +47,7 @@ protected:
         QString previous;
         for (const QString &group : {QStringLiteral("GRUPO SUL"), QStringLiteral("GRUPO NORTE"), QStringLiteral("GRUPO LOGISTICA")}) {
             SCOPED_TRACE(group.toStdString());
-            CTB_EXP_LANCTO_CONT *w = search(group, previous);
+            CTB_EXP_LANCTO_CONT *w = searchMonthOfGroup(group, previous);
             previous = group;
             ASSERT_NE(w, nullptr);
             ASSERT_TRUE(w->CMDEXPORTAR->isEnabled()) << qPrintable(boxes.texts().join(QLatin1Char('|')));
@@ -213,7 +195,7 @@ TEST_P(DemoMonthExport, FirstExportWarnsOnceOfAnAccountWithoutReducedNumber)
 // total the entry's value.
 TEST_P(DemoMonthExport, ApportionmentPanelOfEveryApportionedEntryTotalsItsValue)
 {
-    CTB_EXP_LANCTO_CONT *w = search(QStringLiteral("GRUPO SUL"));
+    CTB_EXP_LANCTO_CONT *w = searchMonthOfGroup(QStringLiteral("GRUPO SUL"));
     ASSERT_NE(w, nullptr);
     setPopupMenuHandler([](QWidget *, const QPoint &, const QList<PopupMenuItem> &) { return kMenuVisualisarCentroCusto; });
     FlexGridModel &grid = w->reviewGrid();
@@ -249,7 +231,7 @@ TEST_P(DemoMonthExport, ApportionmentPanelOfEveryApportionedEntryTotalsItsValue)
 // the operation group changes between the two sides, as the report's groups nest.)
 TEST_P(DemoMonthExport, EntriesReportHeadsEachEntryWithItsCreditAndDebitAccounts)
 {
-    CTB_EXP_LANCTO_CONT *w = search(QStringLiteral("GRUPO LOGISTICA"));
+    CTB_EXP_LANCTO_CONT *w = searchMonthOfGroup(QStringLiteral("GRUPO LOGISTICA"));
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->mRsMovimento);
     Recordset &rs = *w->mRsMovimento;

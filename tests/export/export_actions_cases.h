@@ -13,6 +13,7 @@
 #include "common/message_boxes.h"
 #include "common/widgets/grid_routines.h"
 #include "export_window_fixture.h"
+#include "immutable_file.h"
 #include "platform/system/paths.h"
 #include "platform/ui/popup_menu.h"
 #include "window_system_input.h"
@@ -21,6 +22,7 @@
 
 #include <QDate>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
@@ -200,6 +202,59 @@ TEST_P(ExportActions, ExportWritesTheFileAndLocksTheSearchedBranchesAtTheSearche
     EXPECT_EQ(locks.size(), before.size() + searched.size());
     EXPECT_EQ(keysAt(locks, QStringLiteral("2026-03-31")), searched);
     EXPECT_TRUE(errors.isEmpty());
+}
+
+// An export folder that takes no file (immutable: it stops root too) through the window, in each
+// layout: after the question, one box with the layout's own sentence, then the file and the cause;
+// no file, no lock.
+TEST_P(ExportActions, AFolderThatTakesNoFileIsToldInOneBoxWithTheFileAndTheCause)
+{
+    const struct {
+        const char *name;
+        bool simplificado;
+        QString message;
+    } cases[] = {
+        {"Zembravel", false,
+         msgErroAbrirArquivoZembravel()
+             + QStringLiteral("\r\nNão foi possível gravar o arquivo \"C:\\ExportacaoContabil\\ZembravelGrupoSul010326.txt\": "
+                              "não há permissão para gravar na pasta.")},
+        {"Simplified", true,
+         msgErroAbrirArquivoSimplificado()
+             + QStringLiteral("\r\nNão foi possível gravar o arquivo \"C:\\ExportacaoContabil\\Mov_01032026_a_31032026.txt\": "
+                              "não há permissão para gravar na pasta.")},
+    };
+    const QString folder = Paths::localPath(exportFolder());
+    struct Repair {
+        QString folder;
+        ~Repair() { setImmutable(folder, false); }
+    } repair{folder};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CTB_EXP_LANCTO_CONT *w = openAndSearch({1, 2});
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->CMDEXPORTAR->isEnabled()) << qPrintable(boxes.texts().join(QLatin1Char('|')));
+        const QMultiHash<qint64, QString> before = lockRows();
+        w->CHK_LAYOUT_SIMPL->setChecked(c.simplificado);
+        w->CHK_MSG->setChecked(true);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        if (!setImmutable(folder, true)) {
+            reportMissingService(QStringLiteral("a file system and rights that make a folder immutable"));
+            GTEST_SKIP() << "this machine cannot make the folder immutable";
+        }
+        boxes.clear();
+        boxes.answerNext(MessageBoxAnswer::Yes);
+        clickButton(w->CMDEXPORTAR);
+        setImmutable(folder, false);
+        EXPECT_EQ(boxes.texts(), (QStringList{msgIniciarExportacao(), c.message}));
+        ASSERT_EQ(boxes.shown().size(), 2);
+        EXPECT_EQ(boxes.shown().last().icon, MessageBoxIcon::Critical);
+        EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+        EXPECT_EQ(lockRows(), before);
+        EXPECT_TRUE(errors.isEmpty());
+        MDI_MENU::unload();
+    }
 }
 
 TEST_P(ExportActions, SimplifiedLayoutWritesThePeriodFileOfTheLastSearch)

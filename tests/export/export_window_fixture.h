@@ -225,6 +225,24 @@ protected:
         w->MskFim->setText(end);
     }
 
+    // The group chosen alone (`previous`, chosen before, unticked), every branch of it ticked,
+    // March 2026 generated and every kind searched.
+    CTB_EXP_LANCTO_CONT *searchMonthOfGroup(const QString &group, const QString &previous = QString())
+    {
+        CTB_EXP_LANCTO_CONT *w = open();
+        if (!w)
+            return nullptr;
+        if (!previous.isEmpty())
+            chooseGroup(w, previous, false);
+        chooseGroup(w, group);
+        tickBranches(w, items(w->LST_FILIAL));
+        setPeriod(w, QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026"));
+        clickButton(w->CMD_GERAR);
+        w->ChkTodosMovimentos->setChecked(true);
+        clickButton(w->CmdRealizarPesquisa);
+        return w;
+    }
+
     // A number of the database (first column of the first row).
     qint64 scalar(const QString &sql)
     {

@@ -19,34 +19,6 @@ SimplifiedOptions options(QList<qint64> kinds, QList<qint64> branches)
     return o;
 }
 
-// The columns of the simplified layout's procedure.
-QList<DbColumn> procedureColumns()
-{
-    return {{"Dt_Mov", DbType::Date},
-            {"COD_CONTA_DEBITO", DbType::Integer},
-            {"COD_CONTA_CREDITO", DbType::Integer},
-            {"Valor", DbType::Decimal},
-            {"COD_HISTORICO", DbType::Integer},
-            {"COMPLEMENTO_HISTORICO", DbType::Text},
-            {"INICIA_LOTE", DbType::Integer},
-            {"CODIGO_FILIAL", DbType::Integer},
-            {"CENTRO_DE_CUSTO_DEBITO", DbType::Integer},
-            {"CENTRO_DE_CUSTO_CREDITO", DbType::Integer}};
-}
-
-// One procedure row: debit 123, credit 45, history code = kind, branch, cost centres 10 and 0, a
-// complement with a ";" and a line break.
-Recordset procedureRow(qint64 kind, qint64 branch)
-{
-    const QList<DbColumn> columns = procedureColumns();
-    RecordsetValues values;
-    for (QVariant v : {QVariant(QDate(2026, 3, 5)), QVariant(qint64(123)), QVariant(qint64(45)),
-                       QVariant(QStringLiteral("1234.5000")), QVariant(kind), QVariant(QStringLiteral("VENDA; LOJA\r\nAÇÃO")),
-                       QVariant(qint64(1)), QVariant(branch), QVariant(qint64(10)), QVariant(qint64(0))})
-        values.push(std::move(v));
-    return Recordset(columns, std::move(values));
-}
-
 class SimplifiedWriter : public ::testing::Test {
 protected:
     void SetUp() override
@@ -118,7 +90,10 @@ TEST_F(SimplifiedWriter, UnwritableFolder)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     EXPECT_EQ(ExportarLayoutSimplificado(options({1}, {2}), mSql, {}, runner()), SimplifiedResult::OpenFailed);
-    EXPECT_EQ(boxes.texts(), QStringList{msgErroAbrirArquivoSimplificado()});
+    EXPECT_EQ(boxes.texts(), QStringList{msgErroAbrirArquivoSimplificado()
+                                         + QStringLiteral("\r\nNão foi possível gravar o arquivo "
+                                                          "\"C:\\ExportacaoContabil\\Mov_01032026_a_31032026.txt\": "
+                                                          "uma parte do caminho é um arquivo, não uma pasta.")});
     EXPECT_TRUE(calls.isEmpty());
 }
 

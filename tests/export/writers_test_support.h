@@ -6,6 +6,7 @@
 #include "common/globals.h"
 #include "export/export_dispatch.h"
 #include "export/grid_cells.h"
+#include "platform/db/recordset.h"
 #include "platform/files/export_file.h"
 #include "export/review_columns.h"
 #include "platform/system/paths.h"
@@ -87,6 +88,34 @@ inline QByteArray goldenBytes(const QString &name)
 inline QString localFile(const QString &windowsPath)
 {
     return Paths::localPath(windowsPath);
+}
+
+// The columns of the simplified layout's procedure.
+inline QList<DbColumn> procedureColumns()
+{
+    return {{"Dt_Mov", DbType::Date},
+            {"COD_CONTA_DEBITO", DbType::Integer},
+            {"COD_CONTA_CREDITO", DbType::Integer},
+            {"Valor", DbType::Decimal},
+            {"COD_HISTORICO", DbType::Integer},
+            {"COMPLEMENTO_HISTORICO", DbType::Text},
+            {"INICIA_LOTE", DbType::Integer},
+            {"CODIGO_FILIAL", DbType::Integer},
+            {"CENTRO_DE_CUSTO_DEBITO", DbType::Integer},
+            {"CENTRO_DE_CUSTO_CREDITO", DbType::Integer}};
+}
+
+// One procedure row: debit 123, credit 45, history code = kind, branch, cost centres 10 and 0, a
+// complement with a ";" and a line break.
+inline Recordset procedureRow(qint64 kind, qint64 branch)
+{
+    const QList<DbColumn> columns = procedureColumns();
+    RecordsetValues values;
+    for (QVariant v : {QVariant(QDate(2026, 3, 5)), QVariant(qint64(123)), QVariant(qint64(45)),
+                       QVariant(QStringLiteral("1234.5000")), QVariant(kind), QVariant(QStringLiteral("VENDA; LOJA\r\nAÇÃO")),
+                       QVariant(qint64(1)), QVariant(branch), QVariant(qint64(10)), QVariant(qint64(0))})
+        values.push(std::move(v));
+    return Recordset(columns, std::move(values));
 }
 
 // A suite database for one test: schema created, the configuration file naming it, the error

@@ -17,10 +17,15 @@
 #include <QTimer>
 #include <atomic>
 #include <limits>
+#include <tuple>
 
 namespace {
 
 const QString kFile = QStringLiteral("C:\\ExportacaoContabil\\ZembravelTeste.txt");
+// What the writer says when a file stands where the export folder should be.
+const QString kNoFolder = msgErroAbrirArquivoZembravel()
+                          + QStringLiteral("\r\nNão foi possível gravar o arquivo \"C:\\ExportacaoContabil\\ZembravelTeste.txt\": "
+                                           "uma parte do caminho é um arquivo, não uma pasta.");
 
 ZembravelOptions options(bool reduzida = true, bool ignorar = false)
 {
@@ -505,7 +510,7 @@ TEST_F(ZembravelWriter, UnwritableFolderLeavesNoFile)
     ExportedItems items;
     const ZembravelOutcome out = writeZembravelFile(ReviewTableCells(QList<ReviewRow>{exampleRow()}), options(), items, {}, noShares);
     EXPECT_FALSE(out.written);
-    EXPECT_EQ(boxes.texts(), QStringList{msgErroAbrirArquivoZembravel()});
+    EXPECT_EQ(boxes.texts(), QStringList{kNoFolder});
     EXPECT_FALSE(QFile::exists(localFile(kFile)));
 }
 
@@ -517,21 +522,45 @@ TEST_F(ZembravelWriter, ShareStatementsTakeCheckedValues)
     const QList<ReviewRow> rows{r};
     const QString plain = zembravelSharesStatement(ReviewTableCells(rows), 0).text();
     EXPECT_TRUE(plain.contains(" WHERE CTB_EXP_MOV.COD_INTERNO = NULL AND CTB_EXP_MOV.CD_LANC = 1234 AND V.PARC = 1"));
-    EXPECT_TRUE(plain.endsWith(" WHERE CTB_EXP_MOV.CD_LANC = 1234 AND CTB_EXP_MOV.CD_BC_LANC = NULL"));
+    EXPECT_TRUE(plain.contains(" WHERE CTB_EXP_MOV.CD_LANC = 1234 AND CTB_EXP_MOV.CD_BC_LANC = NULL ORDER BY"));
 
     r.set(ReviewCol::TitParcelado, "1").set(ReviewCol::NumControleDuplicatas, "PG0012345").set(ReviewCol::AnoDp, "2026");
     const QList<ReviewRow> titled{r};
     EXPECT_TRUE(zembravelSharesStatement(ReviewTableCells(titled), 0)
                     .text()
-                    .endsWith(" WHERE V.CD_FILIAL = 1 AND V.NR_DP = 0012345 AND V.ANO = 2026"));
+                    .contains(" WHERE V.CD_FILIAL = 1 AND V.NR_DP = 0012345 AND V.ANO = 2026 GROUP BY"));
     r.set(ReviewCol::NumControleDuplicatas, "X'12345").set(ReviewCol::AnoDp, "");
     const QList<ReviewRow> quotedTitle{r};
     EXPECT_TRUE(zembravelSharesStatement(ReviewTableCells(quotedTitle), 0)
                     .text()
-                    .endsWith(" AND V.NR_DP = 'X''12345' AND V.ANO = NULL"));
+                    .contains(" AND V.NR_DP = 'X''12345' AND V.ANO = NULL GROUP BY"));
 }
 
 // ---- on the suite database ----------------------------------------------------------------------
+
+// Apportioned rows of the statements' kinds: a payable (entry 41, parcel 900), a bank movement
+// (entry 43, movement 77) and an instalment title (number 991234567 of 2026).
+std::tuple<GridRow, GridRow, GridRow> apportionedRows()
+{
+    GridRow payable = gridEntry("001", "D", "01/03/2026", "100,00", "9", "9", "A");
+    payable.set(ReviewCol::CdLanc, "41").set(ReviewCol::CodInterno, "900").set(ReviewCol::CdBcLanc, "");
+    GridRow bank = gridEntry("001", "D", "02/03/2026", "30,00", "9", "9", "A");
+    bank.set(ReviewCol::CdLanc, "43").set(ReviewCol::CodInterno, "0").set(ReviewCol::CdBcLanc, "77");
+    GridRow title = payable;
+    title.set(ReviewCol::TitParcelado, "1").set(ReviewCol::NumControleDuplicatas, "991234567").set(ReviewCol::AnoDp, "2026");
+    return {payable, bank, title};
+}
+
+// Shares as "account/cost centre/value", blank-separated, in their order or sorted.
+QString zembravelSharesText(const QList<ZembravelShare> &shares, bool sorted = false)
+{
+    QStringList out;
+    for (const ZembravelShare &s : shares)
+        out << s.conta + "/" + s.centroCusto + "/" + s.valor.toInvariantText();
+    if (sorted)
+        out.sort();
+    return out.join(' ');
+}
 
 class ZembravelOnSuite : public ::testing::Test {
 protected:
@@ -558,19 +587,8 @@ TEST_F(ZembravelOnSuite, ShareStatementsReadTheApportionmentViews)
         " VALUES (1, 1, 41, 'D', 900, NULL, '991234567', 2026), (1, 1, 43, 'D', NULL, 77, NULL, NULL)",
         "INSERT INTO CTB_EXP_MOV_CENTRO_CUSTO VALUES (43, 10), (43, 20)",
     });
-    const auto sharesText = [](const QList<ZembravelShare> &shares) {
-        QStringList out;
-        for (const ZembravelShare &s : shares)
-            out << s.conta + "/" + s.centroCusto + "/" + s.valor.toInvariantText();
-        out.sort();
-        return out.join(' ');
-    };
-    GridRow payable = gridEntry("001", "D", "01/03/2026", "100,00", "9", "9", "A");
-    payable.set(ReviewCol::CdLanc, "41").set(ReviewCol::CodInterno, "900").set(ReviewCol::CdBcLanc, "");
-    GridRow bank = gridEntry("001", "D", "02/03/2026", "30,00", "9", "9", "A");
-    bank.set(ReviewCol::CdLanc, "43").set(ReviewCol::CodInterno, "0").set(ReviewCol::CdBcLanc, "77");
-    GridRow title = payable;
-    title.set(ReviewCol::TitParcelado, "1").set(ReviewCol::NumControleDuplicatas, "991234567").set(ReviewCol::AnoDp, "2026");
+    const auto sharesText = [](const QList<ZembravelShare> &shares) { return zembravelSharesText(shares, true); };
+    const auto [payable, bank, title] = apportionedRows();
     const QList<ReviewRow> rows{payable, bank, title};
     const ReviewTableCells cells(rows);
 
@@ -580,6 +598,60 @@ TEST_F(ZembravelOnSuite, ShareStatementsReadTheApportionmentViews)
               "5005/110/150 5005/120/150 5006/0/50");
     // What the program shows of the statement is its text with the values written in.
     EXPECT_EQ(gSQL, zembravelSharesStatement(cells, 2).text());
+    EXPECT_TRUE(db.errors.isEmpty());
+}
+
+// The shares of many rows read together are each row's own statement's, in the same order: the
+// order of the share tables' keys, whatever order the rows were stored in (here the reverse). A
+// payable met through both sides of its entry comes once a side; a title whose number is not made
+// of digits, a title without a year and an entry without shares keep what their own statements
+// give.
+TEST_F(ZembravelOnSuite, SharesReadTogetherAreEachRowsOwnInTheOrderOfTheKeys)
+{
+    db.exec({
+        "INSERT INTO CTB_CENTRO_CUSTO (CD_EMP, CD_CENTRO_CTB, CD_CENTRO_CTB_REDU, DS_CENTRO_CTB, CNT_CENTRO_CTB)"
+        " VALUES (1, 30, 130, 'CD', '3.3'), (1, 20, 120, 'ADM', '3.2'), (1, 10, 110, 'LOJA', '3.1')",
+        "INSERT INTO GLB_DESP_REC (CD_EMP, CD_DESP_REC, DS_DESP_REC, CD_CNT_CTB_RED) VALUES (1, 6, 'LUZ', 5006), (1, 5, 'ALUGUEL', 5005)",
+        "INSERT INTO PG_CRED VALUES (901, 1, 1, 1234567, 2026, 2, '2026-03-01', 55, 8, '2026-04-10', 100),"
+        " (900, 1, 1, 1234567, 2026, 1, '2026-03-01', 55, 8, '2026-03-10', 100)",
+        "INSERT INTO PG_DESP_RAT_CENTRO_CUSTO VALUES (901, 6, 30, 5), (901, 5, 20, 20), (901, 5, 10, 30),"
+        " (900, 6, 30, 5), (900, 5, 20, 20), (900, 5, 10, 30)",
+        "INSERT INTO PG_DESP_RAT_PG_CRED VALUES (1, 1, 1234567, 2026, 6, 10), (1, 1, 1234567, 2026, 5, 100)",
+        "INSERT INTO BC_LANC VALUES (77, 1, 1, '2026-03-02', 30, 'TARIFA')",
+        "INSERT INTO BC_LANC_RAT_CENTRO_CUSTO VALUES (77, 6, 20, 17.5), (77, 6, 10, 12.5)",
+        "INSERT INTO CTB_EXP_MOV (CD_EMP, CD_FILIAL, CD_LANC, TP_TRANSA, COD_INTERNO, CD_BC_LANC, NR_DP, ANO)"
+        " VALUES (1, 1, 44, 'D', NULL, NULL, NULL, NULL), (1, 1, 43, 'D', NULL, 77, NULL, NULL),"
+        " (1, 1, 41, 'D', 900, NULL, '991234567', 2026), (1, 1, 41, 'C', 900, NULL, '991234567', 2026)",
+        "INSERT INTO CTB_EXP_MOV_CENTRO_CUSTO VALUES (43, 20), (43, 10)",
+    });
+    const auto text = [](const std::optional<QList<ZembravelShare>> &shares) {
+        return shares ? zembravelSharesText(*shares) : QStringLiteral("failed");
+    };
+    const auto [payable, bank, title] = apportionedRows();
+    GridRow lettered = title;
+    lettered.set(ReviewCol::NumControleDuplicatas, "99A234567");
+    GridRow noYear = title;
+    noYear.set(ReviewCol::AnoDp, "");
+    GridRow none = bank;
+    none.set(ReviewCol::CdLanc, "44").set(ReviewCol::CdBcLanc, "");
+    const QList<ReviewRow> rows{payable, bank, title, lettered, noYear, none};
+    const ReviewTableCells cells(rows);
+    const QList<int> all{0, 1, 2, 3, 4, 5};
+
+    const ZembravelShareSets together = readZembravelSharesOfRows(cells, all);
+    ASSERT_EQ(together.size(), all.size());
+    for (int row : all) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(text(together.value(row)), text(readZembravelShares(zembravelSharesStatement(cells, row))));
+    }
+    EXPECT_EQ(text(together.value(0)), "5005/110/30 5005/110/30 5005/120/20 5005/120/20 5006/130/5 5006/130/5");
+    EXPECT_EQ(text(together.value(1)), "5006/110/12.5 5006/120/17.5");
+    EXPECT_EQ(text(together.value(2)), "5005/110/100 5005/120/100 5006/130/10");
+    EXPECT_EQ(text(together.value(3)), "");
+    EXPECT_EQ(text(together.value(4)), "");
+    EXPECT_EQ(text(together.value(5)), "");
+    // One statement for the titles and one for the entries, and the lettered title's own.
+    EXPECT_EQ(zembravelShareStatementsOfRows(cells, all).size(), 3);
     EXPECT_TRUE(db.errors.isEmpty());
 }
 
@@ -617,7 +689,7 @@ TEST_F(ZembravelOnSuite, LocksTheFilesBranchesAndCloses)
     blocker.close();
     boxes.clear();
     ExportarLayoutZembravel(ReviewTableCells(rows), options(), items, {}, noShares);
-    EXPECT_EQ(boxes.texts(), QStringList{msgErroAbrirArquivoZembravel()});
+    EXPECT_EQ(boxes.texts(), QStringList{kNoFolder});
     EXPECT_EQ(db.rows("SELECT COUNT(*) FROM CTB_CONTROLE_EXPORTACAO"), QStringLiteral("0"));
 }
 
@@ -629,6 +701,7 @@ struct ShareFailureCase {
     const char *name;
     bool dropView;
     int errorDialogs;
+    bool setWise; // the writer's own read of all the shares, else each row's statement
 };
 
 void PrintTo(const ShareFailureCase &c, std::ostream *os) { *os << c.name; }
@@ -657,7 +730,10 @@ TEST_P(ZembravelShareFailure, EndsTheExportWithoutFileOrLock)
     ExportedItems items;
     items.filiais = QStringList{"9"};
     items.datas = QStringList{"28/02/2026"};
-    ExportarLayoutZembravel(ReviewTableCells(rows), options(), items, {}, reader);
+    if (c.setWise)
+        ExportarLayoutZembravel(ReviewTableCells(rows), options(), items);
+    else
+        ExportarLayoutZembravel(ReviewTableCells(rows), options(), items, {}, reader);
     EXPECT_EQ(readBytes(localFile(kFile)), QByteArray("earlier\r\n"));
     EXPECT_EQ(db.rows("SELECT COUNT(*) FROM CTB_CONTROLE_EXPORTACAO"), QStringLiteral("0"));
     EXPECT_EQ(items.filiais, QStringList{"9"});
@@ -668,7 +744,9 @@ TEST_P(ZembravelShareFailure, EndsTheExportWithoutFileOrLock)
 }
 
 INSTANTIATE_TEST_SUITE_P(Zembravel, ZembravelShareFailure,
-                         ::testing::Values(ShareFailureCase{"StatementError", true, 1}, ShareFailureCase{"LostLink", false, 0}),
+                         ::testing::Values(ShareFailureCase{"StatementError", true, 1, false},
+                                           ShareFailureCase{"LostLink", false, 0, false},
+                                           ShareFailureCase{"SetWiseStatementError", true, 1, true}),
                          [](const ::testing::TestParamInfo<ShareFailureCase> &info) { return std::string(info.param.name); });
 
 // The link is lost after the file was written, where the branch's lock row exists: the lock
