@@ -8,6 +8,7 @@
 #include "export/grid_cells.h"
 #include "export/regional_format.h"
 #include "export/value_filter.h"
+#include "platform/db/database_file_mark.h"
 
 #include <QList>
 #include <QString>
@@ -73,6 +74,7 @@ struct ExportRequest {
     bool movimentoFinanceiro = false; // CHK_MOV_FINAN
     QString empresaContabil;      // TXT_EMPRESA
     ExportSearchKind pesquisa = ExportSearchKind::None; // the search behind the last result
+    DatabaseFileMark arquivoDados; // the database file the last search read
 };
 
 // The layout key of the window: "LayoutSimplificado" when the box is ticked, else "ZEMBRAVEL".
@@ -139,7 +141,8 @@ struct ExportCalls {
     std::function<LayoutRun()> layoutRun;
 };
 
-// CMDEXPORTAR_Click without the window: the question, the label check, the key, the export folder
+// CMDEXPORTAR_Click without the window: a search read from a database file the connection has
+// left since is refused first (msgPesquiseNovamente), then the question, the label check, the key, the export folder
 // (created after "Caminho não encontrado"), the file name into LBL_CAMINHO, the key's check and
 // its writer. An error that a writer raises ends the export with its number and
 // text in a message box; the window stays open.
@@ -155,3 +158,8 @@ QString msgPesquisaCorrespondente(bool temporaria);
 inline QString msgInformeEmpresa() { return QStringLiteral("Informe o codigo da empresa no AC contábil"); }
 // A run that a database or library error ended (its text goes under the box's details).
 inline QString msgExportacaoNaoConcluida() { return QStringLiteral("Não foi possível concluir a exportação."); }
+// What the clerk does after the database file was replaced since the search.
+inline QString msgPesquiseNovamente()
+{
+    return QStringLiteral("Os lançamentos pesquisados são do arquivo anterior: faça a pesquisa novamente.");
+}

@@ -23,6 +23,10 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <ctime>
+
 #include <deque>
 #include <functional>
 #include <linux/capability.h>
@@ -678,6 +682,76 @@ TEST_F(ConnectionTest, MissingFileWithoutAnAnswerHasNoEntryToScramble)
     EXPECT_EQ(errors.shown[0].number, RunTimeErrorNumber::SubscriptOutOfRange);
     EXPECT_TRUE(boxes.texts().isEmpty());
     EXPECT_FALSE(QFile::exists(env.iniPath()));
+}
+
+// A configuration saved as UTF-16 (either byte order, after its mark) or with a CR alone at each
+// line's end holds the connection data as Windows reads it: the start connects without a word,
+// and the credentials are scrambled into the file in its own form.
+TEST_F(ConnectionTest, AFileInUnicodeOrWithCrAloneConnectsAndKeepsItsForm)
+{
+    struct Form {
+        const char *name;
+        QByteArray mark;
+        bool bigEndian;
+        bool utf16;
+        QString eol;
+    };
+    const QList<Form> forms{
+        {"Utf16BigEndian", QByteArray("\xFE\xFF"), true, true, QStringLiteral("\r\n")},
+        {"Utf16LittleEndianCrAlone", QByteArray("\xFF\xFE"), false, true, QStringLiteral("\r")},
+        {"AnsiCrAlone", QByteArray(), false, false, QStringLiteral("\r")},
+    };
+    for (const Form &form : forms) {
+        SCOPED_TRACE(form.name);
+        restart();
+        boxes.clear();
+        const QString text = QStringList{QStringLiteral("[Banco de Dados]"), QStringLiteral("Nome=SQLITE"),
+                                         QStringLiteral("Servidor=localhost"), QStringLiteral("Arquivo Dados=") + suitePath,
+                                         QStringLiteral("Ambiente=LOJA"), QStringLiteral("User Name=quendral"),
+                                         QStringLiteral("Password=velha"), QStringLiteral("Security=0"), QString()}
+                                 .join(form.eol);
+        QByteArray bytes = form.mark;
+        for (QChar c : text) {
+            if (!form.utf16) {
+                bytes.append(char(c.unicode()));
+                continue;
+            }
+            const char low = char(c.unicode() & 0xFF), high = char(c.unicode() >> 8);
+            bytes.append(form.bigEndian ? high : low);
+            bytes.append(form.bigEndian ? low : high);
+        }
+        {
+            QFile file(env.iniPath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+        }
+        ASSERT_TRUE(ConectaBanco(*gConexao)) << qPrintable(boxes.texts().join('|'));
+        EXPECT_TRUE(gConexao->isOpen());
+        EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+        EXPECT_EQ(gBancoDados, suitePath);
+        expectEntry(QStringLiteral("localhost"), suitePath, QStringLiteral("quendral"), QStringLiteral("velha"));
+        const QByteArray after = fileBytes(env.iniPath());
+        EXPECT_TRUE(after.startsWith(form.mark + (form.utf16 ? QByteArray() : QByteArray("["))));
+        EXPECT_EQ(after.contains(form.utf16 ? QByteArray("\n\0", 2) : QByteArray("\n")), form.eol.contains(u'\n'));
+    }
+}
+
+// A rewrite of the file that a run killed half way left beside it (its temporary file, the whole
+// file with the scrambled credentials in it) is removed by the next start.
+TEST_F(ConnectionTest, TheNextStartRemovesWhatAKilledRewriteLeft)
+{
+    writeOneEntry(QStringLiteral("LOJA"));
+    ASSERT_TRUE(ConectaBanco(*gConexao));
+    // The next start rewrites nothing: the entry is scrambled and the environment known.
+    const QString leftover = env.iniPath() + QStringLiteral(".q7Xk2P");
+    ASSERT_TRUE(QFile::copy(env.iniPath(), leftover));
+    const timespec earlier[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(leftover).constData(), earlier, 0), 0);
+    const QByteArray scrambled = fileBytes(env.iniPath());
+    restart();
+    ASSERT_TRUE(ConectaBanco(*gConexao));
+    EXPECT_EQ(fileBytes(env.iniPath()), scrambled);
+    EXPECT_FALSE(QFile::exists(leftover));
 }
 
 TEST_F(ConnectionTest, AFileOfGarbageIsToldOnceAsUnreadableAndNamed)
