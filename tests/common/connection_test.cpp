@@ -7,6 +7,7 @@
 #include "platform/system/paths.h"
 #include "platform/text/win1252.h"
 #include "file_rewrites.h"
+#include "ini_forms.h"
 #include "test_support.h"
 
 #include <QComboBox>
@@ -22,10 +23,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <ctime>
 
 #include <deque>
 #include <functional>
@@ -691,15 +688,13 @@ TEST_F(ConnectionTest, AFileInUnicodeOrWithCrAloneConnectsAndKeepsItsForm)
 {
     struct Form {
         const char *name;
-        QByteArray mark;
-        bool bigEndian;
-        bool utf16;
+        IniForm form;
         QString eol;
     };
     const QList<Form> forms{
-        {"Utf16BigEndian", QByteArray("\xFE\xFF"), true, true, QStringLiteral("\r\n")},
-        {"Utf16LittleEndianCrAlone", QByteArray("\xFF\xFE"), false, true, QStringLiteral("\r")},
-        {"AnsiCrAlone", QByteArray(), false, false, QStringLiteral("\r")},
+        {"Utf16BigEndian", IniForm::Utf16Be, QStringLiteral("\r\n")},
+        {"Utf16LittleEndianCrAlone", IniForm::Utf16Le, QStringLiteral("\r")},
+        {"AnsiCrAlone", IniForm::Ansi, QStringLiteral("\r")},
     };
     for (const Form &form : forms) {
         SCOPED_TRACE(form.name);
@@ -710,16 +705,7 @@ TEST_F(ConnectionTest, AFileInUnicodeOrWithCrAloneConnectsAndKeepsItsForm)
                                          QStringLiteral("Ambiente=LOJA"), QStringLiteral("User Name=quendral"),
                                          QStringLiteral("Password=velha"), QStringLiteral("Security=0"), QString()}
                                  .join(form.eol);
-        QByteArray bytes = form.mark;
-        for (QChar c : text) {
-            if (!form.utf16) {
-                bytes.append(char(c.unicode()));
-                continue;
-            }
-            const char low = char(c.unicode() & 0xFF), high = char(c.unicode() >> 8);
-            bytes.append(form.bigEndian ? high : low);
-            bytes.append(form.bigEndian ? low : high);
-        }
+        const QByteArray bytes = iniBytes(text, form.form);
         {
             QFile file(env.iniPath());
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -730,9 +716,11 @@ TEST_F(ConnectionTest, AFileInUnicodeOrWithCrAloneConnectsAndKeepsItsForm)
         EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
         EXPECT_EQ(gBancoDados, suitePath);
         expectEntry(QStringLiteral("localhost"), suitePath, QStringLiteral("quendral"), QStringLiteral("velha"));
+        // In its own form and endings: the file as the program reads it, written back in that form.
         const QByteArray after = fileBytes(env.iniPath());
-        EXPECT_TRUE(after.startsWith(form.mark + (form.utf16 ? QByteArray() : QByteArray("["))));
-        EXPECT_EQ(after.contains(form.utf16 ? QByteArray("\n\0", 2) : QByteArray("\n")), form.eol.contains(u'\n'));
+        EXPECT_TRUE(after.startsWith(iniBytes(QStringLiteral("[Banco de Dados]") + form.eol, form.form)));
+        EXPECT_EQ(after.size() % (form.form == IniForm::Ansi ? 1 : 2), 0);
+        EXPECT_EQ(after.contains(iniBytes(QStringLiteral("\n"), IniForm::Ansi)), form.eol.contains(u'\n'));
     }
 }
 
@@ -745,8 +733,7 @@ TEST_F(ConnectionTest, TheNextStartRemovesWhatAKilledRewriteLeft)
     // The next start rewrites nothing: the entry is scrambled and the environment known.
     const QString leftover = env.iniPath() + QStringLiteral(".q7Xk2P");
     ASSERT_TRUE(QFile::copy(env.iniPath(), leftover));
-    const timespec earlier[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(leftover).constData(), earlier, 0), 0);
+    ASSERT_TRUE(stampedEarlier(leftover));
     const QByteArray scrambled = fileBytes(env.iniPath());
     restart();
     ASSERT_TRUE(ConectaBanco(*gConexao));

@@ -1,6 +1,7 @@
 #include "platform/ini/private_profile.h"
 
 #include "file_rewrites.h"
+#include "ini_forms.h"
 
 #include <QDir>
 #include <QFile>
@@ -329,35 +330,9 @@ TEST_F(PrivateProfileFile, WriteIntoMissingFolderFails)
 
 // ---- the file's form --------------------------------------------------------------------------
 
-// The bytes of `text` in the form a Windows editor saves: ANSI (Windows-1252), UTF-8 or UTF-16
-// in either byte order, each Unicode form after its byte-order mark.
-enum class Form { Ansi, Utf8, Utf16Le, Utf16Be };
-
-QByteArray bytesOf(const QString &text, Form form)
-{
-    switch (form) {
-    case Form::Ansi:
-        return text.toLatin1();
-    case Form::Utf8:
-        return "\xEF\xBB\xBF" + text.toUtf8();
-    case Form::Utf16Le:
-    case Form::Utf16Be: {
-        const bool little = form == Form::Utf16Le;
-        QByteArray bytes = little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
-        for (QChar c : text) {
-            const char low = char(c.unicode() & 0xFF), high = char(c.unicode() >> 8);
-            bytes.append(little ? low : high);
-            bytes.append(little ? high : low);
-        }
-        return bytes;
-    }
-    }
-    return {};
-}
-
 struct ShapeCase {
     const char *name;
-    Form form;
+    IniForm form;
     QString eol; // every line's ending
 };
 
@@ -377,7 +352,7 @@ TEST_P(PrivateProfileShape, HoldsTheConnectionDataAndKeepsItsFormOnARewrite)
     const QString before = QStringLiteral("; conexão%1[Banco de Dados]%1Nome=SQLITE%1Arquivo Dados=C:\\dados\\açaí.db%1%1"
                                           "[Outros]%1k=1%1")
                                .arg(c.eol);
-    writeBytes(path(), bytesOf(before, c.form));
+    writeBytes(path(), iniBytes(before, c.form));
     const PrivateProfile::Snapshot ini(path());
     EXPECT_TRUE(ini.hasSection(QStringLiteral("banco de dados")));
     EXPECT_EQ(ini.readString(QStringLiteral("Banco de Dados"), QStringLiteral("Nome"), QString()), QStringLiteral("SQLITE"));
@@ -390,19 +365,19 @@ TEST_P(PrivateProfileShape, HoldsTheConnectionDataAndKeepsItsFormOnARewrite)
     const QString after = QStringLiteral("; conexão%1[Banco de Dados]%1Nome=SQLITE%1Arquivo Dados=C:\\dados\\açaí.db%1"
                                          "Security=1%1%1[Outros]%1k=1%1")
                               .arg(c.eol);
-    EXPECT_EQ(readBytes(path()), bytesOf(after, c.form));
+    EXPECT_EQ(readBytes(path()), iniBytes(after, c.form));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PrivateProfileShape,
-    ::testing::Values(ShapeCase{"AnsiCrLf", Form::Ansi, QStringLiteral("\r\n")},
-                      ShapeCase{"AnsiCrAlone", Form::Ansi, QStringLiteral("\r")},
-                      ShapeCase{"Utf8CrLf", Form::Utf8, QStringLiteral("\r\n")},
-                      ShapeCase{"Utf8Lf", Form::Utf8, QStringLiteral("\n")},
-                      ShapeCase{"Utf16LittleEndianCrLf", Form::Utf16Le, QStringLiteral("\r\n")},
-                      ShapeCase{"Utf16LittleEndianCrAlone", Form::Utf16Le, QStringLiteral("\r")},
-                      ShapeCase{"Utf16BigEndianCrLf", Form::Utf16Be, QStringLiteral("\r\n")},
-                      ShapeCase{"Utf16BigEndianCrAlone", Form::Utf16Be, QStringLiteral("\r")}),
+    ::testing::Values(ShapeCase{"AnsiCrLf", IniForm::Ansi, QStringLiteral("\r\n")},
+                      ShapeCase{"AnsiCrAlone", IniForm::Ansi, QStringLiteral("\r")},
+                      ShapeCase{"Utf8CrLf", IniForm::Utf8, QStringLiteral("\r\n")},
+                      ShapeCase{"Utf8Lf", IniForm::Utf8, QStringLiteral("\n")},
+                      ShapeCase{"Utf16LittleEndianCrLf", IniForm::Utf16Le, QStringLiteral("\r\n")},
+                      ShapeCase{"Utf16LittleEndianCrAlone", IniForm::Utf16Le, QStringLiteral("\r")},
+                      ShapeCase{"Utf16BigEndianCrLf", IniForm::Utf16Be, QStringLiteral("\r\n")},
+                      ShapeCase{"Utf16BigEndianCrAlone", IniForm::Utf16Be, QStringLiteral("\r")}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Endings mixed in one file end a line each, a CR LF split across the reader's blocks included.
@@ -519,13 +494,6 @@ private:
     bool mHolding = false;
 };
 
-// Gives the file a time stamp an hour ago: made by an earlier run of the program.
-bool madeEarlier(const QString &path)
-{
-    const timespec times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
-    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
-}
-
 // The temporary files of rewrites that killed runs left beside the file (the whole file with its
 // scrambled credentials) go at the next rewrite or the next start: one whose process was killed
 // while it held it, one of an earlier version that held none. One that a living process holds, one
@@ -561,7 +529,7 @@ TEST_F(PrivateProfileFile, TheLeftoversOfKilledRewritesGoAtTheNextRewriteOrStart
                     holders.back()->end(true);
             }
             if (leftover.earlier) {
-                ASSERT_TRUE(madeEarlier(file)) << leftover.name;
+                ASSERT_TRUE(stampedEarlier(file)) << leftover.name;
             }
         }
         if (std::string(road) == "rewrite") {
