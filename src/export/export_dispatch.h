@@ -142,9 +142,9 @@ struct ExportCalls {
 };
 
 // CMDEXPORTAR_Click without the window: a search read from a database file the connection has
-// left since is refused first (msgPesquiseNovamente), then the question, the label check, the key, the export folder
-// (created after "Caminho não encontrado"), the file name into LBL_CAMINHO, the key's check and
-// its writer. An error that a writer raises ends the export with its number and
+// left since is refused first (msgPesquiseNovamente), then the question, the label check, the
+// key, the export folder (created after "Caminho não encontrado"), the file name into
+// LBL_CAMINHO, the key's check and its writer. An error that a writer raises ends the export with its number and
 // text in a message box; the window stays open.
 void exportarArquivoContabil(const ExportRequest &request, const ExportCalls &calls);
 
