@@ -8,6 +8,7 @@
 #include "common/text_routines.h"
 #include "platform/core/run_time_error.h"
 #include "platform/db/db_connection.h"
+#include "platform/files/write_failure.h"
 #include "platform/system/paths.h"
 #include "platform/text/vb_format.h"
 
@@ -258,11 +259,13 @@ void exportarArquivoContabil(const ExportRequest &request, const ExportCalls &ca
     setCaminho(exportFolder());
     const QString localFolder = Paths::localPath(exportFolder());
     if (!QDir(localFolder).exists()) {
-        MsgInconsistencia(msgCaminhoNaoEncontrado());
-        if (!QDir().mkpath(localFolder)) {
-            MsgInconsistencia(QStringLiteral("Não foi possível criar a pasta %1.").arg(exportFolder()));
+        // A folder that cannot be made is told once, with its cause; a folder made is
+        // reported as missing before the export goes on.
+        if (const int failure = WriteFailure::makeFolder(localFolder); failure != 0) {
+            MsgInconsistencia(WriteFailure::folderMessage(exportFolder(), failure));
             return;
         }
+        MsgInconsistencia(msgCaminhoNaoEncontrado());
     }
 
     const QString fileName = exportFileName(key, request);

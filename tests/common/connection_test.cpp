@@ -827,8 +827,10 @@ TEST_P(UnreadableIni, IsToldAsUnreadableAndNamed)
     bool connected = true;
     {
         const NoReadOverride asTheProgramsUser;
-        if (!asTheProgramsUser.active())
+        if (!asTheProgramsUser.active()) {
+            reportMissingService(QStringLiteral("a process that can give up the administrator's override of file rights"));
             GTEST_SKIP() << "this machine cannot read files without the administrator's override";
+        }
         connected = ConectaBanco(*gConexao);
     }
     EXPECT_FALSE(connected);

@@ -3,6 +3,7 @@
 #include "components/database_export.h"
 
 #include "database_export_test_support.h"
+#include "../export/immutable_file.h"
 #include "common/message_boxes.h"
 #include "platform/text/regional.h"
 #include "shell/glb_relaprev.h"
@@ -190,16 +191,21 @@ TEST_P(ExportErrorRoad, AMissingFolderIsReported)
 
 TEST_P(ExportErrorRoad, AnUnwritableFolderIsReportedAndLeavesNoFile)
 {
+    // An immutable folder takes no file whoever writes, root included.
     const QString locked = dir.filePath("locked");
     ASSERT_TRUE(QDir().mkpath(locked));
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFileInfo(locked).isWritable())
-        GTEST_SKIP() << "running with rights that ignore the folder's permissions";
+    struct Repair {
+        QString folder;
+        ~Repair() { setImmutable(folder, false); }
+    } repair{locked};
+    if (!setImmutable(locked, true)) {
+        reportMissingService(QStringLiteral("a file system and rights that make a folder immutable"));
+        GTEST_SKIP() << "this machine cannot make the folder immutable";
+    }
     exporter.setFilePath(locked + QLatin1Char('/') + QString::fromLatin1(GetParam().file));
     EXPECT_FALSE(runExport());
     EXPECT_FALSE(events.errors.isEmpty());
     EXPECT_TRUE(events.completed.isEmpty());
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_TRUE(QDir(locked).isEmpty(QDir::Files | QDir::Hidden));
 }
 

@@ -2,6 +2,7 @@
 #include "export/export_dispatch.h"
 #include "platform/core/run_time_error.h"
 #include "writers_test_support.h"
+#include "immutable_file.h"
 
 #include <limits>
 
@@ -160,6 +161,51 @@ TEST_F(ExportClick, MissingFolderIsCreatedAndTheWriterRuns)
     EXPECT_EQ(labels.last(), QStringLiteral("C:\\ExportacaoContabil\\Mov_01032026_a_31032026.txt"));
     EXPECT_EQ(ran, (QStringList{"Zembravel", "Simplificado"}));
 }
+
+// An export folder that cannot be made (a drive that takes no folder, a file of its name) is told
+// in one box that names it and says why; the writer does not run.
+struct UnmadeFolderCase {
+    const char *name;
+    // Lays the failure out on drive C: (`driveC` its local folder); false when this machine cannot.
+    bool (*prepare)(const QString &driveC);
+    const char *expected;
+};
+
+class UnmadeExportFolder : public ExportClick, public ::testing::WithParamInterface<UnmadeFolderCase> {};
+
+TEST_P(UnmadeExportFolder, IsToldOnceWithTheFolderAndTheCause)
+{
+    const QString drive = env.driveC();
+    ASSERT_TRUE(QDir().mkpath(drive));
+    struct Repair {
+        QString folder;
+        ~Repair() { setImmutable(folder, false); }
+    } repair{drive};
+    if (!GetParam().prepare(drive)) {
+        reportMissingService(QStringLiteral("a file system and rights that make a folder immutable"));
+        GTEST_SKIP() << "this machine cannot lay the failure out";
+    }
+    exportarArquivoContabil(request(), calls());
+    EXPECT_EQ(boxes.texts(), (QStringList{msgIniciarExportacao(), QString::fromUtf8(GetParam().expected)}));
+    EXPECT_EQ(boxes.shown().last().icon, MessageBoxIcon::Critical);
+    EXPECT_TRUE(ran.isEmpty());
+    EXPECT_FALSE(QFileInfo(localFile(exportFolder())).isDir());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, UnmadeExportFolder,
+    ::testing::Values(
+        UnmadeFolderCase{"DriveThatTakesNoFolder", [](const QString &drive) { return setImmutable(drive, true); },
+                         "Não foi possível criar a pasta \"C:\\ExportacaoContabil\\\": "
+                         "não há permissão para gravar na pasta."},
+        UnmadeFolderCase{"FileOfTheFoldersName",
+                         [](const QString &drive) {
+                             QFile file(drive + QStringLiteral("/ExportacaoContabil"));
+                             return file.open(QIODevice::WriteOnly);
+                         },
+                         "Não foi possível criar a pasta \"C:\\ExportacaoContabil\\\": "
+                         "uma parte do caminho é um arquivo, não uma pasta."}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // An error raised by a writer (the lock) ends the export with its number and text.
 TEST_F(ExportClick, WriterErrorIsShown)

@@ -361,8 +361,10 @@ TEST_P(UnwritableExportTest, NamesTheFileAndTheCause)
     ScriptedMessageBoxes boxes;
     const QString file = QString::fromLatin1(format.file);
     const QString folder = failure.prepare(reports, file);
-    if (folder.isEmpty())
+    if (folder.isEmpty()) {
+        reportMissingService(QStringLiteral("a file system and rights that lay out the failure ") + QString::fromLatin1(failure.name));
         GTEST_SKIP() << "this machine cannot lay the failure out";
+    }
     const auto entries = [&] { return QDir(reports).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); };
     const QStringList before = entries();
     CountingReport report(10);

@@ -21,4 +21,12 @@ QString message(const QString &path, int errorNumber);
 // system's or library's own text), the sentence above as its message.
 RunTimeError error(qint32 number, const QString &description, const QString &path, int errorNumber);
 
+// Creates the folder `localPath` and the folders above it that are missing; 0 when it exists
+// afterwards, otherwise the system error number of the step that failed.
+int makeFolder(const QString &localPath);
+
+// "Não foi possível criar a pasta "C:\ExportacaoContabil": a pasta é somente leitura." `path` in
+// either form; without a known cause the sentence ends at the folder's name.
+QString folderMessage(const QString &path, int errorNumber);
+
 } // namespace WriteFailure

@@ -163,8 +163,7 @@ TEST_F(DemoMonthReports, ReturnsReportOfADayWithReturns)
 {
     // A day with returned sales: the view's rows are its 'CRÉDITO' lines.
     const QString day = scalar("SELECT MIN(DT_DEVO) FROM V_EST_NF_ENT_EXPORT_CONTABIL WHERE CD_EMP = 1");
-    if (day.isEmpty())
-        GTEST_SKIP() << "the demo chain has no return invoice";
+    ASSERT_FALSE(day.isEmpty()) << "the demo chain's month holds returned sales";
     bool ok = false;
     const QDateTime when = Regional::parseDateTime(day, &ok);
     ASSERT_TRUE(ok) << day.toStdString();

@@ -3,6 +3,7 @@
 #include "platform/ui/file_dialog_columns.h"
 
 #include "platform/ui/column_fit.h"
+#include "test_support.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -104,8 +105,10 @@ protected:
 TEST_P(FileDialogColumnsRead, InAnyFontAndAfterAnyFormerDialog)
 {
     const DialogCase &c = GetParam();
-    if (!QFontDatabase::families().contains(QString::fromLatin1(c.family)))
+    if (!QFontDatabase::families().contains(QString::fromLatin1(c.family))) {
+        reportMissingService(QStringLiteral("the font ") + QString::fromLatin1(c.family));
         GTEST_SKIP() << c.family << " is not installed";
+    }
     QFont font(QString::fromLatin1(c.family));
     font.setPointSize(c.pointSize);
     QApplication::setFont(font);

@@ -144,8 +144,10 @@ class OdbcBlockTexts : public OdbcBlockFetch, public ::testing::WithParamInterfa
 TEST_P(OdbcBlockTexts, BindsEveryColumnOfTheTable)
 {
     const bool utf8 = GetParam();
-    if (utf8 && !postgresTextsComeAsUtf8(handleOf(connection.database().driver()->handle())))
+    if (utf8 && !postgresTextsComeAsUtf8(handleOf(connection.database().driver()->handle()))) {
+        reportMissingService(QStringLiteral("a UTF-8 locale (LANG) for the driver's texts"));
         GTEST_SKIP() << "texts do not come as UTF-8 in this locale";
+    }
     const QString sql = QStringLiteral("SELECT * FROM t ORDER BY cd");
     const Recordset values = open(sql, false);
     QSqlQuery query(connection.database());

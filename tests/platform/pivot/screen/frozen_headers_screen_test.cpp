@@ -4,6 +4,7 @@
 // run into new ones. A picture of the widget (grab) paints it anew and cannot see that: the test
 // captures the screen itself and compares the two.
 #include "pivot_fixture.h"
+#include "test_support.h"
 
 #include "platform/pivot/grid/frozen_header_table.h"
 #include "platform/pivot/grid/pivot_grid.h"
@@ -53,8 +54,10 @@ class FrozenHeadersOnScreen : public PivotTest {};
 
 TEST_F(FrozenHeadersOnScreen, ColumnHeadersStayCleanWhileTheCellsScrollAcross)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        reportMissingService(QStringLiteral("an X screen (run under xvfb-run with QT_QPA_PLATFORM=xcb)"));
         GTEST_SKIP() << "needs an X screen (run under xvfb-run with QT_QPA_PLATFORM=xcb)";
+    }
     // Branch and kind on rows; the side on columns over four facts with long names, so that each
     // side's caption spans four columns.
     Pivot::PivotGrid grid;
