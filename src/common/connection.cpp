@@ -661,6 +661,9 @@ bool ConectaBanco(DbConnection &conexao)
 
     // Load the entry once (the kind stays empty until an entry is loaded).
     if (gTipoBanco.isEmpty()) {
+        // The start removes what a run killed in the middle of a rewrite of the file left beside
+        // it (the whole file, scrambled credentials included).
+        PrivateProfile::removeStrandedRewrites(Paths::localPath(gArquivoIni));
         gBancoSelecionado = -1;
         gTipoBanco = ini->readString(kSecaoBanco, QStringLiteral("Nome"), QString(), 256);
         qint16 security = 0;

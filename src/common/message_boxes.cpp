@@ -49,6 +49,11 @@ void MsgAdvertencia(const QString &texto)
     show(QStringLiteral("Advertência "), MessageBoxIcon::Warning, texto);
 }
 
+void MsgAdvertencia(const QString &texto, const QString &detalhes)
+{
+    show(QStringLiteral("Advertência "), MessageBoxIcon::Warning, texto, MessageBoxButtons::Ok, 0, detalhes);
+}
+
 void MsgTransacaoNaoEfetuada()
 {
     show(QStringLiteral("Transação "), MessageBoxIcon::Information, QStringLiteral("Transação não efetuada."));

@@ -15,6 +15,8 @@ void MsgInconsistencia(const QString &texto);
 // and text, a driver's or library's own, go only under the box's details.
 void MsgFalha(const QString &frase, const RunTimeError &erro);
 void MsgAdvertencia(const QString &texto);
+// The same box with a driver's or library's own text under its details.
+void MsgAdvertencia(const QString &texto, const QString &detalhes);
 void MsgTransacaoNaoEfetuada();
 void MsgTransacaoEfetuada();
 void MsgRegistroNaoLocalizado();

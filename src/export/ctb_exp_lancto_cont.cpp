@@ -920,6 +920,8 @@ void CTB_EXP_LANCTO_CONT::GerarRegistros()
     }
     if (!mayRun)
         return;
+    // The database file the generation begins on: it does not go on in another.
+    const DatabaseFileMark arquivoDados = gConexao ? DatabaseFileMark(*gConexao) : DatabaseFileMark();
     // Nothing else may be clicked until the generation has ended (the gate of LiveWork).
     QString failure;
     std::optional<LiveWork> live(std::in_place, this, ProgressBar1);
@@ -955,7 +957,7 @@ void CTB_EXP_LANCTO_CONT::GerarRegistros()
                 LBL_STATUS->setText(status);
         });
         notice.start();
-        run = runGenerationCall(gConexao.get(), call);
+        run = runGenerationCall(gConexao.get(), call, arquivoDados);
     }
     if (!run.ran) {
         failure = run.failure;
@@ -1120,6 +1122,8 @@ void CTB_EXP_LANCTO_CONT::rememberSearch(const SearchSelection &selection, const
     mLastSearch.movimentos = selection.movimentos;
     mLastSearch.filtro = boxes;
     mLastSearch.sql = sql;
+    if (gConexao)
+        mLastSearch.arquivoDados = DatabaseFileMark(*gConexao);
 }
 
 void CTB_EXP_LANCTO_CONT::showSearchResult(const ReviewTable &totals)
@@ -1239,6 +1243,7 @@ void CTB_EXP_LANCTO_CONT::CMDEXPORTAR_Click()
     request.movimentoFinanceiro = CHK_MOV_FINAN->isChecked();
     request.empresaContabil = TXT_EMPRESA->text();
     request.pesquisa = mLastSearchKind;
+    request.arquivoDados = mLastSearch.arquivoDados;
 
     const auto pump = std::make_shared<PaintPump>();
     // The writers report every row; the bar is set only when what it shows changes.

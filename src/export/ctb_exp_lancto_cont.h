@@ -47,6 +47,7 @@ struct ExportSearchSelection {
     QList<qint32> movimentos;      // CD_MOVIMENTO of the ticked kinds (linked kinds included)
     FilterBoxes filtro;            // the value, title and document boxes
     QString sql;                   // the statement that ran
+    DatabaseFileMark arquivoDados; // the database file it read
 };
 
 class CTB_EXP_LANCTO_CONT : public QWidget {

@@ -3,9 +3,11 @@
 #include "export/regional_format.h"
 
 #include "common/error_road.h"
+#include "common/globals.h"
 #include "common/message_boxes.h"
 #include "common/text_routines.h"
 #include "platform/core/run_time_error.h"
+#include "platform/db/db_connection.h"
 #include "platform/files/export_file.h"
 #include "platform/files/write_failure.h"
 #include "platform/system/paths.h"
@@ -223,6 +225,15 @@ void callWriter(ExportWriter writer, const ExportCalls &calls)
 
 void exportarArquivoContabil(const ExportRequest &request, const ExportCalls &calls)
 {
+    // The rows searched in one database file are not exported with the shares and the lock of
+    // another that took its place since.
+    try {
+        if (gConexao)
+            request.arquivoDados.require(*gConexao, msgPesquiseNovamente());
+    } catch (const RunTimeError &error) {
+        MsgFalha(msgExportacaoNaoConcluida(), error);
+        return;
+    }
     if (MsgPergunta(msgIniciarExportacao()) != vbYes)
         return;
     const QString caminho = request.caminhoAtual.trimmed();

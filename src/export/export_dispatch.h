@@ -8,6 +8,7 @@
 #include "export/grid_cells.h"
 #include "export/regional_format.h"
 #include "export/value_filter.h"
+#include "platform/db/database_file_mark.h"
 
 #include <QList>
 #include <QString>
@@ -75,6 +76,7 @@ struct ExportRequest {
     bool movimentoFinanceiro = false; // CHK_MOV_FINAN
     QString empresaContabil;      // TXT_EMPRESA
     ExportSearchKind pesquisa = ExportSearchKind::None; // the search behind the last result
+    DatabaseFileMark arquivoDados; // the database file the last search read
 };
 
 // The layout key of the window: "LayoutSimplificado" when the box is ticked, else "ZEMBRAVEL".
@@ -141,9 +143,10 @@ struct ExportCalls {
     std::function<LayoutRun()> layoutRun;
 };
 
-// CMDEXPORTAR_Click without the window: the question, the label check, the key, the export folder
-// (created after "Caminho não encontrado"), the file name into LBL_CAMINHO, the key's check and
-// its writer. An error that a writer raises ends the export with its number and
+// CMDEXPORTAR_Click without the window: a search read from a database file the connection has
+// left since is refused first (msgPesquiseNovamente), then the question, the label check, the
+// key, the export folder (created after "Caminho não encontrado"), the file name into
+// LBL_CAMINHO, the key's check and its writer. An error that a writer raises ends the export with its number and
 // text in a message box; the window stays open.
 void exportarArquivoContabil(const ExportRequest &request, const ExportCalls &calls);
 
@@ -163,3 +166,8 @@ inline QString msgErroGravarArquivo() { return QStringLiteral("Erro ao gravar o 
 // pasta não existe."), on the next line. Every export writer tells its file's failures so.
 QString msgArquivoNaoGravado(const QString &frase, const ExportFile &file);
 inline QString msgExportacaoNaoConcluida() { return QStringLiteral("Não foi possível concluir a exportação."); }
+// What the clerk does after the database file was replaced since the search.
+inline QString msgPesquiseNovamente()
+{
+    return QStringLiteral("Os lançamentos pesquisados são do arquivo anterior: faça a pesquisa novamente.");
+}

@@ -52,6 +52,24 @@ ExportLockWaitCaption &lockWaitCaption()
     throw RunTimeError(ERRO_DADOS_USUARIO, QString(), msgMovimentoNaoBloqueado(motivo));
 }
 
+// A lock not written for a fault of the database file the provider named (`cause.message`): the
+// clerk reads that cause; the driver's own text is the error's description, for the details.
+[[noreturn]] void notLockedByTheFile(const DbError &cause)
+{
+    throw RunTimeError(ERRO_DADOS_USUARIO, cause.source,
+                       QString::number(cause.number) + QStringLiteral(" - ") + cause.description,
+                       msgMovimentoNaoBloqueado(cause.message));
+}
+
+// What the clerk reads of a lock that was not written, and what only its details show.
+void warnNotLocked(const RunTimeError &error)
+{
+    if (error.message().isEmpty())
+        MsgAdvertencia(error.description());
+    else
+        MsgAdvertencia(error.message(), error.description());
+}
+
 // The branches of the collection as checked numbers: the collections hold decimal digits only,
 // and nothing else may reach the statements. Checked before anything is written.
 QList<qint64> branchCodes(const QStringList &filiais)
@@ -175,8 +193,12 @@ void lockAllOnce(DbConnection &connection, const QList<qint64> &filiais, const Q
         // What the transaction wrote went with the link: the next statement opens it anew,
         // whatever road it takes.
         connection.closeAfterFailure();
+        if (!cause.message.isEmpty())
+            notLockedByTheFile(cause);
         notLocked(msgConexaoPerdidaBloqueio());
     }
+    if (!cause.message.isEmpty())
+        notLockedByTheFile(cause);
     const QString description = error.description().trimmed();
     if (description.isEmpty() || description == msgProblemasBloqueio())
         notLocked(msgProblemasBloqueio());
@@ -239,7 +261,8 @@ void writeLock(const QStringList &filiais, const QString &dataFinal, const std::
             explainFailure(connection, failed.error, failed.cause);
         } catch (const RunTimeError &error) {
             // Before the transaction: the connection, the date literal, the connection's wait.
-            if (error.description().startsWith(msgMovimentoNaoBloqueado(QString())))
+            if ((error.message().isEmpty() ? error.description() : error.message())
+                    .startsWith(msgMovimentoNaoBloqueado(QString())))
                 throw;
             explainFailure(connection, error, providerErrorOf(error, connection.errors()));
         }
@@ -269,7 +292,7 @@ FileLock bloqueiaMovimentoDoArquivo(const QStringList &filiais, const QString &d
     } catch (const RunTimeError &error) {
         if (!inPlace())
             return FileLock::FileNotInPlace;
-        MsgAdvertencia(error.description());
+        warnNotLocked(error);
         return FileLock::NotLocked;
     }
     return inPlace() ? FileLock::Locked : FileLock::FileNotInPlace;
@@ -281,7 +304,7 @@ bool bloqueiaMovimentoExportado(const QStringList &filiais, const QString &dataF
         GravarBloqueioMovimento(filiais, dataFinal);
         return true;
     } catch (const RunTimeError &error) {
-        MsgAdvertencia(error.description());
+        warnNotLocked(error);
         return false;
     }
 }

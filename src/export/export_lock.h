@@ -15,13 +15,14 @@
 // `filiais`: branch codes in decimal digits; `dataFinal`: the end of the exported period,
 // "dd/mm/yyyy". When the rows cannot be written, nothing of them stays and error 9999 is raised
 // whose text says that the file was written and its period was not locked, and why
-// (msgMovimentoNaoBloqueado). After a lost link the connection is closed, so that the next
-// statement opens it anew.
+// (msgMovimentoNaoBloqueado): its description; or, when the database file itself is at fault
+// (read-only, moved, ...), its message, naming the file, and the driver's text its description.
+// After a lost link the connection is closed, so that the next statement opens it anew.
 void GravarBloqueioMovimento(const QStringList &filiais, const QString &dataFinal);
 
 // The writers' road after their file is complete: the lock, true when it was written. When it
-// was not, the user has been warned (the text of the error above) and the caller shows no closing
-// message.
+// was not, the user has been warned (the text of the error above, the driver's text under the
+// box's details) and the caller shows no closing message.
 bool bloqueiaMovimentoExportado(const QStringList &filiais, const QString &dataFinal);
 
 // The same lock for a file still being put in place aside (its last writes, sync and rename on

@@ -44,7 +44,7 @@ GenerationCall buildGenerationCall(qint32 cdEmp, const QList<qint32> &filiais, c
     return call;
 }
 
-GenerationRun runGenerationCall(DbConnection *connection, const GenerationCall &call)
+GenerationRun runGenerationCall(DbConnection *connection, const GenerationCall &call, const DatabaseFileMark &began)
 {
     GenerationRun run;
     if (!call.ok()) {
@@ -59,8 +59,13 @@ GenerationRun runGenerationCall(DbConnection *connection, const GenerationCall &
     for (const ProcedureParameter &parameter : call.parameters)
         arguments << parameter.value;
     try {
+        // A generation begun on a database file the connection has left since (replaced at its
+        // path) is not carried into the file now there, nor counted as run: the clerk generates
+        // again.
+        began.require(*connection, msgGereNovamente());
         connection->setCommandTimeout(0);
         connection->execute(call.commandText, arguments);
+        began.require(*connection, msgGereNovamente());
         run.ran = true;
     } catch (const RunTimeError &error) {
         run.failure = error.description();

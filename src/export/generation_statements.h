@@ -4,6 +4,7 @@
 // query of the generated kinds, the clock and the two time labels, and the failure's message.
 #include "export/regional_format.h"
 #include "platform/core/run_time_error.h"
+#include "platform/db/database_file_mark.h"
 
 #include <QDate>
 #include <QList>
@@ -47,14 +48,17 @@ GenerationCall buildGenerationCall(qint32 cdEmp, const QList<qint32> &filiais, c
 
 // Runs the call on `connection` without a time-out, which goes back to 60 seconds afterwards.
 // A call whose arguments could not be built, or no connection, runs nothing. `failure` is the
-// error's text whenever the procedure did not run.
+// error's text whenever the procedure did not run. When the connection works on another database
+// file than the one the generation `began` on (replaced at its path before the call or while it
+// ran), the call counts as not run, its error naming the file (msgGereNovamente).
 struct GenerationRun {
     bool ran = false;
     QString failure;
     // The database's error when the call failed on it (its text is the driver's own).
     std::optional<RunTimeError> error;
 };
-GenerationRun runGenerationCall(DbConnection *connection, const GenerationCall &call);
+GenerationRun runGenerationCall(DbConnection *connection, const GenerationCall &call,
+                                const DatabaseFileMark &began = {});
 inline QString msgConexaoIndisponivel() { return QStringLiteral("Conexão com o banco de dados não disponível."); }
 
 // The inconsistency shown after a generation that failed with `failure`.
@@ -62,6 +66,8 @@ QString generationFailureMessage(const QString &failure);
 // The sentence of a generation that failed on the database (the database's text goes under the
 // box's details).
 inline QString msgGeracaoNaoRealizada() { return QStringLiteral("Não foi possível gerar o movimento contábil."); }
+// What the clerk does after a generation whose database file was replaced since it began.
+inline QString msgGereNovamente() { return QStringLiteral("Gere o movimento novamente."); }
 
 // The period condition shared by the stamp and the kind list:
 // DT_MOV BETWEEN <start> AND <end>  AND CD_FILIAL_EXPORT IN (1,2,3)

@@ -7,6 +7,7 @@
 #include "platform/system/paths.h"
 #include "platform/text/win1252.h"
 #include "file_rewrites.h"
+#include "ini_forms.h"
 #include "test_support.h"
 
 #include <QComboBox>
@@ -678,6 +679,66 @@ TEST_F(ConnectionTest, MissingFileWithoutAnAnswerHasNoEntryToScramble)
     EXPECT_EQ(errors.shown[0].number, RunTimeErrorNumber::SubscriptOutOfRange);
     EXPECT_TRUE(boxes.texts().isEmpty());
     EXPECT_FALSE(QFile::exists(env.iniPath()));
+}
+
+// A configuration saved as UTF-16 (either byte order, after its mark) or with a CR alone at each
+// line's end holds the connection data as Windows reads it: the start connects without a word,
+// and the credentials are scrambled into the file in its own form.
+TEST_F(ConnectionTest, AFileInUnicodeOrWithCrAloneConnectsAndKeepsItsForm)
+{
+    struct Form {
+        const char *name;
+        IniForm form;
+        QString eol;
+    };
+    const QList<Form> forms{
+        {"Utf16BigEndian", IniForm::Utf16Be, QStringLiteral("\r\n")},
+        {"Utf16LittleEndianCrAlone", IniForm::Utf16Le, QStringLiteral("\r")},
+        {"AnsiCrAlone", IniForm::Ansi, QStringLiteral("\r")},
+    };
+    for (const Form &form : forms) {
+        SCOPED_TRACE(form.name);
+        restart();
+        boxes.clear();
+        const QString text = QStringList{QStringLiteral("[Banco de Dados]"), QStringLiteral("Nome=SQLITE"),
+                                         QStringLiteral("Servidor=localhost"), QStringLiteral("Arquivo Dados=") + suitePath,
+                                         QStringLiteral("Ambiente=LOJA"), QStringLiteral("User Name=quendral"),
+                                         QStringLiteral("Password=velha"), QStringLiteral("Security=0"), QString()}
+                                 .join(form.eol);
+        const QByteArray bytes = iniBytes(text, form.form);
+        {
+            QFile file(env.iniPath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+        }
+        ASSERT_TRUE(ConectaBanco(*gConexao)) << qPrintable(boxes.texts().join('|'));
+        EXPECT_TRUE(gConexao->isOpen());
+        EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+        EXPECT_EQ(gBancoDados, suitePath);
+        expectEntry(QStringLiteral("localhost"), suitePath, QStringLiteral("quendral"), QStringLiteral("velha"));
+        // In its own form and endings: the file as the program reads it, written back in that form.
+        const QByteArray after = fileBytes(env.iniPath());
+        EXPECT_TRUE(after.startsWith(iniBytes(QStringLiteral("[Banco de Dados]") + form.eol, form.form)));
+        EXPECT_EQ(after.size() % (form.form == IniForm::Ansi ? 1 : 2), 0);
+        EXPECT_EQ(after.contains(iniBytes(QStringLiteral("\n"), IniForm::Ansi)), form.eol.contains(u'\n'));
+    }
+}
+
+// A rewrite of the file that a run killed half way left beside it (its temporary file, the whole
+// file with the scrambled credentials in it) is removed by the next start.
+TEST_F(ConnectionTest, TheNextStartRemovesWhatAKilledRewriteLeft)
+{
+    writeOneEntry(QStringLiteral("LOJA"));
+    ASSERT_TRUE(ConectaBanco(*gConexao));
+    // The next start rewrites nothing: the entry is scrambled and the environment known.
+    const QString leftover = env.iniPath() + QStringLiteral(".q7Xk2P");
+    ASSERT_TRUE(QFile::copy(env.iniPath(), leftover));
+    ASSERT_TRUE(stampedEarlier(leftover));
+    const QByteArray scrambled = fileBytes(env.iniPath());
+    restart();
+    ASSERT_TRUE(ConectaBanco(*gConexao));
+    EXPECT_EQ(fileBytes(env.iniPath()), scrambled);
+    EXPECT_FALSE(QFile::exists(leftover));
 }
 
 TEST_F(ConnectionTest, AFileOfGarbageIsToldOnceAsUnreadableAndNamed)

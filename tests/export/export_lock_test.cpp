@@ -5,6 +5,9 @@
 #include "platform/core/run_time_error.h"
 #include "writers_test_support.h"
 
+#include "immutable_file.h"
+#include "platform/db/provider.h"
+
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTimer>
@@ -120,6 +123,38 @@ TEST_F(ExportLock, AWriterHoldingTheDatabaseIsWaitedForABoundedTime)
     EXPECT_TRUE(bloqueiaMovimentoExportado(QStringList{"1", "2"}, QStringLiteral("31/03/2026")));
     EXPECT_EQ(locks(), QStringLiteral("1|1|2026-03-31|N|3|%1;1|2|2026-03-31|N|3|%1").arg(today()));
     setExportLockWait(previous);
+}
+
+// A database file that refuses writes (immutable, which holds for root too): the lock is not
+// written, and the one box says so after the file's sentence with the cause in Portuguese, naming
+// the database file; the driver's own text stays under the box's details. Once the file takes
+// writes again, the next run locks.
+TEST_F(ExportLock, ADatabaseFileThatRefusesWritesIsNamedWithItsCause)
+{
+    const QString file = db.path();
+    ASSERT_EQ(db.rows("SELECT COUNT(*) FROM CTB_CONTROLE_EXPORTACAO"), QStringLiteral("0"));
+    if (!setImmutable(file, true)) {
+        reportMissingService(QStringLiteral("a file system that makes a file immutable"));
+        GTEST_SKIP() << "this machine cannot make the database file immutable";
+    }
+    struct Writable {
+        QString file;
+        ~Writable() { setImmutable(file, false); }
+    } writable{file};
+    EXPECT_FALSE(bloqueiaMovimentoExportado(QStringList{"1", "2"}, QStringLiteral("31/03/2026")));
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().first().text, msgMovimentoNaoBloqueado(msgArquivoDadosSomenteLeitura(file)));
+    EXPECT_EQ(boxes.shown().first().icon, MessageBoxIcon::Warning);
+    const QString details = boxes.shown().first().details;
+    EXPECT_FALSE(details.isEmpty());
+    EXPECT_FALSE(boxes.shown().first().text.contains(details.section(QStringLiteral(" - "), 1)))
+        << qPrintable(details);
+
+    ASSERT_TRUE(setImmutable(file, false));
+    boxes.clear();
+    EXPECT_TRUE(bloqueiaMovimentoExportado(QStringList{"1", "2"}, QStringLiteral("31/03/2026")));
+    EXPECT_TRUE(boxes.shown().isEmpty()) << qPrintable(boxes.texts().join('|'));
+    EXPECT_EQ(locks(), QStringLiteral("1|1|2026-03-31|N|3|%1;1|2|2026-03-31|N|3|%1").arg(today()));
 }
 
 TEST_F(ExportLock, OnlyDigitsReachTheStatementAndEmptyWritesNothing)

@@ -2,7 +2,10 @@
 #include "lost_link_generation_cases.h"
 
 #include "export/generation_statements.h"
+#include "export/export_dispatch.h"
+#include "platform/db/procedure_registry.h"
 #include "platform/db/provider.h"
+#include "platform/system/paths.h"
 
 #include "immutable_file.h"
 
@@ -13,6 +16,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <atomic>
 #include <functional>
 #include <iostream>
 
@@ -148,11 +152,49 @@ bool holdsADeletedFile(const QString &file)
 
 } // namespace
 
+namespace {
+
+// The file the window opened, put back at its path at the end of a test that moved it aside.
+struct PutBack {
+    QString file, aside;
+    ~PutBack()
+    {
+        if (QFile::exists(aside)) {
+            QFile::remove(file);
+            QFile::rename(aside, file);
+        }
+    }
+};
+
+// The generation's procedure with `after` run once it has ended, before the call returns; the
+// procedure as it was comes back at the end of the scope.
+class GenerationFollowedBy {
+public:
+    explicit GenerationFollowedBy(std::function<void()> after)
+        : mName(QStringLiteral("P_EXP_CTB_EXP_MOV_PROC_ALL")), mOriginal(*findProcedureStandIn(mName))
+    {
+        const ProcedureStandIn original = mOriginal;
+        registerProcedureStandIn(mName, [original, after](QSqlDatabase &db, const QVariantList &arguments) {
+            ProcedureResult result = original(db, arguments);
+            after();
+            return result;
+        });
+    }
+    ~GenerationFollowedBy() { registerProcedureStandIn(mName, mOriginal); }
+
+private:
+    QString mName;
+    ProcedureStandIn mOriginal;
+};
+
+} // namespace
+
 // The database file swapped under the open window, between two presses of "Gerar": another file
-// put in its place, then that one removed and the first put back. Each press writes into the file
-// the path leads to, on the connection opened again on it without a word, never into the file it
-// held before (moved aside or deleted).
-TEST_P(GenerationLostLink, AFileSwappedUnderTheConnectionIsWrittenWhereThePathLeads)
+// put in its place, then that one removed and the first put back. The first press after each
+// swap says once that the file was replaced, naming it, and writes into neither file; the next
+// one generates in the file the path leads to, on the connection opened again on it, never in
+// the file it held before (moved aside or deleted).
+TEST_P(GenerationLostLink, AFileSwappedBetweenTwoGenerationsIsToldOnceAndTheNextGeneratesWhereThePathLeads)
 {
     CTB_EXP_LANCTO_CONT *w = openForMarch();
     ASSERT_NE(w, nullptr);
@@ -161,36 +203,140 @@ TEST_P(GenerationLostLink, AFileSwappedUnderTheConnectionIsWrittenWhereThePathLe
     struct Swap {
         const char *name;
         std::function<bool()> swap;
+        bool told;
     };
     const QList<Swap> swaps{
         {"ACopyInPlaceOfTheFileMovedAside",
-         [&] { return QFile::rename(file, aside) && QFile::copy(aside, file); }},
-        {"TheCopyRemovedAndTheFirstPutBack", [&] { return QFile::remove(file) && QFile::rename(aside, file); }},
-        {"NothingChangedSince", [] { return true; }},
+         [&] { return QFile::rename(file, aside) && QFile::copy(aside, file); }, true},
+        {"TheCopyRemovedAndTheFirstPutBack", [&] { return QFile::remove(file) && QFile::rename(aside, file); }, true},
+        {"NothingChangedSince", [] { return true; }, false},
     };
-    struct PutBack {
-        QString file, aside;
-        ~PutBack()
-        {
-            if (QFile::exists(aside)) {
-                QFile::remove(file);
-                QFile::rename(aside, file);
-            }
-        }
-    } putBack{file, aside};
+    const PutBack putBack{file, aside};
+    const QString fora = QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV") + kMarch + QStringLiteral(" AND NM_PROJETO = 'FORA'");
+    // March generated once, so that each file holds the period's rows.
+    expectQuietGeneration(w);
     for (const Swap &swap : swaps) {
         SCOPED_TRACE(swap.name);
         ASSERT_TRUE(swap.swap());
         // March in the file at the path is marked: the generation stamps the period's rows again.
         ASSERT_EQ(inFile(file, QStringLiteral("UPDATE CTB_EXP_MOV SET NM_PROJETO = 'FORA'") + kMarch), 0);
+        const qint64 marked = inFile(file, fora);
+        ASSERT_GT(marked, 0);
+        if (swap.told) {
+            boxes.clear();
+            errors.clear();
+            clickButton(w->CMD_GERAR);
+            ASSERT_EQ(boxes.texts().size(), 1) << qPrintable(boxes.texts().join('|'));
+            const QString text = boxes.texts().first();
+            EXPECT_TRUE(text.startsWith(msgGeracaoNaoRealizada())) << qPrintable(text);
+            EXPECT_TRUE(text.contains(msgArquivoDadosSubstituido(file))) << qPrintable(text);
+            EXPECT_EQ(text.count(file), 1) << qPrintable(text);
+            EXPECT_TRUE(errors.isEmpty());
+            EXPECT_EQ(w->LstMovimento->listCount(), 0);
+            EXPECT_EQ(inFile(file, fora), marked) << "the press that found the other file generated in it";
+        }
         expectQuietGeneration(w);
         EXPECT_GT(inFile(file, QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV") + kMarch), 0);
-        EXPECT_EQ(inFile(file, QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV") + kMarch
-                                   + QStringLiteral(" AND NM_PROJETO = 'FORA'")),
-                  0)
-            << "the generation wrote elsewhere";
+        EXPECT_EQ(inFile(file, fora), 0) << "the generation wrote elsewhere";
         EXPECT_FALSE(holdsADeletedFile(QFileInfo(file).canonicalFilePath()));
     }
+}
+
+// Another database put in place of the file while "Gerar" runs (its procedure wrote into the file
+// it began on): the generation ends with one box that names the file, says it was replaced and to
+// generate again; nothing goes on in the file now at the path (no rows stamped, no kinds listed
+// from it). The next "Gerar" generates there.
+TEST_P(GenerationLostLink, AFileReplacedWhileTheGenerationRunsIsToldAndTheGenerationGoesNoFurther)
+{
+    CTB_EXP_LANCTO_CONT *w = openForMarch();
+    ASSERT_NE(w, nullptr);
+    const QString file = gConexao->target().database;
+    const QString aside = file + QStringLiteral(".original");
+    const QString other = file + QStringLiteral(".outro");
+    // March generated once, so that the other file holds the period's rows.
+    expectQuietGeneration(w);
+    ASSERT_TRUE(QFile::copy(file, other));
+    const QString fora = QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV") + kMarch + QStringLiteral(" AND NM_PROJETO = 'FORA'");
+    ASSERT_EQ(inFile(other, QStringLiteral("UPDATE CTB_EXP_MOV SET NM_PROJETO = 'FORA'") + kMarch), 0);
+    const qint64 marked = inFile(other, fora);
+    ASSERT_GT(marked, 0);
+    const PutBack putBack{file, aside};
+    std::atomic<bool> swapped{false};
+    {
+        const GenerationFollowedBy swap([&] { swapped = QFile::rename(file, aside) && QFile::rename(other, file); });
+        boxes.clear();
+        errors.clear();
+        clickButton(w->CMD_GERAR);
+    }
+    ASSERT_TRUE(swapped);
+    ASSERT_EQ(boxes.texts().size(), 1) << qPrintable(boxes.texts().join('|'));
+    const QString text = boxes.texts().first();
+    EXPECT_TRUE(text.startsWith(msgGeracaoNaoRealizada())) << qPrintable(text);
+    EXPECT_TRUE(text.contains(msgArquivoDadosSubstituido(file) + QLatin1Char(' ') + msgGereNovamente()))
+        << qPrintable(text);
+    EXPECT_EQ(text.count(file), 1) << qPrintable(text);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(w->LstMovimento->listCount(), 0);
+    EXPECT_FALSE(w->CmdRealizarPesquisa->isEnabled());
+    EXPECT_EQ(inFile(file, fora), marked) << "the generation went on in the other file";
+
+    expectQuietGeneration(w);
+    EXPECT_EQ(inFile(file, fora), 0);
+}
+
+// Another database put in place of the file between the search and the export: the export is
+// refused before its question, in one box that names the file and says to search again; no
+// export file is written and no lock row goes into either file. A second press is refused the
+// same way. The search again reads the file at the path, and its export locks there.
+TEST_P(GenerationLostLink, AFileReplacedBetweenTheSearchAndTheExportIsNotExportedIntoTheOther)
+{
+    CTB_EXP_LANCTO_CONT *w = openForMarch();
+    ASSERT_NE(w, nullptr);
+    const QString file = gConexao->target().database;
+    const QString aside = file + QStringLiteral(".original");
+    expectQuietGeneration(w);
+    clickButton(w->ChkTodosMovimentos);
+    ASSERT_TRUE(w->ChkTodosMovimentos->isChecked());
+    boxes.clear();
+    clickButton(w->CmdRealizarPesquisa);
+    ASSERT_TRUE(w->CMDEXPORTAR->isEnabled()) << qPrintable(boxes.texts().join('|'));
+    ASSERT_FALSE(w->CHK_LAYOUT_SIMPL->isChecked());
+    const QString locks = QStringLiteral("SELECT COUNT(*) FROM CTB_CONTROLE_EXPORTACAO");
+    const qint64 locksBefore = inFile(file, locks);
+    ASSERT_GE(locksBefore, 0);
+    const QDir exportDir(Paths::localPath(exportFolder()));
+
+    const PutBack putBack{file, aside};
+    ASSERT_TRUE(QFile::rename(file, aside) && QFile::copy(aside, file));
+    const QString refusal = msgExportacaoNaoConcluida() + QStringLiteral("\r\n\r\n") + msgArquivoDadosSubstituido(file)
+                            + QLatin1Char(' ') + msgPesquiseNovamente();
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        boxes.clear();
+        errors.clear();
+        // Were the export to ask, it would be told to go on.
+        boxes.answerNext(MessageBoxAnswer::Yes);
+        clickButton(w->CMDEXPORTAR);
+        ASSERT_EQ(boxes.texts().size(), 1) << qPrintable(boxes.texts().join('|'));
+        EXPECT_EQ(boxes.texts().first(), refusal);
+        EXPECT_TRUE(errors.isEmpty());
+        EXPECT_TRUE(exportDir.entryList(QDir::Files).isEmpty()) << qPrintable(exportDir.entryList(QDir::Files).join('|'));
+        EXPECT_EQ(inFile(file, locks), locksBefore);
+        EXPECT_EQ(inFile(aside, locks), locksBefore);
+        EXPECT_TRUE(w->isEnabled());
+    }
+
+    boxes.clear();
+    clickButton(w->CmdRealizarPesquisa);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+    ASSERT_TRUE(w->CMDEXPORTAR->isEnabled());
+    boxes.answerNext(MessageBoxAnswer::Yes);
+    clickButton(w->CMDEXPORTAR);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(boxes.shown().first().text, msgIniciarExportacao()) << qPrintable(boxes.texts().join('|'));
+    EXPECT_FALSE(exportDir.entryList(QDir::Files).isEmpty());
+    EXPECT_GT(inFile(file, locks), locksBefore);
+    EXPECT_EQ(inFile(aside, locks), locksBefore);
 }
 
 // Another program holds a write lock on the database file when "Gerar" is clicked: one box says

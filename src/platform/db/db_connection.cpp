@@ -469,6 +469,15 @@ qint32 numberOfSqliteCode(int code)
     }
 }
 
+// The SQLite handle under a connection of the SQLite driver; null for another driver.
+sqlite3 *sqliteHandleOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
 // What a clerk reads of an SQLite result code that concerns the database file itself (`file` as
 // configured): read-only, held by another program, moved or missing. Empty for any other code.
 QString sqliteFileMessage(int code, const QString &file)
@@ -482,8 +491,13 @@ QString sqliteFileMessage(int code, const QString &file)
     case SQLITE_LOCKED:
         return msgArquivoDadosEmUso(file);
     case SQLITE_CANTOPEN:
-    case SQLITE_IOERR:
         return QFileInfo(file).isFile() ? QString() : msgArquivoDadosNaoEncontrado(file);
+    case SQLITE_IOERR:
+        // A write that the system refused: the file was made read-only (or immutable) under the
+        // open handle.
+        if (!QFileInfo(file).isFile())
+            return msgArquivoDadosNaoEncontrado(file);
+        return QFileInfo(file).isWritable() ? QString() : msgArquivoDadosSomenteLeitura(file);
     default:
         return QString();
     }
@@ -495,10 +509,7 @@ QString sqliteFileMessage(int code, const QString &file)
 // the file is as it was opened.
 int sqliteFileFault(const QSqlDatabase &db, const QString &file)
 {
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return 0;
-    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3 *connection = sqliteHandleOf(db);
     if (!connection)
         return 0;
     int moved = 0;
@@ -523,10 +534,7 @@ bool fileIdentity(const QString &path, quint64 &device, quint64 &inode)
 // Whether SQLite finds the file it opened no longer at its path.
 bool sqliteFileMoved(const QSqlDatabase &db)
 {
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3 *connection = sqliteHandleOf(db);
     int moved = 0;
     return connection && sqlite3_file_control(connection, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK
            && moved != 0;
@@ -667,7 +675,8 @@ void DbConnection::open(const ConnectionTarget &target)
     if (mDialect == SqlDialect::Sqlite) {
         installSqliteHooks();
         // The file opened, as the later statements compare it with the file at the path. One
-        // swapped in between the open and this look is left unknown: the first statement reopens.
+        // swapped in between the open and this look is left unknown: the first statement tells it.
+        const quint64 device0 = mFileDevice, inode0 = mFileInode;
         mFileDevice = 0;
         mFileInode = 0;
         quint64 device = 0, inode = 0;
@@ -675,6 +684,12 @@ void DbConnection::open(const ConnectionTarget &target)
             mFileDevice = device;
             mFileInode = inode;
         }
+        // Another file than the one before, though no look found it replaced (the link was lost
+        // for another reason, or the program opened another file): work begun on it stops too.
+        if (!mSwapFound && inode0 != 0 && (device0 != mFileDevice || inode0 != mFileInode))
+            ++mFileEpoch;
+        mSwapFound = false;
+        mSwapTold = false;
     } else if (mDialect == SqlDialect::PostgreSql) {
         // SQL Server reads 'mm/dd/yyyy' literals month first; so must the server, whatever its locale.
         try {
@@ -734,10 +749,61 @@ bool DbConnection::fileSwapped() const
     return mFileInode == 0 || device != mFileDevice || inode != mFileInode;
 }
 
+bool DbConnection::lookForFileSwap()
+{
+    if (!mOpen || mLinkLost || mSwapFound || !fileSwapped())
+        return false;
+    mSwapFound = true;
+    ++mFileEpoch;
+    return true;
+}
+
+quint64 DbConnection::fileEpoch()
+{
+    lookForFileSwap();
+    return mFileEpoch;
+}
+
+void DbConnection::noteFileSwapTold()
+{
+    mSwapTold = mSwapTold || mSwapFound;
+}
+
 void DbConnection::noteFileSwap()
 {
-    if (mOpen && !mLinkLost && !mInTransaction && fileSwapped())
-        mLinkLost = true;
+    if (!mOpen || mLinkLost || mInTransaction)
+        return;
+    lookForFileSwap();
+    if (!mSwapFound)
+        return;
+    mLinkLost = true;
+    // Another file at the path: this statement tells it, once, naming the file; the next one opens
+    // the connection on it. A file gone is told by the reopen that cannot find it.
+    if (mSwapTold || !QFileInfo(mTarget.database).isFile())
+        return;
+    mSwapTold = true;
+    failWith(DbError{DbErrorNumber::Fail, QStringLiteral("A conexão com o banco de dados foi perdida."),
+                     dbProviderSource(), QStringLiteral("08003"), {}, msgArquivoDadosSubstituido(mTarget.database)});
+}
+
+DatabaseFileMark::DatabaseFileMark(const DbConnection &connection)
+    : mConnection(connection.connectionName()), mEpoch(connection.mFileEpoch)
+{
+}
+
+bool DatabaseFileMark::holds(DbConnection &connection) const
+{
+    return mConnection.isEmpty() || (mConnection == connection.connectionName() && mEpoch == connection.fileEpoch());
+}
+
+void DatabaseFileMark::require(DbConnection &connection, const QString &remedy) const
+{
+    if (holds(connection))
+        return;
+    connection.noteFileSwapTold();
+    const QString file = connection.target().database;
+    throw RunTimeError(DbErrorNumber::Fail, dbProviderSource(), msgArquivoDadosSubstituido(file),
+                       msgArquivoDadosSubstituido(file) + QLatin1Char(' ') + remedy);
 }
 
 QSqlDatabase DbConnection::database() const
@@ -846,7 +912,15 @@ DbError DbConnection::failureOf(const QSqlQuery *query, const QString &fallbackT
         error.number = DbErrorNumber::Fail;
     } else if (mDialect == SqlDialect::Sqlite) {
         bool ok = false;
-        const int code = error.nativeError.toInt(&ok);
+        int code = error.nativeError.toInt(&ok);
+        // The driver's own steps (its commit) give no code: the handle's last one is theirs.
+        if (!ok && !query) {
+            if (sqlite3 *handle = sqliteHandleOf(db); handle && sqlite3_extended_errcode(handle) != SQLITE_OK) {
+                code = sqlite3_extended_errcode(handle);
+                error.nativeError = QString::number(code);
+                ok = true;
+            }
+        }
         error.number = ok ? numberOfSqliteCode(code) : DbErrorNumber::ErrorsInCommand;
         if (ok && (code & 0xff) == SQLITE_INTERRUPT)
             error.description = QStringLiteral("Tempo limite da consulta expirado");

@@ -7,6 +7,7 @@
 // Statements are written in the SQL Server dialect; on SQLite and PostgreSQL they are rewritten
 // just before execution (sql_dialect.h). Callers keep and show the text they gave.
 #include "platform/db/connection_target.h"
+#include "platform/db/database_file_mark.h"
 #include "platform/db/db_types.h"
 #include "platform/db/pg_copy_read.h"
 #include "platform/db/recordset.h"
@@ -53,6 +54,16 @@ public:
     // SQLite: whether the file at the target's path is missing or is another file (another device
     // or inode) than the one this connection opened. False for other back ends and when closed.
     bool fileSwapped() const;
+    // SQLite: the number of the database file this connection works on, counted from 0, after a
+    // look at the path: it grows once a look finds another file (or none) at the path than the one
+    // opened, and when the connection is opened on another file than before. Work begun on one
+    // file keeps its number (DatabaseFileMark). The first statement outside a transaction after
+    // such a find fails, naming the file (unless the find was told already, see
+    // noteFileSwapTold, or the file is gone, which the reopen tells); the next one opens the
+    // connection on the file now at the path. Always 0 for other back ends.
+    quint64 fileEpoch();
+    // The clerk was told of the file found replaced: no statement tells it again.
+    void noteFileSwapTold();
     // Open, and its link to the server not known to be lost. A statement that fails with E_FAIL
     // (the server ended the session, the network dropped, the SQLite file went away) marks the
     // link lost: from then on the connection no longer counts as open, so the connection routine
@@ -166,6 +177,7 @@ public:
     bool inTransaction() const { return mInTransaction; }
 
 private:
+    friend class DatabaseFileMark;
     struct Outcome;
     Outcome run(const QString &sql, const QVariantList &parameters, bool fetch, int maxRows);
     QList<SqlStatement> rewritten(const QString &sql);
@@ -207,9 +219,12 @@ private:
     [[noreturn]] void failOdbcFetch(const QString &sqlState, const QString &message, const QString &fallbackText);
     void requireOpen();
     // Before a statement outside a transaction: an SQLite file swapped under the connection
-    // (fileSwapped) counts as a lost link, so the statement reopens the connection on the file
-    // now at the path, or fails naming the missing file, rather than writing to the old one.
+    // (fileSwapped) counts as a lost link, so the next statement reopens the connection on the
+    // file now at the path, or fails naming the missing file, rather than writing to the old one;
+    // another file found there fails this statement, naming it, unless that was told already.
     void noteFileSwap();
+    // Whether this look is the first to find the file swapped (see fileEpoch).
+    bool lookForFileSwap();
     void reopenLostLink();
     QString postgresCallForm(const QString &procedure);
     void installSqliteHooks();
@@ -232,6 +247,9 @@ private:
     // SQLite: the device and inode of the file opened (0 and 0 when unknown).
     quint64 mFileDevice = 0;
     quint64 mFileInode = 0;
+    quint64 mFileEpoch = 0;  // see fileEpoch
+    bool mSwapFound = false; // a look found the file opened no longer at the path
+    bool mSwapTold = false;  // and the clerk was told
     QHash<QString, QString> mPostgresCallForms;
     QHash<QString, QString> mPreparedNames; // PostgreSQL: prepared statement by its text
     QHash<QString, std::shared_ptr<QSqlQuery>> mSqlitePrepared; // SQLite: prepared query by its text

@@ -193,7 +193,9 @@ bool changesSessionState(const QString &text, bool body = false)
                 return true;
             if (word(k, u"session") && !word(k + 1, u"characteristics"))
                 ++k;
-            if (word(k, u"role"))
+            // A setting's name, quoted or not, is looked up in any case: SET "role" is SET ROLE.
+            if (k < n && (t.at(k).kind == PgToken::Word || t.at(k).kind == PgToken::Name)
+                && t.at(k).text.compare(QStringView(u"role"), Qt::CaseInsensitive) == 0)
                 return true;
             if (k < n && (t.at(k).kind == PgToken::Word || t.at(k).kind == PgToken::Name)
                 && (t.at(k).text.contains(u'.') || symbol(k + 1, u'.')))

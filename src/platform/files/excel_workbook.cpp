@@ -1,12 +1,11 @@
 #include "platform/files/excel_workbook.h"
 
 #include "platform/core/run_time_error.h"
+#include "platform/files/held_temporary.h"
 #include "platform/files/write_failure.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 #include <QDate>
 #include <QDateTime>
@@ -60,49 +59,16 @@ lxw_datetime toLxw(const QDate &date, const QTime &time)
     return dt;
 }
 
-// When this process started (near enough: when its libraries were loaded). A workbook's temporary
-// file made before then belongs to another run of the program.
-const timespec kProcessStart = [] {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return now;
-}();
-
-bool before(const timespec &a, const timespec &b)
-{
-    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
-}
-
 const QString kExportPattern = QStringLiteral(".export-XXXXXX.xlsx");
 const QString kReportPattern = QStringLiteral(".report-XXXXXX.xlsx");
 
 // Removes from `folder` the temporary files of workbooks that a run killed while building them
-// left behind. Each temporary file is held under an exclusive lock by the process that builds it
-// until it is renamed or dropped, and a process that ends (however it ends) lets its locks go: a
-// file made before this process started that nobody holds any more is a stray. Any doubt (a file
-// that cannot be opened or locked, a name that moved meanwhile) leaves the file where it is.
+// left behind (HeldTemporary).
 void removeStrandedTemporaries(const QString &folder)
 {
-    const QDir dir(folder);
-    const QStringList strays =
-        dir.entryList({QString(kExportPattern).replace(QStringLiteral("XXXXXX"), QStringLiteral("??????")),
-                       QString(kReportPattern).replace(QStringLiteral("XXXXXX"), QStringLiteral("??????"))},
-                      QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : strays) {
-        const QByteArray path = QFile::encodeName(dir.filePath(name));
-        struct stat byName {};
-        if (::lstat(path.constData(), &byName) != 0 || !S_ISREG(byName.st_mode)
-            || !before(byName.st_mtim, kProcessStart))
-            continue;
-        const int descriptor = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (descriptor < 0)
-            continue;
-        struct stat held {};
-        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && ::fstat(descriptor, &held) == 0
-            && ::lstat(path.constData(), &byName) == 0 && held.st_dev == byName.st_dev && held.st_ino == byName.st_ino)
-            ::unlink(path.constData());
-        ::close(descriptor);
-    }
+    HeldTemporary::removeStrays(
+        folder, {QString(kExportPattern).replace(QStringLiteral("XXXXXX"), QStringLiteral("??????")),
+                 QString(kReportPattern).replace(QStringLiteral("XXXXXX"), QStringLiteral("??????"))});
 }
 
 // A constant-memory workbook in a temporary file of `folder`, named by `pattern`; null when the
@@ -119,8 +85,7 @@ lxw_workbook *newWorkbookIn(const QString &folder, const QString &pattern, QTemp
         return nullptr;
     }
     tempName = temp.fileName();
-    // A file system without locks builds the workbook all the same; its strays stay.
-    ::flock(temp.handle(), LOCK_EX);
+    HeldTemporary::hold(temp.handle());
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     const QByteArray name = QFile::encodeName(tempName);

@@ -1,15 +1,22 @@
 #include "platform/ini/private_profile.h"
 
+#include "platform/files/held_temporary.h"
 #include "platform/text/win1252.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
-#include <QSaveFile>
+#include <QStringDecoder>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <QVector>
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,30 +36,6 @@ QString trimmed(QStringView text)
     while (end > begin && isBlank(text[end - 1]))
         --end;
     return text.mid(begin, end - begin).toString();
-}
-
-struct Line {
-    QString text;    // without its ending
-    QString ending;  // "\r\n", "\n" or "" for a last line without one
-};
-
-QVector<Line> splitLines(const QString &content)
-{
-    QVector<Line> lines;
-    qsizetype start = 0;
-    while (start < content.size()) {
-        const qsizetype nl = content.indexOf(QLatin1Char('\n'), start);
-        if (nl < 0) {
-            lines.append({content.mid(start), QString()});
-            break;
-        }
-        if (nl > start && content[nl - 1] == QLatin1Char('\r'))
-            lines.append({content.mid(start, nl - 1 - start), QStringLiteral("\r\n")});
-        else
-            lines.append({content.mid(start, nl - start), QStringLiteral("\n")});
-        start = nl + 1;
-    }
-    return lines;
 }
 
 // "[name]" (blanks allowed around the brackets): the name between the bracket and the last "]".
@@ -102,11 +85,10 @@ struct ParsedFile {
         QString name;
         QVector<Entry> entries;
     };
-    QString content;
     QVector<Section> sections;
     quint64 version = 0;
     // How the file's bytes are written: Windows-1252, or the Unicode form its byte-order mark names.
-    enum class Encoding { Ansi, Utf8, Utf16Le } encoding = Encoding::Ansi;
+    enum class Encoding { Ansi, Utf8, Utf16Le, Utf16Be } encoding = Encoding::Ansi;
 
     const QString *find(const QString &section, const QString &key) const
     {
@@ -129,68 +111,192 @@ namespace {
 using PrivateProfile::ParsedFile;
 using Encoding = ParsedFile::Encoding;
 
-// A file saved by a Windows editor as "UTF-8" or "Unicode" starts with a byte-order mark; the
-// private-profile calls read such a file in that form, and any other file as ANSI bytes.
-Encoding encodingOf(const QByteArray &bytes)
+// A file saved by a Windows editor as "UTF-8" or "Unicode" (little or big endian) starts with a
+// byte-order mark; the private-profile calls read such a file in that form, and any other file as
+// ANSI bytes.
+Encoding encodingOf(const QByteArray &start, int *markSize)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
+    if (start.startsWith("\xEF\xBB\xBF")) {
+        *markSize = 3;
         return Encoding::Utf8;
-    if (bytes.startsWith("\xFF\xFE"))
+    }
+    *markSize = 2;
+    if (start.startsWith("\xFF\xFE"))
         return Encoding::Utf16Le;
+    if (start.startsWith("\xFE\xFF"))
+        return Encoding::Utf16Be;
+    *markSize = 0;
     return Encoding::Ansi;
 }
 
-QString decode(const QByteArray &bytes, Encoding encoding)
+QByteArray byteOrderMark(Encoding encoding)
 {
     switch (encoding) {
     case Encoding::Utf8:
-        return QString::fromUtf8(bytes.mid(3));
-    case Encoding::Utf16Le: {
-        const QByteArray units = bytes.mid(2);
-        QString text(units.size() / 2, Qt::Uninitialized);
-        for (qsizetype i = 0; i < text.size(); ++i)
-            text[i] = QChar(char16_t(quint8(units[2 * i]) | quint8(units[2 * i + 1]) << 8));
-        return text;
-    }
+        return QByteArray("\xEF\xBB\xBF");
+    case Encoding::Utf16Le:
+        return QByteArray("\xFF\xFE");
+    case Encoding::Utf16Be:
+        return QByteArray("\xFE\xFF");
     case Encoding::Ansi:
         break;
     }
-    return Win1252::decode(bytes);
+    return QByteArray();
 }
 
-QByteArray encode(const QString &text, Encoding encoding)
+QByteArray encode(QStringView text, Encoding encoding)
 {
     switch (encoding) {
     case Encoding::Utf8:
-        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    case Encoding::Utf16Le: {
-        QByteArray bytes("\xFF\xFE");
-        for (QChar c : text) {
-            bytes.append(char(c.unicode() & 0xFF));
-            bytes.append(char(c.unicode() >> 8));
+        return text.toUtf8();
+    case Encoding::Utf16Le:
+    case Encoding::Utf16Be: {
+        const bool little = encoding == Encoding::Utf16Le;
+        QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t u = text[i].unicode();
+            bytes[2 * i + (little ? 0 : 1)] = char(u & 0xFF);
+            bytes[2 * i + (little ? 1 : 0)] = char(u >> 8);
         }
         return bytes;
     }
     case Encoding::Ansi:
         break;
     }
-    return Win1252::encode(text);
+    return Win1252::encode(text.toString());
 }
 
-std::shared_ptr<ParsedFile> parse(QString content)
+// How a line ends: a line ends at CR LF, at LF or at a CR alone, as the private-profile calls end
+// it; the file's last line may have no ending.
+enum class Ending : quint8 { None, CrLf, Lf, Cr };
+
+QStringView endingText(Ending ending)
+{
+    switch (ending) {
+    case Ending::CrLf:
+        return u"\r\n";
+    case Ending::Lf:
+        return u"\n";
+    case Ending::Cr:
+        return u"\r";
+    case Ending::None:
+        break;
+    }
+    return {};
+}
+
+// The lines of a private-profile file one at a time, in the form its first bytes name: only a
+// block of the file is held at a time, so a file of any length is read in bounded memory.
+class LineReader {
+public:
+    explicit LineReader(QIODevice &device) : mDevice(device)
+    {
+        int markSize = 0;
+        mEncoding = encodingOf(mDevice.peek(3), &markSize);
+        mDevice.skip(markSize);
+        if (mEncoding == Encoding::Utf8)
+            mDecoder.emplace(QStringDecoder::Utf8);
+        else if (mEncoding == Encoding::Utf16Le)
+            mDecoder.emplace(QStringDecoder::Utf16LE);
+        else if (mEncoding == Encoding::Utf16Be)
+            mDecoder.emplace(QStringDecoder::Utf16BE);
+    }
+    Encoding encoding() const { return mEncoding; }
+    // Whether the device failed before its end.
+    bool failed() const { return mFailed; }
+
+    // The next line without its ending; false after the last one.
+    bool next(QString &text, Ending &ending)
+    {
+        for (;;) {
+            const qsizetype size = mBuffer.size();
+            const QChar *data = mBuffer.constData();
+            qsizetype i = mScan;
+            while (i < size && data[i] != u'\n' && data[i] != u'\r')
+                ++i;
+            if (i < size && (data[i] == u'\n' || i + 1 < size || mEnd)) {
+                text = QStringView(data + mPos, i - mPos).toString();
+                if (data[i] == u'\n') {
+                    ending = Ending::Lf;
+                    mPos = i + 1;
+                } else if (i + 1 < size && data[i + 1] == u'\n') {
+                    ending = Ending::CrLf;
+                    mPos = i + 2;
+                } else {
+                    ending = Ending::Cr;
+                    mPos = i + 1;
+                }
+                mScan = mPos;
+                return true;
+            }
+            // No whole line in the block (or a CR whose next character is still unread).
+            mScan = i;
+            if (!mEnd) {
+                fill(); // at the end, the CR left ends its line
+                continue;
+            }
+            if (mPos >= mBuffer.size())
+                return false;
+            text = QStringView(mBuffer).mid(mPos).toString();
+            ending = Ending::None;
+            mPos = mScan = mBuffer.size();
+            return true;
+        }
+    }
+
+private:
+    // The next block of the file after what is left of the last one; false at the end.
+    bool fill()
+    {
+        constexpr qint64 blockSize = 64 * 1024;
+        const QByteArray block = mDevice.read(blockSize);
+        if (block.isEmpty()) {
+            const auto *file = qobject_cast<QFileDevice *>(&mDevice);
+            mFailed = !mDevice.atEnd() || (file && file->error() != QFileDevice::NoError);
+            mEnd = true;
+            return false;
+        }
+        mBuffer.remove(0, mPos);
+        mScan -= mPos;
+        mPos = 0;
+        if (mDecoder)
+            mBuffer += mDecoder->decode(block);
+        else
+            mBuffer += Win1252::decode(block);
+        return true;
+    }
+
+    QIODevice &mDevice;
+    Encoding mEncoding = Encoding::Ansi;
+    std::optional<QStringDecoder> mDecoder; // none for ANSI, whose bytes decode one by one
+    QString mBuffer;
+    qsizetype mPos = 0;  // start of the next line in mBuffer
+    qsizetype mScan = 0; // where the search for its end goes on
+    bool mEnd = false;
+    bool mFailed = false;
+};
+
+// The sections and keys of a file, read line by line: its blank and other lines are not kept.
+// Null when the file could not be read to its end.
+std::shared_ptr<ParsedFile> parse(QIODevice &device)
 {
     auto file = std::make_shared<ParsedFile>();
-    for (const Line &line : splitLines(content)) {
+    LineReader reader(device);
+    file->encoding = reader.encoding();
+    QString text;
+    Ending ending = Ending::None;
+    while (reader.next(text, ending)) {
         QString name;
-        if (sectionOf(line.text, &name)) {
+        if (sectionOf(text, &name)) {
             file->sections.append({name, {}});
             continue;
         }
         QString key, value;
-        if (!file->sections.isEmpty() && entryOf(line.text, &key, &value))
+        if (!file->sections.isEmpty() && entryOf(text, &key, &value))
             file->sections.last().entries.append({key, value});
     }
-    file->content = std::move(content);
+    if (reader.failed())
+        return nullptr;
     return file;
 }
 
@@ -284,10 +390,9 @@ std::shared_ptr<const ParsedFile> lookAt(const QString &filePath, bool *exists)
     if (!file.open(QIODevice::ReadOnly))
         return nullptr;
     *exists = true;
-    const QByteArray bytes = file.readAll();
-    const Encoding encoding = encodingOf(bytes);
-    const std::shared_ptr<ParsedFile> parsed = parse(decode(bytes, encoding));
-    parsed->encoding = encoding;
+    const std::shared_ptr<ParsedFile> parsed = parse(file);
+    if (!parsed)
+        return nullptr;
     const QMutexLocker lock(&gCacheLock);
     parsed->version = ++gLastVersion;
     FileStamp after;
@@ -320,53 +425,140 @@ QString deliver(const QString &value, int bufferSize)
     return value.left(room);
 }
 
-// Writes `key` = `value` into the lines of a file: over the first line of the key in the first
-// section of that name, else after the section's last line, else in a new section at the end.
-void setKey(QVector<Line> &lines, const QString &section, const QString &key, const QString &value,
-            const QString &eol)
+// Where the keys of a write go in a file, found in one reading of its lines: over the first line
+// of a key in the first section of that name, else after the section's last non-blank line (the
+// new keys in their order), else in a new section at the end. New lines end as the file's first
+// line that has an ending (CR LF in a file without one), and so does the file's last line when
+// lines are added.
+struct KeyPlaces {
+    QList<std::pair<QString, QString>> entries; // each key once, its last value
+    QList<qsizetype> lineOf;                    // the line of each key, -1 for a new key
+    qsizetype sectionLine = -1;
+    qsizetype lastEntry = -1;
+    qsizetype lines = 0;
+    Ending eol = Ending::None;
+    bool adds() const { return lineOf.contains(-1); }
+};
+
+KeyPlaces placesOf(LineReader &reader, const QString &section, const QList<std::pair<QString, QString>> &entries)
 {
-    qsizetype sectionLine = -1;  // the section's header
-    qsizetype lastEntry = -1;    // last non-blank line of the section
-    qsizetype keyLine = -1;
-    QString keyAsWritten;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString name;
-        if (sectionOf(lines[i].text, &name)) {
-            if (sectionLine >= 0)
-                break;
-            if (sameName(name, section)) {
-                sectionLine = i;
-                lastEntry = i;
+    KeyPlaces places;
+    for (const auto &[key, value] : entries) {
+        bool seen = false;
+        for (auto &entry : places.entries) {
+            if (sameName(entry.first, key)) {
+                entry.second = value;
+                seen = true;
             }
+        }
+        if (!seen)
+            places.entries.append({key, value});
+    }
+    places.lineOf = QList<qsizetype>(places.entries.size(), -1);
+    bool inSection = false;
+    QString text;
+    Ending ending = Ending::None;
+    for (qsizetype i = 0; reader.next(text, ending); ++i, ++places.lines) {
+        if (places.eol == Ending::None)
+            places.eol = ending;
+        QString name;
+        if (sectionOf(text, &name)) {
+            inSection = places.sectionLine < 0 && sameName(name, section);
+            if (inSection)
+                places.sectionLine = places.lastEntry = i;
             continue;
         }
-        if (sectionLine < 0)
+        if (!inSection)
             continue;
-        if (!trimmed(lines[i].text).isEmpty())
-            lastEntry = i;
+        if (!trimmed(text).isEmpty())
+            places.lastEntry = i;
         QString k, v;
-        if (entryOf(lines[i].text, &k, &v) && sameName(k, key)) {
-            keyLine = i;
-            keyAsWritten = k;
-            break;
+        if (!entryOf(text, &k, &v))
+            continue;
+        for (qsizetype e = 0; e < places.entries.size(); ++e) {
+            if (places.lineOf[e] < 0 && sameName(places.entries[e].first, k))
+                places.lineOf[e] = i;
         }
+    }
+    if (places.eol == Ending::None)
+        places.eol = Ending::CrLf;
+    return places;
+}
+
+// The bytes of a rewrite, in the file's form, handed to `sink` a block at a time.
+class RewriteOut {
+public:
+    RewriteOut(Encoding encoding, QIODevice &sink) : mEncoding(encoding), mSink(sink)
+    {
+        mOk = mSink.write(byteOrderMark(encoding)) == byteOrderMark(encoding).size();
+    }
+    void line(QStringView text, QStringView ending)
+    {
+        mText += text;
+        mText += ending;
+        if (mText.size() >= 32 * 1024)
+            flush();
+    }
+    bool finish()
+    {
+        flush();
+        return mOk;
     }
 
-    if (keyLine >= 0) {
-        lines[keyLine].text = keyAsWritten + QLatin1Char('=') + value;
-        return;
+private:
+    void flush()
+    {
+        const QByteArray bytes = encode(mText, mEncoding);
+        mOk = mOk && mSink.write(bytes) == bytes.size();
+        mText.clear();
     }
-    if (!lines.isEmpty() && lines.back().ending.isEmpty())
-        lines.back().ending = eol;
-    const Line entry{key + QLatin1Char('=') + value, eol};
-    if (sectionLine >= 0) {
-        if (lines[lastEntry].ending.isEmpty())
-            lines[lastEntry].ending = eol;
-        lines.insert(lastEntry + 1, entry);
-    } else {
-        lines.append({QLatin1Char('[') + section + QLatin1Char(']'), eol});
-        lines.append(entry);
+    Encoding mEncoding;
+    QIODevice &mSink;
+    QString mText;
+    bool mOk = true;
+};
+
+// Reads the file's lines again and writes them with the keys placed; false when the file no longer
+// holds the lines it held (another program wrote it meanwhile) or the sink refused a write.
+bool rewrite(LineReader &reader, const QString &section, const KeyPlaces &places, RewriteOut &out)
+{
+    const QStringView eol = endingText(places.eol);
+    const auto added = [&] {
+        for (qsizetype e = 0; e < places.entries.size(); ++e)
+            if (places.lineOf[e] < 0)
+                out.line(places.entries[e].first + QLatin1Char('=') + places.entries[e].second, eol);
+    };
+    QString text;
+    Ending ending = Ending::None;
+    qsizetype i = 0;
+    for (; reader.next(text, ending); ++i) {
+        if (i >= places.lines)
+            return false;
+        const qsizetype e = places.lineOf.indexOf(i);
+        if (e >= 0) {
+            QString key, value;
+            entryOf(text, &key, &value);
+            text = key + QLatin1Char('=') + places.entries[e].second;
+        }
+        if (ending == Ending::None && places.adds())
+            ending = places.eol;
+        out.line(text, endingText(ending));
+        if (i == places.lastEntry && places.adds())
+            added();
     }
+    if (i != places.lines || reader.failed())
+        return false;
+    if (places.sectionLine < 0 && places.adds()) {
+        out.line(QString(QLatin1Char('[') + section + QLatin1Char(']')), eol);
+        added();
+    }
+    return out.finish();
+}
+
+// The temporary file of a rewrite of `filePath`, beside it: "<name>.XXXXXX".
+QString rewriteTemplate(const QString &filePath)
+{
+    return filePath + QStringLiteral(".XXXXXX");
 }
 
 } // namespace
@@ -448,44 +640,62 @@ bool writeStrings(const QString &section, const QList<std::pair<QString, QString
 
     // The file as it is now, whatever a look under way saw; that look is then out of date.
     lookAgain();
-    bool existed = false;
-    const std::shared_ptr<const ParsedFile> current = lookAt(filePath, &existed);
-    if (existed && !current)
+    removeStrandedRewrites(filePath);
+    const QByteArray encoded = QFile::encodeName(filePath);
+    FileStamp stamp;
+    const bool existed = stampOf(encoded, &stamp);
+    QFile source(filePath);
+    if (existed && !source.open(QIODevice::ReadOnly))
         return false;
-
-    QVector<Line> lines = splitLines(current ? current->content : QString());
-    // New lines follow the file's own endings; a new file gets the Windows CR LF.
-    QString eol = QStringLiteral("\r\n");
-    for (const Line &line : lines) {
-        if (!line.ending.isEmpty()) {
-            eol = line.ending;
-            break;
-        }
+    KeyPlaces places;
+    Encoding encoding = Encoding::Ansi;
+    if (existed) {
+        LineReader reader(source);
+        encoding = reader.encoding();
+        places = placesOf(reader, section, entries);
+        if (reader.failed() || !source.seek(0))
+            return false;
+    } else {
+        QBuffer none;
+        none.open(QIODevice::ReadOnly);
+        LineReader reader(none);
+        places = placesOf(reader, section, entries);
     }
-
-    for (const auto &[key, value] : entries)
-        setKey(lines, section, key, value, eol);
-
-    QString out;
-    for (const Line &line : lines)
-        out += line.text + line.ending;
 
     // The whole file in one rename: a pulled plug leaves the file as it was or with every key.
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
+    // The temporary file is held while it is written (HeldTemporary): one that a killed run left
+    // is removed by the next rewrite or the next start.
+    QTemporaryFile temp(rewriteTemplate(filePath));
+    if (!temp.open())
         return false;
-    if (!existed)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    HeldTemporary::hold(int(temp.handle()));
+    temp.setPermissions(existed ? QFile::permissions(filePath) : QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // The file keeps its form: a Unicode file stays Unicode.
-    const QByteArray bytes = encode(out, current ? current->encoding : Encoding::Ansi);
-    // Flushed before the commit, which takes a failure to write the last buffered bytes for a
-    // success and would keep the file cut short.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        file.commit();
-        return false;
+    RewriteOut out(encoding, temp);
+    bool written = false;
+    if (existed) {
+        LineReader reader(source);
+        written = rewrite(reader, section, places, out);
+    } else {
+        QBuffer none;
+        none.open(QIODevice::ReadOnly);
+        LineReader reader(none);
+        written = rewrite(reader, section, places, out);
     }
-    return file.commit();
+    // The bytes reach the disk before the name moves: after a power cut the file is the old one or
+    // the whole new one.
+    if (!written || !temp.flush() || ::fsync(int(temp.handle())) != 0)
+        return false;
+    if (std::rename(QFile::encodeName(temp.fileName()).constData(), encoded.constData()) != 0)
+        return false;
+    temp.setAutoRemove(false);
+    return true;
+}
+
+void removeStrandedRewrites(const QString &filePath)
+{
+    const QFileInfo file(filePath);
+    HeldTemporary::removeStrays(file.absolutePath(), {file.fileName() + QStringLiteral(".??????")});
 }
 
 bool writeString(const QString &section, const QString &key, const QString &value, const QString &filePath)

@@ -1,8 +1,10 @@
 #pragma once
 // Private-profile (INI) files with the rules of the Windows private-profile calls: the file is
-// Windows-1252 bytes; sections and keys are found without regard to case; a read returns at most
-// bufferSize - 1 characters; a write creates the file, the section or the key as needed and
-// leaves every other line of the file as it was.
+// Windows-1252 bytes, or UTF-8 or UTF-16 (either byte order) after its byte-order mark; a line
+// ends at CR LF, LF or a CR alone; sections and keys are found without regard to case; a read
+// returns at most bufferSize - 1 characters; a write creates the file, the section or the key as
+// needed and leaves every other line of the file as it was. Files are read line by line in
+// bounded memory, whatever their length: only their sections and keys are kept.
 #include <QList>
 #include <QString>
 #include <memory>
@@ -58,4 +60,8 @@ bool writeString(const QString &section, const QString &key, const QString &valu
 // written, never with some. False, the file left as it was, when it cannot be written or when a
 // name or value is refused (as writeString refuses it).
 bool writeStrings(const QString &section, const QList<std::pair<QString, QString>> &entries, const QString &filePath);
+// Removes the temporary files of rewrites of `filePath` that a run killed in the middle of one
+// left beside it (which hold the whole file, scrambled credentials included). Every rewrite does
+// it first; the program's start does it too.
+void removeStrandedRewrites(const QString &filePath);
 } // namespace PrivateProfile

@@ -4,6 +4,7 @@
 #include "db_test_support.h"
 #include "platform/core/run_time_error.h"
 #include "platform/db/db_connection.h"
+#include "platform/db/provider.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -208,23 +209,29 @@ TEST_F(SqliteLostLink, OneActionTriesAFailingReopenOnce)
     }
 }
 
-// The file is swapped under the open connection between two statements: another file at the path
-// is opened by the next statement, which runs on it (never on the file the connection held); no
-// file at the path fails the statement naming the file, after the reopen was tried.
-TEST_F(SqliteLostLink, AFileSwappedUnderTheConnectionIsOpenedAgainBeforeTheNextStatement)
+// The file is swapped under the open connection between two statements. Another file at the
+// path: the next statement fails, naming the file as replaced, and writes nowhere; the one after
+// opens the connection on the file at the path and runs on it (never on the file the connection
+// held). No file at the path fails the statement naming the file, after the reopen was tried; the
+// file put back is opened without another word. Each swap found moves the file's number on.
+TEST_F(SqliteLostLink, AFileSwappedUnderTheConnectionIsToldOnceThenOpenedByTheNextStatement)
 {
     struct Swap {
         const char *name;
         std::function<bool(const QString &file)> swap;
-        int rowsAfter; // -1: the statement fails
+        bool told;     // the first statement after it fails, naming the file as replaced
+        int rowsAfter; // -1: the statement fails for want of the file
+        int moves;     // how far the file's number moves on (a reopen is tried when it does)
     };
     const QString aside = file + QStringLiteral(".aside");
     const QList<Swap> swaps{
         {"AnotherFileInItsPlace",
-         [&](const QString &f) { return QFile::rename(f, aside) && QFile::copy(aside, f); }, 2},
-        {"TheFirstPutBack", [&](const QString &f) { return QFile::remove(f) && QFile::rename(aside, f); }, 2},
-        {"NoFileThere", [&](const QString &f) { return QFile::rename(f, aside); }, -1},
-        {"BackAgain", [&](const QString &f) { return QFile::rename(aside, f); }, 2},
+         [&](const QString &f) { return QFile::rename(f, aside) && QFile::copy(aside, f); }, true, 2, 1},
+        {"TheFirstPutBack", [&](const QString &f) { return QFile::remove(f) && QFile::rename(aside, f); }, true, 2, 1},
+        {"NoFileThere", [&](const QString &f) { return QFile::rename(f, aside); }, false, -1, 1},
+        // The file the connection held, back where it was: nothing begun on it stops again.
+        {"BackAgain", [&](const QString &f) { return QFile::rename(aside, f); }, false, 2, 0},
+        {"NothingChanged", [](const QString &) { return true; }, false, 2, 0},
     };
     int tries = 0;
     const ConnectionTarget target = connection.target();
@@ -232,8 +239,23 @@ TEST_F(SqliteLostLink, AFileSwappedUnderTheConnectionIsOpenedAgainBeforeTheNextS
         ++tries;
         lost.open(target);
     });
+    const auto rowTwoAt = [](const QString &path) {
+        int n = -1;
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("at-the-path"));
+            other.setDatabaseName(path);
+            if (QFile::exists(path) && other.open()) {
+                QSqlQuery q(other);
+                if (q.exec(QStringLiteral("SELECT COUNT(*) FROM T WHERE CD = 2")) && q.next())
+                    n = q.value(0).toInt();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("at-the-path"));
+        return n;
+    };
     for (const Swap &swap : swaps) {
         SCOPED_TRACE(swap.name);
+        const quint64 epoch = connection.fileEpoch();
         ASSERT_TRUE(swap.swap(file));
         // Row 2 is written into the file at the path, each time anew.
         {
@@ -246,8 +268,17 @@ TEST_F(SqliteLostLink, AFileSwappedUnderTheConnectionIsOpenedAgainBeforeTheNextS
         }
         QSqlDatabase::removeDatabase(QStringLiteral("at-the-path"));
         const int before = tries;
+        if (swap.told) {
+            EXPECT_EQ(errorOf(QStringLiteral("INSERT INTO T VALUES (2)")), DbErrorNumber::Fail);
+            ASSERT_FALSE(connection.errors().isEmpty());
+            EXPECT_EQ(connection.errors().last().message, msgArquivoDadosSubstituido(file));
+            EXPECT_EQ(tries, before) << "the statement that found the other file opened it";
+            EXPECT_EQ(rowTwoAt(file), 0);
+            EXPECT_EQ(rowTwoAt(aside), QFile::exists(aside) ? 0 : -1);
+        }
         const qint32 error = errorOf(QStringLiteral("INSERT INTO T VALUES (2)"));
-        EXPECT_EQ(tries, before + 1);
+        EXPECT_EQ(tries, before + (swap.name == std::string("NothingChanged") ? 0 : 1));
+        EXPECT_EQ(connection.fileEpoch(), epoch + quint64(swap.moves));
         if (swap.rowsAfter < 0) {
             EXPECT_EQ(error, DbErrorNumber::Fail);
             ASSERT_FALSE(connection.errors().isEmpty());
@@ -258,6 +289,7 @@ TEST_F(SqliteLostLink, AFileSwappedUnderTheConnectionIsOpenedAgainBeforeTheNextS
         }
         EXPECT_EQ(error, 0);
         EXPECT_EQ(rows(), swap.rowsAfter);
+        EXPECT_EQ(rowTwoAt(file), 1);
         EXPECT_FALSE(connection.fileSwapped());
     }
 }

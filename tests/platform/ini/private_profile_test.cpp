@@ -1,11 +1,20 @@
 #include "platform/ini/private_profile.h"
 
 #include "file_rewrites.h"
+#include "ini_forms.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -317,6 +326,225 @@ TEST_F(PrivateProfileFile, OneRefusedKeyWritesNone)
 TEST_F(PrivateProfileFile, WriteIntoMissingFolderFails)
 {
     EXPECT_FALSE(PrivateProfile::writeString("A", "k", "1", mDir.filePath("nope/VELMO2.INI")));
+}
+
+// ---- the file's form --------------------------------------------------------------------------
+
+struct ShapeCase {
+    const char *name;
+    IniForm form;
+    QString eol; // every line's ending
+};
+
+void PrintTo(const ShapeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PrivateProfileShape : public PrivateProfileFile, public ::testing::WithParamInterface<ShapeCase> {};
+
+// The connection section is found in every form of file Windows reads it from, whatever its line
+// endings (a CR alone included); a rewrite keeps the file's form and endings and changes only its
+// key.
+TEST_P(PrivateProfileShape, HoldsTheConnectionDataAndKeepsItsFormOnARewrite)
+{
+    const ShapeCase &c = GetParam();
+    const QString before = QStringLiteral("; conexão%1[Banco de Dados]%1Nome=SQLITE%1Arquivo Dados=C:\\dados\\açaí.db%1%1"
+                                          "[Outros]%1k=1%1")
+                               .arg(c.eol);
+    writeBytes(path(), iniBytes(before, c.form));
+    const PrivateProfile::Snapshot ini(path());
+    EXPECT_TRUE(ini.hasSection(QStringLiteral("banco de dados")));
+    EXPECT_EQ(ini.readString(QStringLiteral("Banco de Dados"), QStringLiteral("Nome"), QString()), QStringLiteral("SQLITE"));
+    EXPECT_EQ(ini.readString(QStringLiteral("Banco de Dados"), QStringLiteral("Arquivo Dados"), QString()),
+              QStringLiteral("C:\\dados\\açaí.db"));
+    EXPECT_EQ(ini.readString(QStringLiteral("Outros"), QStringLiteral("k"), QString()), QStringLiteral("1"));
+
+    ASSERT_TRUE(PrivateProfile::writeString(QStringLiteral("Banco de Dados"), QStringLiteral("Security"),
+                                            QStringLiteral("1"), path()));
+    const QString after = QStringLiteral("; conexão%1[Banco de Dados]%1Nome=SQLITE%1Arquivo Dados=C:\\dados\\açaí.db%1"
+                                         "Security=1%1%1[Outros]%1k=1%1")
+                              .arg(c.eol);
+    EXPECT_EQ(readBytes(path()), iniBytes(after, c.form));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PrivateProfileShape,
+    ::testing::Values(ShapeCase{"AnsiCrLf", IniForm::Ansi, QStringLiteral("\r\n")},
+                      ShapeCase{"AnsiCrAlone", IniForm::Ansi, QStringLiteral("\r")},
+                      ShapeCase{"Utf8CrLf", IniForm::Utf8, QStringLiteral("\r\n")},
+                      ShapeCase{"Utf8Lf", IniForm::Utf8, QStringLiteral("\n")},
+                      ShapeCase{"Utf16LittleEndianCrLf", IniForm::Utf16Le, QStringLiteral("\r\n")},
+                      ShapeCase{"Utf16LittleEndianCrAlone", IniForm::Utf16Le, QStringLiteral("\r")},
+                      ShapeCase{"Utf16BigEndianCrLf", IniForm::Utf16Be, QStringLiteral("\r\n")},
+                      ShapeCase{"Utf16BigEndianCrAlone", IniForm::Utf16Be, QStringLiteral("\r")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Endings mixed in one file end a line each, a CR LF split across the reader's blocks included.
+TEST_F(PrivateProfileFile, MixedEndingsEachEndALine)
+{
+    QByteArray bytes = "[A]\rk=1\nj=2\r\n";
+    // A CR LF across the first block's end (64 KiB), then one more key.
+    bytes += QByteArray(64 * 1024 - bytes.size() - 1, ' ') + "\r\nm=3\r";
+    writeBytes(path(), bytes);
+    const PrivateProfile::Snapshot ini(path());
+    EXPECT_EQ(ini.readString("A", "k", ""), QStringLiteral("1"));
+    EXPECT_EQ(ini.readString("A", "j", ""), QStringLiteral("2"));
+    EXPECT_EQ(ini.readString("A", "m", ""), QStringLiteral("3"));
+    ASSERT_TRUE(PrivateProfile::writeString("A", "j", "9", path()));
+    bytes.replace("j=2", "j=9");
+    EXPECT_EQ(readBytes(path()), bytes);
+}
+
+// The peak of this process's resident memory since the last reset, in KiB (-1 when unknown).
+qint64 residentPeakKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+bool resetResidentPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+// A file of millions of blank lines before its section (a runaway script's output) is read and
+// rewritten in memory that does not grow with it: only its sections and keys are kept, and the
+// rewrite keeps every line.
+TEST_F(PrivateProfileFile, AFileOfMillionsOfBlankLinesIsReadAndRewrittenInLittleMemory)
+{
+    constexpr qint64 blankLines = 3'000'000;
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray block = QByteArray("\r\n").repeated(100'000);
+        for (qint64 i = 0; i < blankLines / 100'000; ++i)
+            ASSERT_EQ(f.write(block), block.size());
+        ASSERT_TRUE(f.write("[Banco de Dados]\r\nNome=SQLITE\r\n") > 0);
+    }
+    const qint64 size = QFileInfo(path()).size();
+    ASSERT_TRUE(resetResidentPeak()) << "the resident memory's peak cannot be reset here";
+    const qint64 start = residentPeakKiB();
+    ASSERT_GT(start, 0);
+    {
+        const PrivateProfile::Snapshot ini(path());
+        EXPECT_EQ(ini.readString("Banco de Dados", "Nome", ""), QStringLiteral("SQLITE"));
+        ASSERT_TRUE(PrivateProfile::writeString("Banco de Dados", "Security", "1", path()));
+        EXPECT_EQ(PrivateProfile::readString("Banco de Dados", "Security", "", path()), QStringLiteral("1"));
+    }
+    const qint64 growthKiB = residentPeakKiB() - start;
+    // The file is 6 MB; a list of its lines alone would take well over a hundred.
+    EXPECT_LT(growthKiB, 16 * 1024) << "peak memory grew by " << growthKiB << " KiB";
+    EXPECT_EQ(QFileInfo(path()).size(), size + qint64(sizeof("Security=1\r\n") - 1));
+}
+
+// ---- what a killed rewrite leaves ---------------------------------------------------------------
+
+// A process of its own that holds `path` under the lock a rewrite holds its temporary file with,
+// until it is told to end (or killed).
+class Holder {
+public:
+    explicit Holder(const QString &path)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(mEnd) != 0)
+            return;
+        const QByteArray name = QFile::encodeName(path);
+        mPid = ::fork();
+        if (mPid == 0) {
+            const int fd = ::open(name.constData(), O_RDWR | O_CREAT, 0600);
+            const char ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 1 : 0;
+            (void)!::write(ready[1], &ok, 1);
+            char c;
+            (void)!::read(mEnd[0], &c, 1);
+            ::_exit(0);
+        }
+        char ok = 0;
+        mHolding = mPid > 0 && ::read(ready[0], &ok, 1) == 1 && ok == 1;
+        ::close(ready[0]);
+        ::close(ready[1]);
+    }
+    ~Holder() { end(false); }
+    bool holding() const { return mHolding; }
+    // Ends the process: killed (SIGKILL), or told to end.
+    void end(bool kill)
+    {
+        if (mPid <= 0)
+            return;
+        if (kill)
+            ::kill(mPid, SIGKILL);
+        else
+            (void)!::write(mEnd[1], "x", 1);
+        int status = 0;
+        ::waitpid(mPid, &status, 0);
+        mPid = -1;
+        ::close(mEnd[0]);
+        ::close(mEnd[1]);
+    }
+
+private:
+    pid_t mPid = -1;
+    int mEnd[2] = {-1, -1};
+    bool mHolding = false;
+};
+
+// The temporary files of rewrites that killed runs left beside the file (the whole file with its
+// scrambled credentials) go at the next rewrite or the next start: one whose process was killed
+// while it held it, one of an earlier version that held none. One that a living process holds, one
+// made during this run and other files of the folder stay.
+TEST_F(PrivateProfileFile, TheLeftoversOfKilledRewritesGoAtTheNextRewriteOrStart)
+{
+    writeBytes(path(), "[Banco de Dados]\r\nNome=SQLITE\r\n");
+    struct Leftover {
+        const char *name;
+        bool earlier; // made before this run
+        enum { None, Killed, Living } owner;
+        bool goes;
+    };
+    const QList<Leftover> leftovers{
+        {"VELMO2.INI.k1ll3d", true, Leftover::Killed, true},
+        {"VELMO2.INI.0ldf1l", true, Leftover::None, true},
+        {"VELMO2.INI.al1v3x", true, Leftover::Living, false},
+        {"VELMO2.INI.n3wf1l", false, Leftover::None, false},
+        {"VELMO2.INI.bak", true, Leftover::None, false},
+        {"OUTRO.INI.0ldf1l", true, Leftover::None, false},
+    };
+    for (const char *road : {"rewrite", "start"}) {
+        SCOPED_TRACE(road);
+        std::vector<std::unique_ptr<Holder>> holders;
+        for (const Leftover &leftover : leftovers) {
+            const QString file = mDir.filePath(QLatin1String(leftover.name));
+            if (leftover.owner == Leftover::None) {
+                writeBytes(file, "[Banco de Dados]\r\nPassword=scrambled\r\n");
+            } else {
+                holders.push_back(std::make_unique<Holder>(file));
+                ASSERT_TRUE(holders.back()->holding()) << leftover.name;
+                if (leftover.owner == Leftover::Killed)
+                    holders.back()->end(true);
+            }
+            if (leftover.earlier) {
+                ASSERT_TRUE(stampedEarlier(file)) << leftover.name;
+            }
+        }
+        if (std::string(road) == "rewrite") {
+            ASSERT_TRUE(PrivateProfile::writeString("Banco de Dados", "Security", "1", path()));
+        } else {
+            PrivateProfile::removeStrandedRewrites(path());
+        }
+        for (const Leftover &leftover : leftovers)
+            EXPECT_EQ(QFile::exists(mDir.filePath(QLatin1String(leftover.name))), !leftover.goes) << leftover.name;
+        holders.clear();
+        for (const Leftover &leftover : leftovers)
+            QFile::remove(mDir.filePath(QLatin1String(leftover.name)));
+    }
+    // The rewrite itself leaves nothing beside the file.
+    EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files), QStringList{QStringLiteral("VELMO2.INI")});
 }
 
 } // namespace

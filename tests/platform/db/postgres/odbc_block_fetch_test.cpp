@@ -404,6 +404,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Another role (one the database's owner has), which the list of settings does not show.
         SessionState{"SetRole", QStringLiteral("/* dono */ SET ROLE pg_database_owner"),
                      QStringLiteral("SELECT CAST(current_user AS VARCHAR(60)) AS v"), QStringLiteral("pg_database_owner")},
+        SessionState{"SetOfTheQuotedRole", QStringLiteral("SET \"role\" TO pg_database_owner"),
+                     QStringLiteral("SELECT CAST(current_user AS VARCHAR(60)) AS v"), QStringLiteral("pg_database_owner")},
+        SessionState{"SetSessionOfTheQuotedRole", QStringLiteral("SET SESSION \"role\" = 'pg_database_owner'"),
+                     QStringLiteral("SELECT CAST(current_user AS VARCHAR(60)) AS v"), QStringLiteral("pg_database_owner")},
+        SessionState{"SetOfTheQuotedRoleInCapitals", QStringLiteral("set \"ROLE\" to pg_database_owner"),
+                     QStringLiteral("SELECT CAST(current_user AS VARCHAR(60)) AS v"), QStringLiteral("pg_database_owner")},
         SessionState{"SelectIntoTempOfAWithAfterAComment",
                      QStringLiteral("/* x */ WITH s AS (SELECT cd FROM t WHERE cd <= 4) SELECT cd INTO TEMP t FROM s"),
                      QStringLiteral("SELECT COUNT(*) AS n FROM t"), QStringLiteral("4")},
