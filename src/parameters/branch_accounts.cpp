@@ -83,6 +83,7 @@ bool ReplicaContasFiliais(int origin, const QStringList &destinations, qint32 co
         // Rows another session holds are waited for as a page save waits for them, the window
         // painting and saying that it waits.
         BoundedWrite write(*gConexao, parameterSaveLockWait());
+        // Beginning the transaction takes no lock: from here a wait that runs out is the copy's.
         begun = true;
         write.begin(
             [&] {

@@ -144,7 +144,7 @@ ListQuery agreementsQuery(int company, bool pbm, bool withoutAccount)
 LoadedRows donationEntitiesRows(int company)
 {
     return tableRows(QStringLiteral("EST_ENTID_DOACAO"), QStringLiteral("CD_ENTID, CD_CTB_CNT, CD_CTB_CNT_RED"),
-                             QStringLiteral("CD_EMP = ") + emp(company), QStringLiteral("CD_ENTID"));
+                     QStringLiteral("CD_EMP = ") + emp(company), QStringLiteral("CD_ENTID"));
 }
 
 LoadedRows bankAccountsRows(int company, const QString &groupCodes, bool inactiveToo)
@@ -156,24 +156,24 @@ LoadedRows bankAccountsRows(int company, const QString &groupCodes, bool inactiv
     if (!inactiveToo)
         condition += QStringLiteral(" AND STS_CNT = 0");
     return tableRows(QStringLiteral("BC_CONTAS"), QStringLiteral("CD_CNT, CD_CTB_CNT, CD_CTB_CNT_RED"), condition,
-                             QStringLiteral("CD_CNT"));
+                     QStringLiteral("CD_CNT"));
 }
 
 LoadedRows cardAdministratorsRows(int company)
 {
     return tableRows(QStringLiteral("RC_CLI_CNT_CTB"), QStringLiteral("CD_CLI, TP_CNT_CTB, CD_CTB_CNT, CD_CTB_CNT_RED"),
-                             QStringLiteral("CD_EMP = %1 AND TP_CNT_CTB IN (0, 1) AND CD_CLI IN (SELECT A.CD_CLI"
-                                            " FROM RC_ADM_CARTAO_RC_CLI A WHERE A.CD_EMP = %1)")
-                                 .arg(emp(company)),
-                             QStringLiteral("CD_CLI, TP_CNT_CTB"));
+                     QStringLiteral("CD_EMP = %1 AND TP_CNT_CTB IN (0, 1) AND CD_CLI IN (SELECT A.CD_CLI"
+                                    " FROM RC_ADM_CARTAO_RC_CLI A WHERE A.CD_EMP = %1)")
+                         .arg(emp(company)),
+                     QStringLiteral("CD_CLI, TP_CNT_CTB"));
 }
 
 LoadedRows agreementsRows(int company, bool pbm)
 {
     return tableRows(QStringLiteral("RC_CLI_CONV"), QStringLiteral("CD_CONV, CD_CTB_CNT, CD_CTB_CNT_RED"),
-                             QStringLiteral("CD_EMP = ") + emp(company)
-                                 + (pbm ? QStringLiteral(" AND TP_CONV = 2") : QStringLiteral(" AND TP_CONV <> 2")),
-                             QStringLiteral("CD_CONV"));
+                     QStringLiteral("CD_EMP = ") + emp(company)
+                         + (pbm ? QStringLiteral(" AND TP_CONV = 2") : QStringLiteral(" AND TP_CONV <> 2")),
+                     QStringLiteral("CD_CONV"));
 }
 
 bool ListaEntidadesDoacao(ArrayGridModel &grid, GridArray &array, LoadedRows *listed)

@@ -98,6 +98,7 @@ bool GravaParametrosAba(ParameterSaveHost &host)
         // clerk's save since the load would otherwise be undone by this one without a word.
         LoadedRows loaded = host.loadedRows(page);
         bool unchanged = true;
+        // Beginning the transaction takes no lock: from here a wait that runs out is the save's.
         begun = true;
         write.begin([&] { unchanged = loadedRowsUnchanged(*gConexao, loaded); },
                     [&](bool waiting) {

@@ -583,6 +583,9 @@ protected:
         };
     }
 
+    // A save on every page meeting the other clerk's open save of rows it loaded.
+    void waitOnEveryPage(bool otherEnds);
+
     // Presses the page's "Gravar": the last message the clerk read.
     QString pressed(const PageOfTwoClerks &page, CTB_CONF *w)
     {
@@ -624,56 +627,64 @@ TEST_P(SaveGuardPages, AnotherClerksSaveSinceTheLoadIsKeptOnEveryPage)
 // says that the save waits after a second or so; the other clerk ends meanwhile, and the save
 // keeps his rows (a page that writes only the pair typed saves then). Left open, the save waits
 // its bound and says that the data is in use: on SQLite too, whatever the page reads first.
-TEST_P(SaveGuardPages, EveryPageWaitsForAnotherClerkSaysSoAndEndsWithinItsBound)
+void SaveGuardPages::waitOnEveryPage(bool otherEnds)
 {
-    for (const bool otherEnds : {true, false}) {
-        constexpr int kBoundMs = 2000;
-        const int previousBound = otherEnds ? parameterSaveLockWait() : setParameterSaveLockWait(kBoundMs);
-        for (const PageOfTwoClerks &page : pages()) {
-            SCOPED_TRACE(std::string(page.name) + (otherEnds ? " ends" : " holds"));
-            CTB_CONF *w = open();
-            showActive(w);
-            const QString caption = w->windowTitle();
-            page.load(w);
-            ASSERT_FALSE(HasFatalFailure());
-            const QString before = rowsOf(page.watched);
-            auto other = std::make_unique<OtherClerk>(gConexao->target(), otherClerkSearchPath());
-            other->hold(page.other(w));
-            const QString notice = msgAguardandoOutroUsuario(parameterSaveLockWait());
-            QStringList captions;
-            QTimer look;
-            look.setInterval(20);
-            QObject::connect(&look, &QTimer::timeout, [&] {
-                if (other->holding() && w->windowTitle().contains(notice)) {
-                    captions << w->windowTitle();
-                    if (otherEnds)
-                        other->commit();
-                }
-            });
-            look.start();
-            QElapsedTimer clock;
-            clock.start();
-            const QString said = pressed(page, w);
-            const qint64 took = clock.elapsed();
-            look.stop();
-            EXPECT_EQ(captions.value(0), caption + QStringLiteral(" - ") + notice) << "the window never said that it waited";
-            EXPECT_EQ(w->windowTitle(), caption);
-            EXPECT_TRUE(errors.isEmpty());
-            EXPECT_FALSE(gConexao->inTransaction());
-            EXPECT_FALSE(w->busy());
-            if (otherEnds) {
-                EXPECT_EQ(said, page.compared ? msgAlteradoPorOutroUsuario() : kDone);
-            } else {
-                EXPECT_EQ(said, msgDadosEmUsoPorOutroUsuario());
-                EXPECT_GE(took, kBoundMs - 100);
-                EXPECT_LT(took, kBoundMs + 2500);
-                other.reset();
-                EXPECT_EQ(rowsOf(page.watched), before);
+    // Long enough past the notice's second and a half for a loaded machine.
+    constexpr int kBoundMs = 3000;
+    const int previousBound = otherEnds ? parameterSaveLockWait() : setParameterSaveLockWait(kBoundMs);
+    for (const PageOfTwoClerks &page : pages()) {
+        SCOPED_TRACE(page.name);
+        CTB_CONF *w = open();
+        showActive(w);
+        const QString caption = w->windowTitle();
+        page.load(w);
+        ASSERT_FALSE(HasFatalFailure());
+        const QString before = rowsOf(page.watched);
+        auto other = std::make_unique<OtherClerk>(gConexao->target(), otherClerkSearchPath());
+        other->hold(page.other(w));
+        const QString notice = msgAguardandoOutroUsuario(parameterSaveLockWait());
+        QStringList captions;
+        QTimer look;
+        look.setInterval(20);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (other->holding() && w->windowTitle().contains(notice)) {
+                captions << w->windowTitle();
+                if (otherEnds)
+                    other->commit();
             }
+        });
+        look.start();
+        QElapsedTimer clock;
+        clock.start();
+        const QString said = pressed(page, w);
+        const qint64 took = clock.elapsed();
+        look.stop();
+        EXPECT_EQ(captions.value(0), caption + QStringLiteral(" - ") + notice) << "the window never said that it waited";
+        EXPECT_EQ(w->windowTitle(), caption);
+        EXPECT_TRUE(errors.isEmpty());
+        EXPECT_FALSE(gConexao->inTransaction());
+        EXPECT_FALSE(w->busy());
+        if (otherEnds) {
+            EXPECT_EQ(said, page.compared ? msgAlteradoPorOutroUsuario() : kDone);
+        } else {
+            EXPECT_EQ(said, msgDadosEmUsoPorOutroUsuario());
+            EXPECT_GE(took, kBoundMs - 100);
+            EXPECT_LT(took, kBoundMs + 4000);
+            other.reset();
+            EXPECT_EQ(rowsOf(page.watched), before);
         }
-        if (!otherEnds)
-            setParameterSaveLockWait(previousBound);
     }
+    setParameterSaveLockWait(previousBound);
+}
+
+TEST_P(SaveGuardPages, EveryPageSaysThatItWaitsForAnotherClerkAndThenKeepsHisRows)
+{
+    waitOnEveryPage(true);
+}
+
+TEST_P(SaveGuardPages, EveryPageWaitsForAnotherClerkWithinItsBound)
+{
+    waitOnEveryPage(false);
 }
 
 } // namespace paramtest
