@@ -1304,10 +1304,11 @@ void CTB_EXP_LANCTO_CONT::CMDEXPORTAR_Click()
         run.filiaisExportadas = &mFiliaisExportadas;
         run.progress = progress;
         run.filtro = mLastSearch.filtro;
-        run.status = [this, pump](const QString &caption) {
+        // A pass's caption is shown before the pass's long step, whatever the pump's interval.
+        run.status = [this](const QString &caption) {
             LBL_STATUS->setText(caption);
             LBL_STATUS->setVisible(true);
-            pump->step();
+            PaintPump::runOnce();
         };
         run.arquivoProsoft = [this](bool open) {
             mArquivoProsoft = open ? 1 : 0;
