@@ -1046,8 +1046,8 @@ void DbConnection::refuseWhileRunningAside()
 
 // The one thread on which a connection's statements run while they are aside, with the hand-over
 // of each piece of work to it and of its end back to the caller. Both sides first look for the
-// other's step for a short while before they sleep, so that a run of short statements costs little
-// more than the statements themselves.
+// other's step for a short while before they sleep: in a run of short statements the next step
+// mostly comes within that look, and neither side then waits for a sleeping thread to wake.
 class DbConnection::AsideWorker {
 public:
     AsideWorker() : mThread(QThread::create([this] { serve(); })) { mThread->start(); }
@@ -1114,10 +1114,9 @@ private:
         mEventsRan.start();
     }
 
-    // Whether the state became `wanted` (or the end) within the short look. The look does not
-    // sleep, for a thread woken from sleep waits for a processor again, on a busy machine far
-    // longer than a short statement takes; past its first glances it lets another thread run
-    // between its glances, so that it never holds a processor the other side needs.
+    // Whether the state became `wanted` (or the end) within the short look. Past its first glances
+    // it lets another thread run between its glances, so that it never holds a processor the other
+    // side needs (on a busy machine the two may share one).
     bool lookedFor(State wanted) const
     {
         const auto until = std::chrono::steady_clock::now() + kLookFor;
