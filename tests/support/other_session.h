@@ -27,7 +27,7 @@ public:
         qint64 endWhenWaiting = 0; // backend whose wait for a lock ends the transaction (0: none)
         bool commit = true;
         int giveUpMs = 60000;      // the transaction ends after this long whatever happens
-        // When the backend endWhenWaiting is seen waiting: run on the session's thread (the window
+        // When the backend endWhenWaiting is seen waiting: run on the other connection's thread (the window
         // system's input queued, say), then the transaction is kept this much longer.
         std::function<void()> onWaiting;
         int holdAfterWaitingMs = 0;

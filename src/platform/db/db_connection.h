@@ -106,8 +106,8 @@ public:
     // open the connection (the reopen of a lost link) stays on the calling thread; errors come back
     // to the caller as before. The connection is used by one thread at a time: a statement asked
     // for while one runs aside is refused, for nothing the waiting thread runs may reach it; so are
-    // open, close, closeAfterFailure, commitTrans and rollbackTrans, which would take the session
-    // (or its transaction) from under the running statement.
+    // open, close, closeAfterFailure, commitTrans and rollbackTrans, which would take the database
+    // connection (or its transaction) from under the running statement.
     void setStatementsAside(bool aside);
     bool statementsAside() const { return mAside; }
     // Whether a statement runs on its own thread now.
