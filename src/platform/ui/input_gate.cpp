@@ -54,20 +54,15 @@ bool isUserInput(const QEvent *event)
     }
 }
 
-// The windows the live gates hold, a window once per gate on it.
-QList<QPointer<QWidget>> &gatedWindows()
-{
-    static QList<QPointer<QWidget>> windows;
-    return windows;
-}
-
 } // namespace
 
 bool gatedWorkHolds(const QWidget *window)
 {
-    for (const QPointer<QWidget> &gated : std::as_const(gatedWindows()))
+    for (const InputGate *gate : liveGates()) {
+        const QWidget *gated = gate->mWindow;
         if (gated && window && (gated == window || gated->isAncestorOf(window)))
             return true;
+    }
     return false;
 }
 
@@ -79,7 +74,6 @@ InputGate::InputGate(QWidget *window, QAbstractButton *stop)
         for (QWidget *top : QApplication::topLevelWidgets())
             mTops.append(top);
     liveGates().push_back(this);
-    gatedWindows().append(mWindow);
     qApp->installEventFilter(this);
 }
 
@@ -87,14 +81,6 @@ InputGate::~InputGate()
 {
     auto &gates = liveGates();
     gates.erase(std::remove(gates.begin(), gates.end(), this), gates.end());
-    // This gate's entry: the last of those on the same window (a window that went has a null one).
-    QList<QPointer<QWidget>> &windows = gatedWindows();
-    for (qsizetype i = windows.size() - 1; i >= 0; --i) {
-        if (windows.at(i) == mWindow) {
-            windows.removeAt(i);
-            break;
-        }
-    }
     if (qApp)
         qApp->removeEventFilter(this);
 }

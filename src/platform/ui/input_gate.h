@@ -55,6 +55,7 @@ private:
     bool stopInput(QObject *watched, QEvent *event, bool *filtered) const;
     // Gives the focus back to the control that had it when a dropped click moved it.
     void keepFocus();
+    friend bool gatedWorkHolds(const QWidget *window);
 
     QPointer<QWidget> mWindow;
     // The window's top-level window and the control of it that has the focus, as last let happen.
