@@ -177,6 +177,9 @@ const char *const kTableText[] = {
 
 const char *const kIndexText[] = {
     "CREATE INDEX IX_CTB_MOV_ORIGEM_FILIAL ON CTB_MOV_ORIGEM (CD_EMP, CD_FILIAL, DT_MOV)",
+    // The simplified layout's procedure reads one branch's movement of one kind in the period, by
+    // date and entry, without the company: one call for each kind and branch of the export.
+    "CREATE INDEX IX_CTB_MOV_ORIGEM_MOVIMENTO ON CTB_MOV_ORIGEM (CD_FILIAL, CD_MOVIMENTO, DT_MOV)",
     "CREATE INDEX IX_CTB_EXP_MOV_FILIAL ON CTB_EXP_MOV (CD_EMP, CD_FILIAL, DT_MOV)",
     "CREATE INDEX IX_CTB_EXP_MOV_EXPORT ON CTB_EXP_MOV (CD_FILIAL_EXPORT, DT_MOV)",
     "CREATE INDEX IX_CTB_EXP_MOV_MOVIMENTO ON CTB_EXP_MOV (CD_MOVIMENTO, CD_LANC)",
