@@ -14,7 +14,9 @@
 // window opened, "Gerar" and "Pes&quisar" (this program started again on the same database), and
 // clerk_gerar_peak_MB, that process's peak before the search.
 // BM_WindowExport/<layout>/<back end>: the export click of that layout (its file, its locks, the
-// Zembravel share statements), clicked again and again on one searched window, and
+// Zembravel share statements, the simplified layout's procedure calls, one a kind and branch),
+// clicked again and again on one searched window (the simplified click set against the search
+// too), and
 // BM_WindowFirstExport/<layout>/<back end>, the first click after a search in this process (one a
 // repetition, the search made again outside the clock: its pool threads and buffers are warm from
 // the clicks before), and BM_ColdFirstExport/<layout>/<back end>, the clerk's click as the clerk
@@ -124,7 +126,9 @@ struct Layout {
 
 const Layout kLayouts[] = {{"Zembravel", "ZEMBRAVEL", false}, {"Dominio", "Dominio", false}, {"Pipe", "QUIVRA", true},
                            {"MM", "MM", false},               {"Fortes", "FORTES", true},    {"Mult", "Mult", true},
-                           {"Radar", "RADAR", true}};
+                           {"Radar", "RADAR", true},
+                           // One call of the simplified layout's procedure for each ticked kind and branch.
+                           {"Simplified", "LayoutSimplificado", false}};
 
 // The day the clicks lock: the end of the searched month.
 const QString kLockDay = QStringLiteral("31/03/2026");
@@ -738,6 +742,9 @@ int main(int argc, char **argv)
             bench.ratio(name(QStringLiteral("later_click") + bare + base), name(QStringLiteral("BM_WindowExport") + base),
                         write);
         }
+        // The simplified layout's click against the search it exports (goal ≤ 0.5×).
+        bench.ratio(name(QStringLiteral("simplified_x_search")), name(QStringLiteral("BM_WindowExport/Simplified")),
+                    name(QStringLiteral("BM_WindowSearch")));
         if (b->pg)
             bench.ratio("search_x_psql_copy/Postgres", "BM_WindowSearch/Postgres", "BM_PsqlCopy/Postgres");
     }

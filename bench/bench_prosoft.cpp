@@ -4,7 +4,9 @@
 // export file, through the window's road (the statements on a thread of their own, the progress
 // bar fed through the click's paint pump) (BM_ProsoftPasses). Set against a bare equivalent in the
 // same run (BM_ProsoftBare): a plain fetch of the three pass statements and of the same lookup
-// statements, and one buffered write of the same bytes into a committed QSaveFile. BM_ProsoftPerRow
+// statements, and one buffered write of the same bytes into a committed QSaveFile; on PostgreSQL
+// also against BM_ProsoftPsqlCopy, `psql \copy` of the same statements (a plain client that reads
+// rows in bulk, where Qt's ODBC walk reads them one at a time) and the same write. BM_ProsoftPerRow
 // runs the export as it ran before the lookups were read ahead: one lookup statement a question,
 // every statement on the calling thread; the bytes of both roads must be the same. Counters: lines per second, lookup
 // statements. On SQLite and, when QUENDRAL_PG_* name a server, on PostgreSQL through an ODBC data
@@ -20,6 +22,7 @@
 #include "layouts/prosoft_lookups.h"
 #include "platform/db/db_connection.h"
 #include "platform/db/recordset.h"
+#include "platform/db/sql_dialect.h"
 #include "platform/files/export_file.h"
 #include "platform/system/paths.h"
 #include "platform/text/regional.h"
@@ -28,10 +31,12 @@
 #include "suite/suite_procedures.h"
 
 #include "bench_progress.h"
+#include "bench_psql_copy.h"
 #include "bench_suite.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
 #include <QSqlDatabase>
@@ -97,6 +102,18 @@ QTemporaryDir &folder()
 
 const QString kDsn = QStringLiteral("QuendralBenchProsoft");
 
+// The window's temporary search of the month: every branch and kind of company 1.
+SearchSelection monthSelection()
+{
+    SearchSelection selection;
+    selection.filiais = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    for (qint32 k = 1; k <= 28; ++k)
+        selection.movimentos << k;
+    selection.dataInicialLiteral = QStringLiteral("'2026-03-01'");
+    selection.dataFinalLiteral = QStringLiteral("'2026-03-31'");
+    return selection;
+}
+
 // #MOV filled by the window's temporary search on the program's connection to `m`'s database (a
 // temporary table lives on its connection: opening another back end's connection drops it). On
 // its first use the month is generated and one export of each road records the bytes and the
@@ -122,14 +139,8 @@ bool useMonth(Month &m)
     if (!m.built)
         gConexao->execute(QStringLiteral("EXEC P_EXP_CTB_EXP_MOV_PROC_ALL ?,?,?,?"),
                           {qint32(1), QStringLiteral("1,2,3,4,5,6,7,8,9,10"), QDate(2026, 3, 1), QDate(2026, 3, 31)});
-    SearchSelection selection;
-    selection.filiais = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    for (qint32 k = 1; k <= 28; ++k)
-        selection.movimentos << k;
-    selection.dataInicialLiteral = QStringLiteral("'2026-03-01'");
-    selection.dataFinalLiteral = QStringLiteral("'2026-03-31'");
     Recordset rs;
-    preencheTabelaMov(rs, selection, QString());
+    preencheTabelaMov(rs, monthSelection(), QString());
     m.movRows = rs.recordCount();
     current = &m;
     if (m.built)
@@ -293,6 +304,42 @@ void BM_ProsoftBare(benchmark::State &state, Month *month)
     counters(state, m, m.lookupSql.size());
 }
 
+// The bare equivalent on PostgreSQL through a plain client: `psql \copy` of the same pass and
+// lookup statements as the driver receives them, in turn on one psql session (its own #MOV filled
+// first by the temporary search's statements, outside the timing; the time is psql's for the
+// copies), then the same bytes in one committed QSaveFile write, timed here.
+void BM_ProsoftPsqlCopy(benchmark::State &state, Month *month)
+{
+    Month &m = *month;
+    if (!useMonth(m)) {
+        state.SkipWithError("no month");
+        return;
+    }
+    QStringList setup, texts;
+    for (const QString &sql : {criaTabelaMovSql(), copiaMovSql(monthSelection(), QString())})
+        for (const SqlStatement &statement : rewriteSql(sql, gConexao->dialect()))
+            setup << statement.text;
+    for (const QStringList *list : {&m.passSql, &m.lookupSql})
+        for (const QString &sql : *list)
+            texts << benchsuite::driverText(*gConexao, sql);
+    const QString path = Paths::localPath(kFile) + QStringLiteral(".copy");
+    for (auto _ : state) {
+        const double copies = benchsuite::psqlCopiesMs(setup, texts, m.schema);
+        if (copies < 0) {
+            state.SkipWithError("psql \\copy failed");
+            return;
+        }
+        QElapsedTimer write;
+        write.start();
+        QSaveFile out(path);
+        out.open(QIODevice::WriteOnly);
+        out.write(m.bytes);
+        out.commit();
+        state.SetIterationTime((copies + double(write.nsecsElapsed()) / 1e6) / 1000.0);
+        state.counters["copy_ms"] = copies;
+    }
+    counters(state, m, m.lookupSql.size());
+}
 
 } // namespace
 
@@ -313,6 +360,12 @@ int main(int argc, char **argv)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         bench.ratio(name("passes_x_bare"), name("BM_ProsoftPasses"), name("BM_ProsoftBare"));
+        if (month->pg) {
+            benchmark::RegisterBenchmark(name("BM_ProsoftPsqlCopy").c_str(), BM_ProsoftPsqlCopy, month.get())
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime();
+            bench.ratio(name("passes_x_psql_copy"), name("BM_ProsoftPasses"), name("BM_ProsoftPsqlCopy"));
+        }
         bench.ratio(name("per_row_x_passes"), name("BM_ProsoftPerRow"), name("BM_ProsoftPasses"));
     }
     const int exitCode = bench.run();

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -43,6 +44,46 @@ inline double psqlCopyMs(const QString &statement, const QString &schema)
         return -1;
     }
     return match.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+}
+
+// The milliseconds of `psql \copy` of each of `statements` in turn on one psql session, as psql
+// times them, added; `setup` runs first on that session outside the timing (a temporary table the
+// statements read, for one). -1 when psql could not run them.
+inline double psqlCopiesMs(const QStringList &setup, const QStringList &statements, const QString &schema)
+{
+    QStringList arguments{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                          QStringLiteral("-h"), qEnvironmentVariable("QUENDRAL_PG_HOST"), QStringLiteral("-p"),
+                          qEnvironmentVariable("QUENDRAL_PG_PORT"), QStringLiteral("-U"), qEnvironmentVariable("QUENDRAL_PG_USER"),
+                          QStringLiteral("-d"), qEnvironmentVariable("QUENDRAL_PG_DATABASE"), QStringLiteral("-o"),
+                          QProcess::nullDevice(), QStringLiteral("-c"), QStringLiteral("SET search_path TO %1, public").arg(schema)};
+    const auto oneLine = [](QString text) {
+        return text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    };
+    for (const QString &statement : setup)
+        arguments << QStringLiteral("-c") << oneLine(statement);
+    arguments << QStringLiteral("-c") << QStringLiteral("\\timing on");
+    for (const QString &statement : statements)
+        arguments << QStringLiteral("-c") << QStringLiteral("\\copy (%1) TO STDOUT").arg(oneLine(statement));
+    QProcess psql;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PGPASSWORD"), qEnvironmentVariable("QUENDRAL_PG_PASSWORD"));
+    psql.setProcessEnvironment(environment);
+    psql.start(QStringLiteral("psql"), arguments);
+    if (!psql.waitForFinished(-1) || psql.exitStatus() != QProcess::NormalExit || psql.exitCode() != 0) {
+        std::fprintf(stderr, "psql \\copy failed: %s\n", psql.readAllStandardError().constData());
+        return -1;
+    }
+    static const QRegularExpression timing(QStringLiteral("^Time: ([0-9]+[.,]?[0-9]*) ms"), QRegularExpression::MultilineOption);
+    double ms = 0;
+    int copies = 0;
+    for (QRegularExpressionMatchIterator it = timing.globalMatch(QString::fromLocal8Bit(psql.readAllStandardOutput()));
+         it.hasNext(); ++copies)
+        ms += it.next().captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    if (copies != statements.size()) {
+        std::fprintf(stderr, "psql \\copy gave %d timings for %d statements\n", copies, int(statements.size()));
+        return -1;
+    }
+    return ms;
 }
 
 // A benchmark's loop over psqlCopyMs of `statement`, each iteration's time the copy's as psql

@@ -164,6 +164,20 @@ QString invoiceNumber(const QString &nrDoc)
     return (dash < 0 ? nrDoc : nrDoc.left(dash)).trimmed();
 }
 
+namespace {
+
+// Where a question matches several rows, the first is taken: each statement lists its rows in the
+// order of the key of the table that multiplies them, so that the first is one row whatever order
+// the rows were stored in and whatever the back end. A link's rows are those of every nature and
+// account type of the branch (GLB_MOV_OP_CNT_CTB_PRC_FILIAL's key; the item joined is one row).
+const char kLinkOrder[] = "L.CD_MOV_OP, L.TIPO_CONTA, L.CD_FILIAL";
+// An invoice's rows are the invoices of one number and date (its nature's row is one).
+const char kInvoiceOrder[] = " ORDER BY N.CD_NF";
+// A title's rows are its parcels (PG_CRED's key), each with every account type of its supplier.
+const char kTitleOrder[] = " ORDER BY V.CD_PG_CRED, C.TP_CNT_CTB";
+
+} // namespace
+
 QString linkedAccountSql(bool debito, qint64 filial, qint64 codVincAnt)
 {
     const QString side = debito ? QStringLiteral("DEB") : QStringLiteral("CRED");
@@ -171,10 +185,12 @@ QString linkedAccountSql(bool debito, qint64 filial, qint64 codVincAnt)
                           " D.CD_DESP_REC AS CD_DESP_REC_%1"
                           " FROM GLB_MOV_OP_CNT_CTB_PRC_FILIAL L"
                           " INNER JOIN GLB_DESP_REC D ON D.CD_EMP = %2 AND D.CD_DESP_REC = L.CD_CTA_%1_VINC"
-                          " WHERE L.CD_FILIAL = %3 AND L.CD_CTA_%1 = %4")
+                          " WHERE L.CD_FILIAL = %3 AND L.CD_CTA_%1 = %4"
+                          " ORDER BY %5")
         .arg(side, company())
         .arg(filial)
-        .arg(codVincAnt);
+        .arg(codVincAnt)
+        .arg(QLatin1String(kLinkOrder));
 }
 
 QString linkedAccountsSql(bool debito, const QList<qint64> &filiais, const QList<qint64> &codigos)
@@ -183,8 +199,9 @@ QString linkedAccountsSql(bool debito, const QList<qint64> &filiais, const QList
     return QStringLiteral("SELECT L.CD_FILIAL AS K_FILIAL, L.CD_CTA_%1 AS K_CODIGO, D.CD_CNT_CTB_RED AS CD_CNT_CTB_RED_%1"
                           " FROM GLB_MOV_OP_CNT_CTB_PRC_FILIAL L"
                           " INNER JOIN GLB_DESP_REC D ON D.CD_EMP = %2 AND D.CD_DESP_REC = L.CD_CTA_%1_VINC"
-                          " WHERE L.CD_FILIAL IN (%3) AND L.CD_CTA_%1 IN (%4)")
-        .arg(side, company(), numbers(filiais), numbers(codigos));
+                          " WHERE L.CD_FILIAL IN (%3) AND L.CD_CTA_%1 IN (%4)"
+                          " ORDER BY %5")
+        .arg(side, company(), numbers(filiais), numbers(codigos), QLatin1String(kLinkOrder));
 }
 
 namespace {
@@ -214,7 +231,8 @@ QString invoiceSql(int movimento, qint64 filial, const QString &numero, const QD
            + QStringLiteral(" WHERE N.CD_EMP = %1 AND N.CD_FILIAL = %2 AND N.%3 = %4 AND N.%5 = %6")
                  .arg(company())
                  .arg(filial)
-                 .arg(v.number, numero, v.date, FormataDataSQL(data));
+                 .arg(v.number, numero, v.date, FormataDataSQL(data))
+           + QLatin1String(kInvoiceOrder);
 }
 
 QString invoicesSql(int movimento, const QList<qint64> &filiais, const QList<qint64> &numeros, const QList<QDate> &datas)
@@ -224,7 +242,8 @@ QString invoicesSql(int movimento, const QList<qint64> &filiais, const QList<qin
            + QLatin1String(kInvoiceColumns) + QString::fromLatin1(kInvoiceFrom).arg(v.view)
            + QStringLiteral(" WHERE N.CD_EMP = %1 AND N.CD_FILIAL IN (%2) AND N.%3 IN (%4) AND N.%5 IN (%6)")
                  .arg(company(), numbers(filiais), v.number, numbers(numeros), v.date,
-                      listOf(datas, [](const QDate &d) { return FormataDataSQL(d); }));
+                      listOf(datas, [](const QDate &d) { return FormataDataSQL(d); }))
+           + QLatin1String(kInvoiceOrder);
 }
 
 namespace {
@@ -243,14 +262,16 @@ QString titleSql(qint64 filial, const QString &nrTit)
            + QStringLiteral(" WHERE V.CD_EMP = %1 AND V.CD_FILIAL = %2 AND V.NR_TIT = %3")
                  .arg(company())
                  .arg(filial)
-                 .arg(quotedText(nrTit));
+                 .arg(quotedText(nrTit))
+           + QLatin1String(kTitleOrder);
 }
 
 QString titlesSql(const QList<qint64> &filiais, const QStringList &titulos)
 {
     return QString::fromLatin1(kTitleSelect).arg(QStringLiteral("V.CD_FILIAL AS K_FILIAL, V.NR_TIT AS K_TITULO, "))
            + QStringLiteral(" WHERE V.CD_EMP = %1 AND V.CD_FILIAL IN (%2) AND V.NR_TIT IN (%3)")
-                 .arg(company(), numbers(filiais), listOf(titulos, quotedText));
+                 .arg(company(), numbers(filiais), listOf(titulos, quotedText))
+           + QLatin1String(kTitleOrder);
 }
 
 void DatabaseLookups::passRows(Pass pass, const Recordset &rows)

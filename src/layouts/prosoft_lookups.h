@@ -66,7 +66,10 @@ QString titleSql(qint64 filial, const QString &nrTit);
 // list, and the values compared given back as the columns K_FILIAL, K_CODIGO (the item code),
 // K_NUMERO (the invoice number), K_DATA (its date) and K_TITULO (the title number). A row answers
 // the question whose values it gives back; a question with several rows takes the first, as its
-// single statement does.
+// single statement does. Both list a question's rows by the key of the table that multiplies them
+// (the link's nature and account type, the invoice's CD_NF, the title's CD_PG_CRED and its
+// supplier's account type), so the row taken is the same on every back end whatever order the
+// rows were stored in.
 QString linkedAccountsSql(bool debito, const QList<qint64> &filiais, const QList<qint64> &codigos);
 QString invoicesSql(int movimento, const QList<qint64> &filiais, const QList<qint64> &numeros, const QList<QDate> &datas);
 QString titlesSql(const QList<qint64> &filiais, const QStringList &titulos);

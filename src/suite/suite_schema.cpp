@@ -177,6 +177,9 @@ const char *const kTableText[] = {
 
 const char *const kIndexText[] = {
     "CREATE INDEX IX_CTB_MOV_ORIGEM_FILIAL ON CTB_MOV_ORIGEM (CD_EMP, CD_FILIAL, DT_MOV)",
+    // The simplified layout's procedure reads one branch's movement of one kind in the period, by
+    // date and entry, without the company: one call for each kind and branch of the export.
+    "CREATE INDEX IX_CTB_MOV_ORIGEM_MOVIMENTO ON CTB_MOV_ORIGEM (CD_FILIAL, CD_MOVIMENTO, DT_MOV)",
     "CREATE INDEX IX_CTB_EXP_MOV_FILIAL ON CTB_EXP_MOV (CD_EMP, CD_FILIAL, DT_MOV)",
     "CREATE INDEX IX_CTB_EXP_MOV_EXPORT ON CTB_EXP_MOV (CD_FILIAL_EXPORT, DT_MOV)",
     "CREATE INDEX IX_CTB_EXP_MOV_MOVIMENTO ON CTB_EXP_MOV (CD_MOVIMENTO, CD_LANC)",
@@ -273,17 +276,17 @@ const ViewText kViews[] = {
      " WHERE E.STS_NF = 0"},
     // The invoices and payable titles as the Prosoft export reads them, each with its other party.
     {"V_EST_NF_ENT",
-     "SELECT E.CD_EMP, E.CD_FILIAL, E.NR_NF, E.DT_ENT, E.CD_NT_MOV AS CD_MOV_OP, F.CGC_CPF"
+     "SELECT E.CD_NF, E.CD_EMP, E.CD_FILIAL, E.NR_NF, E.DT_ENT, E.CD_NT_MOV AS CD_MOV_OP, F.CGC_CPF"
      " FROM EST_NF_ENT E"
      " LEFT JOIN EST_NF_ENT_FORN P ON P.CD_NF = E.CD_NF"
      " LEFT JOIN PG_FORN F ON F.CD_EMP = E.CD_EMP AND F.CD_FORN = P.CD_FORN"},
     {"V_EST_NF_SAI",
-     "SELECT S.CD_EMP, S.CD_FILIAL, S.NR_NF AS NF_NF, S.DT_EMI AS DT_EMI_NF, P.CD_MOV_OP, C.CGC_CPF"
+     "SELECT S.CD_NF, S.CD_EMP, S.CD_FILIAL, S.NR_NF AS NF_NF, S.DT_EMI AS DT_EMI_NF, P.CD_MOV_OP, C.CGC_CPF"
      " FROM EST_NF_SAI S"
      " LEFT JOIN EST_NF_SAI_CLI P ON P.CD_NF = S.CD_NF"
      " LEFT JOIN RC_CLI C ON C.CD_EMP = S.CD_EMP AND C.CD_CLI = P.CD_CLI"},
     {"V_PG_CRED",
-     "SELECT T.CD_EMP, T.CD_FILIAL, T.CD_FORN, CAST(T.NR_DP AS VARCHAR(30)) AS NR_TIT, T.PARC,"
+     "SELECT T.CD_PG_CRED, T.CD_EMP, T.CD_FILIAL, T.CD_FORN, CAST(T.NR_DP AS VARCHAR(30)) AS NR_TIT, T.PARC,"
      " B.VLR_DESP_OUTR, B.VLR_DESC, B.VLR_JUROS"
      " FROM PG_CRED T LEFT JOIN PG_CRED_BAIXA B ON B.CD_PG_CRED = T.CD_PG_CRED"},
     // The active loyalty card of a client (the lowest number when there are several).

@@ -80,6 +80,13 @@ protected:
             "DELETE FROM EST_NF_ENT_FORN WHERE CD_NF = 990001", "DELETE FROM EST_NF_SAI WHERE CD_NF = 990001",
             "DELETE FROM EST_NF_SAI_CLI WHERE CD_NF = 990001", "DELETE FROM PG_CRED WHERE CD_PG_CRED = 990001",
             "DELETE FROM PG_CRED_BAIXA WHERE CD_PG_CRED = 990001",
+            // The duplicates of ProsoftRoad.DuplicateRowsGiveTheSameFileInEitherStoredOrder.
+            "DELETE FROM PG_FORN WHERE CD_FORN = 99002", "DELETE FROM PG_FORN_CNT_CTB WHERE CD_FORN = 99001",
+            "DELETE FROM EST_NF_ENT WHERE CD_NF = 990002", "DELETE FROM EST_NF_ENT_FORN WHERE CD_NF = 990002",
+            "DELETE FROM EST_NF_SAI WHERE CD_NF = 990002", "DELETE FROM EST_NF_SAI_CLI WHERE CD_NF = 990002",
+            "DELETE FROM PG_CRED WHERE CD_PG_CRED = 990002", "DELETE FROM PG_CRED_BAIXA WHERE CD_PG_CRED = 990002",
+            "DELETE FROM GLB_MOV_OP_CNT_CTB_PRC_FILIAL WHERE CD_MOV_OP IN (990001, 990002)",
+            "DELETE FROM GLB_DESP_REC WHERE CD_DESP_REC IN (99002, 99003)",
             "DELETE FROM CTB_CONTROLE_EXPORTACAO WHERE DT_EXPORT >= '2030-01-01'"};
         for (const QString &sql : earlier)
             gConexao->execute(sql);
@@ -530,6 +537,100 @@ TEST_P(ProsoftRoad, LookupsReadAheadGiveTheSingleStatementsAnswers)
     EXPECT_TRUE(ahead.invoice(13, 1, QStringLiteral("1235"), day6).found);
     EXPECT_TRUE(ahead.title(1, QStringLiteral("777")).found);
     EXPECT_EQ(ahead.statements().size(), readAhead) << "a question read ahead ran a statement of its own";
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+// Rows that answer one lookup twice, stored in either order: a second parcel of title 777 (another
+// supplier, other settlement amounts, a year whose index entry comes first), two account types of
+// the title's supplier of which only the first writes its code, a second incoming and a second
+// outgoing invoice of the same number and date (another party; a nature without code), and two
+// links of one item for the branch. Each lookup takes the row of the lowest key (the title's
+// CD_PG_CRED and account type, the invoice's CD_NF, the link's nature), read ahead or by its own
+// statement: the file is the road's own, byte for byte, whichever row was stored first, on
+// either back end.
+TEST_P(ProsoftRoad, DuplicateRowsGiveTheSameFileInEitherStoredOrder)
+{
+    gConexao->execute(QStringLiteral(
+        "INSERT INTO PG_FORN (CD_EMP, CD_FORN, RZ_FORN, CGC_CPF) VALUES (1, 99002, 'OUTRO FORNECEDOR', '98.765.432/0001-10')"));
+    gConexao->execute(QStringLiteral("INSERT INTO GLB_DESP_REC (CD_EMP, CD_DESP_REC, DS_DESP_REC, NR_CNT, CD_CNT_CTB_RED)"
+                                     " VALUES (1, 99002, 'VINCULO A', '9.9.9.002', 7001), (1, 99003, 'VINCULO B', '9.9.9.003', 7002)"));
+    // Each duplicated answer: the row of the lowest key, then the other one.
+    const QStringList first[] = {
+        {"INSERT INTO PG_CRED (CD_PG_CRED, CD_EMP, CD_FILIAL, NR_DP, ANO, PARC, CD_FORN) VALUES (990001, 1, 1, 777, 2030, 1, 99001)",
+         "INSERT INTO PG_CRED_BAIXA (CD_PG_CRED, VLR_DESP_OUTR, VLR_DESC, VLR_JUROS) VALUES (990001, 0, 50, 10)"},
+        {"INSERT INTO PG_FORN_CNT_CTB (CD_EMP, CD_FORN, TP_CNT_CTB, FLAG_NAO_GERAR_COD_TERCEIRO_PROSOFT) VALUES (1, 99001, 1, 0)"},
+        {"INSERT INTO EST_NF_ENT (CD_NF, CD_EMP, CD_FILIAL, NR_NF, DT_ENT, STS_NF, CD_NT_MOV) VALUES (990001, 1, 1, 1235, '2030-05-06', 0, 1)",
+         "INSERT INTO EST_NF_ENT_FORN (CD_NF, CD_FORN) VALUES (990001, 99001)"},
+        {"INSERT INTO EST_NF_SAI (CD_NF, CD_EMP, CD_FILIAL, NR_NF, DT_EMI) VALUES (990001, 1, 1, 1234, '2030-05-06')",
+         "INSERT INTO EST_NF_SAI_CLI (CD_NF, CD_CLI, CD_MOV_OP) VALUES (990001, 99001, 2)"},
+        {"INSERT INTO GLB_MOV_OP_CNT_CTB_PRC_FILIAL (CD_MOV_OP, TIPO_CONTA, CD_FILIAL, CD_CTA_DEB, CD_CTA_DEB_VINC)"
+         " VALUES (990001, 0, 1, 99001, 99002)"},
+    };
+    const QStringList second[] = {
+        {"INSERT INTO PG_CRED (CD_PG_CRED, CD_EMP, CD_FILIAL, NR_DP, ANO, PARC, CD_FORN) VALUES (990002, 1, 1, 777, 2029, 1, 99002)",
+         "INSERT INTO PG_CRED_BAIXA (CD_PG_CRED, VLR_DESP_OUTR, VLR_DESC, VLR_JUROS) VALUES (990002, 3.33, 43.34, 2.22)"},
+        {"INSERT INTO PG_FORN_CNT_CTB (CD_EMP, CD_FORN, TP_CNT_CTB, FLAG_NAO_GERAR_COD_TERCEIRO_PROSOFT) VALUES (1, 99001, 2, 1)"},
+        {"INSERT INTO EST_NF_ENT (CD_NF, CD_EMP, CD_FILIAL, NR_NF, DT_ENT, STS_NF, CD_NT_MOV) VALUES (990002, 1, 1, 1235, '2030-05-06', 0, 1)",
+         "INSERT INTO EST_NF_ENT_FORN (CD_NF, CD_FORN) VALUES (990002, 99002)"},
+        {"INSERT INTO EST_NF_SAI (CD_NF, CD_EMP, CD_FILIAL, NR_NF, DT_EMI) VALUES (990002, 1, 1, 1234, '2030-05-06')",
+         "INSERT INTO EST_NF_SAI_CLI (CD_NF, CD_CLI, CD_MOV_OP) VALUES (990002, 99001, 12)"},
+        {"INSERT INTO GLB_MOV_OP_CNT_CTB_PRC_FILIAL (CD_MOV_OP, TIPO_CONTA, CD_FILIAL, CD_CTA_DEB, CD_CTA_DEB_VINC)"
+         " VALUES (990002, 0, 1, 99001, 99003)"},
+    };
+    const QStringList removeDuplicates = {
+        "DELETE FROM PG_CRED WHERE CD_PG_CRED IN (990001, 990002)", "DELETE FROM PG_CRED_BAIXA WHERE CD_PG_CRED IN (990001, 990002)",
+        "DELETE FROM PG_FORN_CNT_CTB WHERE CD_FORN = 99001",
+        "DELETE FROM EST_NF_ENT WHERE CD_NF IN (990001, 990002)", "DELETE FROM EST_NF_ENT_FORN WHERE CD_NF IN (990001, 990002)",
+        "DELETE FROM EST_NF_SAI WHERE CD_NF IN (990001, 990002)", "DELETE FROM EST_NF_SAI_CLI WHERE CD_NF IN (990001, 990002)",
+        "DELETE FROM GLB_MOV_OP_CNT_CTB_PRC_FILIAL WHERE CD_MOV_OP IN (990001, 990002)"};
+    const auto run = [](const QStringList &statements) {
+        for (const QString &sql : statements)
+            gConexao->execute(sql);
+    };
+    CTB_EXP_LANCTO_CONT *w = openMay();
+    ASSERT_NE(w, nullptr);
+    w->PesquisarLancamentosTemporaria();
+    for (const bool lowestFirst : {true, false}) {
+        SCOPED_TRACE(lowestFirst ? "the lowest key stored first" : "the lowest key stored last");
+        run(removeDuplicates);
+        for (size_t i = 0; i < std::size(first); ++i) {
+            run(lowestFirst ? first[i] : second[i]);
+            run(lowestFirst ? second[i] : first[i]);
+        }
+        ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM V_PG_CRED WHERE CD_FILIAL = 1 AND NR_TIT = '777'")), 2);
+
+        QFile::remove(Paths::localPath(kFile));
+        exportWithKey(w, QStringLiteral("Prosoft"));
+        expectGolden(readFile(kFile), QStringLiteral("prosoft_road.txt"));
+        EXPECT_EQ(lastBox(), msgArquivoGerado()) << qPrintable(boxes.texts().join(QLatin1Char('|')));
+
+        // Each question read ahead and by its own statement.
+        const auto row = [](qint64 movimento, const char *nrDoc, QVariant codVinc) {
+            MovRow r;
+            r.movimento = movimento;
+            r.data = QDate(2030, 5, 6);
+            r.nrDoc = QString::fromLatin1(nrDoc);
+            r.codVinc = std::move(codVinc);
+            return r;
+        };
+        Prosoft::DatabaseLookups ahead, single;
+        ahead.passRows(Prosoft::Pass::Lancamentos, movRecordset({row(13, "1235", 99001), row(14, "1234", QVariant())}));
+        ahead.passRows(Prosoft::Pass::Pagamentos, movRecordset({row(16, "777", QVariant())}));
+        for (Prosoft::Lookups *lookups : {static_cast<Prosoft::Lookups *>(&ahead), static_cast<Prosoft::Lookups *>(&single)}) {
+            SCOPED_TRACE(lookups == &ahead ? "read ahead" : "single statements");
+            EXPECT_EQ(lookups->linkedAccount(true, 1, 99001), QStringLiteral("7001"));
+            const Prosoft::TitleData titulo = lookups->title(1, QStringLiteral("777"));
+            EXPECT_EQ(std::tuple(titulo.found, titulo.semCodigo, titulo.cgcCpf, titulo.desconto, titulo.juros),
+                      std::tuple(true, false, QStringLiteral("12.345.678/0001-95"),
+                                 Money::fromInvariantText(QStringLiteral("50")).value(),
+                                 Money::fromInvariantText(QStringLiteral("10")).value()));
+            const Prosoft::InvoiceParty entrada = lookups->invoice(13, 1, QStringLiteral("1235"), QDate(2030, 5, 6));
+            EXPECT_EQ(entrada.cgcCpf, QStringLiteral("12.345.678/0001-95"));
+            const Prosoft::InvoiceParty saida = lookups->invoice(14, 1, QStringLiteral("1234"), QDate(2030, 5, 6));
+            EXPECT_EQ(std::tuple(saida.semCodigo, saida.cgcCpf), std::tuple(false, QStringLiteral("123.456.789-09")));
+        }
+        EXPECT_EQ(ahead.statements().size(), 5) << qPrintable(ahead.statements().join('\n'));
+    }
     EXPECT_TRUE(errors.isEmpty());
 }
 
