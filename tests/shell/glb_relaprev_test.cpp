@@ -477,8 +477,11 @@ protected:
                 return;
             shown << text;
             const int done = text.section(QLatin1Char('/'), 0, 0).trimmed().toInt();
-            if (acted)
+            if (acted) {
                 furthestAfterAct = std::max(furthestAfterAct, done);
+                if (done == Pages && atLastPage)
+                    atLastPage();
+            }
             if (done == 3 && ++thirdPageSeen == GetParam().passes && act) {
                 acted = true;
                 act();
@@ -495,8 +498,9 @@ protected:
     std::optional<CountingReport> report;
     GLB_RELAPREV w;
     QAction *pageNumber = nullptr;
-    // Runs at the third page of the work's last pass.
+    // Run at the third page of the work's last pass, and at its last page.
     std::function<void()> act;
+    std::function<void()> atLastPage;
     bool working = false;
     int thirdPageSeen = 0;
     bool acted = false;
@@ -594,7 +598,8 @@ TEST_P(InputDuringPageWork, DropsACloseAndAnExportAndPaints)
     QWidget *pageNumberButton = w.Arv->findChild<QToolBar *>()->widgetForAction(pageNumber);
     ASSERT_TRUE(exportar && pageNumberButton);
     WidgetPaints paints(pageNumberButton);
-    int paintsBefore = -1;
+    int paintsBefore = -1, paintsAtLastPage = -1;
+    atLastPage = [&] { paintsAtLastPage = paints.paints; };
     act = [&] {
         paintsBefore = paints.paints;
         queueWindowClose(&w);
@@ -605,12 +610,11 @@ TEST_P(InputDuringPageWork, DropsACloseAndAnExportAndPaints)
     int printFailures = 0;
     QObject::connect(w.Arv, &ReportViewer::printFailed, &w, [&] { ++printFailures; });
     clickToolAction(toolCaptioned(w, QString::fromLatin1(c.tool)));
-    const int paintsAtEnd = paints.paints;
     QCoreApplication::processEvents();
 
     ASSERT_EQ(thirdPageSeen, c.passes) << "the page count did not move: " << shown.join(" | ").toStdString();
     EXPECT_EQ(furthestAfterAct, Pages) << shown.join(" | ").toStdString();
-    EXPECT_GT(paintsAtEnd, paintsBefore) << "the window was not painted after the third page";
+    EXPECT_GT(paintsAtLastPage, paintsBefore) << "the window was not painted between the third and the last page";
     EXPECT_TRUE(w.isVisible()) << "the preview was closed under its work";
     EXPECT_EQ(seams.requests.size(), print ? 0 : 1) << "a second export started";
     EXPECT_FALSE(QFile::exists(dir.filePath("intruso.xlsx")));
