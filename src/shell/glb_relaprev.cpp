@@ -143,7 +143,7 @@ void GLB_RELAPREV::ConfiguraForm()
 {
     Arv->insertTool(1, QStringLiteral("Exportar"));
     // "Parar" is the one tool that acts while the viewer lays the report out for a print or an
-    // export.
+    // export, prints it, or writes the export's file.
     Arv->setStopTool(Arv->insertTool(22, QStringLiteral("Parar")));
     Arv->insertTool(2, QStringLiteral("Exportar PDF"));
 

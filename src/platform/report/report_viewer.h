@@ -36,7 +36,8 @@ public:
     // pages (runPageWork: a print, a file written from them) it stops that work too.
     void stopReport();
     bool isRunning() const;
-    // True while the viewer lays the report out or prints it, up to the return of that work.
+    // True while the viewer lays the report out, prints it or works through its pages
+    // (runPageWork), up to the return of that work.
     bool isBusy() const { return mWorkDepth > 0; }
     // Lays out what remains (unless the run was stopped or failed). The viewer takes no input
     // meanwhile (the clicks and keys aimed at it are dropped, it is not disabled) but for the stop
