@@ -3,6 +3,12 @@
 // one group (GRUPO SUL) fetched into the program's recordset, then EST100 reading it in place,
 // laid out to its end (pages spooled as they are finished) and written to a PDF file.
 //
+// Then the preview's writing of a PDF file after the layout, as the window runs it (the viewer's
+// work on the pages: its gate with "Parar" let through, the wait pointer, a paint turn every 40 ms
+// with the page number tool showing the pages done, the stop asked at every page) against the
+// plain write of the same pages (ReportPainter::writePdf alone), on a document of 2,000 pages laid
+// out once (200 with QUENDRAL_BENCH_SCALE=small); the ratio of the medians is printed at the end.
+//
 // Counters: the search's rows, its fetch time and the process's peak memory right after it
 // (peak_search_MB); then pages, pages per minute (layout and PDF together), the layout and the
 // PDF times, and the process's peak memory after the report (peak_MB). The search runs once, in
@@ -15,6 +21,7 @@
 #include "platform/db/recordset.h"
 #include "platform/report/report_painter.h"
 #include "platform/report/report_run.h"
+#include "platform/report/report_viewer.h"
 #include "platform/text/regional.h"
 #include "suite/demo_generator.h"
 #include "suite/suite_procedures.h"
@@ -129,6 +136,65 @@ void BM_Est100OfTheMonthToPdf(benchmark::State &state, MonthSearch *search)
     setServerDateSource(ServerDateSource());
 }
 
+// A report of many short pages: a heading and forty detail lines each.
+class PagesReport : public Report {
+public:
+    explicit PagesReport(int pages)
+    {
+        pageHeader().setHeight(480);
+        pageHeader().addLabel(QStringLiteral("t"), QStringLiteral("RAZÃO ANALÍTICO"), 0, 0, 6000);
+        detail().setHeight(360);
+        detail().addField(QStringLiteral("c"), QStringLiteral("CONTA"), QString(), 0, 0, 2000);
+        detail().addField(QStringLiteral("h"), QStringLiteral("HISTORICO"), QString(), 2100, 0, 6000);
+        detail().addField(QStringLiteral("v"), QStringLiteral("VALOR"), QStringLiteral("standard"), 8200, 0, 1800,
+                          ReportAlign::Right);
+        ReportRows rows({QStringLiteral("CONTA"), QStringLiteral("HISTORICO"), QStringLiteral("VALOR")});
+        for (int i = 0; i < pages * 40; ++i)
+            rows.addRow({QStringLiteral("1.1.%1").arg(i % 997), QStringLiteral("Venda à vista, cupom %1").arg(i),
+                         QStringLiteral("%1.%2").arg(i % 100000).arg(i % 100, 2, 10, QLatin1Char('0'))});
+        setRows(std::move(rows));
+    }
+};
+
+struct PreviewPages {
+    std::unique_ptr<PagesReport> report;
+    std::unique_ptr<ReportRun> run;
+    QTemporaryDir dir;
+};
+
+void BM_PreviewPdfUnderItsGate(benchmark::State &state, PreviewPages *pages)
+{
+    ReportViewer viewer;
+    viewer.setStopTool(viewer.insertTool(22, QStringLiteral("Parar")));
+    viewer.resize(1366, 768);
+    viewer.show();
+    QApplication::processEvents();
+    const QString file = pages->dir.filePath(QStringLiteral("gated.pdf"));
+    for (auto _ : state) {
+        bool written = false;
+        viewer.runPageWork(pages->run->document().pageCount(), [&](const ReportViewer::PageStep &step) {
+            written = ReportPainter::writePdf(pages->run->document(), file, QString(), nullptr, step);
+        });
+        if (!written) {
+            state.SkipWithError("the PDF was not written");
+            break;
+        }
+    }
+    state.counters["pages"] = pages->run->document().pageCount();
+}
+
+void BM_PlainPdf(benchmark::State &state, PreviewPages *pages)
+{
+    const QString file = pages->dir.filePath(QStringLiteral("plain.pdf"));
+    for (auto _ : state) {
+        if (!ReportPainter::writePdf(pages->run->document(), file)) {
+            state.SkipWithError("the PDF was not written");
+            break;
+        }
+    }
+    state.counters["pages"] = pages->run->document().pageCount();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -145,7 +211,18 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_Est100OfTheMonthToPdf/Sqlite", BM_Est100OfTheMonthToPdf, &search)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
+    PreviewPages preview;
+    preview.report = std::make_unique<PagesReport>(
+        qEnvironmentVariable("QUENDRAL_BENCH_SCALE") == QLatin1String("small") ? 200 : 2000);
+    preview.report->beforePreview();
+    preview.run = std::make_unique<ReportRun>(*preview.report);
+    preview.run->runToEnd();
+    benchmark::RegisterBenchmark("BM_PreviewPdfUnderItsGate", BM_PreviewPdfUnderItsGate, &preview)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_PlainPdf", BM_PlainPdf, &preview)->Unit(benchmark::kMillisecond);
+    bench.ratio("preview_pdf_x_plain", "BM_PreviewPdfUnderItsGate", "BM_PlainPdf");
     const int exitCode = bench.run();
+    preview.run.reset();
     search.rows = Recordset();
     search.connection.reset();
     return exitCode;

@@ -7,7 +7,6 @@
 #include "platform/report/report_painter.h"
 #include "platform/system/paths.h"
 #include "platform/ui/file_dialog_columns.h"
-#include "platform/ui/paint_pump.h"
 #include "platform/ui/window_keys.h"
 
 #include <QAction>
@@ -144,7 +143,7 @@ void GLB_RELAPREV::ConfiguraForm()
 {
     Arv->insertTool(1, QStringLiteral("Exportar"));
     // "Parar" is the one tool that acts while the viewer lays the report out for a print or an
-    // export.
+    // export, prints it, or writes the export's file.
     Arv->setStopTool(Arv->insertTool(22, QStringLiteral("Parar")));
     Arv->insertTool(2, QStringLiteral("Exportar PDF"));
 
@@ -201,18 +200,22 @@ void GLB_RELAPREV::exportTo(bool pdf)
         mFileName += QLatin1Char('.') + request.defaultSuffix;
     // The export takes every page: what is still being laid out is finished first (a report
     // stopped before exports the pages it has; one that failed, or that "Parar" stops meanwhile,
-    // exports nothing and the export is abandoned). The window takes no input meanwhile but for
-    // "Parar", and repaints now and then.
+    // exports nothing and the export is abandoned); then the file is written. The window takes
+    // no input meanwhile but for "Parar", and repaints now and then; a file that "Parar" stops
+    // is given up (no file is left, nothing is said).
     Busy busy(*this);
     if (!Arv->completeLayout())
         return;
-    PaintPump pump;
-    const auto paintTurn = [&pump] { pump.step(); };
+    const ReportDocument &document = Arv->pages();
     QString error;
     int errorNumber = 0;
-    const bool written =
-        pdf ? ReportPainter::writePdf(Arv->pages(), mFileName, windowTitle(), &error, paintTurn, &errorNumber)
-            : ReportExcel::writeWorkbook(Arv->pages(), mFileName, &error, paintTurn, &errorNumber);
+    bool written = false;
+    const bool whole = Arv->runPageWork(document.pageCount(), [&](const ReportViewer::PageStep &step) {
+        written = pdf ? ReportPainter::writePdf(document, mFileName, windowTitle(), &error, step, &errorNumber)
+                      : ReportExcel::writeWorkbook(document, mFileName, &error, step, &errorNumber);
+    });
+    if (!whole)
+        return;
     if (!written) {
         // The clerk reads which file and why; the system's or library's own text goes under the
         // box's details.

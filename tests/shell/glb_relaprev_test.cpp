@@ -2,6 +2,7 @@
 
 #include "../export/immutable_file.h"
 #include "file_size_limit.h"
+#include "paint_watch.h"
 #include "common/text_routines.h"
 #include "platform/core/run_time_error.h"
 #include "platform/report/print_dialog.h"
@@ -26,7 +27,10 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -413,6 +417,223 @@ INSTANTIATE_TEST_SUITE_P(
         StopDuringLayoutCase{"WorkbookWindowSystemClickOnParar", "Exportar", "movimento.xlsx", StopBy::ClickOnParar, true},
         StopDuringLayoutCase{"WorkbookWindowSystemEsc", "Exportar", "movimento.xlsx", StopBy::EscKey, true}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// ---- "Parar" and the other input while a print or an export works through the pages --------------
+
+// A print (into a PDF file, as a printer that prints to a file does) or an export of a short
+// report, whose work on the pages is watched through the page number tool: the viewer's paint
+// turns come after every page (a turn interval of 0), and at each the tool shows the pages done
+// out of the pages the work takes, so the test acts between two pages whatever the machine's speed.
+struct PageWorkCase {
+    const char *name;
+    const char *tool;  // "Imprimir", "Exportar" or "Exportar PDF"
+    const char *file;  // the file the print or the export makes
+    // The passes the work makes over the pages (the workbook reads them for its columns first):
+    // the test acts in the last.
+    int passes;
+    StopBy by = StopBy::ClickOnParar;
+    bool windowSystem = false;
+};
+
+void PrintTo(const PageWorkCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// The preview of a 12-page report, with the print dialog answering with a printer into a PDF
+// file of `dir`, and the export's save dialog with the case's file in `dir`.
+class PageWorkTest : public ::testing::TestWithParam<PageWorkCase> {
+protected:
+    static constexpr int Pages = 12;
+    void SetUp() override
+    {
+        Regional::setCurrent(RegionalSettings::brazilian());
+        mPreviousDialog = setPrintDialogRunner([this](QWidget *, QPrinter &printer, int) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(target());
+            return true;
+        });
+        // Five rows a page.
+        report.emplace(Pages * 5);
+        showAtScreenSize(w);
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        w.Arv->setReportSource(&*report);
+        w.Arv->setPaintTurnInterval(0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Arv->isRunning(); }, 10000));
+        ASSERT_EQ(w.Arv->pages().pageCount(), Pages);
+        seams.answer = target();
+        pageNumber = w.Arv->tool(18);
+        ASSERT_NE(pageNumber, nullptr);
+        // The page number tool's texts while the work goes through the pages: from its first turn
+        // ("0 / 12") to its end.
+        QObject::connect(pageNumber, &QAction::changed, &w, [this] {
+            const QString text = pageNumber->text();
+            if (!w.Arv->isBusy() || w.Arv->isRunning())
+                return;
+            if (text == QStringLiteral("0 / %1").arg(Pages))
+                working = true;
+            if (!working || (!shown.isEmpty() && shown.last() == text))
+                return;
+            shown << text;
+            const int done = text.section(QLatin1Char('/'), 0, 0).trimmed().toInt();
+            if (acted) {
+                furthestAfterAct = std::max(furthestAfterAct, done);
+                if (done == Pages && atLastPage)
+                    atLastPage();
+            }
+            if (done == 3 && ++thirdPageSeen == GetParam().passes && act) {
+                acted = true;
+                act();
+            }
+        });
+    }
+    void TearDown() override { setPrintDialogRunner(mPreviousDialog); }
+    QString target() const { return dir.filePath(QString::fromLatin1(GetParam().file)); }
+    QStringList files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    Seams seams;
+    ScriptedMessageBoxes boxes;
+    QTemporaryDir dir;
+    std::optional<CountingReport> report;
+    GLB_RELAPREV w;
+    QAction *pageNumber = nullptr;
+    // Run at the third page of the work's last pass, and at its last page.
+    std::function<void()> act;
+    std::function<void()> atLastPage;
+    bool working = false;
+    int thirdPageSeen = 0;
+    bool acted = false;
+    // The furthest page the work was seen to have done after `act`.
+    int furthestAfterAct = 0;
+    QStringList shown;
+
+private:
+    PrintDialogRunner mPreviousDialog;
+};
+
+class PararDuringPageWork : public PageWorkTest {};
+
+// The clerk stops the print or the export at its third page: no further page is done, no file is
+// left (a print into a file is abandoned, the workbook's temporary file goes), nothing claims
+// success; the preview takes input again.
+TEST_P(PararDuringPageWork, AbandonsThePrintOrTheFileAndLeavesNoFile)
+{
+    const PageWorkCase &c = GetParam();
+    QWidget *parar = toolButton(w, "Parar");
+    QWidget *zoomIn = toolButton(w, "+");
+    ASSERT_TRUE(parar && zoomIn);
+    bool waitPointer = false;
+    QStringList filesAtStop;
+    act = [&] {
+        waitPointer = parar->cursor().shape() == Qt::WaitCursor;
+        filesAtStop = files();
+        if (c.windowSystem) {
+            if (c.by == StopBy::ClickOnParar)
+                queueWindowClick(parar);
+            else
+                queueWindowKey(&w, Qt::Key_Escape);
+        } else if (c.by == StopBy::ClickOnParar) {
+            QTest::mouseClick(parar, Qt::LeftButton);
+        } else {
+            QTest::keyClick(focusedWidget(), Qt::Key_Escape);
+        }
+    };
+    int printFailures = 0;
+    QObject::connect(w.Arv, &ReportViewer::printFailed, &w, [&] { ++printFailures; });
+    clickToolAction(toolCaptioned(w, QString::fromLatin1(c.tool)));
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(thirdPageSeen, c.passes) << "the page count did not move: " << shown.join(" | ").toStdString();
+    EXPECT_TRUE(waitPointer) << "no wait pointer while the pages were worked through";
+    // The printer's file and the workbook's temporary file are in the folder while they are
+    // written (the PDF's save file may keep its bytes in a file without a name until its commit).
+    if (QLatin1String(c.tool) != QLatin1String("Exportar PDF")) {
+        EXPECT_FALSE(filesAtStop.isEmpty()) << "nothing was being written when the work was stopped";
+    }
+    // The work ended at the page the stop came after (a click queued by the window system reaches
+    // the window at the next page's turn).
+    EXPECT_LE(furthestAfterAct, c.windowSystem ? 4 : 3) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(files().isEmpty()) << files().join(" | ").toStdString();
+    EXPECT_TRUE(seams.opened.isEmpty());
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join(" | ").toStdString();
+    EXPECT_EQ(printFailures, 0);
+    // The preview takes input again, with its own pointer and its page number.
+    EXPECT_FALSE(w.isBusy());
+    EXPECT_FALSE(w.Arv->isBusy());
+    EXPECT_NE(parar->cursor().shape(), Qt::WaitCursor);
+    EXPECT_EQ(pageNumber->text(), QStringLiteral("1 / %1").arg(Pages));
+    clickButton(static_cast<QToolButton *>(zoomIn));
+    EXPECT_EQ(w.Arv->zoom(), 125);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, PararDuringPageWork,
+    ::testing::Values(
+        PageWorkCase{"PrintClickOnParar", "Imprimir", "impresso.pdf", 1, StopBy::ClickOnParar, false},
+        PageWorkCase{"PrintEsc", "Imprimir", "impresso.pdf", 1, StopBy::EscKey, false},
+        PageWorkCase{"PrintWindowSystemClickOnParar", "Imprimir", "impresso.pdf", 1, StopBy::ClickOnParar, true},
+        PageWorkCase{"PrintWindowSystemEsc", "Imprimir", "impresso.pdf", 1, StopBy::EscKey, true},
+        PageWorkCase{"PdfClickOnParar", "Exportar PDF", "movimento.pdf", 1, StopBy::ClickOnParar, false},
+        PageWorkCase{"PdfEsc", "Exportar PDF", "movimento.pdf", 1, StopBy::EscKey, false},
+        PageWorkCase{"PdfWindowSystemClickOnParar", "Exportar PDF", "movimento.pdf", 1, StopBy::ClickOnParar, true},
+        PageWorkCase{"PdfWindowSystemEsc", "Exportar PDF", "movimento.pdf", 1, StopBy::EscKey, true},
+        PageWorkCase{"WorkbookClickOnParar", "Exportar", "movimento.xlsx", 2, StopBy::ClickOnParar, false},
+        PageWorkCase{"WorkbookEsc", "Exportar", "movimento.xlsx", 2, StopBy::EscKey, false},
+        PageWorkCase{"WorkbookWindowSystemClickOnParar", "Exportar", "movimento.xlsx", 2, StopBy::ClickOnParar, true},
+        PageWorkCase{"WorkbookWindowSystemEsc", "Exportar", "movimento.xlsx", 2, StopBy::EscKey, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+class InputDuringPageWork : public PageWorkTest {};
+
+// The window manager's close and a click on "Exportar" queued by the window system at the third
+// page of a print or an export are dropped: the preview stays open, no second export starts (no
+// workbook is written from a closed preview), the work goes on to its end; the window is painted
+// meanwhile and shows the pages done.
+TEST_P(InputDuringPageWork, DropsACloseAndAnExportAndPaints)
+{
+    const PageWorkCase &c = GetParam();
+    const bool print = QLatin1String(c.tool) == QLatin1String("Imprimir");
+    QWidget *exportar = toolButton(w, "Exportar");
+    QWidget *pageNumberButton = w.Arv->findChild<QToolBar *>()->widgetForAction(pageNumber);
+    ASSERT_TRUE(exportar && pageNumberButton);
+    WidgetPaints paints(pageNumberButton);
+    int paintsBefore = -1, paintsAtLastPage = -1;
+    atLastPage = [&] { paintsAtLastPage = paints.paints; };
+    act = [&] {
+        paintsBefore = paints.paints;
+        queueWindowClose(&w);
+        queueWindowClick(exportar);
+        // A second export, were it let through, would write here.
+        seams.answer = dir.filePath("intruso.xlsx");
+    };
+    int printFailures = 0;
+    QObject::connect(w.Arv, &ReportViewer::printFailed, &w, [&] { ++printFailures; });
+    clickToolAction(toolCaptioned(w, QString::fromLatin1(c.tool)));
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(thirdPageSeen, c.passes) << "the page count did not move: " << shown.join(" | ").toStdString();
+    EXPECT_EQ(furthestAfterAct, Pages) << shown.join(" | ").toStdString();
+    EXPECT_GT(paintsAtLastPage, paintsBefore) << "the window was not painted between the third and the last page";
+    EXPECT_TRUE(w.isVisible()) << "the preview was closed under its work";
+    EXPECT_EQ(seams.requests.size(), print ? 0 : 1) << "a second export started";
+    EXPECT_FALSE(QFile::exists(dir.filePath("intruso.xlsx")));
+    EXPECT_EQ(files(), QStringList{QString::fromLatin1(c.file)});
+    EXPECT_EQ(seams.opened.size(), print ? 0 : 1);
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join(" | ").toStdString();
+    EXPECT_EQ(printFailures, 0);
+    EXPECT_FALSE(w.Arv->isBusy());
+
+    // Once the work has ended, the window manager's close closes the preview.
+    queueWindowClose(&w);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 10000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Works, InputDuringPageWork,
+                         ::testing::Values(PageWorkCase{"Print", "Imprimir", "impresso.pdf", 1},
+                                           PageWorkCase{"Pdf", "Exportar PDF", "movimento.pdf", 1},
+                                           PageWorkCase{"Workbook", "Exportar", "movimento.xlsx", 2}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // ---- exports that must not end short --------------------------------------------------------------
 

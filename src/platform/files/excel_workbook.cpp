@@ -331,7 +331,14 @@ bool ExcelWorkbook::writeFile(const QString &fileName, const std::function<QStri
     if (!workbook)
         return failed(QStringLiteral("a pasta de trabalho não pôde ser criada"));
     systemReason = 0;
-    const QString reason = fill(workbook);
+    QString reason;
+    try {
+        reason = fill(workbook);
+    } catch (const Abandoned &) {
+        // Freed without being written; the temporary file goes with `temp`.
+        lxw_workbook_free(workbook);
+        return failed(QString());
+    }
     errno = 0;
     const lxw_error closed = workbook_close(workbook);
     if (closed != LXW_NO_ERROR)

@@ -50,6 +50,10 @@ public:
     // replaces (or those of a new file). `fill` returns an empty text, or the reason it failed
     // (then nothing is kept). False with the reason in *error when the workbook is not written,
     // and the system's error number in *errorNumber (0 when the failure gave none).
+    // `fill` may throw Abandoned to give the workbook up (the user stopped it): the workbook is
+    // dropped unwritten, its temporary file removed, the target left as it was, and writeFile
+    // answers false with *error empty.
+    struct Abandoned {};
     static bool writeFile(const QString &fileName, const std::function<QString(lxw_workbook *)> &fill,
                           QString *error = nullptr, int *errorNumber = nullptr);
 

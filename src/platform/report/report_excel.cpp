@@ -20,7 +20,7 @@ bool isRule(const QString &text)
 namespace ReportExcel {
 
 bool writeWorkbook(const ReportDocument &document, const QString &fileName, QString *error,
-                   const std::function<void()> &betweenPages, int *errorNumber)
+                   const std::function<bool(int pagesDone)> &betweenPages, int *errorNumber)
 {
     // Columns: every distinct left edge of a text (right-aligned texts by their right edge).
     std::map<int, int> columnOf;
@@ -31,8 +31,13 @@ bool writeWorkbook(const ReportDocument &document, const QString &fileName, QStr
         for (const ReportDrawOp &op : document.page(p).ops)
             if (op.kind == ReportDrawOp::Text || op.kind == ReportDrawOp::PageCount)
                 columnOf.emplace(anchor(op), 0);
-        if (betweenPages)
-            betweenPages();
+        if (betweenPages && !betweenPages(p + 1)) {
+            if (error)
+                error->clear();
+            if (errorNumber)
+                *errorNumber = 0;
+            return false;
+        }
     }
     int next = 0;
     for (auto &entry : columnOf)
@@ -81,8 +86,8 @@ bool writeWorkbook(const ReportDocument &document, const QString &fileName, QStr
             }
             if (!texts.empty())
                 ++row;
-            if (betweenPages)
-                betweenPages();
+            if (betweenPages && !betweenPages(p + 1))
+                throw ExcelWorkbook::Abandoned();
         }
         return QString();
     }, error, errorNumber);

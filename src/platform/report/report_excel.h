@@ -11,8 +11,10 @@ namespace ReportExcel {
 // False when the workbook cannot be written, with the reason in *error and the system's error
 // number in *errorNumber (0 when the failure gave none); the file appears whole, replacing an
 // earlier one in one step, or not at all. betweenPages (when given) runs after each page of each
-// pass.
+// pass (the pass that reads the columns, then the pass that writes), with the pages of that pass
+// done so far; when it answers false the workbook is given up there: no file is left (the earlier
+// one stays), and the answer is false with *error empty.
 bool writeWorkbook(const ReportDocument &document, const QString &fileName, QString *error = nullptr,
-                   const std::function<void()> &betweenPages = {}, int *errorNumber = nullptr);
+                   const std::function<bool(int pagesDone)> &betweenPages = {}, int *errorNumber = nullptr);
 
 } // namespace ReportExcel

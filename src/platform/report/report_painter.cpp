@@ -279,7 +279,7 @@ int PdfFile::errorNumber() const
 }
 
 bool writePdf(const ReportDocument &document, const QString &fileName, const QString &title, QString *error,
-              const std::function<void()> &betweenPages, int *errorNumber)
+              const std::function<bool(int pagesDone)> &betweenPages, int *errorNumber)
 {
     PdfFile pdf(fileName, document.pageLayout(), title);
     const auto written = [&](bool ok) {
@@ -292,13 +292,27 @@ bool writePdf(const ReportDocument &document, const QString &fileName, const QSt
     for (int i = 0; i < document.pageCount(); ++i) {
         if (!pdf.addPage(document.page(i), document.pageCount(), error))
             return written(false);
-        if (betweenPages)
-            betweenPages();
+        if (betweenPages && !betweenPages(i + 1)) {
+            // Given up: the file that is not committed goes with `pdf`.
+            if (error)
+                error->clear();
+            if (errorNumber)
+                *errorNumber = 0;
+            return false;
+        }
     }
     return written(pdf.commit(error));
 }
 
-bool print(const ReportDocument &document, QPrinter &printer, int fromPage, int toPage)
+int printedPageCount(const ReportDocument &document, int fromPage, int toPage)
+{
+    const int first = fromPage > 0 ? fromPage - 1 : 0;
+    const int last = toPage > 0 ? qMin(toPage, document.pageCount()) - 1 : document.pageCount() - 1;
+    return qMax(0, last - first + 1);
+}
+
+bool print(const ReportDocument &document, QPrinter &printer, int fromPage, int toPage,
+           const std::function<bool(int pagesDone)> &betweenPages)
 {
     printer.setFullPage(true);
     printer.setPageLayout(document.pageLayout());
@@ -309,11 +323,22 @@ bool print(const ReportDocument &document, QPrinter &printer, int fromPage, int 
     painter.scale(scale, scale);
     FontCache fonts;
     const int first = fromPage > 0 ? fromPage - 1 : 0;
-    const int last = toPage > 0 ? qMin(toPage, document.pageCount()) - 1 : document.pageCount() - 1;
-    for (int i = first; i <= last; ++i) {
-        if (i > first)
+    const int count = printedPageCount(document, fromPage, toPage);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
             printer.newPage();
-        paintOps(painter, document.page(i), document.pageCount(), fonts);
+        paintOps(painter, document.page(first + i), document.pageCount(), fonts);
+        if (betweenPages && !betweenPages(i + 1)) {
+            // Qt's PDF and CUPS engines have no abort: the job is ended, and the file a printer to
+            // a file was writing removed. (A CUPS queue is handed the pages painted so far when
+            // the job ends: Qt gives no way to withdraw them.)
+            if (!printer.abort()) {
+                painter.end();
+                if (!printer.outputFileName().isEmpty())
+                    QFile::remove(printer.outputFileName());
+            }
+            return false;
+        }
     }
     return painter.end();
 }

@@ -20,9 +20,11 @@ void paintPage(QPainter &painter, const ReportDocument &document, int pageIndex)
 // Writes every page to a PDF file through QSaveFile: the file appears whole, replacing an earlier
 // one in one step, or not at all (the earlier file stays). False when the file cannot be written,
 // with the reason in *error and the system's error number in *errorNumber (0 when the failure gave
-// none). betweenPages (when given) runs after each page.
+// none). betweenPages (when given) runs after each page with the pages written so far; when it
+// answers false the file is given up there: no file is left (the earlier one stays), and the
+// answer is false with *error empty.
 bool writePdf(const ReportDocument &document, const QString &fileName, const QString &title = QString(),
-              QString *error = nullptr, const std::function<void()> &betweenPages = {},
+              QString *error = nullptr, const std::function<bool(int pagesDone)> &betweenPages = {},
               int *errorNumber = nullptr);
 // A PDF file written a page at a time, as the pages come, through QSaveFile: the file appears
 // whole on commit(), replacing an earlier one in one step, or not at all when a step fails or
@@ -47,7 +49,14 @@ private:
     std::unique_ptr<Private> d;
 };
 
+// The pages a print of fromPage..toPage (1-based, 0 = all) takes.
+int printedPageCount(const ReportDocument &document, int fromPage = 0, int toPage = 0);
 // Prints pages fromPage..toPage (1-based, 0 = all) on a printer set up by the caller.
-bool print(const ReportDocument &document, QPrinter &printer, int fromPage = 0, int toPage = 0);
+// betweenPages (when given) runs after each page with the pages printed so far; when it answers
+// false no further page is printed and the job is abandoned: the printer's abort where its engine
+// has one, else the job is ended and the file it was printing into (a printer that prints to a
+// file) removed. False when the printer did not take the pages or the job was abandoned.
+bool print(const ReportDocument &document, QPrinter &printer, int fromPage = 0, int toPage = 0,
+           const std::function<bool(int pagesDone)> &betweenPages = {});
 
 } // namespace ReportPainter

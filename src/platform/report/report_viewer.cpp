@@ -74,7 +74,7 @@ const ReportDocument &emptyDocument()
 
 ReportViewer::ReportViewer(QWidget *parent)
     : QWidget(parent), mToolbar(new QToolBar(this)), mScroll(new QScrollArea(this)),
-      mPage(new ReportPageWidget(this)), mTimer(new QTimer(this))
+      mPage(new ReportPageWidget(this)), mTimer(new QTimer(this)), mPaintTurnMs(PaintPump::DefaultIntervalMs)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -189,6 +189,8 @@ void ReportViewer::dropRun()
 
 void ReportViewer::stopReport()
 {
+    if (mPageWork)
+        mPageWork->stopped = true;
     if (!mRun)
         return;
     mRun->stop();
@@ -245,7 +247,7 @@ bool ReportViewer::completeLayout()
             auto *stop = mStopTool ? qobject_cast<QAbstractButton *>(mToolbar->widgetForAction(mStopTool)) : nullptr;
             const GatedWork gate(this, stop);
             const WaitPointer wait(window());
-            PaintPump pump;
+            PaintPump pump(mPaintTurnMs);
             laidOut = guardedLayout([&] {
                 run->runToEnd([&] {
                     if (pump.step())
@@ -265,6 +267,44 @@ bool ReportViewer::completeLayout()
         return false;
     Q_EMIT layoutFinished();
     return true;
+}
+
+bool ReportViewer::runPageWork(int pageCount, const std::function<void(const PageStep &step)> &work)
+{
+    const WorkScope scope(*this);
+    const ReportRun *run = mRun.get();
+    PageWork pageWork{pageCount};
+    PageWork *const outer = mPageWork;
+    mPageWork = &pageWork;
+    // Whether the work ran to its end: a stop that comes in the gate's last pass of the waiting
+    // input, once the work has returned, stops nothing.
+    bool whole = false;
+    {
+        // The same gate as the layout's: what was clicked or typed into the window meanwhile is
+        // dropped, also what still waits when the work ends, but for the stop tool; the window
+        // manager's close is refused.
+        auto *stop = mStopTool ? qobject_cast<QAbstractButton *>(mToolbar->widgetForAction(mStopTool)) : nullptr;
+        const GatedWork gate(this, stop);
+        const WaitPointer wait(window());
+        PaintPump pump(mPaintTurnMs);
+        const auto turn = [&] {
+            if (pump.step())
+                showPageNumber();
+        };
+        // The first turn at once: what a just-closed dialog (the print dialog) covered is painted
+        // again before the first page.
+        turn();
+        if (!pageWork.stopped && mRun.get() == run)
+            work([&](int pagesDone) {
+                pageWork.done = pagesDone;
+                turn();
+                return !pageWork.stopped && mRun.get() == run;
+            });
+        whole = !pageWork.stopped && mRun.get() == run;
+    }
+    mPageWork = outer;
+    refresh();
+    return whole;
 }
 
 void ReportViewer::runSomePages()
@@ -304,6 +344,11 @@ void ReportViewer::setCurrentPage(int index)
 
 void ReportViewer::showPageNumber()
 {
+    if (mPageWork) {
+        if (mPageNumberTool)
+            mPageNumberTool->setText(QStringLiteral("%1 / %2").arg(mPageWork->done).arg(mPageWork->pageCount));
+        return;
+    }
     const int count = pages().pageCount();
     if (mPageNumberTool)
         mPageNumberTool->setText(count == 0 ? QStringLiteral("0 / 0")
@@ -336,6 +381,12 @@ void ReportViewer::printReport()
         from = printer.fromPage();
         to = printer.toPage();
     }
-    if (!ReportPainter::print(pages(), printer, from, to))
+    const ReportDocument &document = pages();
+    bool printed = false;
+    const bool whole = runPageWork(ReportPainter::printedPageCount(document, from, to), [&](const PageStep &step) {
+        printed = ReportPainter::print(document, printer, from, to, step);
+    });
+    // A print stopped midway was abandoned: nothing to tell.
+    if (whole && !printed)
         Q_EMIT printFailed(QStringLiteral("Não foi possível imprimir o relatório."));
 }

@@ -32,10 +32,12 @@ public:
     // returned, and the work ends without finishing it.
     void setReportSource(Report *report);
     Report *reportSource() const { return mReport; }
-    // Stops laying out the report source; the pages laid out so far stay.
+    // Stops laying out the report source; the pages laid out so far stay. During a work on the
+    // pages (runPageWork: a print, a file written from them) it stops that work too.
     void stopReport();
     bool isRunning() const;
-    // True while the viewer lays the report out or prints it, up to the return of that work.
+    // True while the viewer lays the report out, prints it or works through its pages
+    // (runPageWork), up to the return of that work.
     bool isBusy() const { return mWorkDepth > 0; }
     // Lays out what remains (unless the run was stopped or failed). The viewer takes no input
     // meanwhile (the clicks and keys aimed at it are dropped, it is not disabled) but for the stop
@@ -44,9 +46,21 @@ public:
     // so far. True when the pages are ready to be used: the whole report, or the pages of a run
     // stopped before the call. False when the run failed, was dropped or was stopped meanwhile.
     bool completeLayout();
-    // The holder's tool that stops the report (through its toolbarClick): the one control that
-    // takes input while completeLayout works.
+    // The holder's tool that stops the report (through its toolbarClick, by calling stopReport):
+    // the one control that takes input while completeLayout or runPageWork works.
     void setStopTool(QAction *tool) { mStopTool = tool; }
+    // Runs a long work over the laid-out pages (a print, a file written from them) as
+    // completeLayout runs the layout: the viewer takes no input but for the stop tool (and Esc),
+    // its window refuses the window manager's close and shows the wait pointer, and paint turns
+    // run every few tens of milliseconds, at which the page number tool shows the pages done out
+    // of `pageCount`. `work` calls the step it is given after each page with the pages done; the
+    // step answers false once the work is stopped (the stop tool, or the report dropped meanwhile),
+    // and the work then gives up what it made and returns. True when the work was not stopped.
+    using PageStep = std::function<bool(int pagesDone)>;
+    bool runPageWork(int pageCount, const std::function<void(const PageStep &step)> &work);
+    // The interval of the paint turns of completeLayout and runPageWork (tests set 0: a turn
+    // after every page).
+    void setPaintTurnInterval(int milliseconds) { mPaintTurnMs = milliseconds; }
     // The text of the error that ended the layout early (empty when none): the pages laid out
     // are then not the whole report.
     QString layoutError() const { return mLayoutError; }
@@ -64,8 +78,9 @@ public:
     // Inserts a tool with a caption; a position beyond the end appends it.
     QAction *insertTool(int position, const QString &caption);
 
-    // Prints through the platform's print dialog, once the whole report is laid out. Nothing is
-    // printed when the report was dropped meanwhile.
+    // Prints through the platform's print dialog, once the whole report is laid out, under
+    // runPageWork. Nothing is printed when the report was dropped meanwhile; a print stopped
+    // midway is abandoned (see ReportPainter::print) and nothing is said.
     void printReport();
 
 Q_SIGNALS:
@@ -89,7 +104,8 @@ private:
     // Stops the current run and lets it go: at once, or at the end of the work on the stack.
     void dropRun();
     void refresh();
-    // The page number tool: the current page and the pages laid out so far.
+    // The page number tool: the current page and the pages laid out so far, or during a work on
+    // the pages the pages done and the pages it takes.
     void showPageNumber();
     void nextPage() { setCurrentPage(mCurrentPage + 1); }
     void previousPage() { setCurrentPage(mCurrentPage - 1); }
@@ -108,6 +124,14 @@ private:
     // Runs dropped while the viewer was busy, kept until its outermost work returns.
     std::vector<std::unique_ptr<ReportRun>> mDropped;
     int mWorkDepth = 0;
+    // The work on the pages under way (runPageWork), or none.
+    struct PageWork {
+        int pageCount = 0;
+        int done = 0;
+        bool stopped = false;
+    };
+    PageWork *mPageWork = nullptr;
+    int mPaintTurnMs;
     QString mLayoutError;
     int mZoom = 100;
     int mCurrentPage = 0;

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -310,6 +311,107 @@ TEST_F(ReportEngineTest, PdfAndWorkbookCarryThePages)
     // No temporary file left next to the outputs.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
+
+// A writer (or a print into a file) whose between-pages step answers false at the second page of
+// its last pass: no further page is done, the answer is false with no error text, and the folder
+// holds what it held before (an earlier file of the name stays, no temporary file is left; the
+// file a print into a file had begun goes).
+struct StoppedWriterCase {
+    const char *name;
+    const char *file;
+    // The passes over the pages: the step stops at the second page of the last.
+    int passes;
+    bool (*write)(const ReportDocument &document, const QString &file, QString *error,
+                  const std::function<bool(int)> &step);
+    bool keepsEarlierFile;
+};
+
+void PrintTo(const StoppedWriterCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class StoppedWriter : public ::testing::TestWithParam<StoppedWriterCase> {};
+
+TEST_P(StoppedWriter, LeavesNoFileAndNoError)
+{
+    const StoppedWriterCase &c = GetParam();
+    ReportDocument document;
+    for (int i = 0; i < 5; ++i) {
+        ReportPage page;
+        ReportDrawOp line;
+        line.text = QStringLiteral("pagina %1").arg(i + 1);
+        line.x = 1000;
+        line.y = 1000;
+        line.w = 4000;
+        line.h = 300;
+        page.ops.push_back(line);
+        document.appendPage(page);
+    }
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QString::fromLatin1(c.file));
+    {
+        QFile earlier(target);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("arquivo anterior");
+    }
+    QList<int> steps;
+    int pass = 1;
+    const auto step = [&](int done) {
+        steps << done;
+        if (done == 5)
+            ++pass;
+        return !(pass == c.passes && done == 2);
+    };
+    QString error = QStringLiteral("não lido");
+    EXPECT_FALSE(c.write(document, target, &error, step));
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    QList<int> expected;
+    for (int p = 1; p < c.passes; ++p)
+        expected << 1 << 2 << 3 << 4 << 5;
+    expected << 1 << 2;
+    EXPECT_EQ(steps, expected);
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    if (c.keepsEarlierFile) {
+        EXPECT_EQ(left, QStringList{QString::fromLatin1(c.file)});
+        QFile kept(target);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), "arquivo anterior");
+    } else {
+        EXPECT_TRUE(left.isEmpty()) << left.join(" | ").toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, StoppedWriter,
+    ::testing::Values(
+        StoppedWriterCase{"Pdf", "relatorio.pdf", 1,
+                          [](const ReportDocument &d, const QString &f, QString *e, const std::function<bool(int)> &s) {
+                              int number = -1;
+                              const bool written = ReportPainter::writePdf(d, f, QString(), e, s, &number);
+                              EXPECT_EQ(number, 0);
+                              return written;
+                          },
+                          true},
+        StoppedWriterCase{"Workbook", "relatorio.xlsx", 2,
+                          [](const ReportDocument &d, const QString &f, QString *e, const std::function<bool(int)> &s) {
+                              int number = -1;
+                              const bool written = ReportExcel::writeWorkbook(d, f, e, s, &number);
+                              EXPECT_EQ(number, 0);
+                              return written;
+                          },
+                          true},
+        // A printer into a file truncates it as the job begins: a job abandoned leaves no file.
+        StoppedWriterCase{"PrintIntoAFile", "impresso.pdf", 1,
+                          [](const ReportDocument &d, const QString &f, QString *e, const std::function<bool(int)> &s) {
+                              QPrinter printer(QPrinter::HighResolution);
+                              printer.setOutputFormat(QPrinter::PdfFormat);
+                              printer.setOutputFileName(f);
+                              e->clear();
+                              return ReportPainter::print(d, printer, 0, 0, s);
+                          },
+                          false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ReportEngineTest, WritersRefuseAFolderThatDoesNotExist)
 {
