@@ -34,6 +34,12 @@
 // The lock rows an export leaves are cleared, and a search a writer released is made again,
 // outside the timing. BM_PsqlCopy/Postgres: `psql
 // \copy` of the window's search statement, the search's bare side on PostgreSQL.
+// BM_WindowSearchRepainted/<back end>, BM_WindowExportRepainted/<layout>/<back end> and
+// BM_WindowFirstExportRepainted/<layout>/<back end>: the same clicks while the window is asked to
+// repaint every 40 ms, as a window moved over it would ask (tests/support/paint_watch.h), with
+// `gap_ms`, the longest time between two repaints of the window during a click (the click's ends
+// count as repaints; the largest of the repetition's clicks), and `repaints`; Zembravel's clicks
+// against the search's (`zembravel_*_x_search`), both repainted, as the clerk's window is.
 //
 // Without a display (no DISPLAY, no QT_QPA_PLATFORM) the program starts itself again under
 // xvfb-run with a 1366 x 768 screen; the smoke run of CTest runs offscreen.
@@ -59,6 +65,7 @@
 #include "suite/suite_procedures.h"
 
 #include "bench_psql_copy.h"
+#include "paint_watch.h"
 #include "bench_suite.h"
 
 #include <QApplication>
@@ -381,7 +388,36 @@ int runClerk()
     return 0;
 }
 
-void BM_WindowSearch(benchmark::State &state, Backend *b)
+// The longest stretch without a repaint over a run's clicks, and the repaints of its last click.
+struct Repaints {
+    qint64 longestGap = 0;
+    int lastClick = 0;
+    void report(benchmark::State &state) const
+    {
+        state.counters["gap_ms"] = double(longestGap);
+        state.counters["repaints"] = double(lastClick);
+    }
+};
+
+// Clicks `button` and waits until the window has painted what the click left; with `repaints`,
+// the window is asked to repaint every 40 ms meanwhile and the click's longest gap is kept.
+void clickWatched(QWidget *w, QWidget *button, Repaints *repaints)
+{
+    if (!repaints) {
+        click(button);
+        QApplication::processEvents();
+        return;
+    }
+    PaintWatch watch(w);
+    const qint64 start = watch.now();
+    click(button);
+    const qint64 end = watch.now();
+    QApplication::processEvents();
+    repaints->longestGap = std::max(repaints->longestGap, watch.longestGap(start, end));
+    repaints->lastClick = watch.paintsBetween(start, end);
+}
+
+void windowSearch(benchmark::State &state, Backend *b, bool repainted)
 {
     CTB_EXP_LANCTO_CONT *w = useBackend(*b);
     if (!w || !chooseSearch(w)) {
@@ -394,8 +430,9 @@ void BM_WindowSearch(benchmark::State &state, Backend *b)
     const double before = statusMegabytes("VmRSS:");
     double peakFirst = -1;
     int rows = 0;
+    Repaints repaints;
     for (auto _ : state) {
-        runSearch(w);
+        clickWatched(w, w->CmdRealizarPesquisa, repainted ? &repaints : nullptr);
         rows = reviewRows(w);
         if (peakFirst < 0)
             peakFirst = statusMegabytes("VmHWM:");
@@ -403,6 +440,10 @@ void BM_WindowSearch(benchmark::State &state, Backend *b)
     b->searched = rows > 0;
     if (rows == 0)
         state.SkipWithError("the search found nothing");
+    if (repainted) {
+        repaints.report(state);
+        return;
+    }
     state.counters["rows"] = double(rows);
     state.counters["work_rows"] = double(b->workRows);
     state.counters["rss_before_MB"] = before;
@@ -411,6 +452,16 @@ void BM_WindowSearch(benchmark::State &state, Backend *b)
     const ClerkPeaks clerk = clerkProcessPeak(*b);
     state.counters["clerk_peak_MB"] = clerk.afterSearch;
     state.counters["clerk_gerar_peak_MB"] = clerk.afterGerar;
+}
+
+void BM_WindowSearch(benchmark::State &state, Backend *b)
+{
+    windowSearch(state, b, false);
+}
+
+void BM_WindowSearchRepainted(benchmark::State &state, Backend *b)
+{
+    windowSearch(state, b, true);
 }
 
 // The window's choices before an export click: the Zembravel or further layout (not the simplified
@@ -429,7 +480,8 @@ void prepareExportClick(CTB_EXP_LANCTO_CONT *w)
 // The export click of `layout` timed, the window's preparation outside the clock; with
 // `searchFirst` the search is made again before it, so that the click is the first after a
 // search. False (the state told) when there was no search.
-bool exportClick(benchmark::State &state, Backend *b, const Layout *layout, bool searchFirst, QString *file)
+bool exportClick(benchmark::State &state, Backend *b, const Layout *layout, bool searchFirst, QString *file,
+                 Repaints *repaints = nullptr)
 {
     state.PauseTiming();
     if (searchFirst)
@@ -443,8 +495,7 @@ bool exportClick(benchmark::State &state, Backend *b, const Layout *layout, bool
     prepareExportClick(w);
     const QString previous = setExportLayoutKeyOverride(QString::fromLatin1(layout->key));
     state.ResumeTiming();
-    click(w->CMDEXPORTAR);
-    QApplication::processEvents();
+    clickWatched(w, w->CMDEXPORTAR, repaints);
     state.PauseTiming();
     setExportLayoutKeyOverride(previous);
     *file = Paths::localPath(w->LBL_CAMINHO->text());
@@ -453,13 +504,20 @@ bool exportClick(benchmark::State &state, Backend *b, const Layout *layout, bool
 }
 
 // The clicks after the first on one searched window: the click a clerk repeats.
-void BM_WindowExport(benchmark::State &state, Backend *b, const Layout *layout)
+void windowExport(benchmark::State &state, Backend *b, const Layout *layout, bool repainted)
 {
     const size_t index = size_t(layout - kLayouts);
     QString file;
+    Repaints repaints;
     for (auto _ : state) {
-        if (!exportClick(state, b, layout, false, &file))
+        if (!exportClick(state, b, layout, false, &file, repainted ? &repaints : nullptr))
             return;
+    }
+    if (repainted) {
+        repaints.report(state);
+        if (!QFileInfo::exists(file))
+            state.SkipWithError("no file written");
+        return;
     }
     QFile written(file);
     if (!written.open(QIODevice::ReadOnly)) {
@@ -478,17 +536,40 @@ void BM_WindowExport(benchmark::State &state, Backend *b, const Layout *layout)
     state.counters["bytes"] = double(b->files[index].size());
 }
 
+void BM_WindowExport(benchmark::State &state, Backend *b, const Layout *layout)
+{
+    windowExport(state, b, layout, false);
+}
+
+void BM_WindowExportRepainted(benchmark::State &state, Backend *b, const Layout *layout)
+{
+    windowExport(state, b, layout, true);
+}
+
 // The clerk's click: the first export click after a search (one a repetition, the search made
 // again before it outside the clock).
-void BM_WindowFirstExport(benchmark::State &state, Backend *b, const Layout *layout)
+void windowFirstExport(benchmark::State &state, Backend *b, const Layout *layout, bool repainted)
 {
     QString file;
+    Repaints repaints;
     for (auto _ : state) {
-        if (!exportClick(state, b, layout, true, &file))
+        if (!exportClick(state, b, layout, true, &file, repainted ? &repaints : nullptr))
             return;
     }
+    if (repainted)
+        repaints.report(state);
     if (!QFileInfo::exists(file))
         state.SkipWithError("no file written");
+}
+
+void BM_WindowFirstExport(benchmark::State &state, Backend *b, const Layout *layout)
+{
+    windowFirstExport(state, b, layout, false);
+}
+
+void BM_WindowFirstExportRepainted(benchmark::State &state, Backend *b, const Layout *layout)
+{
+    windowFirstExport(state, b, layout, true);
 }
 
 // The clerk's click in a process of its own, one process a repetition (see coldClick).
@@ -703,6 +784,10 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(name(QStringLiteral("BM_WindowSearch")).c_str(), BM_WindowSearch, backend)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+        benchmark::RegisterBenchmark(name(QStringLiteral("BM_WindowSearchRepainted")).c_str(), BM_WindowSearchRepainted,
+                                     backend)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         if (b->pg)
             benchmark::RegisterBenchmark(name(QStringLiteral("BM_PsqlCopy")).c_str(), BM_PsqlCopy, backend)
                 ->Unit(benchmark::kMillisecond)
@@ -715,6 +800,15 @@ int main(int argc, char **argv)
                 ->UseRealTime();
             benchmark::RegisterBenchmark(name(QStringLiteral("BM_WindowFirstExport") + base).c_str(),
                                          BM_WindowFirstExport, backend, &layout)
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+            benchmark::RegisterBenchmark(name(QStringLiteral("BM_WindowExportRepainted") + base).c_str(),
+                                         BM_WindowExportRepainted, backend, &layout)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+            benchmark::RegisterBenchmark(name(QStringLiteral("BM_WindowFirstExportRepainted") + base).c_str(),
+                                         BM_WindowFirstExportRepainted, backend, &layout)
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
@@ -745,6 +839,11 @@ int main(int argc, char **argv)
         // The simplified layout's click against the search it exports (goal ≤ 0.5×).
         bench.ratio(name(QStringLiteral("simplified_x_search")), name(QStringLiteral("BM_WindowExport/Simplified")),
                     name(QStringLiteral("BM_WindowSearch")));
+        // Zembravel's goal is against the search, each as the clerk's window runs it.
+        bench.ratio(name(QStringLiteral("zembravel_first_x_search")), name(QStringLiteral("BM_WindowFirstExportRepainted/Zembravel")),
+                    name(QStringLiteral("BM_WindowSearchRepainted")));
+        bench.ratio(name(QStringLiteral("zembravel_later_x_search")), name(QStringLiteral("BM_WindowExportRepainted/Zembravel")),
+                    name(QStringLiteral("BM_WindowSearchRepainted")));
         if (b->pg)
             bench.ratio("search_x_psql_copy/Postgres", "BM_WindowSearch/Postgres", "BM_PsqlCopy/Postgres");
     }

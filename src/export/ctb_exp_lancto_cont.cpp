@@ -1218,6 +1218,10 @@ void CTB_EXP_LANCTO_CONT::CMDEXPORTAR_Click()
     } endWork{this, focoEmpresa, std::nullopt, {}};
     endWork.gate.emplace(this);
     MostraAmpulheta();
+    // Every statement of the export (the setting reads, Zembravel's shares, the simplified
+    // layout's procedures, the further layouts' reads, the lock) runs on the statements' thread
+    // while the window paints, as during "Gerar" and the search. It ends before the gate does.
+    const StatementsAside aside(gConexao.get());
     // The lock's wait for rows another clerk holds is said on the status line while it lasts.
     struct WaitCaption {
         QLabel *status;

@@ -325,9 +325,10 @@ protected:
 // start date change nothing and start nothing, given to the controls at once or posted to their
 // event queue; the
 // window is not greyed, no control it leaves alone repaints, the focus stays on the export button,
-// the hourglass is shown, and the window cannot be closed. The loops let the pending events run: a
-// timer queued as the question is answered fires before the closing message, with the progress
-// bar already set to the grid's rows. Afterwards the window takes input again.
+// the hourglass is shown, and the window cannot be closed. The statements and the loops let the
+// pending events run: a timer started as the question is answered fires before the closing
+// message, and sees the progress bar set to the grid's rows. Afterwards the window takes input
+// again.
 TEST_P(ExportActions, ExportTakesNoDirectOrPostedInputKeepsTheWindowAsItLooksAndLetsPendingEventsRun)
 {
     CTB_EXP_LANCTO_CONT *w = openForZembravel();
@@ -377,17 +378,22 @@ TEST_P(ExportActions, ExportTakesNoDirectOrPostedInputKeepsTheWindowAsItLooksAnd
     int barMaximum = -1;
     QStringList shown;
     QList<Seen> atBoxes;
+    // Fires at each pass of the pending events while the export runs.
+    QTimer pending;
+    pending.setInterval(0);
+    QObject::connect(&pending, &QTimer::timeout, w, [&] {
+        firedWhileRunning = firedWhileRunning || running;
+        barMaximum = std::max(barMaximum, w->ProgressBar1->maximum());
+    });
     const MessageBoxHandler previous = setMessageBoxHandler([&](const MessageBoxRequest &request) {
         shown << request.text;
         atBoxes << tryInput();
         if (request.text == msgIniciarExportacao()) {
             running = true;
-            QTimer::singleShot(0, w, [&] {
-                firedWhileRunning = running;
-                barMaximum = w->ProgressBar1->maximum();
-            });
+            pending.start();
             return MessageBoxAnswer::Yes;
         }
+        pending.stop();
         // The user closes the window before confirming the closing message: refused.
         sub->close();
         postInput();

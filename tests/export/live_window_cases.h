@@ -1,5 +1,5 @@
 #pragma once
-// The export window stays alive while "Gerar" and the search wait for the database: another
+// The export window stays alive while "Gerar", the search and the export wait for the database: another
 // program holds the tables they read and write until the window has been seen painting during the
 // wait (an SQLite file held by another connection, a PostgreSQL table held by another session).
 // The window repaints, shows that it works, and takes no click or key meanwhile (without being
@@ -8,19 +8,27 @@
 #include "db_test_support.h"
 #include "export/generation_statements.h"
 #include "export/generation_wait.h"
+#include "export/zembravel_writer.h"
 #include "paint_watch.h"
 #include "table_hold.h"
 #include "window_system_input.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
+
+#include <sqlite3.h>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -366,4 +374,134 @@ TEST_P(LiveWindow, TheBarRestsOnceGerarAndTheSearchHaveEnded)
     EXPECT_LT(w->ProgressBar1->minimum(), w->ProgressBar1->maximum());
     EXPECT_EQ(idlePaints(), 0) << "after the search";
     EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+}
+
+// The SQLite statements the connection runs whose text holds `marker`, with the thread that ran
+// each, seen by the library itself as it starts them.
+class SqliteStatementThreads {
+public:
+    explicit SqliteStatementThreads(QString marker) : mMarker(std::move(marker))
+    {
+        const QVariant handle = gConexao->database().driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            mDb = *static_cast<sqlite3 *const *>(handle.constData());
+        if (mDb)
+            sqlite3_trace_v2(mDb, SQLITE_TRACE_STMT, &SqliteStatementThreads::traced, this);
+    }
+    ~SqliteStatementThreads()
+    {
+        if (mDb)
+            sqlite3_trace_v2(mDb, 0, nullptr, nullptr);
+    }
+    bool watching() const { return mDb != nullptr; }
+    // How many of those statements ran on the program's main thread and how many elsewhere.
+    int onMainThread() const { return mMain; }
+    int elsewhere() const { return mElsewhere; }
+
+private:
+    static int traced(unsigned, void *context, void *statement, void *)
+    {
+        auto *self = static_cast<SqliteStatementThreads *>(context);
+        const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(statement));
+        if (sql && QString::fromUtf8(sql).contains(self->mMarker)) {
+            if (QThread::currentThread() == qApp->thread())
+                ++self->mMain;
+            else
+                ++self->mElsewhere;
+        }
+        return 0;
+    }
+
+    QString mMarker;
+    sqlite3 *mDb = nullptr;
+    std::atomic<int> mMain{0};
+    std::atomic<int> mElsewhere{0};
+};
+
+// The Zembravel export reads the shares of its apportioned entries on the statements' thread:
+// while another program holds the table its share statement reads (PostgreSQL: the work table;
+// SQLite: the whole file, which the setting read before the shares meets first), the window
+// repaints and drops the clerk's clicks and keys; once released, the export goes on by itself and
+// writes its file. On SQLite the library itself says which thread ran each share statement.
+TEST_P(LiveWindow, TheZembravelExportPaintsWhileItsStatementsWaitAndTakesNoInput)
+{
+    CTB_EXP_LANCTO_CONT *w = openForSearch();
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w->CmdRealizarPesquisa, Qt::LeftButton);
+    ASSERT_TRUE(w->CMDEXPORTAR->isEnabled()) << qPrintable(boxes.texts().join('|'));
+    if (!w->CHK_MSG->isChecked())
+        QTest::mouseClick(w->CHK_MSG, Qt::LeftButton);
+    ASSERT_TRUE(w->CHK_MSG->isChecked());
+    gConexao->execute(QStringLiteral("DELETE FROM CTB_CONTROLE_EXPORTACAO WHERE DT_EXPORT >= '2026-03-31'"));
+    QDir exportFolder(Paths::localPath(QStringLiteral("C:\\ExportacaoContabil\\")));
+    for (const QString &name : exportFolder.entryList({QStringLiteral("*.txt")}, QDir::Files))
+        exportFolder.remove(name);
+    const QList<qint32> branches = ticked(w->LST_FILIAL);
+    const QString start = w->MskDtInicial->text();
+    const std::shared_ptr<Clicks> clicks = countClicks(w);
+    // The entries' share statement (of each apportioned entry not paid in instalments).
+    const QString shareMarker = QStringLiteral("AS BANCARIO");
+    const SqliteStatementThreads threads(QStringLiteral("VLR_RAT"));
+    EXPECT_EQ(threads.watching(), !postgres());
+    boxes.clear();
+    boxes.answerNext(MessageBoxAnswer::Yes);
+
+    std::unique_ptr<TableHold> hold = holdWorkTable();
+    ASSERT_TRUE(hold->held());
+    PaintWatch watch(w);
+    // The file the export writes, once the click has named it.
+    const auto fileWritten = [w] {
+        const QString path = w->LBL_CAMINHO->text();
+        return path.contains(QStringLiteral("Zembravel")) && QFileInfo::exists(Paths::localPath(path));
+    };
+    bool releasedWhilePainting = false;
+    bool sharesSeenWhilePainting = false;
+    watch.onPaint = [&] {
+        if (!w->busy())
+            return;
+        // A statement of the export running on its own thread before the file stands: on
+        // PostgreSQL only the share statement waits for the held table.
+        if (!gConexao->runningAside() || fileWritten())
+            return;
+        sharesSeenWhilePainting = sharesSeenWhilePainting || gSQL.contains(shareMarker);
+        if (releasedWhilePainting || (postgres() && !gSQL.contains(shareMarker)))
+            return;
+        releasedWhilePainting = true;
+        QTest::mouseClick(w->LST_FILIAL->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          listItemCheckRect(w->LST_FILIAL, 0).center());
+        QTest::keyClicks(w->MskDtInicial, QStringLiteral("02"));
+        QTest::mouseClick(w->CMD_GERAR, Qt::LeftButton);
+        QTest::mouseClick(w->CmdRealizarPesquisa, Qt::LeftButton);
+        hold->release();
+    };
+    const qint64 pressed = watch.now();
+    QTest::mouseClick(w->CMDEXPORTAR, Qt::LeftButton);
+    const qint64 ended = watch.now();
+    watch.onPaint = nullptr;
+    hold.reset();
+
+    EXPECT_TRUE(releasedWhilePainting) << "the window did not paint while the export's statement waited";
+    if (postgres()) {
+        EXPECT_TRUE(sharesSeenWhilePainting);
+    }
+    // The longest stretch without a repaint from the press to the handler's end: a statement
+    // waiting for the hold on the window's thread would make it nearly the hold's whole time.
+    const qint64 gap = watch.longestGap(pressed, ended);
+    std::printf("longest gap between paints during the export: %lld ms\n", static_cast<long long>(gap));
+    EXPECT_LT(gap, kGiveUpMs / 2);
+    if (threads.watching()) {
+        EXPECT_GT(threads.elsewhere(), 0) << "no share statement ran";
+        EXPECT_EQ(threads.onMainThread(), 0) << "share statements ran on the window's thread";
+    }
+    // Nothing the clerk did meanwhile acted; the file and the export's closing message are there.
+    EXPECT_EQ(clicks->generations, 0);
+    EXPECT_EQ(clicks->searches, 0);
+    EXPECT_EQ(ticked(w->LST_FILIAL), branches);
+    EXPECT_EQ(w->MskDtInicial->text(), start);
+    EXPECT_FALSE(w->busy());
+    EXPECT_TRUE(fileWritten());
+    const QString closing = boxes.texts().isEmpty() ? QString() : boxes.texts().last();
+    EXPECT_TRUE(closing == zembravelClosingMessage(false) || closing == zembravelClosingMessage(true))
+        << qPrintable(boxes.texts().join('|'));
+    EXPECT_TRUE(errors.isEmpty());
 }
