@@ -91,6 +91,7 @@
 #include <memory>
 #include <sys/resource.h>
 #include <time.h>
+#include <string>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -739,8 +740,11 @@ void startUnderXvfb(int argc, char **argv)
         return;
     qputenv("QUENDRAL_BENCH_UNDER_XVFB", "1");
     std::vector<char *> args;
-    static char xvfb[] = "xvfb-run", automatic[] = "-a", server[] = "-s", screen[] = "-screen 0 1366x768x24";
-    args.insert(args.end(), {xvfb, automatic, server, screen});
+    static char xvfb[] = "xvfb-run", automatic[] = "-a", number[] = "-n", server[] = "-s", screen[] = "-screen 0 1366x768x24";
+    // The search for a free display starts at a number of this run's own, not where every other
+    // run beside it starts.
+    static std::string first = std::to_string(100 + ::getpid() % 20000);
+    args.insert(args.end(), {xvfb, automatic, number, first.data(), server, screen});
     for (int i = 0; i < argc; ++i)
         args.push_back(argv[i]);
     args.push_back(nullptr);

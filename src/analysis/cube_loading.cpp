@@ -255,9 +255,12 @@ QString drillThroughMessage(const QString &path)
 
 QString valueFilterNotice(const Pivot::Cube &cube)
 {
-    if (!cube.hasValueFilter() || cube.valueFilterInForce())
-        return QString();
-    return QStringLiteral("Filtro de valores desligado: a coluna filtrada não está nesta disposição da grade.");
+    QStringList lines;
+    if (cube.hasValueFilter() && !cube.valueFilterInForce())
+        lines << QStringLiteral("Filtro de valores desligado: a coluna filtrada não está nesta disposição da grade.");
+    if (!cube.valueSortsInForce())
+        lines << QStringLiteral("Ordenação por valores desligada: a coluna da ordenação não está nesta disposição da grade.");
+    return lines.join(QLatin1Char('\n'));
 }
 
 void loadPresentation(PresentationMembers &m, Pivot::Cube &cube, const Recordset *rs, const QString &nomeFrmChamou,

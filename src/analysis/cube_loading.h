@@ -66,8 +66,9 @@ bool isStaticFact(const QList<CampoCubo> &table, const QString &factName);
 // paths of the known detail views, else the list of those views.
 QString drillThroughMessage(const QString &path);
 
-// What the window says of the value filter under the present layout: empty while no filter is
-// set or the filter acts; else that it is off (the layout lacks the column it was set on).
+// What the window says of the value filter and the value sorts under the present layout: empty
+// while none is set or each acts; else a line for each that is off (the layout lacks the column,
+// or row, it was set on).
 QString valueFilterNotice(const Pivot::Cube &cube);
 
 // The members of the dynamic-report window that its loading writes.

@@ -407,7 +407,8 @@ void CUBOAPRESENTACAO::connectHandlers()
             [this](int row, int column) { ContourCubeX1_DrillThrough(row, column); });
     connect(ContourCubeX1, &Pivot::PivotGrid::memberClicked, this,
             [this](const QString &dimension, const QVariant &value) { ContourCubeX1_MemberClick(dimension, value, 0); });
-    // Under a layout that cannot carry the value filter, the line below the grid says it is off.
+    // Under a layout that cannot carry the value filter or a value sort, the box below the grid
+    // says it is off.
     connect(ContourCubeX1->model(), &QAbstractItemModel::modelReset, this, [this] {
         const QString notice = valueFilterNotice(cube());
         if (infoBox->toPlainText() != notice)

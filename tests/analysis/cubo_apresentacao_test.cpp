@@ -246,6 +246,44 @@ TEST_F(DynamicReportWindow, ValueSortHoldsWithTheAxesExchanged)
     EXPECT_TRUE(errors.isEmpty());
 }
 
+// A sort set by the toolbar holds while the columns are regrouped and its column still stands;
+// where the layout lacks that column the window says the sort is off. Exchanged, the button that
+// set the sort removes it.
+TEST_F(DynamicReportWindow, ToolbarSortHoldsWhileItsColumnStandsAndItsButtonRemovesIt)
+{
+    cube().expandToDepth(Pivot::Axis::Rows, 1);
+    grid().refresh();
+    // Debits by branch: 1: 1.700,10; 2: 3.100,54; 3: 760,00.
+    activate({}, "VLR_LANC", {"D"});
+    clickToolAction(w->button("tbSortRows"));
+    ASSERT_TRUE(w->button("tbSortRows")->isChecked());
+    const QStringList byDebit{"3", "1", "2", "Total"}, memberOrder{"1", "2", "3", "Total"};
+    ASSERT_EQ(outerRows(), byDebit);
+
+    // The movement kind below the side: the column of debits still stands.
+    dragCaption("CD_MOVIMENTO", Pivot::Placement::Columns);
+    EXPECT_EQ(outerRows(), byDebit);
+    EXPECT_TRUE(w->infoBox->toPlainText().isEmpty());
+    // The side in the filter area: no column of debits.
+    dragCaption("TP_TRANSA", Pivot::Placement::Filter);
+    EXPECT_EQ(outerRows(), memberOrder);
+    EXPECT_EQ(w->infoBox->toPlainText(),
+              QStringLiteral("Ordenação por valores desligada: a coluna da ordenação não está nesta disposição da grade."));
+    dragCaption("TP_TRANSA", Pivot::Placement::Columns, 0);
+    EXPECT_EQ(outerRows(), byDebit);
+    EXPECT_TRUE(w->infoBox->toPlainText().isEmpty());
+
+    clickToolAction(w->button("tbSwap"));
+    ASSERT_TRUE(cube().axesExchanged());
+    clickToolAction(w->button("tbSortRows"));
+    EXPECT_FALSE(w->button("tbSortRows")->isChecked());
+    EXPECT_FALSE(cube().rowsSorted());
+    EXPECT_FALSE(cube().columnsSorted());
+    clickToolAction(w->button("tbSwap"));
+    EXPECT_EQ(outerRows(), memberOrder);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
 TEST_F(DynamicReportWindow, MemberFilterActsOnlyWithTheButtonDown)
 {
     cube().expandToDepth(Pivot::Axis::Rows, 1);

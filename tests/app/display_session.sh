@@ -10,6 +10,11 @@ for tool in xvfb-run openbox xdotool; do
   fi
 done
 
+# The display number the search for a free one starts from: this run's own, so that a suite run
+# beside this one (another clone's) does not start its search at the same number as this one and
+# take it in the moment between xvfb-run's look and its server's start.
+xvfb_server_num=$((100 + $$ % 20000))
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QUENDRAL_WINDOWS_DIR=$work/windows QUENDRAL_DRIVE_C=$work/c QUENDRAL_DATA_DIR=$work/data HOME=$work/home

@@ -61,7 +61,7 @@ kill "$wm" 2>/dev/null
 SESSION
 chmod +x "$work/session.sh"
 
-output=$(xvfb-run -a -s "-screen 0 1366x768x24" "$work/session.sh" "$program" 2>&1)
+output=$(xvfb-run -a -n "$xvfb_server_num" -s "-screen 0 1366x768x24" "$work/session.sh" "$program" 2>&1)
 echo "$output"
 if ! printf '%s\n' "$output" | grep -qx 'start window: shown'; then
   echo "missing_database_test: the start window never appeared"

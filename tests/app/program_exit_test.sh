@@ -75,7 +75,7 @@ echo "status: $status"
 SESSION
 chmod +x "$work/session.sh"
 
-output=$(xvfb-run -a -s "-screen 0 1366x768x24" "$work/session.sh" "$program" "$window_name" "$keys" 2>&1)
+output=$(xvfb-run -a -n "$xvfb_server_num" -s "-screen 0 1366x768x24" "$work/session.sh" "$program" "$window_name" "$keys" 2>&1)
 echo "$output"
 status=$(printf '%s\n' "$output" | sed -n 's/^status: //p' | tail -1)
 if [ "$status" != "0" ]; then

@@ -22,4 +22,4 @@ exit $status
 SESSION
 chmod +x "$work/session.sh"
 
-xvfb-run -a -s "-screen 0 1366x768x24" "$work/session.sh" "$@"
+xvfb-run -a -n "$xvfb_server_num" -s "-screen 0 1366x768x24" "$work/session.sh" "$@"

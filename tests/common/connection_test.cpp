@@ -725,20 +725,26 @@ TEST_F(ConnectionTest, AFileInUnicodeOrWithCrAloneConnectsAndKeepsItsForm)
 }
 
 // A rewrite of the file that a run killed half way left beside it (its temporary file, the whole
-// file with the scrambled credentials in it) is removed by the next start.
+// file with the scrambled credentials in it) is removed by the next start; the clerk's own copy of
+// the file stays.
 TEST_F(ConnectionTest, TheNextStartRemovesWhatAKilledRewriteLeft)
 {
     writeOneEntry(QStringLiteral("LOJA"));
     ASSERT_TRUE(ConectaBanco(*gConexao));
     // The next start rewrites nothing: the entry is scrambled and the environment known.
-    const QString leftover = env.iniPath() + QStringLiteral(".q7Xk2P");
-    ASSERT_TRUE(QFile::copy(env.iniPath(), leftover));
-    ASSERT_TRUE(stampedEarlier(leftover));
+    const QFileInfo ini(env.iniPath());
+    const QString leftover = ini.dir().filePath(QLatin1Char('.') + ini.fileName() + QStringLiteral(".rewrite-q7Xk2P"));
+    const QString backup = env.iniPath() + QStringLiteral(".backup");
+    for (const QString &file : {leftover, backup}) {
+        ASSERT_TRUE(QFile::copy(env.iniPath(), file));
+        ASSERT_TRUE(stampedEarlier(file));
+    }
     const QByteArray scrambled = fileBytes(env.iniPath());
     restart();
     ASSERT_TRUE(ConectaBanco(*gConexao));
     EXPECT_EQ(fileBytes(env.iniPath()), scrambled);
     EXPECT_FALSE(QFile::exists(leftover));
+    EXPECT_TRUE(QFile::exists(backup));
 }
 
 TEST_F(ConnectionTest, AFileOfGarbageIsToldOnceAsUnreadableAndNamed)

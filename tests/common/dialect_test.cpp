@@ -124,6 +124,52 @@ TEST(SqlDialectText, LiteralsAndCommentsAreNeverRewritten)
               QStringLiteral("SELECT A FROM \"#MOV\" LIMIT 1"));
 }
 
+// The statements of a text are cut at its ";" outside dollar-quoted bodies ($$...$$,
+// $tag$...$tag$), which go whole and unchanged, whatever they hold.
+struct SplitCase {
+    const char *name;
+    const char *sql;
+    QStringList statements;
+};
+
+class SqlDialectSplit : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SqlDialectSplit, CutsOnlyOutsideDollarQuotes)
+{
+    QStringList texts;
+    for (const SqlStatement &statement : rewriteSql(QString::fromUtf8(GetParam().sql), SqlDialect::PostgreSql))
+        texts << statement.text;
+    EXPECT_EQ(texts, GetParam().statements);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, SqlDialectSplit,
+    ::testing::Values(
+        SplitCase{"TwoPlainStatements", "SELECT 1; SELECT 2", {"SELECT 1", "SELECT 2"}},
+        SplitCase{"DoBlock", "DO $$ BEGIN PERFORM 1; PERFORM 2; END $$", {"DO $$ BEGIN PERFORM 1; PERFORM 2; END $$"}},
+        SplitCase{"DoBlockThenAStatement", "DO $$BEGIN PERFORM 1; END$$; SELECT 3",
+                  {"DO $$BEGIN PERFORM 1; END$$", "SELECT 3"}},
+        SplitCase{"TaggedBodyHoldingDollars", "DO $f$ BEGIN RAISE NOTICE $$a;b$$; END $f$; SELECT 4",
+                  {"DO $f$ BEGIN RAISE NOTICE $$a;b$$; END $f$", "SELECT 4"}},
+        SplitCase{"BodyWithAnApostropheAndRewriteCues",
+                  "DO $corpo_1$ BEGIN x := 'it''s'; y := ISNULL(a, b) + TOP; z := 'a ? b'; END $corpo_1$",
+                  {"DO $corpo_1$ BEGIN x := 'it''s'; y := ISNULL(a, b) + TOP; z := 'a ? b'; END $corpo_1$"}},
+        SplitCase{"LoneApostropheInABody", "DO $$ BEGIN RAISE NOTICE 'x'; END; -- it's $$",
+                  {"DO $$ BEGIN RAISE NOTICE 'x'; END; -- it's $$"}},
+        SplitCase{"ParameterMarkerIsNoTag", "SELECT $1; SELECT $2", {"SELECT $1", "SELECT $2"}},
+        SplitCase{"DollarInsideAName", "SELECT a$b; SELECT 5", {"SELECT a$b", "SELECT 5"}}),
+    [](const ::testing::TestParamInfo<SplitCase> &info) { return std::string(info.param.name); });
+
+// A "?" inside a dollar-quoted body is text, not a parameter.
+TEST(SqlDialectText, MarkersInDollarQuotesAreNoParameters)
+{
+    const QList<SqlStatement> statements =
+        rewriteSql(QStringLiteral("SELECT $$a ? b$$ AS T, ? AS P"), SqlDialect::PostgreSql);
+    ASSERT_EQ(statements.size(), 1);
+    EXPECT_EQ(statements.first().parameterCount, 1);
+    EXPECT_EQ(numberedParameters(statements.first().text), QStringLiteral("SELECT $$a ? b$$ AS T, $1 AS P"));
+}
+
 TEST(SqlDialectText, OrderKeysTakeSqlServersPlaceForNull)
 {
     EXPECT_EQ(rewrittenText(QStringLiteral("SELECT A FROM T ORDER BY A, B DESC, (C + 1) ASC"), SqlDialect::PostgreSql),

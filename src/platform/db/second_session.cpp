@@ -31,10 +31,49 @@ bool isPlainRead(const QString &text)
     return start.match(text).hasMatch() && !text.contains(QLatin1String("\"#")) && !locking.match(text).hasMatch();
 }
 
+// The text of a Unicode-escaped constant or name (U&'...', U&"...") as the server reads it: the
+// escape character followed by four hexadecimal digits or by "+" and six is that character (a
+// surrogate pair in two such escapes is one character), doubled it is itself. An escape the server
+// refuses stays as written.
+QString unicodeUnescaped(const QString &raw, QChar escape)
+{
+    const auto hex = [&](qsizetype from, int digits, char32_t *code) {
+        if (from + digits > raw.size())
+            return false;
+        bool ok = false;
+        *code = char32_t(raw.mid(from, digits).toUInt(&ok, 16));
+        for (qsizetype k = from; k < from + digits; ++k) {
+            const char16_t u = raw.at(k).unicode();
+            ok = ok && ((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F'));
+        }
+        return ok;
+    };
+    QString out;
+    for (qsizetype i = 0; i < raw.size();) {
+        char32_t code = 0;
+        if (raw.at(i) != escape) {
+            out += raw.at(i++);
+        } else if (i + 1 < raw.size() && raw.at(i + 1) == escape) {
+            out += escape;
+            i += 2;
+        } else if (i + 1 < raw.size() && raw.at(i + 1) == u'+' && hex(i + 2, 6, &code) && code <= 0x10FFFF) {
+            out += QString::fromUcs4(&code, 1);
+            i += 8;
+        } else if (hex(i + 1, 4, &code)) {
+            out += QChar(char16_t(code));
+            i += 5;
+        } else {
+            out += raw.at(i++);
+        }
+    }
+    return out;
+}
+
 // A PostgreSQL text as the server reads it: comments (-- to the end of the line, /* */ nested)
 // and constants ('...', E'...' with its backslash escapes, $tag$...$tag$) are no words, and a
-// quoted identifier is its name ("a.b" is one name a.b, "" in it one quote). Unquoted words come
-// in lower case, as the server folds them.
+// quoted identifier is its name ("a.b" is one name a.b, "" in it one quote; U&"..." with its
+// escapes decoded, after the UESCAPE that may follow it). Unquoted words come in lower case, as
+// the server folds them.
 struct PgToken {
     enum Kind { Word, Name, Constant, Symbol };
     Kind kind = Symbol;
@@ -70,28 +109,39 @@ QList<PgToken> pgTokens(const QString &text)
         }
         return content;
     };
+    // Past the blanks and comments from `i`.
+    const auto blanksEnd = [&](qsizetype i) {
+        while (i < n) {
+            if (text.at(i).isSpace()) {
+                ++i;
+            } else if (text.at(i) == u'-' && at(i + 1) == u'-') {
+                while (i < n && text.at(i) != u'\n')
+                    ++i;
+            } else if (text.at(i) == u'/' && at(i + 1) == u'*') {
+                int depth = 0;
+                while (i < n) {
+                    if (text.at(i) == u'/' && at(i + 1) == u'*') {
+                        ++depth;
+                        i += 2;
+                    } else if (text.at(i) == u'*' && at(i + 1) == u'/') {
+                        i += 2;
+                        if (--depth == 0)
+                            break;
+                    } else {
+                        ++i;
+                    }
+                }
+            } else {
+                break;
+            }
+        }
+        return i;
+    };
     qsizetype i = 0;
     while (i < n) {
         const QChar c = text.at(i);
-        if (c.isSpace()) {
-            ++i;
-        } else if (c == u'-' && at(i + 1) == u'-') {
-            while (i < n && text.at(i) != u'\n')
-                ++i;
-        } else if (c == u'/' && at(i + 1) == u'*') {
-            int depth = 0;
-            while (i < n) {
-                if (text.at(i) == u'/' && at(i + 1) == u'*') {
-                    ++depth;
-                    i += 2;
-                } else if (text.at(i) == u'*' && at(i + 1) == u'/') {
-                    i += 2;
-                    if (--depth == 0)
-                        break;
-                } else {
-                    ++i;
-                }
-            }
+        if (c.isSpace() || (c == u'-' && at(i + 1) == u'-') || (c == u'/' && at(i + 1) == u'*')) {
+            i = blanksEnd(i);
         } else if (c == u'\'') {
             ++i;
             tokens << PgToken{PgToken::Constant, quoted(i, u'\'', false)};
@@ -125,7 +175,18 @@ QList<PgToken> pgTokens(const QString &text)
             } else if (word == u"u" && at(end) == u'&' && (at(end + 1) == u'\'' || at(end + 1) == u'"')) {
                 const QChar quote = at(end + 1);
                 i = end + 2;
-                tokens << PgToken{quote == u'"' ? PgToken::Name : PgToken::Constant, quoted(i, quote, false)};
+                const QString raw = quoted(i, quote, false);
+                QChar escape = u'\\';
+                const qsizetype k = blanksEnd(i);
+                if (text.mid(k, 7).compare(QStringView(u"uescape"), Qt::CaseInsensitive) == 0
+                    && !identifierPart(at(k + 7))) {
+                    const qsizetype q = blanksEnd(k + 7);
+                    if (at(q) == u'\'' && at(q + 2) == u'\'' && q + 2 < n) {
+                        escape = at(q + 1);
+                        i = q + 3;
+                    }
+                }
+                tokens << PgToken{quote == u'"' ? PgToken::Name : PgToken::Constant, unicodeUnescaped(raw, escape)};
             } else {
                 tokens << PgToken{PgToken::Word, word};
                 i = end;

@@ -14,7 +14,7 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Tokens and the tree of parenthesised groups
 
-enum class Tok { Space, Comment, Word, Quoted, String, Number, Param, Temp, Symbol, Group };
+enum class Tok { Space, Comment, Word, Quoted, String, Dollar, Number, Param, Temp, Symbol, Group };
 
 struct Node {
     Tok kind = Tok::Symbol;
@@ -39,6 +39,21 @@ QString dialectName(SqlDialect dialect)
 {
     throw RunTimeError(DbErrorNumber::ErrorsInCommand, dbProviderSource(),
                        QStringLiteral("Sintaxe incorreta na instrução SQL: %1").arg(what));
+}
+
+// The length of the PostgreSQL dollar quote opening at `i` ("$$" or "$tag$", a tag as a name
+// without "$"), 0 when none opens there ("$1" is a parameter).
+int dollarTagAt(const QString &sql, int i)
+{
+    const int n = int(sql.size());
+    if (i >= n || sql.at(i) != QLatin1Char('$'))
+        return 0;
+    int k = i + 1;
+    if (k < n && (sql.at(k).isLetter() || sql.at(k) == QLatin1Char('_'))) {
+        while (k < n && (sql.at(k).isLetterOrNumber() || sql.at(k) == QLatin1Char('_')))
+            ++k;
+    }
+    return k < n && sql.at(k) == QLatin1Char('$') ? k + 1 - i : 0;
 }
 
 Seq tokenize(const QString &sql)
@@ -110,6 +125,12 @@ Seq tokenize(const QString &sql)
         } else if (c == QLatin1Char('?')) {
             ++i;
             push(Tok::Param, start, i);
+        } else if (const int tag = dollarTagAt(sql, i)) {
+            // A dollar-quoted body (a DO block's, a function's) is one token, its ";" included,
+            // to its closing tag (to the end of the text when none closes it).
+            const int end = sql.indexOf(QStringView(sql).mid(i, tag), i + tag);
+            i = end < 0 ? n : end + tag;
+            push(Tok::Dollar, start, i);
         } else {
             static const char *pairs[] = {"<=", ">=", "<>", "!=", "||", "!<", "!>"};
             bool matched = false;
@@ -1124,8 +1145,9 @@ int countParameters(const Seq &tokens)
 
 // Whether `sql` is one statement that the rewriter would send as it stands, read the way
 // `tokenize` reads it but without building tokens: no construct any rewrite acts on, no comment,
-// no ";", parentheses that pair up and literals that close. Anything it is not sure of answers
-// false and takes the full road. `parameters` is the count of "?" markers when true.
+// no ";", no "$" (a dollar quote), parentheses that pair up and literals that close. Anything it
+// is not sure of answers false and takes the full road. `parameters` is the count of "?" markers
+// when true.
 bool needsNoRewrite(const QString &sql, SqlDialect dialect, int &parameters)
 {
     const int n = int(sql.size());
@@ -1182,7 +1204,8 @@ bool needsNoRewrite(const QString &sql, SqlDialect dialect, int &parameters)
                 ++i;
             }
         } else if (((c == QLatin1Char('N') || c == QLatin1Char('n')) && next == QLatin1Char('\''))
-                   || c == QLatin1Char('[') || c == QLatin1Char('#') || c == QLatin1Char(';') || c == QLatin1Char('+')) {
+                   || c == QLatin1Char('[') || c == QLatin1Char('#') || c == QLatin1Char(';') || c == QLatin1Char('+')
+                   || c == QLatin1Char('$')) {
             return false;
         } else if (c == QLatin1Char('"')) {
             const int end = sql.indexOf(QLatin1Char('"'), i + 1);

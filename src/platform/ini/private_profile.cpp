@@ -4,6 +4,7 @@
 #include "platform/text/win1252.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -11,6 +12,7 @@
 #include <QStringList>
 #include <QTemporaryFile>
 #include <QVector>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -186,7 +188,9 @@ QStringView endingText(Ending ending)
 }
 
 // The lines of a private-profile file one at a time, in the form its first bytes name: only a
-// block of the file is held at a time, so a file of any length is read in bounded memory.
+// block of the file is held at a time, so a file of any length is read in bounded memory. Empty
+// lines of one ending come as one run (a file of millions of them is read at the speed of its
+// decoding, not of millions of lines).
 class LineReader {
 public:
     explicit LineReader(QIODevice &device) : mDevice(device)
@@ -205,17 +209,27 @@ public:
     // Whether the device failed before its end.
     bool failed() const { return mFailed; }
 
-    // The next line without its ending; false after the last one.
-    bool next(QString &text, Ending &ending)
+    // The next line without its ending, `count` 1; or, for an empty line, the run of empty lines
+    // of its ending that follow it in the block held, `count` the lines of the run. False after
+    // the last line.
+    bool next(QString &text, Ending &ending, qsizetype &count)
     {
         for (;;) {
+            if (mRun > 0) {
+                text.clear();
+                ending = mRunEnding;
+                count = mRun;
+                mRun = 0;
+                return true;
+            }
             const qsizetype size = mBuffer.size();
             const QChar *data = mBuffer.constData();
             qsizetype i = mScan;
             while (i < size && data[i] != u'\n' && data[i] != u'\r')
                 ++i;
             if (i < size && (data[i] == u'\n' || i + 1 < size || mEnd)) {
-                text = QStringView(data + mPos, i - mPos).toString();
+                const bool empty = i == mPos;
+                text = empty ? QString() : QStringView(data + mPos, i - mPos).toString();
                 if (data[i] == u'\n') {
                     ending = Ending::Lf;
                     mPos = i + 1;
@@ -226,6 +240,9 @@ public:
                     ending = Ending::Cr;
                     mPos = i + 1;
                 }
+                count = 1;
+                if (empty)
+                    count += emptyLinesAt(ending);
                 mScan = mPos;
                 return true;
             }
@@ -239,12 +256,46 @@ public:
                 return false;
             text = QStringView(mBuffer).mid(mPos).toString();
             ending = Ending::None;
+            count = 1;
             mPos = mScan = mBuffer.size();
             return true;
         }
     }
 
 private:
+    // How many empty lines ending as `ending` follow from mPos in the block, which it moves past
+    // them. A CR that a LF follows, or that ends the block before the file's end, is left: it
+    // ends a line of another kind or a line still to be known.
+    qsizetype emptyLinesAt(Ending ending)
+    {
+        const qsizetype size = mBuffer.size();
+        const QChar *data = mBuffer.constData();
+        qsizetype lines = 0;
+        switch (ending) {
+        case Ending::CrLf:
+            while (mPos + 1 < size && data[mPos] == u'\r' && data[mPos + 1] == u'\n') {
+                mPos += 2;
+                ++lines;
+            }
+            break;
+        case Ending::Lf:
+            while (mPos < size && data[mPos] == u'\n') {
+                ++mPos;
+                ++lines;
+            }
+            break;
+        case Ending::Cr:
+            while (mPos < size && data[mPos] == u'\r' && (mPos + 1 < size ? data[mPos + 1] != u'\n' : mEnd)) {
+                ++mPos;
+                ++lines;
+            }
+            break;
+        case Ending::None:
+            break;
+        }
+        return lines;
+    }
+
     // The next block of the file after what is left of the last one; false at the end.
     bool fill()
     {
@@ -259,11 +310,47 @@ private:
         mBuffer.remove(0, mPos);
         mScan -= mPos;
         mPos = 0;
+        // Where no line is under way, the empty lines at the block's head are counted in its
+        // bytes, never decoded: in ANSI and UTF-8 a CR or LF byte is that character and nothing
+        // else (a UTF-8 character cut at the block's end goes on with bytes that are neither).
+        qsizetype from = 0;
+        if (mBuffer.isEmpty() && (mEncoding == Encoding::Ansi || mEncoding == Encoding::Utf8))
+            from = emptyLinesOfBytes(block);
+        const QByteArrayView rest(block.constData() + from, block.size() - from);
         if (mDecoder)
-            mBuffer += mDecoder->decode(block);
+            mBuffer += mDecoder->decode(rest);
         else
-            mBuffer += Win1252::decode(block);
+            mBuffer += Win1252::decode(rest.toByteArray());
         return true;
+    }
+
+    // The run of empty lines of one ending at the head of `bytes` (mRun, mRunEnding); where it
+    // ends. A CR at the block's end is left to the decoded text, which knows what follows it.
+    qsizetype emptyLinesOfBytes(const QByteArray &bytes)
+    {
+        const char *data = bytes.constData();
+        const qsizetype size = bytes.size();
+        qsizetype at = 0;
+        if (size >= 2 && data[0] == '\r' && data[1] == '\n') {
+            const char *end = data + size - 1;
+            const char *p = data;
+            while (p < end && p[0] == '\r' && p[1] == '\n')
+                p += 2;
+            at = p - data;
+            mRun = at / 2;
+            mRunEnding = Ending::CrLf;
+        } else if (size >= 1 && data[0] == '\n') {
+            while (at < size && data[at] == '\n')
+                ++at;
+            mRun = at;
+            mRunEnding = Ending::Lf;
+        } else if (size >= 2 && data[0] == '\r') {
+            while (at + 1 < size && data[at] == '\r' && data[at + 1] != '\n')
+                ++at;
+            mRun = at;
+            mRunEnding = Ending::Cr;
+        }
+        return at;
     }
 
     QIODevice &mDevice;
@@ -274,6 +361,8 @@ private:
     qsizetype mScan = 0; // where the search for its end goes on
     bool mEnd = false;
     bool mFailed = false;
+    qsizetype mRun = 0; // empty lines counted in the bytes, still to be handed out
+    Ending mRunEnding = Ending::None;
 };
 
 // The sections and keys of a file, read line by line: its blank and other lines are not kept.
@@ -285,7 +374,10 @@ std::shared_ptr<ParsedFile> parse(QIODevice &device)
     file->encoding = reader.encoding();
     QString text;
     Ending ending = Ending::None;
-    while (reader.next(text, ending)) {
+    qsizetype count = 0;
+    while (reader.next(text, ending, count)) {
+        if (text.isEmpty())
+            continue;
         QString name;
         if (sectionOf(text, &name)) {
             file->sections.append({name, {}});
@@ -458,9 +550,12 @@ KeyPlaces placesOf(LineReader &reader, const QString &section, const QList<std::
     bool inSection = false;
     QString text;
     Ending ending = Ending::None;
-    for (qsizetype i = 0; reader.next(text, ending); ++i, ++places.lines) {
+    qsizetype count = 0;
+    for (qsizetype i = 0; reader.next(text, ending, count); i += count, places.lines += count) {
         if (places.eol == Ending::None)
             places.eol = ending;
+        if (text.isEmpty())
+            continue;
         QString name;
         if (sectionOf(text, &name)) {
             inSection = places.sectionLine < 0 && sameName(name, section);
@@ -499,6 +594,18 @@ public:
         if (mText.size() >= 32 * 1024)
             flush();
     }
+    // `count` empty lines ending as `ending`: their bytes repeated, encoded once.
+    void lines(QStringView ending, qsizetype count)
+    {
+        flush();
+        const QByteArray one = encode(ending, mEncoding);
+        constexpr qsizetype chunk = 32 * 1024;
+        const QByteArray full = one.repeated(std::min(count, chunk));
+        for (qsizetype left = count; left > 0 && mOk; left -= chunk) {
+            const QByteArray bytes = left >= chunk ? full : one.repeated(left);
+            mOk = mSink.write(bytes) == bytes.size();
+        }
+    }
     bool finish()
     {
         flush();
@@ -530,10 +637,16 @@ bool rewrite(LineReader &reader, const QString &section, const KeyPlaces &places
     };
     QString text;
     Ending ending = Ending::None;
+    qsizetype count = 0;
     qsizetype i = 0;
-    for (; reader.next(text, ending); ++i) {
-        if (i >= places.lines)
+    for (; reader.next(text, ending, count); i += count) {
+        if (i + count > places.lines)
             return false;
+        if (count > 1) {
+            // A run of empty lines holds no key and no place of new keys.
+            out.lines(endingText(ending), count);
+            continue;
+        }
         const qsizetype e = places.lineOf.indexOf(i);
         if (e >= 0) {
             QString key, value;
@@ -555,10 +668,15 @@ bool rewrite(LineReader &reader, const QString &section, const KeyPlaces &places
     return out.finish();
 }
 
-// The temporary file of a rewrite of `filePath`, beside it: "<name>.XXXXXX".
+// The temporary file of a rewrite of `filePath`, beside it: ".<name>.rewrite-XXXXXX", a name no
+// clerk gives a copy of the file (such as "<name>.backup"), so that the sweep of the leftovers of
+// killed rewrites takes only those.
+const QString kRewriteMarker = QStringLiteral(".rewrite-");
+
 QString rewriteTemplate(const QString &filePath)
 {
-    return filePath + QStringLiteral(".XXXXXX");
+    const QFileInfo file(filePath);
+    return file.dir().filePath(QLatin1Char('.') + file.fileName() + kRewriteMarker + QStringLiteral("XXXXXX"));
 }
 
 } // namespace
@@ -695,7 +813,8 @@ bool writeStrings(const QString &section, const QList<std::pair<QString, QString
 void removeStrandedRewrites(const QString &filePath)
 {
     const QFileInfo file(filePath);
-    HeldTemporary::removeStrays(file.absolutePath(), {file.fileName() + QStringLiteral(".??????")});
+    HeldTemporary::removeStrays(file.absolutePath(),
+                                {QLatin1Char('.') + file.fileName() + kRewriteMarker + QStringLiteral("??????")});
 }
 
 bool writeString(const QString &section, const QString &key, const QString &value, const QString &filePath)

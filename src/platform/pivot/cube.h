@@ -293,6 +293,10 @@ public:
     void removeSort(int code);
     bool rowsSorted() const { return mRowSort.has_value(); }
     bool columnsSorted() const { return mColumnSort.has_value(); }
+    // Whether every value sort set acts on the view: its column (or row) still stands in the
+    // layout, whatever dimensions were added below it or reordered above it. False over a layout
+    // that lacks it; true without a sort.
+    bool valueSortsInForce() const;
 
     // ---- the view ---------------------------------------------------------------------------------
     int rowCount() const { return int(mRowPositions.size()); }
@@ -397,6 +401,7 @@ private:
         std::vector<int> dims;  // the axis' dimensions when the key was taken
         bool subtotal = false;
         QString fact;
+        int setBy = -1; // for a value sort, the sort code that set it (it stays over an exchange)
     };
     struct ValueFilter {
         Key column;
@@ -425,6 +430,9 @@ private:
     int nodeOf(Axis axis, const QVector<quint32> &path) const;
     Key keyOf(Axis axis, int position) const;
     int positionOf(Axis axis, const Key &key) const;
+    // The member of the axis a value sort's key names, over the axis' dimensions as they stand
+    // now: -1 when its members are no longer those of one position of the axis.
+    int sortNodeOf(Axis axis, const Key &key) const;
     const Acc *cellAcc(int rowNode, int columnNode) const;
     bool cellExists(int rowNode, int columnNode) const;
     CellValue factValue(int fact, int rowNode, int columnNode, int depth = 0) const;

@@ -236,11 +236,13 @@ void Cube::sortByValues(int code, int column, int row)
 {
     if (code == SortCode::RowsByColumn) {
         mRowSort = keyOf(Axis::Columns, column);
+        mRowSort->setBy = code;
     } else if (code == SortCode::ColumnsByRow) {
         Key k = keyOf(Axis::Rows, row);
         k.fact = column >= 0 && column < columnCount() && mColumnPositions[size_t(column)].fact >= 0
                      ? mFacts[size_t(mColumnPositions[size_t(column)].fact)].name
                      : QString();
+        k.setBy = code;
         mColumnSort = k;
     } else {
         fail(QStringLiteral("Código de ordenação inválido: %1.").arg(code));
@@ -258,9 +260,14 @@ void Cube::removeSort()
 
 void Cube::removeSort(int code)
 {
-    if (code == SortCode::RowsByColumn)
+    // The sort that code set, on whichever axis an exchange moved it to (one restored from a
+    // stored layout counts as set by its axis' own code).
+    const auto setBy = [code](const std::optional<Key> &sort, int ownCode) {
+        return sort && (sort->setBy < 0 ? ownCode : sort->setBy) == code;
+    };
+    if (setBy(mRowSort, SortCode::RowsByColumn))
         mRowSort.reset();
-    else if (code == SortCode::ColumnsByRow)
+    if (setBy(mColumnSort, SortCode::ColumnsByRow))
         mColumnSort.reset();
     if (mOpen)
         buildPositions();

@@ -97,16 +97,44 @@ int Cube::positionOf(Axis axis, const Key &key) const
     return nodeOf(axis, key.path);
 }
 
+int Cube::sortNodeOf(Axis axis, const Key &key) const
+{
+    // The key's members name dimensions key.dims[0..n); the column stands when the axis' first n
+    // dimensions are those, in any order (a dimension added below it or the ones above it
+    // reordered): its cells are the same.
+    const std::vector<int> &dims = mTrees[int(axis)].dims;
+    const qsizetype n = key.path.size();
+    if (n > qsizetype(key.dims.size()) || n > qsizetype(dims.size()))
+        return -1;
+    QVector<quint32> path(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto at = std::find(key.dims.begin(), key.dims.begin() + n, dims[size_t(i)]);
+        if (at == key.dims.begin() + n)
+            return -1;
+        path[i] = key.path[at - key.dims.begin()];
+    }
+    return nodeOf(axis, path);
+}
+
+bool Cube::valueSortsInForce() const
+{
+    // A sort taken where no fact stood never acted; it is not said to be off either.
+    if (!mOpen)
+        return true;
+    return (!mRowSort || (mRowSortNode >= 0 && (mRowSortFact >= 0 || mRowSort->fact.isEmpty())))
+           && (!mColumnSort || (mColumnSortNode >= 0 && (mColumnSortFact >= 0 || mColumnSort->fact.isEmpty())));
+}
+
 void Cube::buildPositions()
 {
     resolveFactReferences();
     mRowSortNode = mRowSortFact = mColumnSortNode = mColumnSortFact = -1;
     if (mRowSort) {
-        mRowSortNode = positionOf(Axis::Columns, *mRowSort);
+        mRowSortNode = sortNodeOf(Axis::Columns, *mRowSort);
         mRowSortFact = factIndex(mRowSort->fact);
     }
     if (mColumnSort) {
-        mColumnSortNode = positionOf(Axis::Rows, *mColumnSort);
+        mColumnSortNode = sortNodeOf(Axis::Rows, *mColumnSort);
         mColumnSortFact = factIndex(mColumnSort->fact);
     }
     mRowPositions.clear();

@@ -66,6 +66,21 @@ TEST_F(PostgresDialectObjects, DboFunctionAndExecOfProceduresAndRowFunctions)
     EXPECT_EQ(dbtest::rows(key), QStringLiteral("42"));
 }
 
+// A DO block and a function whose dollar-quoted bodies hold ";" and apostrophes run whole, with a
+// statement after them in the same text.
+TEST_F(PostgresDialectObjects, DollarQuotedBodiesRunWhole)
+{
+    connection.execute(QStringLiteral("CREATE TABLE T_DL_DO (N INT, TXT VARCHAR(20))"));
+    connection.execute(QStringLiteral("DO $$ BEGIN INSERT INTO T_DL_DO VALUES (1, 'um; dois'); "
+                                      "INSERT INTO T_DL_DO VALUES (2, 'it''s'); END $$; "
+                                      "INSERT INTO T_DL_DO VALUES (3, 'depois')"));
+    connection.execute(QStringLiteral("CREATE FUNCTION F_DL_QUATRO() RETURNS integer LANGUAGE plpgsql AS $corpo$ "
+                                      "DECLARE q integer := 4; BEGIN RETURN q; END $corpo$"));
+    connection.execute(QStringLiteral("DO $x$ BEGIN INSERT INTO T_DL_DO VALUES (F_DL_QUATRO(), $$a;b$$); END $x$"));
+    Recordset rs = connection.openRecordset(QStringLiteral("SELECT N, TXT FROM T_DL_DO ORDER BY N"));
+    EXPECT_EQ(dbtest::rows(rs), QStringLiteral("1|um; dois;2|it's;3|depois;4|a;b"));
+}
+
 TEST_F(PostgresDialectObjects, UntranslatableConstructFailsClearly)
 {
     try {

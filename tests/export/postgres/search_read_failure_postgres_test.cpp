@@ -2,6 +2,8 @@
 // that carries the search's bulk read.
 #include "search_read_failure_cases.h"
 
+#include <QCoreApplication>
+
 INSTANTIATE_TEST_SUITE_P(Postgres, SearchReadFailure, ::testing::Values(TestBackend::Postgres), testBackendName);
 
 namespace {
@@ -13,6 +15,10 @@ class SearchBulkSessionEnded : public SearchReadFailure {};
 // it takes the bulk road again.
 TEST_P(SearchBulkSessionEnded, TheWindowsSessionStillReadsTheMonth)
 {
+    // The window's session carries a name of this run, which the bulk-read session takes from it
+    // with its other settings: the sessions of tests run beside this one are never touched.
+    const QString ownSessions = QStringLiteral("quendral_search_%1").arg(QCoreApplication::applicationPid());
+    gConexao->execute(QStringLiteral("SET application_name = '%1'").arg(ownSessions));
     CTB_EXP_LANCTO_CONT *w = openAndSearch();
     ASSERT_NE(w, nullptr);
     const int entries = entryRows(w->reviewGrid());
@@ -20,15 +26,15 @@ TEST_P(SearchBulkSessionEnded, TheWindowsSessionStillReadsTheMonth)
     const qint64 byCopy = gConexao->rowsReadByCopy();
     ASSERT_GT(byCopy, 0) << "the search took the bulk road";
 
-    // Every other session of this database but the window's is the bulk reads'.
+    // The session of this run's name that is not the window's is the bulk reads'.
     const QString windowPid = rowsOf(QStringLiteral("SELECT pg_backend_pid()"));
     {
         DbConnection other;
         other.open(dbtest::postgresTarget());
         Recordset ended = other.openRecordset(
             QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database()"
-                           " AND backend_type = 'client backend' AND pid NOT IN (pg_backend_pid(), %1)")
-                .arg(windowPid));
+                           " AND application_name = '%1' AND pid NOT IN (pg_backend_pid(), %2)")
+                .arg(ownSessions, windowPid));
         ASSERT_EQ(ended.recordCount(), 1);
     }
 

@@ -396,6 +396,62 @@ TEST_F(PrivateProfileFile, MixedEndingsEachEndALine)
     EXPECT_EQ(readBytes(path()), bytes);
 }
 
+// Runs of empty lines (counted in bytes or in decoded text) across the blocks the file is read
+// in, around and inside the section, in each ending and their mixtures and in each form of file:
+// the keys are found, and a rewrite gives back every byte but the one changed, its new key put
+// after the section's last line that is not blank.
+struct BlankRunCase {
+    const char *name;
+    QByteArray unit;  // repeated to make the blank stretches
+    const char *eol;  // the ending of the file's first line, which new lines take
+    const char *form; // "ansi", "utf8" (with its mark) or "utf16le"
+};
+
+class PrivateProfileBlankRuns : public PrivateProfileFile, public ::testing::WithParamInterface<BlankRunCase> {};
+
+TEST_P(PrivateProfileBlankRuns, ReadAndRewrittenByteForByte)
+{
+    const BlankRunCase &c = GetParam();
+    // Odd counts, so that the stretches and the lines between them fall across the blocks at
+    // changing places.
+    const QByteArray text = c.unit.repeated(40001) + "[A]" + c.unit.repeated(3) + "k=1\r\n" + c.unit.repeated(70003)
+                            + "j=2\r\n" + c.unit.repeated(50001) + "[B]\r\nm=3" + c.unit.repeated(7);
+    const auto inForm = [&](const QByteArray &ascii) {
+        if (qstrcmp(c.form, "utf8") == 0)
+            return QByteArray("\xEF\xBB\xBF") + ascii;
+        if (qstrcmp(c.form, "utf16le") == 0) {
+            QByteArray out("\xFF\xFE");
+            for (const char b : ascii)
+                out.append(b).append('\0');
+            return out;
+        }
+        return ascii;
+    };
+    writeBytes(path(), inForm(text));
+    {
+        const PrivateProfile::Snapshot ini(path());
+        EXPECT_EQ(ini.readString("A", "k", ""), QStringLiteral("1"));
+        EXPECT_EQ(ini.readString("A", "j", ""), QStringLiteral("2"));
+        EXPECT_EQ(ini.readString("B", "m", ""), QStringLiteral("3"));
+    }
+    ASSERT_TRUE(PrivateProfile::writeStrings("A", {{"k", "7"}, {"n", "8"}}, path()));
+    QByteArray expected = text;
+    expected.replace("k=1", "k=7");
+    expected.replace("j=2\r\n", "j=2\r\nn=8" + QByteArray(c.eol));
+    EXPECT_TRUE(readBytes(path()) == inForm(expected)) << "the rewrite changed other bytes";
+    EXPECT_EQ(PrivateProfile::readString("A", "n", "", path()), QStringLiteral("8"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stretches, PrivateProfileBlankRuns,
+    ::testing::Values(BlankRunCase{"CrLf", "\r\n", "\r\n", "ansi"}, BlankRunCase{"Lf", "\n", "\n", "ansi"},
+                      BlankRunCase{"Cr", "\r", "\r", "ansi"}, BlankRunCase{"CrThenCrLf", "\r\r\n", "\r", "ansi"},
+                      BlankRunCase{"LfThenCr", "\n\r", "\n", "ansi"}, BlankRunCase{"BlankSpaces", " \r\n", "\r\n", "ansi"},
+                      BlankRunCase{"CrLfUtf8", "\r\n", "\r\n", "utf8"}, BlankRunCase{"CrUtf8", "\r", "\r", "utf8"},
+                      BlankRunCase{"CrLfUtf16", "\r\n", "\r\n", "utf16le"},
+                      BlankRunCase{"CrThenCrLfUtf16", "\r\r\n", "\r", "utf16le"}),
+    [](const ::testing::TestParamInfo<BlankRunCase> &info) { return std::string(info.param.name); });
+
 // The peak of this process's resident memory since the last reset, in KiB (-1 when unknown).
 qint64 residentPeakKiB()
 {
@@ -497,7 +553,8 @@ private:
 // The temporary files of rewrites that killed runs left beside the file (the whole file with its
 // scrambled credentials) go at the next rewrite or the next start: one whose process was killed
 // while it held it, one of an earlier version that held none. One that a living process holds, one
-// made during this run and other files of the folder stay.
+// made during this run and other files of the folder stay, the clerk's copies of the file above
+// all, whatever their names.
 TEST_F(PrivateProfileFile, TheLeftoversOfKilledRewritesGoAtTheNextRewriteOrStart)
 {
     writeBytes(path(), "[Banco de Dados]\r\nNome=SQLITE\r\n");
@@ -508,12 +565,14 @@ TEST_F(PrivateProfileFile, TheLeftoversOfKilledRewritesGoAtTheNextRewriteOrStart
         bool goes;
     };
     const QList<Leftover> leftovers{
-        {"VELMO2.INI.k1ll3d", true, Leftover::Killed, true},
-        {"VELMO2.INI.0ldf1l", true, Leftover::None, true},
-        {"VELMO2.INI.al1v3x", true, Leftover::Living, false},
-        {"VELMO2.INI.n3wf1l", false, Leftover::None, false},
+        {".VELMO2.INI.rewrite-k1ll3d", true, Leftover::Killed, true},
+        {".VELMO2.INI.rewrite-0ldf1l", true, Leftover::None, true},
+        {".VELMO2.INI.rewrite-al1v3x", true, Leftover::Living, false},
+        {".VELMO2.INI.rewrite-n3wf1l", false, Leftover::None, false},
+        {"VELMO2.INI.backup", true, Leftover::None, false},
+        {"VELMO2.INI.antigo", true, Leftover::None, false},
         {"VELMO2.INI.bak", true, Leftover::None, false},
-        {"OUTRO.INI.0ldf1l", true, Leftover::None, false},
+        {".OUTRO.INI.rewrite-0ldf1l", true, Leftover::None, false},
     };
     for (const char *road : {"rewrite", "start"}) {
         SCOPED_TRACE(road);
@@ -544,7 +603,7 @@ TEST_F(PrivateProfileFile, TheLeftoversOfKilledRewritesGoAtTheNextRewriteOrStart
             QFile::remove(mDir.filePath(QLatin1String(leftover.name)));
     }
     // The rewrite itself leaves nothing beside the file.
-    EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files), QStringList{QStringLiteral("VELMO2.INI")});
+    EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("VELMO2.INI")});
 }
 
 } // namespace

@@ -190,6 +190,58 @@ TEST_F(PivotTest, SortWithinParentsBothWays)
     EXPECT_THROW(cube.sortByValues(Pivot::SortCode::RowsByColumn, 999, 0), RunTimeError);
 }
 
+// Rows sorted by the values of a column keep their order while the columns are regrouped and
+// that column still stands (a dimension added below it); where the layout lacks it the sort is off
+// and says so, and acts again once the column is back.
+TEST_F(PivotTest, ValueSortHoldsWhileItsColumnStands)
+{
+    Cube cube;
+    declare(cube);
+    cube.open(movementRows());
+    // Debits by branch: 1: 150,15; 2: 200,01; 3: 30,00; none: 1,11.
+    const QStringList memberOrder = rowCaptions(cube, 0);
+    const QStringList byDebit{"", "3", "1", "2", "Total"};
+    ASSERT_NE(memberOrder, byDebit);
+    cube.sortByValues(Pivot::SortCode::RowsByColumn, cube.findColumn({"D"}, "Valor"), 0);
+    ASSERT_EQ(rowCaptions(cube, 0), byDebit);
+
+    const int kind = cube.dimensionIndex("Tipo");
+    cube.setPlacement(kind, Placement::Columns);
+    EXPECT_EQ(rowCaptions(cube, 0), byDebit) << "a dimension added below the sorted column";
+    EXPECT_TRUE(cube.valueSortsInForce());
+    cube.setPlacement(kind, Placement::Columns, 0);
+    EXPECT_EQ(rowCaptions(cube, 0), memberOrder) << "the kind above the side: no column of debits alone";
+    EXPECT_FALSE(cube.valueSortsInForce());
+    cube.setPlacement(kind, Placement::Filter);
+    EXPECT_EQ(rowCaptions(cube, 0), byDebit);
+    EXPECT_TRUE(cube.valueSortsInForce());
+    cube.setPlacement(cube.dimensionIndex("Lado"), Placement::Filter);
+    EXPECT_FALSE(cube.valueSortsInForce());
+    cube.removeSort();
+    EXPECT_TRUE(cube.valueSortsInForce());
+}
+
+// The code that set a sort removes it, on whichever axis the exchange of axes moved it to.
+TEST_F(PivotTest, TheCodeThatSetASortRemovesItAfterTheExchange)
+{
+    for (const int code : {Pivot::SortCode::RowsByColumn, Pivot::SortCode::ColumnsByRow}) {
+        SCOPED_TRACE(code);
+        Cube cube;
+        declare(cube);
+        cube.open(movementRows());
+        cube.sortByValues(code, cube.findColumn({"D"}, "Valor"), cube.findRow({"1"}));
+        ASSERT_TRUE(cube.rowsSorted() || cube.columnsSorted());
+        cube.exchangeAxes();
+        ASSERT_EQ(cube.rowsSorted(), code == Pivot::SortCode::ColumnsByRow);
+        cube.removeSort(code == Pivot::SortCode::RowsByColumn ? Pivot::SortCode::ColumnsByRow
+                                                              : Pivot::SortCode::RowsByColumn);
+        EXPECT_TRUE(cube.rowsSorted() || cube.columnsSorted()) << "the other code removed it";
+        cube.removeSort(code);
+        EXPECT_FALSE(cube.rowsSorted());
+        EXPECT_FALSE(cube.columnsSorted());
+    }
+}
+
 struct FilterCase {
     const char *name;
     int op;

@@ -8,6 +8,7 @@
 #include "platform/core/run_time_error.h"
 #include "platform/db/odbc_fetch.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QThread>
@@ -23,8 +24,16 @@ constexpr int kRows = 6000;
 
 // What a session of its own does to the second session's backend once the COPY it runs (marked
 // by `marker` in its text) is seen sleeping in the middle of its rows, or at once when the
-// second session is idle.
+// second session is idle. It strikes only the sessions that carry this run's application name
+// (ownSessions), never those of a test run beside it on the same database.
 enum class Stop { None, Cancel, Terminate, TerminateIdle };
+
+// The application name of this process's sessions, which the second session takes from the first
+// with its other settings.
+QString ownSessions()
+{
+    return QStringLiteral("quendral_copy_stop_%1").arg(QCoreApplication::applicationPid());
+}
 
 class ThirdSession {
 public:
@@ -56,8 +65,8 @@ private:
                                                    "'COPY (%%1%'")
                                         .arg(mMarker);
         const QString sql = QStringLiteral("SELECT %1(pid) FROM pg_stat_activity WHERE datname = current_database() "
-                                           "AND pid <> pg_backend_pid() AND %2")
-                                .arg(action, which);
+                                           "AND pid <> pg_backend_pid() AND application_name = '%2' AND %3")
+                                .arg(action, ownSessions(), which);
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 20000) {
@@ -85,6 +94,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         QSqlQuery query(connection.database());
+        ASSERT_TRUE(query.exec(QStringLiteral("SET application_name = '%1'").arg(ownSessions())));
         ASSERT_TRUE(query.exec(QStringLiteral("CREATE TABLE s (cd INT PRIMARY KEY, d DATE, tm TIME, txt TEXT)")));
         ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO s SELECT g, DATE '2026-03-01' + (g / 300), "
                                               "TIME '08:00:00' + (g % 500) * INTERVAL '1 second', "

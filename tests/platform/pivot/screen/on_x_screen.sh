@@ -12,4 +12,5 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/runtime"
 chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb
-xvfb-run -a -s "-screen 0 1366x768x24" "$@"
+# The search for a free display starts at a number of this run's own (see display_session.sh).
+xvfb-run -a -n $((100 + $$ % 20000)) -s "-screen 0 1366x768x24" "$@"
