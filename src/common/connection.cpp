@@ -310,6 +310,29 @@ Passo executa(const std::function<void()> &passo)
             return resultado_ == Passo::RetornaVerdadeiro;                                                             \
     } while (false)
 
+// A step of the routine before the entry has ever connected in this run (the start, the entry
+// loaded): after the connection parameters were shown, the routine starts over and reads the entry
+// the clerk saved there, so that the start connects with the mended values instead of going on
+// with values known to fail.
+#define QUENDRAL_PASSO_ANTES_DE_CONECTAR(conexao, ...)                                                                 \
+    do {                                                                                                               \
+        const Passo resultado_ = executa([&] { __VA_ARGS__; });                                                        \
+        if (resultado_ == Passo::RetornaVerdadeiro && !gEntradaConectou)                                               \
+            return conectaComOsParametrosGravados(conexao);                                                            \
+        if (resultado_ != Passo::Segue)                                                                                \
+            return resultado_ == Passo::RetornaVerdadeiro;                                                             \
+    } while (false)
+
+// The entry is read again from the file and the connection tried with it.
+bool conectaComOsParametrosGravados(DbConnection &conexao)
+{
+    // An open whose first read failed (a file another program holds) is not kept either.
+    if (conexao.isOpen())
+        conexao.close();
+    gTipoBanco.clear();
+    return ConectaBanco(conexao);
+}
+
 // ---- loading the entry (first call) ---------------------------------------------------------
 
 // Several entries: the user chooses one. Ends the program on mismatched lists or when none is chosen.
@@ -669,7 +692,7 @@ bool ConectaBanco(DbConnection &conexao)
         qint16 security = 0;
         if (l.entradas() > 1) {
             escolheEntrada(l);
-            QUENDRAL_PASSO({
+            QUENDRAL_PASSO_ANTES_DE_CONECTAR(conexao, {
                 const qsizetype n = gBancoSelecionado - 1;
                 gServidor = at(l.servidor, n);
                 gBancoDados = at(l.arquivoDados, n);
@@ -681,7 +704,7 @@ bool ConectaBanco(DbConnection &conexao)
                 at(l.ambiente, n);
             });
         } else {
-            QUENDRAL_PASSO({
+            QUENDRAL_PASSO_ANTES_DE_CONECTAR(conexao, {
                 auto first = [](const QStringList &list) { return list.isEmpty() ? QString() : list.first(); };
                 gServidor = first(l.servidor);
                 gBancoDados = first(l.arquivoDados).trimmed();
@@ -696,7 +719,7 @@ bool ConectaBanco(DbConnection &conexao)
 
         if (security == 0) {
             // First use of an entry kept in clear: scramble it in the file, keep it in clear in memory.
-            QUENDRAL_PASSO({
+            QUENDRAL_PASSO_ANTES_DE_CONECTAR(conexao, {
                 if (l.entradas() == 1)
                     gBancoSelecionado = 1;
                 const qsizetype i = gBancoSelecionado - 1;
@@ -761,19 +784,21 @@ bool ConectaBanco(DbConnection &conexao)
     if (!conexao.isOpen()) {
         if (plan->target.kind == QLatin1String("POSTGRESQL")) {
             bool responde = false;
-            QUENDRAL_PASSO(responde = PingServidor(gServidor));
+            QUENDRAL_PASSO_ANTES_DE_CONECTAR(conexao, responde = PingServidor(gServidor));
             if (!responde) {
                 MsgInformacao(QStringLiteral("Servidor nao responde."));
                 endProgram();
             }
         }
         conexao.setCursorLocation(DbConnection::CursorLocation::Client);
-        QUENDRAL_PASSO(conexao.open(plan->target));
+        QUENDRAL_PASSO_ANTES_DE_CONECTAR(conexao, conexao.open(plan->target));
         // An SQLite file that another program holds fails every read after the open, each on an
         // error road of its own: one read here tells it once ("Repetir" once the file is free).
         if (plan->target.provider == DbProvider::Sqlite)
-            QUENDRAL_PASSO(conexao.openRecordset(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")));
+            QUENDRAL_PASSO_ANTES_DE_CONECTAR(conexao,
+                                             conexao.openRecordset(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")));
     }
+    gEntradaConectou = true;
 
     // Settings read after the open.
     return depoisDeAbrir(l);

@@ -3,6 +3,7 @@
 #include "common/connection.h"
 #include "common/globals.h"
 #include "platform/core/dialog_seam.h"
+#include "platform/db/db_connection.h"
 #include "platform/ini/private_profile.h"
 #include "platform/system/paths.h"
 
@@ -193,8 +194,13 @@ QByteArray configurationBytes(const QString &filePath)
 
 QString msgParametrosNoProximoInicio(const QByteArray &before, const QString &filePath)
 {
-    if (gTipoBanco.isEmpty() || configurationBytes(filePath) == before)
+    // Before the loaded entry has connected in this run, the connection routine reads what was
+    // saved and connects with it: nothing needs saying.
+    if (gTipoBanco.isEmpty() || !gEntradaConectou || configurationBytes(filePath) == before)
         return QString();
+    if (!gConexao || !gConexao->isOpen())
+        return QStringLiteral("Os parâmetros de conexão foram gravados. O sistema continua usando os parâmetros "
+                              "anteriores; os novos serão usados a partir da próxima vez que o sistema for iniciado.");
     return QStringLiteral("Os parâmetros de conexão foram gravados. O sistema continua conectado com os parâmetros "
                           "anteriores; os novos serão usados a partir da próxima vez que o sistema for iniciado.");
 }

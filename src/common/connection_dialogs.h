@@ -71,9 +71,10 @@ ErrorRoadOutcome runConnectionStep(const std::function<void()> &step);
 QString msgConfiguracaoNaoGravada(const QString &filePath);
 
 // What a clerk is told once the connection parameters changed the file `before` held (its bytes
-// before the save): the connection routine keeps the entry it loaded at the start for the whole
-// run, so the change counts from the next start. Empty when nothing changed, or when no entry is
-// loaded yet (the next connection then reads the file as saved).
+// before the save): once the loaded entry has connected, the connection routine keeps it for the
+// whole run, so the change counts from the next start (said apart for a connection that is closed
+// now). Empty when nothing changed, or when the loaded entry has not connected yet in this run (the
+// next connection then reads the file as saved).
 QString msgParametrosNoProximoInicio(const QByteArray &before, const QString &filePath);
 // The bytes of the configuration file (empty when it cannot be read).
 QByteArray configurationBytes(const QString &filePath);

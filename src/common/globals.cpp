@@ -18,6 +18,7 @@ QString gSenhaBanco;
 qint16 gTipoConexao = 0;
 qint16 gAutenticaWindows = 0;
 qint32 gBancoSelecionado = -1;
+bool gEntradaConectou = false;
 QString gStringConexao;
 
 QString gDelimitadorData;
@@ -93,6 +94,7 @@ void resetGlobals()
     gTipoConexao = 0;
     gAutenticaWindows = 0;
     gBancoSelecionado = -1;
+    gEntradaConectou = false;
     gStringConexao.clear();
     gDelimitadorData.clear();
     gDelimitadorHora.clear();

@@ -31,6 +31,9 @@ extern QString gSenhaBanco;
 extern qint16 gTipoConexao;
 extern qint16 gAutenticaWindows;
 extern qint32 gBancoSelecionado;
+// Whether the loaded entry has opened the main connection in this run: until it has, the entry is
+// read again from the file after the connection parameters were shown.
+extern bool gEntradaConectou;
 extern QString gStringConexao;
 
 // SQL dialect of the configured kind.

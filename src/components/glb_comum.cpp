@@ -495,7 +495,7 @@ bool GLB_COMUM::eventFilter(QObject *watched, QEvent *event)
     try {
         if (gotFocusFromControl(event) && (watched == MSK_CD || watched == TXT_DS)) {
             SelecionaTexto(static_cast<QWidget *>(watched));
-        } else if (event->type() == QEvent::FocusOut && watched == MSK_CD && mCarregado) {
+        } else if (lostFocusToControl(event) && watched == MSK_CD && mCarregado) {
             CarregaRegistro();
         } else if (event->type() == QEvent::KeyPress && watched == MSHFlexGridRegistros) {
             const int key = static_cast<QKeyEvent *>(event)->key();

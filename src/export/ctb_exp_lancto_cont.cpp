@@ -504,13 +504,14 @@ void CTB_EXP_LANCTO_CONT::connectHandlers()
 
 bool CTB_EXP_LANCTO_CONT::eventFilter(QObject *watched, QEvent *event)
 {
-    // The entry handlers run when the focus is moved into a box, not when the window gets it back.
+    // The entry and exit handlers run when the focus moves from one box to another, not when it
+    // passes through the window, its frame or another window and comes back.
     if (gotFocusFromControl(event)) {
         if (watched == MskFim)
             guarded([&] { MskFim_GotFocus(); });
         else if (auto *edit = qobject_cast<QLineEdit *>(watched))
             SelecionaTexto(edit);
-    } else if (event->type() == QEvent::FocusOut && watched == MskDtInicial) {
+    } else if (lostFocusToControl(event) && watched == MskDtInicial) {
         guarded([&] { MskDtInicial_LostFocus(); });
     }
     return QWidget::eventFilter(watched, event);

@@ -37,6 +37,13 @@
 
 namespace {
 
+// A number box of the search left empty reads 0.
+void numberBoxLeft(QLineEdit *box)
+{
+    if (Vb::trim(box->text()).isEmpty())
+        box->setText(QStringLiteral("0"));
+}
+
 std::shared_ptr<GlbConsultaState> &currentInstance()
 {
     static std::shared_ptr<GlbConsultaState> state;
@@ -330,11 +337,11 @@ void GLB_CONSULTA::buildControls()
     connect(CMD_DESMARCATODOS, &QPushButton::clicked, this, [this] { CMD_DESMARCATODOS_Click(); });
     connect(CMD_CONFIRMA, &QPushButton::clicked, this, [this] { CMD_CONFIRMA_Click(); });
     connect(CMD_CANCELA, &QPushButton::clicked, this, [this] { CMD_CANCELA_Click(); });
+    // An empty number box reads 0 once Enter is pressed in it or the focus moves on to another
+    // control (eventFilter), not when the dialog merely loses the focus.
     for (QLineEdit *box : {txtProcura2, txtProcura3}) {
-        connect(box, &QLineEdit::editingFinished, this, [box] {
-            if (Vb::trim(box->text()).isEmpty())
-                box->setText(QStringLiteral("0"));
-        });
+        connect(box, &QLineEdit::returnPressed, this, [box] { numberBoxLeft(box); });
+        box->installEventFilter(this);
     }
     for (QWidget *w : {static_cast<QWidget *>(CBO_CAMPOS), static_cast<QWidget *>(txt_Procura),
                        static_cast<QWidget *>(MSK_DT1), static_cast<QWidget *>(MSK_DT2)})
@@ -457,6 +464,8 @@ bool GLB_CONSULTA::eventFilter(QObject *watched, QEvent *event)
 {
     // The field's index is kept when the focus is moved into the list, not when the dialog gets
     // it back or the list's own popup closes.
+    if ((watched == txtProcura2 || watched == txtProcura3) && lostFocusToControl(event))
+        numberBoxLeft(static_cast<QLineEdit *>(watched));
     if (gotFocusFromControl(event)) {
         if (watched == CBO_CAMPOS) {
             mState->IndiceCampoAnterior = qint16(CBO_CAMPOS->currentIndex());

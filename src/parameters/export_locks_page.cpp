@@ -53,7 +53,7 @@ protected:
     {
         if (watched == mBox && gotFocusFromControl(event))
             SelecionaTexto(mBox);
-        if (watched == mBox && event->type() == QEvent::FocusOut && mReformat) {
+        if (watched == mBox && lostFocusToControl(event) && mReformat) {
             bool ok = false;
             const QDateTime value = Regional::parseDateTime(maskedText(mBox), &ok);
             if (ok)

@@ -947,11 +947,52 @@ TEST_F(ConnectionTest, FailedOpenGoesThroughTheErrorDialogWithItsFlags)
     EXPECT_EQ(gStringConexao, QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;"
                                              "Data Source=C:\\dados\\loja.mdb"));
 
-    // The connection parameters: shown, then true without a connection.
+    // The connection parameters: shown, then the entry saved there is read and tried again (here
+    // the same, which fails again: "Cancelar").
     errors.answers = {AcaoErro::conexao()};
-    EXPECT_TRUE(ConectaBanco(*gConexao));
+    EXPECT_FALSE(ConectaBanco(*gConexao));
     EXPECT_EQ(parametersCalls, 1);
+    EXPECT_EQ(errors.shown.size(), 4u);
     EXPECT_FALSE(gConexao->isOpen());
+}
+
+// A start on a data file that is not there: the clerk chooses "Par.Conexão" in the error dialog
+// and mends the path; the start then connects with the mended entry, and nothing claims that the
+// previous parameters are still connected. Once connected, a mend counts from the next start, and
+// a connection that is closed at the moment is not said to be connected.
+TEST_F(ConnectionTest, AStartOnAMissingDataFileConnectsWithThePathMendedInTheParameters)
+{
+    writeIni({QStringLiteral("Nome=SQLITE"), QStringLiteral("Servidor=localhost"),
+              QStringLiteral("Arquivo Dados=") + env.root() + QStringLiteral("/sumida.sqlite"),
+              QStringLiteral("Ambiente=LOJA"), QStringLiteral("User Name=quendral"), QStringLiteral("Password=velha"),
+              QStringLiteral("Conexao=0"), QStringLiteral("Autentica Windows=0"), QStringLiteral("Security=0")});
+    errors.answers = {AcaoErro::conexao()};
+    onParameters = [this] {
+        ConnectionParametersDialog dialog(connectionParametersFile());
+        mendDataFile(dialog, suitePath);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    };
+    EXPECT_TRUE(ConectaBanco(*gConexao));
+    EXPECT_EQ(errors.shown.size(), 1u);
+    EXPECT_EQ(parametersCalls, 1);
+    EXPECT_TRUE(gConexao->isOpen());
+    EXPECT_EQ(gBancoDados, suitePath);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+
+    // Connected: a mend counts from the next start; with the connection closed, it is not said
+    // to be connected.
+    const QString moved = env.root() + QStringLiteral("/movida.sqlite");
+    ASSERT_TRUE(QFile::copy(suitePath, moved));
+    gConexao->close();
+    {
+        ConnectionParametersDialog dialog(connectionParametersFile());
+        mendDataFile(dialog, moved);
+    }
+    EXPECT_EQ(boxes.texts(),
+              QStringList{QStringLiteral("Os parâmetros de conexão foram gravados. O sistema continua usando os parâmetros "
+                                         "anteriores; os novos serão usados a partir da próxima vez que o sistema for "
+                                         "iniciado.")});
+    EXPECT_EQ(gBancoDados, suitePath);
 }
 
 TEST_F(ConnectionTest, NonNumericConexaoIsATypeMismatchAndSeveralEntriesNeedAValue)

@@ -6,6 +6,8 @@
 
 #include "common/message_boxes.h"
 #include "platform/ui/flex_grid.h"
+#include "user_input.h"
+#include "window_system_input.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -513,6 +515,36 @@ TEST_P(GlbComumOnDatabase, ListsMoreRowsThanASixteenBitCounter)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->MSHFlexGridRegistros->grid()->rows(), 33001);
     EXPECT_TRUE(errors.isEmpty());
+}
+
+// The code box looks its record up when the clerk leaves it for another control (Tab), not when
+// the clerk switches to another program and back, nor after a click on the window's caption.
+TEST_P(GlbComumOnDatabase, TheCodeBoxLooksItsRecordUpOnlyWhenLeftForAnotherControl)
+{
+    GLB_COMUM *w = open(bancos());
+    ASSERT_NE(w, nullptr);
+    w->Libera_Frm();
+    showActive(w);
+    QTest::mouseClick(w->MSK_CD, Qt::LeftButton);
+    ASSERT_EQ(focusedWidget(), w->MSK_CD);
+    typeText(QStringLiteral("0001"));
+    ASSERT_EQ(w->MSK_CD->text(), QStringLiteral("0001"));
+
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Outro programa"));
+    other.resize(320, 200);
+    other.show();
+    ASSERT_TRUE(activateThroughWindowSystem(&other));
+    ASSERT_TRUE(activateThroughWindowSystem(w));
+    queueWindowClick(w->Label1);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(focusedWidget(), w->MSK_CD);
+    EXPECT_TRUE(w->TXT_DS->text().isEmpty()) << qPrintable(w->TXT_DS->text());
+
+    pressKey(Qt::Key_Tab);
+    EXPECT_EQ(w->TXT_DS->text(), QStringLiteral("BANCO DO BRASIL"));
+    EXPECT_EQ(w->modoAcao(), 4);
 }
 
 } // namespace glbcomum

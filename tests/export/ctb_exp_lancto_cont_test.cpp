@@ -12,6 +12,9 @@
 #include "window_system_input.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <functional>
+#include <vector>
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -362,6 +365,65 @@ TEST_P(ExportWindow, TheEndDateKeepsItsTextWhenTheWindowGetsTheFocusBack)
     pressKey(Qt::Key_Tab);
     ASSERT_EQ(focusedWidget(), w->MskFim);
     EXPECT_EQ(w->MskFim->text(), start) << "Tab into the end date";
+}
+
+// A point of the window's background: no control under it, only the window or a frame of it.
+QPoint backgroundPoint(QWidget *window)
+{
+    for (int y = window->height() - 8; y > 8; y -= 12)
+        for (int x = 8; x < window->width() - 8; x += 12) {
+            QWidget *under = window->childAt(x, y);
+            if (!under || (under->focusPolicy() == Qt::NoFocus && under->metaObject()->className() == QByteArray("QFrame")))
+                return QPoint(x, y);
+        }
+    return QPoint();
+}
+
+// "Data Final" keeps what was typed when the clerk clicks a part of the window that takes no
+// input: its caption, another caption, the window's background, its title, or drags the window
+// by its title. The same test runs under a window manager too (WindowManager.* in CMakeLists.txt).
+TEST_P(ExportWindow, TheEndDateKeepsItsTextAfterAClickOnAPartThatTakesNoInput)
+{
+    CTB_EXP_LANCTO_CONT *w = open();
+    ASSERT_NE(w, nullptr);
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    MDI_MENU::instance().showNormal();
+    showOnClerksScreen(w);
+    showActive(w);
+    const int titleMiddle = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub) / 2;
+    auto *pathCaption = w->findChild<QLabel *>(QStringLiteral("LblCaminho"));
+    auto *endCaption = w->findChild<QLabel *>(QStringLiteral("LblDtFinal"));
+    ASSERT_NE(pathCaption, nullptr);
+    ASSERT_NE(endCaption, nullptr);
+    const QPoint background = backgroundPoint(w);
+    ASSERT_FALSE(background.isNull());
+    const std::vector<std::pair<const char *, std::function<void()>>> parts = {
+        {"the caption \"Caminho do arquivo gerado\"", [&] { queueWindowClick(pathCaption); }},
+        {"the caption \"Data Final\"", [&] { queueWindowClick(endCaption); }},
+        {"the window's background", [&] { queueWindowClick(w, background); }},
+        {"the window's title", [&] { queueWindowClick(sub, QPoint(80, titleMiddle)); }},
+        {"a drag of the window's title",
+         [&] { queueWindowDrag(sub, QPoint(80, titleMiddle), QPoint(110, titleMiddle + 20)); }},
+    };
+    const QString start = QStringLiteral("01/11/2026");
+    const QString end = QStringLiteral("30/11/2026");
+    for (const auto &[part, click] : parts) {
+        SCOPED_TRACE(part);
+        QTest::mouseClick(w->MskDtInicial, Qt::LeftButton);
+        typeText(QStringLiteral("01112026"));
+        pressKey(Qt::Key_Tab);
+        ASSERT_EQ(focusedWidget(), w->MskFim);
+        ASSERT_EQ(w->MskFim->text(), start);
+        typeText(QStringLiteral("30112026"));
+        ASSERT_EQ(w->MskFim->text(), end);
+        click();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(focusedWidget(), w->MskFim);
+        EXPECT_EQ(w->MskFim->text(), end);
+        EXPECT_EQ(w->MskDtInicial->text(), start);
+    }
 }
 
 // The search disables the window while it runs: the focus is back on the button afterwards. Tab

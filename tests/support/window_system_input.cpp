@@ -46,6 +46,44 @@ void queueWindowClick(QWidget *widget, QPoint at)
     input.queue();
 }
 
+void queueWindowDrag(QWidget *widget, QPoint from, QPoint to)
+{
+    QWindow *window = topLevelWindowOf(widget);
+    if (!window)
+        return;
+    constexpr int steps = 4;
+    for (int i = 0; i <= steps + 1; ++i) {
+        const QPoint at = i == 0 ? from : from + (to - from) * qMin(i, steps) / steps;
+        const QPointF local = widget->mapTo(widget->window(), at);
+        const QPointF global = widget->mapToGlobal(at);
+        const bool release = i == steps + 1;
+        const QEvent::Type type = i == 0 ? QEvent::MouseButtonPress : release ? QEvent::MouseButtonRelease : QEvent::MouseMove;
+        QWindowSystemInterface::handleMouseEvent<Async>(window, local, global,
+                                                        release ? Qt::NoButton : Qt::LeftButton, Qt::LeftButton, type,
+                                                        Qt::NoModifier, Qt::MouseEventNotSynthesized);
+    }
+}
+
+bool clickWindowManagersTitle(QWidget *widget)
+{
+    QWidget *top = widget ? widget->window() : nullptr;
+    if (!top || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+    const QRect frame = top->frameGeometry();
+    const QRect inner = top->geometry();
+    if (inner.top() <= frame.top())
+        return false;
+    const QPoint at(frame.left() + frame.width() / 3, frame.top() + (inner.top() - frame.top()) / 2);
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                                 QString::number(at.x()), QString::number(at.y()),
+                                                 QStringLiteral("click"), QStringLiteral("1")});
+    QDeadlineTimer deadline(300);
+    do
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (!deadline.hasExpired());
+    return true;
+}
+
 void queueWindowKeys(QWidget *widget, const QString &text)
 {
     WindowInput input;

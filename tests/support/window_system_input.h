@@ -22,6 +22,14 @@ void showOnClerksScreen(QWidget *widget);
 // top-level window where the widget shows.
 void queueWindowClick(QWidget *widget, QPoint at = QPoint());
 
+// Queues a left-button drag on `widget` from `from` to `to` (its points), in a few moves, as a
+// clerk drags a window by its title.
+void queueWindowDrag(QWidget *widget, QPoint from, QPoint to);
+
+// A left click on the title bar the window manager draws over the top-level window of `widget`
+// (under a real display, through xdotool). False where no window manager draws one (offscreen).
+bool clickWindowManagersTitle(QWidget *widget);
+
 // Queues the key presses and releases of `text` (letters, digits and spaces) to the top-level
 // window of `widget`.
 void queueWindowKeys(QWidget *widget, const QString &text);

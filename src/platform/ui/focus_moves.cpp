@@ -22,82 +22,127 @@ QWidget *focusWindowOf(QWidget *widget)
     return nullptr;
 }
 
-// Remembers, for each window the focus left, the control that had it then. The application tells
-// a focus change after the control that takes the focus has seen its FocusIn, so at that moment
-// the record still says whether the control is getting the focus back.
-class FocusLeftRecord : public QObject {
-public:
-    explicit FocusLeftRecord(QApplication *app) : QObject(app)
-    {
-        connect(app, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) { changed(old, now); });
-    }
+// A control of a window: any widget in it that takes the focus but the window itself.
+bool isControl(QWidget *widget)
+{
+    QWidget *window = widget ? focusWindowOf(widget) : nullptr;
+    return window && window != widget;
+}
 
-    bool gettingBack(QWidget *widget) const
+// The event that tells a control its exit, which waited while the focus was elsewhere.
+QEvent::Type waitedExitType()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+// For each window: the control that had its focus last, and the control the focus left for no
+// other control of the window (its exit waits). The filter on the application sees every focus
+// event before the control's own filters, decides it there, and brings the record up to date.
+class FocusRecord : public QObject {
+public:
+    explicit FocusRecord(QCoreApplication *app) : QObject(app) { app->installEventFilter(this); }
+
+    // The decision taken for `event` when it passed the application (false for any other event).
+    bool decided(const QEvent *event) const { return event == mEvent && mActs; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        QWidget *window = focusWindowOf(widget);
-        const auto left = mLeft.constFind(window);
-        return left != mLeft.cend() && left.value() == widget;
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::FocusIn && type != QEvent::FocusOut) || !watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        mEvent = event;
+        mActs = false;
+        if (!isControl(widget))
+            return false;
+        if (type == QEvent::FocusOut) {
+            leave(widget);
+            return false;
+        }
+        return !enter(widget, static_cast<QFocusEvent *>(event)->reason());
     }
 
 private:
-    void changed(QWidget *old, QWidget *now)
+    // False when the focus has moved on while the waited exit of another control was told (its
+    // look-up refused the code and took the focus back): the control has it no longer.
+    bool enter(QWidget *control, Qt::FocusReason reason)
     {
-        // A window of the work area takes the focus itself on its way to its control (a click on
-        // its title): that is neither a control entered nor one left.
-        QWidget *nowWindow = now ? focusWindowOf(now) : nullptr;
-        if (nowWindow && now != nowWindow)
-            mLeft.remove(nowWindow);
-        QWidget *oldWindow = old ? focusWindowOf(old) : nullptr;
-        if (oldWindow && oldWindow != nowWindow && old != oldWindow)
-            mLeft.insert(oldWindow, QPointer<QWidget>(old));
-        // Windows that went take their record with them.
-        mLeft.removeIf([](const auto &entry) { return entry.key() == nullptr || entry.value().isNull(); });
+        QWidget *window = focusWindowOf(control);
+        // A menu closing over the control: the focus never left it.
+        mActs = reason != Qt::PopupFocusReason && mLast.value(window) != control;
+        mLast.insert(window, control);
+        // The control the focus left for elsewhere is left now, before this one is entered; the
+        // control getting the focus back was never left.
+        const QPointer<QWidget> waiting = mWaiting.take(window);
+        if (!waiting || waiting == control)
+            return true;
+        const QEvent *decided = mEvent;
+        const bool acts = mActs;
+        const QPointer<QWidget> entered = control;
+        QEvent exit(waitedExitType());
+        QCoreApplication::sendEvent(waiting, &exit);
+        mEvent = decided;
+        mActs = acts;
+        return entered && QApplication::focusWidget() == entered;
     }
 
-    QHash<QWidget *, QPointer<QWidget>> mLeft;
+    void leave(QWidget *control)
+    {
+        // The application has already made the control that takes the focus its focus widget
+        // (none when the window is deactivated).
+        QWidget *now = QApplication::focusWidget();
+        QWidget *window = focusWindowOf(control);
+        mActs = now && now != control && isControl(now) && focusWindowOf(now) == window;
+        if (mActs)
+            mWaiting.remove(window);
+        else
+            mWaiting.insert(window, control);
+        // Windows that went take their record with them.
+        mLast.removeIf([](const auto &entry) { return entry.value().isNull(); });
+        mWaiting.removeIf([](const auto &entry) { return entry.value().isNull(); });
+    }
+
+    QHash<QWidget *, QPointer<QWidget>> mLast;
+    QHash<QWidget *, QPointer<QWidget>> mWaiting;
+    const QEvent *mEvent = nullptr;
+    bool mActs = false;
 };
 
-FocusLeftRecord *focusLeftRecord()
+FocusRecord *focusRecord()
 {
-    static QPointer<FocusLeftRecord> record;
+    static QPointer<FocusRecord> record;
     if (!record) {
-        if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-            record = new FocusLeftRecord(app);
+        if (QCoreApplication *app = QCoreApplication::instance())
+            record = new FocusRecord(app);
     }
     return record;
 }
 
 } // namespace
 
+// The record starts with the application, before any control takes the focus.
+static void startFocusRecord()
+{
+    focusRecord();
+}
+Q_COREAPP_STARTUP_FUNCTION(startFocusRecord)
+
 bool lostFocusToControl(const QEvent *event)
 {
+    if (event->type() == waitedExitType())
+        return true;
     if (event->type() != QEvent::FocusOut)
         return false;
-    const Qt::FocusReason reason = static_cast<const QFocusEvent *>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+    const FocusRecord *record = focusRecord();
+    return record && record->decided(event);
 }
 
 bool gotFocusFromControl(const QEvent *event)
 {
     if (event->type() != QEvent::FocusIn)
         return false;
-    const FocusLeftRecord *record = focusLeftRecord();
-    const Qt::FocusReason reason = static_cast<const QFocusEvent *>(event)->reason();
-    switch (reason) {
-    case Qt::PopupFocusReason:
-        // A menu closing over the control: the focus never left it.
-        return false;
-    case Qt::TabFocusReason:
-    case Qt::BacktabFocusReason:
-    case Qt::MouseFocusReason:
-    case Qt::ShortcutFocusReason:
-        // The user moved the focus into the control, from wherever it was.
-        return true;
-    default: {
-        // The window brought back (activation, the close of a dialog over it, a window of the
-        // work area restoring its focus) gives the focus back to the control that had it.
-        QWidget *widget = QApplication::focusWidget();
-        return !(record && widget && record->gettingBack(widget));
-    }
-    }
+    const FocusRecord *record = focusRecord();
+    return record && record->decided(event);
 }

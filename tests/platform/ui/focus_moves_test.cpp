@@ -1,0 +1,278 @@
+// The moments a box's entry and exit handlers act on, with the input the window system hands the
+// program: a click on every part of a window that takes no input, a drag of its title, the
+// frame's scroll bars, another window of the frame, another program and a message box all leave
+// the focus where it was, and no handler acts; the focus moved from one box to another (Tab, a
+// click) enters the one and leaves the other, the leaving first, also when the focus went
+// elsewhere in between. The same cases run under a window manager (WindowManager.* in
+// CMakeLists.txt).
+#include "platform/ui/focus_moves.h"
+#include "window_system_input.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <memory>
+
+namespace {
+
+// Writes down, in order, each entry and exit the two moments let through.
+class HandlerLog : public QObject {
+public:
+    explicit HandlerLog(QStringList &log) : mLog(log) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (gotFocusFromControl(event))
+            mLog << QStringLiteral("entry ") + watched->objectName();
+        if (lostFocusToControl(event))
+            mLog << QStringLiteral("exit ") + watched->objectName();
+        return false;
+    }
+
+private:
+    QStringList &mLog;
+};
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// A frame (a main window around a work area, a clerk's screen big) holding a window with a caption,
+// two boxes and empty background, and a second window with a box of its own that reaches past the
+// work area, so that the frame shows its scroll bars.
+class FocusMoves : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        main = std::make_unique<QMainWindow>();
+        area = new QMdiArea;
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        main->setCentralWidget(area);
+        auto *form = new QWidget;
+        form->setObjectName(QStringLiteral("form"));
+        auto *layout = new QVBoxLayout(form);
+        caption = new QLabel(QStringLiteral("Data Final"));
+        first = new QLineEdit;
+        first->setObjectName(QStringLiteral("first"));
+        second = new QLineEdit;
+        second->setObjectName(QStringLiteral("second"));
+        layout->addWidget(caption);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        layout->addStretch(1);
+        sub = area->addSubWindow(form);
+        sub->setGeometry(10, 10, 420, 300);
+        otherBox = new QLineEdit;
+        otherBox->setObjectName(QStringLiteral("other"));
+        otherSub = area->addSubWindow(otherBox);
+        for (QLineEdit *box : {first, second})
+            box->installEventFilter(&handlers);
+        main->show();
+        showOnClerksScreen(main.get());
+        otherSub->show();
+        sub->show();
+        ASSERT_TRUE(activateThroughWindowSystem(main.get()));
+        settle();
+        otherSub->setGeometry(area->viewport()->width() - 150, 330, 300, 90);
+        area->setActiveSubWindow(sub);
+        settle();
+        // The first box entered from the second, by Tab.
+        second->setFocus();
+        settle();
+        queueWindowKey(second, Qt::Key_Backtab);
+        settle();
+        if (QApplication::focusWidget() != first) {
+            queueWindowClick(first);
+            settle();
+        }
+        ASSERT_EQ(QApplication::focusWidget(), first);
+        log.clear();
+    }
+
+    int titleMiddle() const { return sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub) / 2; }
+
+    QStringList log;
+    HandlerLog handlers{log};
+    std::unique_ptr<QMainWindow> main;
+    QMdiArea *area = nullptr;
+    QMdiSubWindow *sub = nullptr;
+    QMdiSubWindow *otherSub = nullptr;
+    QLabel *caption = nullptr;
+    QLineEdit *first = nullptr;
+    QLineEdit *second = nullptr;
+    QLineEdit *otherBox = nullptr;
+};
+
+struct NoInputCase {
+    const char *name;
+    // Does it to the fixture; false when the display has no such part (skipped).
+    std::function<bool(FocusMoves &)> act;
+};
+
+void PrintTo(const NoInputCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PartWithoutInput : public FocusMoves, public ::testing::WithParamInterface<NoInputCase> {
+public:
+    using FocusMoves::area;
+    using FocusMoves::caption;
+    using FocusMoves::first;
+    using FocusMoves::main;
+    using FocusMoves::otherBox;
+    using FocusMoves::sub;
+    using FocusMoves::titleMiddle;
+};
+
+const NoInputCase kNoInputCases[] = {
+    {"Caption",
+     [](FocusMoves &f) {
+         auto &p = static_cast<PartWithoutInput &>(f);
+         queueWindowClick(p.caption);
+         return true;
+     }},
+    {"Background",
+     [](FocusMoves &f) {
+         auto &p = static_cast<PartWithoutInput &>(f);
+         QWidget *form = p.sub->widget();
+         queueWindowClick(form, QPoint(form->width() / 2, form->height() - 10));
+         return true;
+     }},
+    {"TitleBar",
+     [](FocusMoves &f) {
+         auto &p = static_cast<PartWithoutInput &>(f);
+         queueWindowClick(p.sub, QPoint(60, p.titleMiddle()));
+         return true;
+     }},
+    {"TitleDragged",
+     [](FocusMoves &f) {
+         auto &p = static_cast<PartWithoutInput &>(f);
+         queueWindowDrag(p.sub, QPoint(60, p.titleMiddle()), QPoint(120, p.titleMiddle() + 40));
+         return true;
+     }},
+    {"FramesScrollBars",
+     [](FocusMoves &f) {
+         auto &p = static_cast<PartWithoutInput &>(f);
+         QScrollBar *across = p.area->horizontalScrollBar();
+         QScrollBar *down = p.area->verticalScrollBar();
+         EXPECT_TRUE(across->isVisible() || down->isVisible()) << "the frame shows no scroll bar";
+         for (QScrollBar *bar : {across, down}) {
+             if (bar->isVisible())
+                 queueWindowClick(bar, bar->orientation() == Qt::Horizontal ? QPoint(bar->width() - 30, bar->height() / 2)
+                                                                             : QPoint(bar->width() / 2, bar->height() - 30));
+         }
+         return true;
+     }},
+    {"AnotherWindowOfTheFrameThenTheTitle",
+     [](FocusMoves &f) {
+         auto &p = static_cast<PartWithoutInput &>(f);
+         queueWindowClick(p.otherBox);
+         settle();
+         EXPECT_EQ(QApplication::focusWidget(), p.otherBox);
+         queueWindowClick(p.sub, QPoint(60, p.titleMiddle()));
+         return true;
+     }},
+    {"AnotherProgram",
+     [](FocusMoves &f) {
+         auto &p = static_cast<PartWithoutInput &>(f);
+         QWidget other;
+         other.setWindowTitle(QStringLiteral("Outro programa"));
+         other.resize(320, 200);
+         other.show();
+         EXPECT_TRUE(activateThroughWindowSystem(&other));
+         EXPECT_TRUE(activateThroughWindowSystem(p.main.get()));
+         return true;
+     }},
+    {"MessageBoxAnswered",
+     [](FocusMoves &f) {
+         auto &p = static_cast<PartWithoutInput &>(f);
+         QMessageBox box(QMessageBox::Information, QStringLiteral("Aviso"), QStringLiteral("Aviso"), QMessageBox::Ok,
+                         p.main.get());
+         QTimer::singleShot(100, &box, [&box] { queueWindowKeys(&box, QStringLiteral(" ")); });
+         box.exec();
+         return true;
+     }},
+    {"WindowManagersTitle",
+     [](FocusMoves &f) {
+         auto &p = static_cast<PartWithoutInput &>(f);
+         return clickWindowManagersTitle(p.main.get());
+     }},
+};
+
+// Nothing the click or the trip does moves the focus from the box to another box: neither its
+// exit nor its entry acts, and the box still has the focus; Tab then leaves it and enters the next.
+TEST_P(PartWithoutInput, LeavesTheFocusWhereItWasAndNoHandlerActs)
+{
+    if (!GetParam().act(*this))
+        GTEST_SKIP() << "no such part on this display";
+    settle();
+    if (QApplication::activeWindow() != main.get()) {
+        ASSERT_TRUE(activateThroughWindowSystem(main.get()));
+    }
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), first);
+    EXPECT_EQ(log, QStringList()) << qPrintable(log.join(QLatin1String(", ")));
+    log.clear();
+    queueWindowKey(first, Qt::Key_Tab);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), second);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("exit first"), QStringLiteral("entry second")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, PartWithoutInput, ::testing::ValuesIn(kNoInputCases),
+                         [](const ::testing::TestParamInfo<NoInputCase> &info) { return std::string(info.param.name); });
+
+// The focus taken to another window of the frame, or to another program, and then moved into the
+// other box by a click: the first box is left then, before the second is entered; not while the
+// focus was away.
+TEST_F(FocusMoves, AnExitWaitsWhileTheFocusIsElsewhereAndComesBeforeTheNextEntry)
+{
+    queueWindowClick(otherBox);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), otherBox);
+    // The first box is not left yet.
+    EXPECT_EQ(log, QStringList());
+    log.clear();
+    queueWindowClick(second);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), second);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("exit first"), QStringLiteral("entry second")}));
+
+    log.clear();
+    QWidget other;
+    other.resize(320, 200);
+    other.show();
+    ASSERT_TRUE(activateThroughWindowSystem(&other));
+    ASSERT_TRUE(activateThroughWindowSystem(main.get()));
+    settle();
+    EXPECT_EQ(log, QStringList());
+    queueWindowClick(first);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), first);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("exit second"), QStringLiteral("entry first")}));
+
+    // The program's own setFocus moves it as the clerk does.
+    log.clear();
+    second->setFocus();
+    EXPECT_EQ(log, (QStringList{QStringLiteral("exit first"), QStringLiteral("entry second")}));
+}
+
+} // namespace
