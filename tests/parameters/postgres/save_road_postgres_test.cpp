@@ -92,6 +92,9 @@ TEST_P(SaveTwoClerks, TheLaterSaveOfTheSameRowsIsUndoneWithAWarning)
 
     ScriptedHost host;
     useBranchPage(host, {"1"}, {row("0", "11", "1.1"), row("5", "15", "1.5")});
+    // A save whose locks miss the other clerk's rows (here the branch's own row, which this
+    // schema lacks): its statements meet the key the other clerk still holds.
+    host.named = [] { return rowsToLock(QStringLiteral("PRC_FILIAL"), QStringLiteral("CD_EMP = 1 AND CD_FILIAL = 1")); };
     EXPECT_FALSE(GravaParametrosAba(host));
     other.finish();
     EXPECT_TRUE(other.error().isEmpty()) << qPrintable(other.error());
