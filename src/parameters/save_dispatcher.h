@@ -61,7 +61,8 @@ public:
     // The rows the page's save writes, locked as the save's first statement, and what the page
     // was loaded from (its grid, its boxes): the rows the page shows and its save writes back,
     // read again under the locks and compared with the load. A page that writes only the values
-    // typed names only the rows to lock; nothing at all for a page whose save writes nothing.
+    // typed names only the rows to lock; a page whose save writes nothing says so
+    // (nothingWritten()). A page that names neither is refused (msgGravacaoSemRegistros).
     // Asked once the branch codes are set.
     virtual LoadedRows loadedRows(int page) const { return {}; }
     // After a committed save of such a page: its rows as the save left them, which the grid now
