@@ -144,9 +144,9 @@ void BM_PsqlClientCopy(benchmark::State &state, Backend *backend)
 }
 
 // Every supplier listed, with one account applied to each row.
-void listSuppliers(GridArray &array, QProgressBar &bar)
+void listSuppliers(GridArray &array, QProgressBar &bar, LoadedRows *listed = nullptr)
 {
-    ListaFornecedores({1, 2, 3, 4, 5}, false, false, QTime(), gridModel(), array, &bar);
+    ListaFornecedores({1, 2, 3, 4, 5}, false, false, QTime(), gridModel(), array, &bar, listed);
     applyAccountToRows(array, QStringLiteral("2001"), QStringLiteral("2.1.01.001"), nullptr);
 }
 
@@ -161,6 +161,10 @@ public:
     bool runSaveRoutine(int, int, bool) override { return routine(); }
     void resetPageAfterSave(int, int) override {}
     void setBusy(bool) override {}
+    // The rows the list stands for, locked and compared by each save as the window's are.
+    LoadedRows listed;
+    LoadedRows loadedRows(int) const override { return listed; }
+    void keepLoadedRows(int, const LoadedRows &rows) override { listed.fingerprint = rows.fingerprint; }
 };
 
 void BM_SupplierGridSave(benchmark::State &state, Backend *backend)
@@ -171,8 +175,8 @@ void BM_SupplierGridSave(benchmark::State &state, Backend *backend)
     }
     GridArray array;
     QProgressBar bar;
-    listSuppliers(array, bar);
     SaveHost host;
+    listSuppliers(array, bar, &host.listed);
     host.routine = [&] { return GravaContasFornecedores(array, &bar) != 0; };
     const quint64 threadsBefore = gConexao->asideThreadsStarted();
     for (auto _ : state) {

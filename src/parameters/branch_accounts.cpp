@@ -11,6 +11,8 @@
 #include "platform/db/db_error_kinds.h"
 #include "platform/db/lock_wait.h"
 
+#include <QSet>
+
 namespace {
 
 const QString kTable = QStringLiteral("PRC_FILIAL_CNT_CTB");
@@ -87,6 +89,9 @@ bool ReplicaContasFiliais(int origin, const QStringList &destinations, qint32 co
         begun = true;
         write.begin(
             [&] {
+                // As a page save of those branches locks them: their own rows first.
+                lockRowsForWrite(*gConexao, QStringLiteral("PRC_FILIAL"), branchRowsCondition(destinations),
+                                 QStringLiteral("CD_FILIAL"));
                 lockRowsForWrite(*gConexao, kTable, branchAccountsLockCondition(destinations),
                                  QStringLiteral("CD_FILIAL, TP_CNT_CTB"));
             },
@@ -196,6 +201,11 @@ LoadedRows branchAccountsRows(const QStringList &branches)
     LoadedRows rows = tableRows(kTable, QStringLiteral("CD_FILIAL, TP_CNT_CTB, CD_CTB_CNT, CD_CTB_CNT_RED, CD_CENTRO_CTB"),
                                 branchAccountsLockCondition(branches), QStringLiteral("CD_FILIAL, TP_CNT_CTB, CD_CTB_CNT"));
     rows.lockOrder = QStringLiteral("CD_FILIAL, TP_CNT_CTB");
+    // The branches' own rows, locked first: two saves of one branch take turns even when the
+    // branch has no account row yet to lock (or gets one meanwhile), so that neither reads the
+    // other's uncommitted kinds as its own, nor keeps rows inserted beside its save as loaded.
+    rows.alsoLocked << LoadedRows::Also{QStringLiteral("PRC_FILIAL"), branchRowsCondition(branches),
+                                        QStringLiteral("CD_FILIAL")};
     return rows;
 }
 
@@ -205,32 +215,50 @@ bool CarregaContasFilial(GridArray &array, int branch, bool withoutAccount, Load
     array.clear();
     if (loaded)
         *loaded = LoadedRows();
-    // Read before the grid's rows: another clerk's save between the two reads makes the grid's
-    // save refuse, never pass.
-    LoadedRows rows = branchAccountsRows(replaced.value_or(QStringList{QString::number(branch)}));
-    if (loaded && !readLoadedRows(rows))
-        return false;
+    // The grid's rows and the rows its save replaces (every branch selected) come from one read,
+    // so one snapshot: the grid never shows rows newer or older than what the save compares with.
+    // (Two reads would let another clerk's two saves between and around them pass unseen: the
+    // rows compared back as they were, the grid showing the save in between.)
+    const QStringList replacedBranches = replaced.value_or(QStringList{QString::number(branch)});
+    LoadedRows rows = branchAccountsRows(replacedBranches);
+    QStringList readBranches;
+    for (const QString &code : replacedBranches)
+        readBranches << checkedWholeNumber(code);
+    readBranches << QString::number(branch);
     Recordset rs;
     const bool found = AbreRecordset(rs,
                        QStringLiteral("PRC_FILIAL_CNT_CTB P LEFT JOIN CTB_CENTRO_CUSTO C ON C.CD_EMP = P.CD_EMP"
                                       " AND C.CD_CENTRO_CTB = P.CD_CENTRO_CTB"),
-                       QStringLiteral("P.CD_FILIAL, ISNULL(P.CD_CTB_CNT,'0') AS CD_CTB_CNT, P.CD_CTB_CNT_RED, P.TP_CNT_CTB,"
-                                      " ISNULL(P.CD_CENTRO_CTB,0) AS CD_CENTRO_CTB, C.CD_CENTRO_CTB_REDU, C.DS_CENTRO_CTB"),
-                       QStringLiteral("P.CD_EMP = %1 AND P.CD_FILIAL = %2").arg(gCdEmp).arg(branch),
-                       QStringLiteral("P.TP_CNT_CTB, P.CD_CTB_CNT"), false, false, QString(), false);
+                       // The fields the save compares first, as branchAccountsRows reads them again.
+                       QStringLiteral("P.CD_FILIAL, P.TP_CNT_CTB, P.CD_CTB_CNT, P.CD_CTB_CNT_RED, P.CD_CENTRO_CTB,"
+                                      " C.CD_CENTRO_CTB_REDU, C.DS_CENTRO_CTB"),
+                       QStringLiteral("P.CD_EMP = %1 AND P.CD_FILIAL IN (%2)").arg(gCdEmp).arg(readBranches.join(QLatin1Char(','))),
+                       QStringLiteral("P.CD_FILIAL, P.TP_CNT_CTB, P.CD_CTB_CNT"), false, false, QString(), false);
     if (!found && lastRecordsetOpenFailed())
         return false;
-    if (loaded)
+    if (loaded) {
+        QSet<qint64> replacedCodes;
+        for (const QString &code : replacedBranches)
+            replacedCodes.insert(code.toLongLong());
+        rows.fingerprint = loadedRowsFingerprint(rs, loadedRowsFieldCount(rows), [&](int row) {
+            return replacedCodes.contains(rs.valueAt(row, 0).toLongLong());
+        });
         *loaded = rows;
-    const int count = found ? rs.recordCount() : 0;
+    }
+    // The shown branch's rows, walking up by kind.
+    QList<int> shown;
+    for (int r = 0; found && r < rs.recordCount(); ++r)
+        if (rs.valueAt(r, 0).toLongLong() == branch)
+            shown << r;
     if (array.rowCount() < kHighestBranchAccountKind + 1 || array.columnCount() < 7)
         return true;
-    int next = 0;  // the next recordset row, both walking up by kind
+    const int count = int(shown.size());
+    int next = 0;  // the next of the branch's rows, both walking up by kind
     int packed = 0;
     for (int kind = 0; kind <= kHighestBranchAccountKind; ++kind) {
-        while (next < count && rs.valueAt(next, 3).toInt() < kind)
+        while (next < count && rs.valueAt(shown[next], 1).toInt() < kind)
             ++next;
-        const bool mapped = next < count && rs.valueAt(next, 3).toInt() == kind;
+        const bool mapped = next < count && rs.valueAt(shown[next], 1).toInt() == kind;
         if (withoutAccount) {
             if (!mapped)
                 array.setValue(++packed, 1, QString::number(kind));
@@ -240,14 +268,16 @@ bool CarregaContasFilial(GridArray &array, int branch, bool withoutAccount, Load
         array.setValue(row, 1, QString::number(kind));
         if (!mapped)
             continue;
-        const QString reduced = rs.valueAt(next, 2).toString();
+        const int at = shown[next];
+        const QString reduced = rs.valueAt(at, 3).toString();
         array.setValue(row, 2, leadingNumber(reduced) == 0 ? QString() : reduced);
-        array.setValue(row, 3, rs.valueAt(next, 1).toString());
-        array.setValue(row, 6, rs.valueAt(next, 0).toString());
-        if (rs.valueAt(next, 4).toLongLong() != 0) {
-            array.setValue(row, 4, sixDigitCode(rs.valueAt(next, 5).toLongLong()));
-            array.setValue(row, 5, rs.valueAt(next, 6).toString());
-            array.setValue(row, 7, rs.valueAt(next, 4).toString());
+        const QVariant analytic = rs.valueAt(at, 2);
+        array.setValue(row, 3, analytic.isNull() ? QStringLiteral("0") : analytic.toString());
+        array.setValue(row, 6, rs.valueAt(at, 0).toString());
+        if (rs.valueAt(at, 4).toLongLong() != 0) {
+            array.setValue(row, 4, sixDigitCode(rs.valueAt(at, 5).toLongLong()));
+            array.setValue(row, 5, rs.valueAt(at, 6).toString());
+            array.setValue(row, 7, rs.valueAt(at, 4).toString());
         }
     }
     return true;
@@ -277,6 +307,16 @@ QString costCentreReducedCode(const QString &internalCode)
                            QStringLiteral("CD_EMP = %1 AND CD_CENTRO_CTB = %2").arg(gCdEmp).arg(checkedWholeNumber(internalCode)),
                            false, false)
         .toString();
+}
+
+QString branchRowsCondition(const QStringList &branches)
+{
+    if (branches.isEmpty())
+        return QStringLiteral("1 = 0");
+    QStringList codes;
+    for (const QString &code : branches)
+        codes << checkedWholeNumber(code);
+    return QStringLiteral("CD_EMP = %1 AND CD_FILIAL IN (%2)").arg(gCdEmp).arg(codes.join(QLatin1Char(',')));
 }
 
 QString branchAccountsLockCondition(const QStringList &branches)

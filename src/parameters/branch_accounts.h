@@ -51,9 +51,9 @@ constexpr int kHighestBranchAccountKind = 61;
 // to 61, and a second row of one kind, are passed over. Errors of the read are handled by
 // AbreRecordset; false when the read failed (the array then stays empty: it shows nothing stored).
 // `loaded`, when given, receives the stored rows of the branches a save of the grid replaces
-// (`replaced`, the branches selected, none at all included; not given: `branch` alone), read just
-// before the grid's rows (branchAccountsRows, readLoadedRows), for the save to compare; it stays
-// empty when a read failed.
+// (`replaced`, the branches selected, none at all included; not given: `branch` alone), read in
+// the grid's own statement (branchAccountsRows' fields first), for the save to compare; it stays
+// empty when the read failed.
 bool CarregaContasFilial(GridArray &array, int branch, bool withoutAccount, LoadedRows *loaded = nullptr,
                          const std::optional<QStringList> &replaced = std::nullopt);
 
@@ -64,6 +64,8 @@ LoadedRows branchAccountsRows(const QStringList &branches);
 // The rows a page save of `branches` replaces, every kind: those it locks before it compares (none
 // without a branch).
 QString branchAccountsLockCondition(const QStringList &branches);
+// The branches' own rows (PRC_FILIAL), which every write of their accounts locks first.
+QString branchRowsCondition(const QStringList &branches);
 
 // A cost centre that receives entries, found by its reduced code.
 struct CostCentre {

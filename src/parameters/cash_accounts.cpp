@@ -176,24 +176,9 @@ std::optional<std::pair<QString, QString>> linhaContaCaixa(const FlexGridModel &
 
 bool ExcluiContaCaixaFilial(const QString &branchBox, const QString &itemBox)
 {
-    if (MsgPergunta(QStringLiteral("Deseja excluir o registro Atual?"), false) != vbYes)
-        return false;
-    try {
-        gConexao->beginTrans();
-        qint16 removed = 0;
-        const bool done = ExcluiRegistro(kCashTable, cashPairCondition(filledCashPair(branchBox, itemBox)), removed, false);
-        if (done) {
-            gConexao->commitTrans();
-            return true;
-        }
-        gConexao->rollbackTrans();
-        MsgTransacaoNaoEfetuada();
-        return false;
-    } catch (const RunTimeError &error) {
-        bool chosen = false;
-        TrataErro(error, true, false, true, chosen, false, QString());
-        return false;
-    }
+    const CashPair pair = filledCashPair(branchBox, itemBox);
+    qint16 removed = 0;
+    return ExcluiRegistro(kCashTable, cashPairCondition(pair), removed, false);
 }
 
 // ---- page "Fechamento de caixa\Centro de custo" ---------------------------------------------------

@@ -52,9 +52,10 @@ void CarregaContasCaixaFiliais(FlexGridModel &list);
 // number.
 std::optional<std::pair<QString, QString>> linhaContaCaixa(const FlexGridModel &list, int row);
 
-// The delete button: after the question, the pair deleted in a transaction of its own. True when
-// committed (a pair that had no row too); false after "no", after "Transação não efetuada." or
-// after the error dialog (the transaction undone).
+// The delete button's routine inside the save road's transaction (ParameterWrite::CashPairDelete,
+// whose rows are cashPairRow's): the pair deleted. True when the statement ran (a pair that had no
+// row too). A box that is empty, 0 or no whole number raises error 9999 naming the box before any
+// statement.
 bool ExcluiContaCaixaFilial(const QString &branchBox, const QString &itemBox);
 
 // ---- page "Fechamento de caixa\Centro de custo" -------------------------------------------------

@@ -100,7 +100,9 @@ CashAccountsPage::CashAccountsPage(QWidget *parent) : QWidget(parent)
     selectTextOnEntry(TXT_FILIAL);
     selectTextOnEntry(TXT_CD_CNT);
     itemSearch = [] { PesquisaDespesaReceita(0, 1); };
-    connect(MSHCNTPARAM, &QAbstractItemView::doubleClicked, this, [this] { MSHCNTPARAM_DblClick(); });
+    // The line double-clicked is the line under the pointer, whatever the grid's current row.
+    connect(MSHCNTPARAM, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &index) { MSHCNTPARAM_DblClick(index.row() + 1); });
     connectAction(Cmd_Pesq_cnt_contab, this, [this] { Cmd_Pesq_cnt_contab_Click(); });
     connectAction(cmd_excluir_param_contas, this, [this] { cmd_excluir_param_contas_Click(); });
     connectAction(cmd_Gravar_param_contas, this, [this] {
@@ -165,9 +167,9 @@ void CashAccountsPage::TXT_CD_CNT_LostFocus()
     }
 }
 
-void CashAccountsPage::MSHCNTPARAM_DblClick()
+void CashAccountsPage::MSHCNTPARAM_DblClick(int row)
 {
-    const auto pair = linhaContaCaixa(*MSHCNTPARAM->grid(), MSHCNTPARAM->grid()->row());
+    const auto pair = linhaContaCaixa(*MSHCNTPARAM->grid(), row);
     if (!pair)
         return;
     TXT_FILIAL->setText(pair->first);
@@ -191,11 +193,13 @@ void CashAccountsPage::Cmd_Pesq_cnt_contab_Click()
 
 void CashAccountsPage::cmd_excluir_param_contas_Click()
 {
-    if (!ExcluiContaCaixaFilial(TXT_FILIAL->text(), TXT_CD_CNT->text()))
-        return;
-    emptyBoxes();
-    CarregaContasCaixaFiliais(*MSHCNTPARAM->grid());
-    MsgInformacao(QStringLiteral("Informações atualizadas com sucesso."));
+    if (writeRequested)
+        writeRequested(ParameterWrite::CashPairDelete);
+}
+
+bool CashAccountsPage::deleteRoutine()
+{
+    return ExcluiContaCaixaFilial(TXT_FILIAL->text(), TXT_CD_CNT->text());
 }
 
 bool CashAccountsPage::saveRoutine()

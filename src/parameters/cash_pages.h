@@ -4,6 +4,7 @@
 // road: the button asks the window to run it (saveRequested) and the road calls saveRoutine,
 // then resetAfterSave once committed.
 #include "parameters/loaded_rows.h"
+#include "parameters/save_dispatcher.h"
 #include "platform/ui/array_grid.h"
 
 #include <QWidget>
@@ -34,6 +35,8 @@ public:
     QPushButton *CmdCopiarCtb;
 
     std::function<void()> saveRequested;
+    // Runs "Excluir" on the window's save road (ParameterWrite::CashPairDelete).
+    std::function<void(ParameterWrite)> writeRequested;
     // The item search (the plan-item search dialog); tests put their own pick here.
     std::function<void()> itemSearch;
 
@@ -42,14 +45,17 @@ public:
     void enterPage();
     void TXT_FILIAL_LostFocus();
     void TXT_CD_CNT_LostFocus();
-    void MSHCNTPARAM_DblClick();
+    // A double click on list row `row` (the line under the pointer; 0 is the header).
+    void MSHCNTPARAM_DblClick(int row);
     void Cmd_Pesq_cnt_contab_Click();
     void cmd_excluir_param_contas_Click();
 
     bool saveRoutine();
-    // What saveRoutine writes (cashPairRow).
+    // What saveRoutine and deleteRoutine write (cashPairRow).
     LoadedRows savedRows() const;
+    // After a committed save or delete: the boxes emptied, the list filled again.
     void resetAfterSave();
+    bool deleteRoutine();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

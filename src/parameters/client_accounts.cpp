@@ -67,6 +67,7 @@ int ListaClientes(int clientType, bool withoutAccountOnly, ArrayGridModel &model
         *listed = LoadedRows();
     model.refresh();
     LoadedRows rows;
+    Recordset before;
     if (listed)
         rows = listedAccountRows(kAccountTable, QStringLiteral("CD_CLI, CD_CTB_CNT, CD_CTB_CNT_RED"),
                                  QStringLiteral("CD_EMP = %1 AND TP_CNT_CTB = 0 AND CD_CLI IN (SELECT RC_CLI.CD_CLI"
@@ -75,11 +76,14 @@ int ListaClientes(int clientType, bool withoutAccountOnly, ArrayGridModel &model
                                                 " WHERE RC_CLI.CD_EMP = %1%2)")
                                      .arg(gCdEmp)
                                      .arg(clientTypeCondition(clientType)),
-                                 QStringLiteral("CD_CLI"));
+                                 QStringLiteral("CD_CLI"), &before);
     Recordset rs;
     if (!AbreRecordset(rs, QString(), QString(), QString(), QString(), false, false,
                        clientListStatement(gCdEmp, clientType, withoutAccountOnly), false))
         return 0;
+    // Those without an account listed: the save stands for those (CD_CLI, the list's second field).
+    if (listed && withoutAccountOnly)
+        standForListed(rows, before, rs, 1);
     if (listed)
         *listed = rows;
     fillPartyGrid(rs, model, array, bar);

@@ -104,6 +104,17 @@ CTB_CONF::CTB_CONF(QWidget *parent) : QDialog(parent)
     SSTab1->setElideMode(Qt::ElideNone);
     SSTab1->setUsesScrollButtons(true);
     layout->addWidget(SSTab1);
+    // The line that says, whole, that a save waits for another user (a title bar cuts it at the
+    // window's width); shown only while it does.
+    LBL_STATUS = new QLabel(this);
+    LBL_STATUS->setObjectName(QStringLiteral("LBL_STATUS"));
+    LBL_STATUS->setWordWrap(true);
+    LBL_STATUS->setContentsMargins(6, 2, 6, 4);
+    QFont bold = LBL_STATUS->font();
+    bold.setBold(true);
+    LBL_STATUS->setFont(bold);
+    LBL_STATUS->hide();
+    layout->addWidget(LBL_STATUS);
     buildPages();
     connectPages();
     // The grids' columns are measured in their font; the column of names (of kinds, on page 1)
@@ -480,16 +491,53 @@ LoadedRows CTB_CONF::loadedRows(int page) const
         return partyPage(page)->savedRows();
     case ParameterPage::Bloqueios:
         // The page's "Gravar" writes nothing: its panel saves on its own road.
-        return {};
+        return nothingWritten();
     case ParameterPage::ContasCaixa:
         return pageContasCaixa->savedRows();
     case ParameterPage::FechamentoCaixa:
         return pageFechamentoCaixa && pageFechamentoCaixa->loaded ? pageFechamentoCaixa->loadedRows : LoadedRows();
     case ParameterPage::NaturezasMovimentacao:
-        return pageNaturezas->loadedRows;
+        return pageNaturezas->savedRows();
     default:
+        // Nothing named: the road refuses the save.
         return {};
     }
+}
+
+LoadedRows CTB_CONF::writtenRows(ParameterWrite write) const
+{
+    switch (write) {
+    case ParameterWrite::CashPairDelete:
+        return pageContasCaixa->savedRows();
+    case ParameterWrite::NatureLinkSave:
+    case ParameterWrite::NatureLinkDelete:
+        return pageNaturezas->linkRows();
+    case ParameterWrite::Save:
+        break;
+    }
+    return {};
+}
+
+bool CTB_CONF::runWrite(ParameterWrite write)
+{
+    switch (write) {
+    case ParameterWrite::CashPairDelete:
+        return pageContasCaixa->deleteRoutine();
+    case ParameterWrite::NatureLinkSave:
+    case ParameterWrite::NatureLinkDelete:
+        return pageNaturezas->runLinkWrite(write);
+    case ParameterWrite::Save:
+        break;
+    }
+    return false;
+}
+
+void CTB_CONF::afterWrite(ParameterWrite write)
+{
+    if (write == ParameterWrite::CashPairDelete)
+        pageContasCaixa->resetAfterSave();
+    else
+        pageNaturezas->afterLinkWrite(write);
 }
 
 PartyAccountsPage *CTB_CONF::partyPage(int page) const
@@ -527,8 +575,10 @@ void CTB_CONF::keepLoadedRows(int page, const LoadedRows &rows)
 
 void CTB_CONF::showLockWait(const QString &text)
 {
-    // The caption says it: every control of the window is disabled while the save runs.
-    setWindowTitle(text.isEmpty() ? windowCaption() : windowCaption() + QStringLiteral(" - ") + text);
+    // The window takes no input while the save runs, its controls keeping their look: the line
+    // under the pages says why it waits, whole; the title bar keeps the window's name.
+    LBL_STATUS->setText(text);
+    LBL_STATUS->setVisible(!text.isEmpty());
 }
 
 bool CTB_CONF::eventFilter(QObject *watched, QEvent *event)
@@ -559,6 +609,13 @@ void CTB_CONF::Valida()
     if (mBusy)
         return;
     GravaParametrosAba(*this);
+}
+
+void CTB_CONF::runWriteOnRoad(ParameterWrite write)
+{
+    if (mBusy)
+        return;
+    GravaParametrosAba(*this, write);
 }
 
 void CTB_CONF::Desabilita_frm() {}

@@ -63,6 +63,8 @@ public:
     void LimpaGrades();
     // Runs the save road once, as a page's save button does.
     void Valida();
+    // A write other than a page's "Gravar" (page 8's "Excluir", page 11's link box), on the same road.
+    void runWriteOnRoad(ParameterWrite write);
     void Desabilita_frm();
 
     // True while a list, an apply, a copy or a save runs: the window takes no input then and
@@ -170,6 +172,8 @@ public:
     QLineEdit *MSK_DATA_BLOQ_FIM = nullptr;
     QPushButton *CMD_EFETUAR_BLOQUEIO = nullptr;
     QProgressBar *ProgressBar1 = nullptr;
+    // The line under the pages that says a save waits for another user.
+    QLabel *LBL_STATUS = nullptr;
     QLabel *LblFiial = nullptr;
     QToolButton *Image1 = nullptr;
 
@@ -270,6 +274,9 @@ public:
     // The client or the supplier page.
     PartyAccountsPage *partyPage(int page) const;
     void showLockWait(const QString &text) override;
+    LoadedRows writtenRows(ParameterWrite write) const override;
+    bool runWrite(ParameterWrite write) override;
+    void afterWrite(ParameterWrite write) override;
 
     // ---- page 1 (branches_page.cpp) ------------------------------------------------------------
     void CarregaTiposContaFilial();

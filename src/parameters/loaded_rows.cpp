@@ -45,7 +45,7 @@ LoadedRows tableRows(const QString &table, const QString &fields, const QString 
     return rows;
 }
 
-bool readLoadedRows(LoadedRows &rows)
+bool readLoadedRows(LoadedRows &rows, Recordset *kept)
 {
     rows.fingerprint.clear();
     Recordset rs;
@@ -53,7 +53,34 @@ bool readLoadedRows(LoadedRows &rows)
         && lastRecordsetOpenFailed())
         return false;
     rows.fingerprint = loadedRowsFingerprint(rs, loadedRowsFieldCount(rows));
+    if (kept)
+        *kept = std::move(rs);
     return true;
+}
+
+namespace {
+
+QByteArray keyedFingerprint(const Recordset &rs, const LoadedRows &rows)
+{
+    return loadedRowsFingerprint(rs, loadedRowsFieldCount(rows),
+                                 [&](int row) { return rows.keys.contains(rs.valueAt(row, 0).toLongLong()); });
+}
+
+} // namespace
+
+void standForCodes(LoadedRows &rows, const Recordset &before, const QSet<qint64> &codes)
+{
+    rows.keyed = true;
+    rows.keys = codes;
+    rows.fingerprint = keyedFingerprint(before, rows);
+}
+
+void standForListed(LoadedRows &rows, const Recordset &before, const Recordset &list, int keyColumn)
+{
+    QSet<qint64> codes;
+    for (int row = 0; row < list.recordCount(); ++row)
+        codes.insert(list.valueAt(row, keyColumn).toLongLong());
+    standForCodes(rows, before, codes);
 }
 
 LoadedRows rowsToLock(const QString &table, const QString &condition, const QString &order)
@@ -65,12 +92,14 @@ LoadedRows rowsToLock(const QString &table, const QString &condition, const QStr
     return rows;
 }
 
-QByteArray loadedRowsFingerprint(const Recordset &rs, int fields)
+QByteArray loadedRowsFingerprint(const Recordset &rs, int fields, const std::function<bool(int row)> &taken)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     const int count = rs.recordCount();
     const int columns = qMin(fields, rs.fieldCount());
     for (int row = 0; row < count; ++row) {
+        if (taken && !taken(row))
+            continue;
         for (int column = 0; column < columns; ++column) {
             const QVariant value = rs.valueAt(row, column);
             // A null is told from every text, an empty one included.
@@ -98,11 +127,20 @@ QString loadedRowsStatement(const LoadedRows &rows)
 QByteArray storedRowsFingerprint(DbConnection &connection, const LoadedRows &rows)
 {
     const Recordset rs = connection.openRecordset(loadedRowsStatement(rows));
-    return loadedRowsFingerprint(rs, loadedRowsFieldCount(rows));
+    return rows.keyed ? keyedFingerprint(rs, rows) : loadedRowsFingerprint(rs, loadedRowsFieldCount(rows));
+}
+
+LoadedRows nothingWritten()
+{
+    LoadedRows rows;
+    rows.writesNothing = true;
+    return rows;
 }
 
 bool loadedRowsUnchanged(DbConnection &connection, const LoadedRows &rows)
 {
+    for (const LoadedRows::Also &also : rows.alsoLocked)
+        lockRowsForWrite(connection, also.table, also.condition, also.order);
     if (!rows.lockTable.isEmpty())
         lockRowsForWrite(connection, rows.lockTable, rows.lockCondition, rows.lockOrder);
     if (!rows.kept())

@@ -7,7 +7,11 @@
 #include "common/message_boxes.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QSet>
 #include <QString>
+
+#include <functional>
 
 class DbConnection;
 class Recordset;
@@ -27,28 +31,58 @@ struct LoadedRows {
     QString lockOrder;
     // The fingerprint of the rows as the load read them.
     QByteArray fingerprint;
+    // Rows of other tables whose locks the same write takes too, before those above (each its
+    // table, condition and order): rows it writes there, or the parent row that stands for rows it
+    // inserts (a row lock covers no row inserted after it was taken).
+    struct Also {
+        QString table;
+        QString condition;
+        QString order;
+    };
+    QList<Also> alsoLocked;
+    // Said by a page whose button writes nothing at all (nothing to lock).
+    bool writesNothing = false;
+    // A list that shows some of the rows only (those without an account) stands for those: the
+    // rows compared are those whose first field is one of `keys`, so that another clerk's change
+    // of a row the list does not show refuses nothing.
+    bool keyed = false;
+    QSet<qint64> keys;
 
     // Whether a load was kept to compare with (a load that failed or was emptied keeps nothing).
     // A save whose page shows nothing it writes back (it writes only what was typed) names only
     // the rows to lock.
     bool kept() const { return !tables.isEmpty(); }
+    // Whether the write names what it writes: the rows it locks, or that it writes nothing. The
+    // save road refuses a write that names neither.
+    bool named() const { return writesNothing || !lockTable.isEmpty(); }
 };
+
+// What a button that writes nothing names.
+LoadedRows nothingWritten();
 
 // The rows of one table that `condition` selects (`fields` of them, in `order`): the rows a save
 // writes, locked and read again alike. No fingerprint yet.
 LoadedRows tableRows(const QString &table, const QString &fields, const QString &condition, const QString &order);
 
 // Reads the rows `rows` names now into its fingerprint, through the window's read road
-// (AbreRecordset: an error shown, a lost connection reopened without a word). False when the read
-// failed: the fingerprint is then empty and nothing may be loaded in its name.
-bool readLoadedRows(LoadedRows &rows);
+// (AbreRecordset: an error shown, a lost connection reopened without a word), and keeps the rows
+// read in `kept` when given. False when the read failed: the fingerprint is then empty and
+// nothing may be loaded in its name.
+bool readLoadedRows(LoadedRows &rows, Recordset *kept = nullptr);
+
+// The rows `list` shows (their codes in its field `keyColumn`) become what `rows` stands for:
+// its fingerprint taken again from `before` (the rows' read before the list) over those rows only.
+void standForListed(LoadedRows &rows, const Recordset &before, const Recordset &list, int keyColumn);
+// The same for the rows of `codes`.
+void standForCodes(LoadedRows &rows, const Recordset &before, const QSet<qint64> &codes);
 
 // The rows of `table` that `condition` selects, to lock only: a save that writes only what was
 // typed (nothing it writes back was loaded).
 LoadedRows rowsToLock(const QString &table, const QString &condition, const QString &order = QString());
 
-// The fingerprint of the rows of `rs` over its first `fields` fields (the cursor is not moved).
-QByteArray loadedRowsFingerprint(const Recordset &rs, int fields);
+// The fingerprint of the rows of `rs` over its first `fields` fields (the cursor is not moved);
+// with `taken`, of the rows it takes only (by their index in `rs`).
+QByteArray loadedRowsFingerprint(const Recordset &rs, int fields, const std::function<bool(int row)> &taken = {});
 
 // The number of fields `rows.fields` names.
 int loadedRowsFieldCount(const LoadedRows &rows);

@@ -133,6 +133,8 @@ void CTB_CONF::connectLockCashNaturePages()
     pageContasCaixa->saveRequested = [this] { Valida(); };
     pageFechamentoCaixa->saveRequested = [this] { Valida(); };
     pageNaturezas->saveRequested = [this] { Valida(); };
+    // "Excluir" of page 8 and the link box of page 11 write on the same road.
+    pageContasCaixa->writeRequested = pageNaturezas->writeRequested = [this](ParameterWrite write) { runWriteOnRoad(write); };
     pageFechamentoCaixa->limpaGrades = [this] { LimpaGrades(); };
     pageFechamentoCaixa->combosReloadRequested = [this] { CarregaCombosContas(); };
     // The copies let window messages run while they work: inside the window they run busy, so

@@ -430,41 +430,29 @@ qint16 GravaVinculoFilialNatureza(const NatureLinkFrame &frame, const NaturePage
     return IncluiRegistro(kLinkTable, gArrCampos, gArrValores, false, false, QString()) ? -1 : 0;
 }
 
-void clicaVinculoFilial(NatureLinkFrame &frame, const NaturePage &page, qint32 nature, int type)
+LinkClick linkClickWrite(const NatureLinkFrame &frame)
 {
-    if (!frame.deleteMode) {
-        if (!frame.ticked)
-            return;
-        // The save by the box's own click: its delete and insert stand or fall together.
-        try {
-            gConexao->beginTrans();
-            if (GravaVinculoFilialNatureza(frame, page, nature, type) != 0) {
-                gConexao->commitTrans();
-                MsgInformacao(QStringLiteral("Vinculo Gravado com sucesso."));
-            } else {
-                gConexao->rollbackTrans();
-            }
-        } catch (const RunTimeError &error) {
-            bool chosen = false;
-            TrataErro(error, true, false, true, chosen, false, QString());
-        }
-        return;
-    }
-    if (frame.branch.trimmed().isEmpty())
-        return;
-    if (MsgPergunta(QStringLiteral("Deseja excluir Esse vínculo?"), false) != vbYes)
-        return;
-    try {
-        qint16 removed = 0;
-        const QString condition = natureCondition(nature, type) + QStringLiteral(" AND CD_FILIAL = ")
-                                  + checkedWholeNumber(QString::number(frame.linkBranch));
-        if (ExcluiRegistro(kLinkTable, condition, removed, false)) {
-            LimpaVinculoFilialNatureza(frame);
-            frame.deleteMode = false;
-            frame.ticked = false;
-        }
-    } catch (const RunTimeError &error) {
-        bool chosen = false;
-        TrataErro(error, true, false, false, chosen, false, QString());
-    }
+    if (!frame.deleteMode)
+        return frame.ticked ? LinkClick::Save : LinkClick::Nothing;
+    return frame.branch.trimmed().isEmpty() ? LinkClick::Nothing : LinkClick::Delete;
+}
+
+LoadedRows natureLinkRows(qint32 nature, int type, qint16 linkBranch)
+{
+    return rowsToLock(kLinkTable, natureCondition(nature, type) + QStringLiteral(" AND CD_FILIAL = %1").arg(linkBranch));
+}
+
+bool ExcluiVinculoFilialNatureza(const NatureLinkFrame &frame, qint32 nature, int type)
+{
+    qint16 removed = 0;
+    const QString condition = natureCondition(nature, type) + QStringLiteral(" AND CD_FILIAL = ")
+                              + checkedWholeNumber(QString::number(frame.linkBranch));
+    return ExcluiRegistro(kLinkTable, condition, removed, false);
+}
+
+void vinculoExcluido(NatureLinkFrame &frame)
+{
+    LimpaVinculoFilialNatureza(frame);
+    frame.deleteMode = false;
+    frame.ticked = false;
 }

@@ -113,6 +113,15 @@ void mostraItemVinculo(NatureLinkFrame &frame, NatureSide side);
 // The link save: -1 with the box unticked (nothing written) or when written, 0 after a message.
 // Raises errors.
 qint16 GravaVinculoFilialNatureza(const NatureLinkFrame &frame, const NaturePage &page, qint32 nature, int type);
-// The user's click on the link box, which has already changed its tick. The save gets a
-// transaction of its own; the delete runs without one. Errors go to the error road.
-void clicaVinculoFilial(NatureLinkFrame &frame, const NaturePage &page, qint32 nature, int type);
+// What the user's click on the link box (which has already changed its tick) writes: nothing (the
+// box unticked under "Gravar Vínculo", or no branch chosen under "Excluir Vínculo"), the link's
+// save or its delete. Both run on the window's save road (ParameterWrite::NatureLinkSave,
+// NatureLinkDelete), which locks the link's row (natureLinkRows) first.
+enum class LinkClick { Nothing, Save, Delete };
+LinkClick linkClickWrite(const NatureLinkFrame &frame);
+// The link row of the nature, type and branch: what the link's save and delete write.
+LoadedRows natureLinkRows(qint32 nature, int type, qint16 linkBranch);
+// The link's delete inside the save road's transaction: true when the statement ran.
+bool ExcluiVinculoFilialNatureza(const NatureLinkFrame &frame, qint32 nature, int type);
+// The frame after a committed delete: emptied, back to "Gravar Vínculo", unticked.
+void vinculoExcluido(NatureLinkFrame &frame);

@@ -449,6 +449,39 @@ void NatureAccountsPage::LimpaVinculoFilialNatureza()
 void NatureAccountsPage::ChkVincFilial_UserClick()
 {
     pull();
-    clicaVinculoFilial(mLink, mPage, selectedNature(), CboTipoConta->currentIndex());
+    const LinkClick click = linkClickWrite(mLink);
+    if (click != LinkClick::Nothing && writeRequested)
+        writeRequested(click == LinkClick::Save ? ParameterWrite::NatureLinkSave : ParameterWrite::NatureLinkDelete);
     pushLink();
+}
+
+LoadedRows NatureAccountsPage::savedRows() const
+{
+    LoadedRows rows = loadedRows;
+    if (rows.kept() && ChkVincFilial->isChecked() && !mLink.deleteMode) {
+        const LoadedRows link = linkRows();
+        rows.alsoLocked << LoadedRows::Also{link.lockTable, link.lockCondition, link.lockOrder};
+    }
+    return rows;
+}
+
+LoadedRows NatureAccountsPage::linkRows() const
+{
+    return natureLinkRows(selectedNature(), CboTipoConta->currentIndex(), mLink.linkBranch);
+}
+
+bool NatureAccountsPage::runLinkWrite(ParameterWrite write)
+{
+    pull();
+    if (write == ParameterWrite::NatureLinkDelete)
+        return ExcluiVinculoFilialNatureza(mLink, selectedNature(), CboTipoConta->currentIndex());
+    return GravaVinculoFilialNatureza(mLink, mPage, selectedNature(), CboTipoConta->currentIndex()) != 0;
+}
+
+void NatureAccountsPage::afterLinkWrite(ParameterWrite write)
+{
+    if (write == ParameterWrite::NatureLinkDelete) {
+        vinculoExcluido(mLink);
+        pushLink();
+    }
 }

@@ -5,6 +5,7 @@
 // Its save runs through the window's save road: the button checks the page and then asks the
 // window to run it (saveRequested), and the road calls saveRoutine.
 #include "parameters/nature_accounts.h"
+#include "parameters/save_dispatcher.h"
 
 #include <QWidget>
 #include <functional>
@@ -69,6 +70,8 @@ public:
     LoadedRows loadedRows;
     // Runs the window's save road once the page's checks passed.
     std::function<void()> saveRequested;
+    // Runs a write of the link box on the window's save road.
+    std::function<void(ParameterWrite)> writeRequested;
 
     // The window's reset of this page (the combos are reloaded by the window's CarregaCombosContas).
     void reset();
@@ -83,6 +86,12 @@ public:
 
     // The save road's routines of page 11: the nature save, then the link save.
     bool saveRoutine(bool second);
+    // What "Gravar" writes: the nature's rows as loaded and, with the link box ticked, the link's row.
+    LoadedRows savedRows() const;
+    // The link box's writes on the road: their row, their routine, the frame after their commit.
+    LoadedRows linkRows() const;
+    bool runLinkWrite(ParameterWrite write);
+    void afterLinkWrite(ParameterWrite write);
     // Between the two routines: the boxes and flags emptied.
     void afterNatureSaved();
 

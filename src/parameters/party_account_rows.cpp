@@ -272,9 +272,12 @@ LoadedRows individualAccountRows(const QString &table, const QString &keyColumn,
 }
 
 LoadedRows listedAccountRows(const QString &table, const QString &fields, const QString &condition,
-                             const QString &order)
+                             const QString &order, Recordset *kept)
 {
     LoadedRows rows = tableRows(table, fields, condition, order);
-    rows.fingerprint = storedRowsFingerprint(*gConexao, rows);
+    Recordset rs = gConexao->openRecordset(loadedRowsStatement(rows));
+    rows.fingerprint = loadedRowsFingerprint(rs, loadedRowsFieldCount(rows));
+    if (kept)
+        *kept = std::move(rs);
     return rows;
 }

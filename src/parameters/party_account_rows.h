@@ -119,5 +119,7 @@ QString partyCountText(int count);
 // that another clerk's save between the two reads makes the grid's save refuse, never pass.
 // The parties are those of the type whether they have an account or not: a list of those without
 // one must still see the account another clerk gives one of them. Errors are raised.
+// `kept`, when given, receives the rows read (for standForListed: a list of those without an
+// account stands for the parties it shows only).
 LoadedRows listedAccountRows(const QString &table, const QString &fields, const QString &condition,
-                             const QString &order);
+                             const QString &order, Recordset *kept = nullptr);

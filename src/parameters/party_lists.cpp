@@ -5,8 +5,11 @@
 #include "common/sql_routines.h"
 #include "parameters/parameter_statements.h"
 #include "platform/db/db_connection.h"
+#include "platform/db/recordset.h"
 #include "platform/text/vb_format.h"
 #include "platform/ui/array_grid.h"
+
+#include <QSet>
 
 namespace {
 
@@ -37,9 +40,9 @@ bool openList(Recordset &rs, const ListQuery &q)
 
 // The rows a list's save writes back, read into `rows` before the list when asked for (`listed`).
 // False when that read failed (and was told as a list's read is): the list is not made then.
-bool readBeforeList(const LoadedRows *listed, LoadedRows &rows)
+bool readBeforeList(const LoadedRows *listed, LoadedRows &rows, Recordset *kept = nullptr)
 {
-    return !listed || readLoadedRows(rows);
+    return !listed || readLoadedRows(rows, kept);
 }
 
 // Groups of bank accounts: the ticked codes, each checked (empty: every group).
@@ -67,11 +70,15 @@ void emptyToHold(ArrayGridModel &grid, GridArray &array, int rows)
         array.clear();
 }
 
-bool fillAdministrators(ArrayGridModel &grid, GridArray &array, int kind, bool withoutAccount)
+bool fillAdministrators(ArrayGridModel &grid, GridArray &array, int kind, bool withoutAccount,
+                        QSet<qint64> *listedCodes = nullptr)
 {
     Recordset rs;
     if (!openList(rs, cardAdministratorsQuery(gCdEmp, kind, withoutAccount)))
         return !lastRecordsetOpenFailed();
+    if (listedCodes)
+        for (int r = 0; r < rs.recordCount(); ++r)
+            listedCodes->insert(rs.valueAt(r, 0).toLongLong());
     emptyToHold(grid, array, rs.recordCount());
     for (int r = 0; r < rs.recordCount(); ++r) {
         array.setValue(r + 1, 1, padded(rs.valueAt(r, 0), 3));
@@ -202,11 +209,15 @@ bool ListaContasBancarias(ArrayGridModel &grid, GridArray &array, const QString 
                           bool inactiveToo, LoadedRows *listed)
 {
     LoadedRows rows = bankAccountsRows(gCdEmp, groupCodes, inactiveToo);
-    if (!readBeforeList(listed, rows))
+    Recordset before;
+    if (!readBeforeList(listed, rows, &before))
         return false;
     Recordset rs;
     if (!openList(rs, bankAccountsQuery(gCdEmp, groupCodes, withoutAccount, inactiveToo)))
         return false;
+    // Those without an account listed: the save stands for those.
+    if (listed && withoutAccount)
+        standForListed(rows, before, rs, 0);
     if (listed)
         *listed = rows;
     sizeArray(grid, array, rs.recordCount() + 10);
@@ -226,14 +237,19 @@ void ListaAdministradorasCartao(ArrayGridModel &ownGrid, GridArray &own, ArrayGr
     own.clear();
     commission.clear();
     LoadedRows rows = cardAdministratorsRows(gCdEmp);
-    if (!readBeforeList(listed, rows)) {
+    Recordset before;
+    if (!readBeforeList(listed, rows, &before)) {
         *listed = LoadedRows();
         ownGrid.refresh();
         commissionGrid.refresh();
         return;
     }
-    const bool ownRead = fillAdministrators(ownGrid, own, 0, withoutAccount);
-    const bool read = fillAdministrators(commissionGrid, commission, 1, withoutAccount) && ownRead;
+    QSet<qint64> codes;
+    const bool ownRead = fillAdministrators(ownGrid, own, 0, withoutAccount, &codes);
+    const bool read = fillAdministrators(commissionGrid, commission, 1, withoutAccount, &codes) && ownRead;
+    // Those without an account listed (on either grid): the save stands for those.
+    if (listed && read && withoutAccount)
+        standForCodes(rows, before, codes);
     if (listed)
         *listed = read ? rows : LoadedRows();
     ownGrid.refresh();
@@ -244,13 +260,17 @@ void ListaConvenios(ArrayGridModel &grid, GridArray &array, bool pbm, bool witho
 {
     array.clear();
     LoadedRows rows = agreementsRows(gCdEmp, pbm);
-    if (!readBeforeList(listed, rows)) {
+    Recordset before;
+    if (!readBeforeList(listed, rows, &before)) {
         *listed = LoadedRows();
         grid.refresh();
         return;
     }
     Recordset rs;
     const bool found = openList(rs, agreementsQuery(gCdEmp, pbm, withoutAccount));
+    // Those without an account listed: the save stands for those.
+    if (listed && withoutAccount)
+        standForListed(rows, before, rs, 0);
     if (listed)
         *listed = found || !lastRecordsetOpenFailed() ? rows : LoadedRows();
     if (found) {

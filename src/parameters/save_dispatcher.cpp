@@ -20,6 +20,37 @@ bool pageHasSubPages(int page)
     return page == ParameterPage::Clientes || page == ParameterPage::Fornecedores;
 }
 
+// The question a write asks before it runs (none for the link box's save, which its tick asked).
+QString writeQuestion(ParameterWrite write)
+{
+    switch (write) {
+    case ParameterWrite::Save:
+        return QStringLiteral("Deseja Salvar o Registro Atual?");
+    case ParameterWrite::CashPairDelete:
+        return QStringLiteral("Deseja excluir o registro Atual?");
+    case ParameterWrite::NatureLinkDelete:
+        return QStringLiteral("Deseja excluir Esse vínculo?");
+    case ParameterWrite::NatureLinkSave:
+        break;
+    }
+    return QString();
+}
+
+// What a committed write says (nothing after a link's delete, whose frame empties).
+QString writeDone(ParameterWrite write)
+{
+    switch (write) {
+    case ParameterWrite::Save:
+    case ParameterWrite::CashPairDelete:
+        return QStringLiteral("Informações atualizadas com sucesso.");
+    case ParameterWrite::NatureLinkSave:
+        return QStringLiteral("Vinculo Gravado com sucesso.");
+    case ParameterWrite::NatureLinkDelete:
+        break;
+    }
+    return QString();
+}
+
 int &saveLockWaitMs()
 {
     static int ms = 15000;
@@ -46,6 +77,12 @@ QString msgAbaLimpa()
                           "Nada foi gravado: selecione a filial novamente para carregar suas contas antes de gravar.");
 }
 
+QString msgGravacaoSemRegistros()
+{
+    return QStringLiteral("Não foi possível gravar: esta gravação não indica os registros que altera, e não pode "
+                          "protegê-los de outro usuário. Nada foi gravado.");
+}
+
 int setParameterSaveLockWait(int ms)
 {
     const int previous = saveLockWaitMs();
@@ -58,26 +95,28 @@ int parameterSaveLockWait()
     return qMax(1, saveLockWaitMs());
 }
 
-bool GravaParametrosAba(ParameterSaveHost &host)
+bool GravaParametrosAba(ParameterSaveHost &host, ParameterWrite kind)
 {
+    const bool save = kind == ParameterWrite::Save;
     const int page = host.currentPage();
     const int subPage = pageHasSubPages(page) ? host.currentSubPage() : 0;
     bool busy = false;
     bool begun = false;
     // What the page shows did not come from the database: saving it would replace the stored rows.
-    if (host.pageNotLoaded(page)) {
+    if (save && host.pageNotLoaded(page)) {
         MsgAdvertencia(msgAbaNaoCarregada());
         return false;
     }
     // The grid holds none of the branch's rows: saving it would delete them all.
-    if (host.pageCleared(page)) {
+    if (save && host.pageCleared(page)) {
         MsgAdvertencia(msgAbaLimpa());
         return false;
     }
     try {
-        if (MsgPergunta(QStringLiteral("Deseja Salvar o Registro Atual?")) != vbYes)
+        const QString question = writeQuestion(kind);
+        if (!question.isEmpty() && MsgPergunta(question) != vbYes)
             return false;
-        if (page != ParameterPage::NaturezasMovimentacao) {
+        if (save && page != ParameterPage::NaturezasMovimentacao) {
             const QStringList codes = host.selectedBranchCodes();
             host.setBranchCodes(codes);
             if (codes.size() >= 2 && MsgPergunta(branchQuestionText(codes)) != vbYes)
@@ -96,7 +135,15 @@ bool GravaParametrosAba(ParameterSaveHost &host)
         // transaction that has read already cannot wait for the write lock another session holds)
         // and, where the page kept what it was loaded from, read again under the locks: another
         // clerk's save since the load would otherwise be undone by this one without a word.
-        LoadedRows loaded = host.loadedRows(page);
+        LoadedRows loaded = save ? host.loadedRows(page) : host.writtenRows(kind);
+        // A write that names nothing it writes would take no lock and compare nothing.
+        if (!loaded.named()) {
+            host.setBusy(false);
+            busy = false;
+            RetiraAmpulheta();
+            MsgAdvertencia(msgGravacaoSemRegistros());
+            return false;
+        }
         bool unchanged = true;
         // Beginning the transaction takes no lock: from here a wait that runs out is the save's.
         begun = true;
@@ -114,10 +161,12 @@ bool GravaParametrosAba(ParameterSaveHost &host)
             return false;
         }
         bool gravou = false;
-        if (!host.saveAllowed())
+        if (save && !host.saveAllowed())
             throw RunTimeError(ERRO_DADOS_USUARIO, QStringLiteral("Permissão Usuário"),
                                QStringLiteral("Usuário não Autorizado."));
-        if (page != ParameterPage::Bloqueios) {
+        if (!save) {
+            gravou = !loaded.writesNothing && host.runWrite(kind);
+        } else if (!loaded.writesNothing) {
             bool ok = host.runSaveRoutine(page, subPage, false);
             if (ok && pageHasTwoRoutines(page)) {
                 host.afterFirstRoutine(page);
@@ -133,15 +182,22 @@ bool GravaParametrosAba(ParameterSaveHost &host)
             if (loaded.kept())
                 host.keepLoadedRows(page, loaded);
             // The reset follows the commit: a commit that fails keeps what the user entered.
-            host.resetPageAfterSave(page, subPage);
+            if (save)
+                host.resetPageAfterSave(page, subPage);
+            else
+                host.afterWrite(kind);
             host.setBusy(false);
             busy = false;
-            MsgInformacao(QStringLiteral("Informações atualizadas com sucesso."));
+            const QString done = writeDone(kind);
+            if (!done.isEmpty())
+                MsgInformacao(done);
         } else {
             gConexao->rollbackTrans();
             host.setBusy(false);
             busy = false;
-            MsgTransacaoNaoEfetuada();
+            // The link box's routine said why itself.
+            if (kind == ParameterWrite::Save || kind == ParameterWrite::CashPairDelete)
+                MsgTransacaoNaoEfetuada();
         }
         RetiraAmpulheta();
         return gravou;

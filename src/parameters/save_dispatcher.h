@@ -23,6 +23,10 @@ constexpr int FechamentoCaixa = 10;
 constexpr int NaturezasMovimentacao = 11;
 } // namespace ParameterPage
 
+// The writes of the window, every one on the save road: a page's "Gravar", page 8's "Excluir",
+// and page 11's per-branch link box ticked ("Gravar Vínculo") or on its delete ("Excluir Vínculo").
+enum class ParameterWrite { Save, CashPairDelete, NatureLinkSave, NatureLinkDelete };
+
 // What the road needs of the window.
 class ParameterSaveHost {
 public:
@@ -57,7 +61,8 @@ public:
     // The rows the page's save writes, locked as the save's first statement, and what the page
     // was loaded from (its grid, its boxes): the rows the page shows and its save writes back,
     // read again under the locks and compared with the load. A page that writes only the values
-    // typed names only the rows to lock; nothing at all for a page whose save writes nothing.
+    // typed names only the rows to lock; a page whose save writes nothing says so
+    // (nothingWritten()). A page that names neither is refused (msgGravacaoSemRegistros).
     // Asked once the branch codes are set.
     virtual LoadedRows loadedRows(int page) const { return {}; }
     // After a committed save of such a page: its rows as the save left them, which the grid now
@@ -65,7 +70,17 @@ public:
     virtual void keepLoadedRows(int page, const LoadedRows &rows) {}
     // Shows `text` while the save waits for rows another session holds; an empty text ends it.
     virtual void showLockWait(const QString &text) {}
+    // A write other than "Gravar": the rows it writes (locked first, as a page's save locks its
+    // rows; nothing named refuses it), its routine inside the transaction (true when written) and
+    // the page's reset after its commit.
+    virtual LoadedRows writtenRows(ParameterWrite write) const { return {}; }
+    virtual bool runWrite(ParameterWrite write) { return false; }
+    virtual void afterWrite(ParameterWrite write) {}
 };
+
+// The refusal of a write that names no rows it writes: it would write with no lock and compare
+// nothing.
+QString msgGravacaoSemRegistros();
 
 // The refusal of a save whose page was not loaded.
 QString msgAbaNaoCarregada();
@@ -110,4 +125,7 @@ int parameterSaveLockWait();
 // another user wrote meanwhile is undone and ends with msgGravadoPorOutroUsuario; one whose wait
 // ran out is undone and ends with msgDadosEmUsoPorOutroUsuario; any other error takes the error
 // road (rolled back there).
-bool GravaParametrosAba(ParameterSaveHost &host);
+// Every write names what it writes (ParameterSaveHost::loadedRows, writtenRows): one that names
+// nothing is refused here, before its transaction, with msgGravacaoSemRegistros. `write` other than
+// Save runs the window's other writes on the same road, with their own question and message.
+bool GravaParametrosAba(ParameterSaveHost &host, ParameterWrite write = ParameterWrite::Save);

@@ -118,6 +118,7 @@ SupplierListResult ListaFornecedores(const QList<qint32> &types, bool withoutAcc
     for (qint32 type : types)
         codes << QString::number(type);
     LoadedRows rows;
+    Recordset before;
     if (listed && !toWorkbook)
         rows = listedAccountRows(kAccountTable,
                                  QStringLiteral("CD_FORN, TP_CNT_CTB, CD_CTB_CNT, CD_CTB_CNT_RED, %1").arg(kFlagColumn),
@@ -125,7 +126,7 @@ SupplierListResult ListaFornecedores(const QList<qint32> &types, bool withoutAcc
                                                 " WHERE PG_FORN.CD_EMP = %1 AND PG_FORN.CD_TP_FORN IN (%2))")
                                      .arg(gCdEmp)
                                      .arg(codes.join(QLatin1Char(','))),
-                                 QStringLiteral("CD_FORN, TP_CNT_CTB"));
+                                 QStringLiteral("CD_FORN, TP_CNT_CTB"), &before);
     Recordset rs;
     if (AbreRecordset(rs, QString(), QString(), QString(), QString(), false, false,
                       supplierListStatement(gCdEmp, types, withoutAccountOnly), false)) {
@@ -135,6 +136,10 @@ SupplierListResult ListaFornecedores(const QList<qint32> &types, bool withoutAcc
             result.workbook = writeSupplierWorkbook(rs, bar, now);
         } else {
             fillPartyGrid(rs, model, array, bar);
+            // Those without an account listed: the save stands for those (CD_FORN, the list's
+            // second field).
+            if (listed && withoutAccountOnly)
+                standForListed(rows, before, rs, 1);
             if (listed)
                 *listed = rows;
         }

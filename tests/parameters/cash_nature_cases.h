@@ -65,6 +65,15 @@ protected:
     {
         return rowsOf(QStringLiteral("SELECT CD_FILIAL, CD_DESP_REC, TP_LANC FROM PRC_FILIAL_GLB_DESP_REC_PARAM ORDER BY 1, 2, 3"));
     }
+    // Page 8's "Excluir" of the pair typed, on the save road as the window runs it.
+    bool deletePair(const QString &branch, const QString &item)
+    {
+        paramtest::ScriptedHost host;
+        host.page = ParameterPage::ContasCaixa;
+        host.written = [&](ParameterWrite) { return cashPairRow(branch, item); };
+        host.write = [&](ParameterWrite) { return ExcluiContaCaixaFilial(branch, item); };
+        return GravaParametrosAba(host, ParameterWrite::CashPairDelete);
+    }
     QString centreRows()
     {
         return rowsOf(QStringLiteral("SELECT CD_FILIAL, CD_DESP_REC, CD_CENTRO_CTB, CD_USU FROM PDV_VD_GLB_DESP_REC_CTB_CENTRO_CUSTO"
@@ -155,11 +164,11 @@ TEST_P(CashOnDatabase, SavedPairsListAndDelete)
 
     // A delete of a pair without a row commits all the same; "no" writes nothing.
     boxes.answerNext(MessageBoxAnswer::Yes);
-    EXPECT_TRUE(ExcluiContaCaixaFilial(QStringLiteral("5"), QStringLiteral("14")));
+    EXPECT_TRUE(deletePair(QStringLiteral("5"), QStringLiteral("14")));
     boxes.answerNext(MessageBoxAnswer::No);
-    EXPECT_FALSE(ExcluiContaCaixaFilial(QStringLiteral("5"), QStringLiteral("12")));
+    EXPECT_FALSE(deletePair(QStringLiteral("5"), QStringLiteral("12")));
     boxes.answerNext(MessageBoxAnswer::Yes);
-    EXPECT_TRUE(ExcluiContaCaixaFilial(QStringLiteral("005"), QStringLiteral("000012")));
+    EXPECT_TRUE(deletePair(QStringLiteral("005"), QStringLiteral("000012")));
     EXPECT_EQ(cashRows(), QStringLiteral("1|21|3;5|13|0"));
     EXPECT_FALSE(gConexao->inTransaction());
     EXPECT_TRUE(errorDialogs.isEmpty());
@@ -191,7 +200,7 @@ TEST_P(CashOnDatabase, HostileBoxTextsChangeNothing)
             EXPECT_TRUE(gSQL.isEmpty());
             errorDialogs.clear();
             boxes.answerNext(MessageBoxAnswer::Yes);
-            EXPECT_FALSE(ExcluiContaCaixaFilial(branch, item));
+            EXPECT_FALSE(deletePair(branch, item));
             EXPECT_EQ(errorDialogs.size(), 1);
             EXPECT_FALSE(gConexao->inTransaction());
             EXPECT_EQ(cashRows(), before);
@@ -603,6 +612,25 @@ TEST_P(NatureOnDatabase, LinkFrameSavesLoadsAndDeletes)
     EXPECT_EQ(GravaVinculoFilialNatureza(frame, page, 13, 0), -1);
     EXPECT_EQ(linkRows(), QString());
 
+    // The box's click on the save road, as the window runs it.
+    const NaturePage *shown = &page;
+    const auto clicaVinculoFilial = [&](NatureLinkFrame &f, const NaturePage &p, qint32 nature, int type) {
+        shown = &p;
+        const LinkClick click = linkClickWrite(f);
+        if (click == LinkClick::Nothing)
+            return;
+        const ParameterWrite write = click == LinkClick::Save ? ParameterWrite::NatureLinkSave : ParameterWrite::NatureLinkDelete;
+        paramtest::ScriptedHost host;
+        host.page = ParameterPage::NaturezasMovimentacao;
+        host.written = [&](ParameterWrite) { return natureLinkRows(nature, type, f.linkBranch); };
+        host.write = [&](ParameterWrite w) {
+            return w == ParameterWrite::NatureLinkDelete ? ExcluiVinculoFilialNatureza(f, nature, type)
+                                                         : GravaVinculoFilialNatureza(f, *shown, nature, type) != 0;
+        };
+        if (GravaParametrosAba(host, write) && write == ParameterWrite::NatureLinkDelete)
+            vinculoExcluido(f);
+    };
+
     // Ticked without a debit item: the message, nothing written.
     boxes.clear();
     frame.ticked = true;
@@ -812,7 +840,13 @@ TEST_P(CashOnDatabase, CashAccountsPageThroughItsControls)
     EXPECT_EQ(list.rows(), 3);
     EXPECT_EQ(page.TXT_FILIAL->text(), QString());
 
-    // The delete of the pair in the boxes.
+    // The delete of the pair in the boxes, on the same road.
+    page.writeRequested = [&](ParameterWrite write) {
+        host.written = [&](ParameterWrite) { return page.savedRows(); };
+        host.write = [&](ParameterWrite) { return page.deleteRoutine(); };
+        if (GravaParametrosAba(host, write))
+            page.resetAfterSave();
+    };
     page.TXT_FILIAL->setText(QStringLiteral("1"));
     page.TXT_CD_CNT->setText(QStringLiteral("21"));
     boxes.clear();

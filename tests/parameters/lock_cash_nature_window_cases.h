@@ -288,6 +288,56 @@ TEST_P(LockCashNatureWindow, CashAccountOfABranchIsSavedThroughTheWindow)
     EXPECT_TRUE(errors.isEmpty());
 }
 
+// The list of cash accounts drops its empty first line each time it is filled (on entering the
+// page, after a save or a delete): a double click on line 1 then fills the boxes with line 1,
+// the line under the pointer, never with the line below it.
+TEST_P(LockCashNatureWindow, ADoubleClickOnTheCashListTakesTheLineUnderThePointer)
+{
+    CTB_CONF *w = open();
+    showActive(w);
+    FlexGridModel &list = *w->MSHCNTPARAM->grid();
+    const auto doubleClickLineOne = [&] {
+        ASSERT_GE(list.rows(), 3) << "two lines at least";
+        ASSERT_NE(list.textMatrix(1, 0), list.textMatrix(2, 0));
+        doubleClickGridCell(w->MSHCNTPARAM, 1);
+        EXPECT_EQ(w->TXT_FILIAL->text(), list.textMatrix(1, 0));
+        EXPECT_EQ(w->TXT_CD_CNT->text(), list.textMatrix(1, 3).rightJustified(6, QLatin1Char('0')));
+        // The row the list reads as current is the line it shows as current.
+        EXPECT_EQ(w->MSHCNTPARAM->currentIndex().row() + 1, list.row());
+    };
+    struct Step {
+        const char *name;
+        std::function<void()> run;
+    };
+    const QList<Step> steps{
+        {"EnteringThePage", [&] { showTabOf(w->TXT_FILIAL); }},
+        {"AfterAnotherPage",
+         [&] {
+             showTabOf(w->CmdListarDoacao);
+             showTabOf(w->TXT_FILIAL);
+         }},
+        {"AfterASave",
+         [&] {
+             boxes.clear();
+             QTest::mouseClick(w->cmd_Gravar_param_contas, Qt::LeftButton);
+             ASSERT_EQ(boxes.texts().value(boxes.texts().size() - 1), QStringLiteral("Informações atualizadas com sucesso."));
+         }},
+        {"AfterLeavingAgain",
+         [&] {
+             showTabOf(w->CmdListarDoacao);
+             showTabOf(w->TXT_FILIAL);
+         }},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.run();
+        ASSERT_FALSE(HasFatalFailure());
+        doubleClickLineOne();
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    EXPECT_TRUE(errors.isEmpty());
+}
+
 TEST_P(LockCashNatureWindow, CashClosingItemsOfABranchGetTheirCostCentres)
 {
     CTB_CONF *w = open();

@@ -64,16 +64,39 @@ public:
     // The rows the page's grid was loaded from (page 1: the rows of the branch loaded; the lock
     // condition names the branches of the save), and what the save kept of them after it.
     LoadedRows loaded;
-    LoadedRows loadedRows(int) const override
+    // What the page's save names when no load was kept (not set: page 7 names that it writes
+    // nothing, any other page the branch rows of the save, which page 1's routines write).
+    std::function<LoadedRows()> named;
+    LoadedRows loadedRows(int p) const override
     {
-        if (!loaded.kept())
-            return {};
+        if (named)
+            return named();
+        if (!loaded.kept()) {
+            if (p == ParameterPage::Bloqueios)
+                return nothingWritten();
+            return rowsToLock(QStringLiteral("PRC_FILIAL_CNT_CTB"), branchAccountsLockCondition(codes));
+        }
         LoadedRows rows = loaded;
         if (rows.lockCondition.isEmpty())
             rows.lockCondition = branchAccountsLockCondition(codes);
         return rows;
     }
     void keepLoadedRows(int, const LoadedRows &rows) override { loaded.fingerprint = rows.fingerprint; }
+
+    // The window's other writes (page 8's "Excluir", page 11's link box): their rows, routine and
+    // reset, each call noted.
+    std::function<LoadedRows(ParameterWrite)> written = [](ParameterWrite) { return LoadedRows(); };
+    std::function<bool(ParameterWrite)> write = [](ParameterWrite) { return true; };
+    LoadedRows writtenRows(ParameterWrite w) const override { return written(w); }
+    bool runWrite(ParameterWrite w) override
+    {
+        calls << QStringLiteral("write %1").arg(int(w));
+        return write(w);
+    }
+    void afterWrite(ParameterWrite w) override
+    {
+        calls << QStringLiteral("after write %1 %2").arg(int(w)).arg(gConexao->inTransaction() ? "in" : "after");
+    }
 
     // The notices of a wait, in order; `onLockWait` runs at each (meanwhile the save waits).
     QStringList lockWaitTexts;

@@ -33,6 +33,9 @@ public:
     bool runSaveRoutine(int, int subPage, bool) override { return mPage.runSaveRoutine(subPage); }
     void resetPageAfterSave(int, int subPage) override { mPage.resetAfterSave(subPage); }
     void setBusy(bool busy) override { mPage.setEnabled(!busy); }
+    // What the page's save writes, as the window hands it to the road.
+    LoadedRows loadedRows(int) const override { return mPage.savedRows(); }
+    void keepLoadedRows(int, const LoadedRows &rows) override { mPage.keepSavedRows(rows); }
 
 private:
     Page &mPage;

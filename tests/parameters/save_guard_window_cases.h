@@ -21,6 +21,8 @@
 #include "platform/ui/data_combo.h"
 
 #include <QElapsedTimer>
+#include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QTabWidget>
@@ -76,7 +78,7 @@ protected:
     }
 
     // Presses the save button and answers yes to every question.
-    void press(QPushButton *save)
+    void press(QAbstractButton *save)
     {
         boxes.clear();
         errors.clear();
@@ -352,17 +354,21 @@ TEST_P(SaveGuardWindow, ASaveThatWaitsForAnotherClerkSaysSoAndThenKeepsHisRows)
     QTimer look;
     look.setInterval(20);
     QObject::connect(&look, &QTimer::timeout, [&] {
-        if (other.holding() && w->windowTitle().contains(notice)) {
-            captions << w->windowTitle();
-            other.commit();
+        if (other.holding() && w->LBL_STATUS->isVisible() && w->LBL_STATUS->text() == notice) {
+            // Whole: the line is as wide as the window and wraps what does not fit.
+            if (w->LBL_STATUS->width() >= w->width() - 2 && w->LBL_STATUS->wordWrap()) {
+                captions << w->LBL_STATUS->text();
+                other.commit();
+            }
         }
     });
     look.start();
     press(w->CMD_GRAVAR_FILIAIS);
     look.stop();
     EXPECT_FALSE(other.holding()) << "the window never said that it waited";
-    EXPECT_EQ(captions, QStringList{caption + QStringLiteral(" - ") + notice});
+    EXPECT_EQ(captions, QStringList{notice});
     EXPECT_EQ(w->windowTitle(), caption);
+    EXPECT_FALSE(w->LBL_STATUS->isVisible());
     EXPECT_EQ(boxes.texts(), (QStringList{kAsk, msgAlteradoPorOutroUsuario()}));
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_TRUE(branchTable(1).startsWith(QStringLiteral("0|9.9.9|"))) << qPrintable(branchTable(1));
@@ -381,7 +387,7 @@ struct PageOfTwoClerks {
     std::function<void(CTB_CONF *)> load;
     std::function<QStringList(CTB_CONF *)> other;
     QString watched;
-    std::function<QPushButton *(CTB_CONF *)> save;
+    std::function<QAbstractButton *(CTB_CONF *)> save;
     bool compared = true;
 };
 
@@ -532,6 +538,17 @@ protected:
              },
              QStringLiteral("SELECT CD_FILIAL, CD_DESP_REC, TP_LANC FROM PRC_FILIAL_GLB_DESP_REC_PARAM ORDER BY 1, 2, 3"),
              [](CTB_CONF *w) { return w->cmd_Gravar_param_contas; }, false},
+            {"CashAccountPairDelete",
+             [](CTB_CONF *w) {
+                 typeInto(w->TXT_FILIAL, QStringLiteral("5"));
+                 typeInto(w->TXT_CD_CNT, QStringLiteral("11"));
+             },
+             [](CTB_CONF *) {
+                 return QStringList{QStringLiteral("UPDATE PRC_FILIAL_GLB_DESP_REC_PARAM SET TP_LANC = 0 WHERE CD_EMP = 1"
+                                                   " AND CD_FILIAL = 5 AND CD_DESP_REC = 11 AND TP_LANC = 0")};
+             },
+             QStringLiteral("SELECT CD_FILIAL, CD_DESP_REC, TP_LANC FROM PRC_FILIAL_GLB_DESP_REC_PARAM ORDER BY 1, 2, 3"),
+             [](CTB_CONF *w) { return w->cmd_excluir_param_contas; }, false},
             {"SuppliersByType",
              [](CTB_CONF *w) {
                  SupplierAccountsPage *page = w->pageFornecedores;
@@ -644,11 +661,13 @@ void SaveGuardPages::waitOnEveryPage(bool otherEnds)
         other->hold(page.other(w));
         const QString notice = msgAguardandoOutroUsuario(parameterSaveLockWait());
         QStringList captions;
+        QStringList titles;
         QTimer look;
         look.setInterval(20);
         QObject::connect(&look, &QTimer::timeout, [&] {
-            if (other->holding() && w->windowTitle().contains(notice)) {
-                captions << w->windowTitle();
+            titles << w->windowTitle();
+            if (other->holding() && w->LBL_STATUS->isVisible() && w->LBL_STATUS->text() == notice) {
+                captions << w->LBL_STATUS->text();
                 if (otherEnds)
                     other->commit();
             }
@@ -659,8 +678,11 @@ void SaveGuardPages::waitOnEveryPage(bool otherEnds)
         const QString said = pressed(page, w);
         const qint64 took = clock.elapsed();
         look.stop();
-        EXPECT_EQ(captions.value(0), caption + QStringLiteral(" - ") + notice) << "the window never said that it waited";
+        // Said whole on the window's own line, the title bar left as it is.
+        EXPECT_EQ(captions.value(0), notice) << "the window never said that it waited";
+        EXPECT_EQ(titles.filter(caption).size(), titles.size());
         EXPECT_EQ(w->windowTitle(), caption);
+        EXPECT_FALSE(w->LBL_STATUS->isVisible());
         EXPECT_TRUE(errors.isEmpty());
         EXPECT_FALSE(gConexao->inTransaction());
         EXPECT_FALSE(w->busy());
@@ -675,6 +697,113 @@ void SaveGuardPages::waitOnEveryPage(bool otherEnds)
         }
     }
     setParameterSaveLockWait(previousBound);
+}
+
+// A list of those without an account stands for the rows it shows: another clerk's change of a
+// row it does not show since the list refuses nothing; his account given to a row it shows is
+// kept, the save refused.
+struct ListWithoutAccount {
+    const char *name;
+    std::function<QCheckBox *(CTB_CONF *)> filter;
+    std::function<void(CTB_CONF *)> list;  // the list, and an account applied to its rows
+    std::function<GridArray &(CTB_CONF *)> array;
+    // The other clerk's statements: the row of `code` without an account, with `account`.
+    std::function<QStringList(const QString &code)> noAccount;
+    std::function<QStringList(const QString &code, const QString &account)> withAccount;
+    QString accountOf;  // SELECT of the row's account, %1 the code
+    std::function<QPushButton *(CTB_CONF *)> save;
+};
+
+TEST_P(SaveGuardPages, AListOfThoseWithoutAnAccountComparesTheRowsItShows)
+{
+    const QList<ListWithoutAccount> lists{
+        {"Agreements", [](CTB_CONF *w) { return w->CHK_ConvSemConta; },
+         [](CTB_CONF *w) {
+             showTabOf(w->CMD_LISTAR_CONV);
+             clickButton(w->CMD_LISTAR_CONV);
+             applyToAll(w->TxtNrCntRedConv, w->TxtNrCntConv, w->CmdReplicaConta);
+         },
+         [](CTB_CONF *w) -> GridArray & { return w->mArrConvenios; },
+         [](const QString &code) {
+             return QStringList{QStringLiteral("UPDATE RC_CLI_CONV SET CD_CTB_CNT = NULL, CD_CTB_CNT_RED = NULL"
+                                               " WHERE CD_EMP = 1 AND CD_CONV = %1")
+                                    .arg(code)};
+         },
+         [](const QString &code, const QString &account) {
+             return QStringList{QStringLiteral("UPDATE RC_CLI_CONV SET CD_CTB_CNT = '%2', CD_CTB_CNT_RED = %2"
+                                               " WHERE CD_EMP = 1 AND CD_CONV = %1")
+                                    .arg(code, account)};
+         },
+         QStringLiteral("SELECT CD_CTB_CNT, CD_CTB_CNT_RED FROM RC_CLI_CONV WHERE CD_EMP = 1 AND CD_CONV = %1"),
+         [](CTB_CONF *w) { return w->CMD_GRAVAR_CONV; }},
+        {"ClientsByType", [](CTB_CONF *w) { return w->pageClientes->ChkClientesSemConta; },
+         [](CTB_CONF *w) {
+             ClientAccountsPage *page = w->pageClientes;
+             showTabOf(page->CmdListarClientes);
+             clickButton(page->CmdListarClientes);
+             applyToAll(page->TXT_NR_CNT_RED_CLIENTE, page->TXT_NR_CNT_CLIENTE, page->CmdCntClienteAplicar);
+         },
+         [](CTB_CONF *w) -> GridArray & { return w->mArrClientes; },
+         [](const QString &code) {
+             return QStringList{QStringLiteral("DELETE FROM RC_CLI_CNT_CTB WHERE CD_EMP = 1 AND CD_CLI = %1 AND TP_CNT_CTB = 0")
+                                    .arg(code)};
+         },
+         [](const QString &code, const QString &account) {
+             return QStringList{QStringLiteral("DELETE FROM RC_CLI_CNT_CTB WHERE CD_EMP = 1 AND CD_CLI = %1 AND TP_CNT_CTB = 0")
+                                    .arg(code),
+                                QStringLiteral("INSERT INTO RC_CLI_CNT_CTB (CD_EMP, CD_CLI, TP_CNT_CTB, CD_CTB_CNT, CD_CTB_CNT_RED)"
+                                               " VALUES (1, %1, 0, '%2', %2)")
+                                    .arg(code, account)};
+         },
+         QStringLiteral("SELECT CD_CTB_CNT, CD_CTB_CNT_RED FROM RC_CLI_CNT_CTB WHERE CD_EMP = 1 AND CD_CLI = %1"
+                        " AND TP_CNT_CTB = 0"),
+         [](CTB_CONF *w) { return w->pageClientes->CmdGravarClientes; }},
+    };
+    for (const ListWithoutAccount &l : lists) {
+        SCOPED_TRACE(l.name);
+        CTB_CONF *w = open();
+        showActive(w);
+        // Every row listed first: of two of them, one is left without an account, one given one.
+        if (l.filter(w)->isChecked())
+            clickButton(l.filter(w));
+        l.list(w);
+        ASSERT_FALSE(HasFatalFailure());
+        const QStringList all = listedCodes(l.array(w)).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        ASSERT_GE(all.size(), 2);
+        const QString shown = all.value(0);
+        const QString hidden = all.value(1);
+        OtherClerk clerk(gConexao->target(), otherClerkSearchPath());
+        clerk.save(l.noAccount(shown) + l.withAccount(hidden, QStringLiteral("11")));
+        clickButton(l.filter(w));
+        ASSERT_TRUE(l.filter(w)->isChecked());
+        const auto listWithoutAccount = [&] {
+            l.list(w);
+            ASSERT_FALSE(HasFatalFailure());
+            const QStringList listed = listedCodes(l.array(w)).split(QLatin1Char(','), Qt::SkipEmptyParts);
+            ASSERT_TRUE(listed.contains(shown)) << qPrintable(listed.join(QLatin1Char(',')));
+            ASSERT_FALSE(listed.contains(hidden));
+        };
+        listWithoutAccount();
+        ASSERT_FALSE(HasFatalFailure());
+
+        // The other clerk changes the account of a row the list does not show: the save goes on.
+        clerk.save(l.withAccount(hidden, QStringLiteral("22")));
+        press(l.save(w));
+        EXPECT_EQ(boxes.texts().value(boxes.texts().size() - 1), kDone);
+        EXPECT_EQ(rowsOf(l.accountOf.arg(hidden)), QStringLiteral("22|22"));
+        EXPECT_TRUE(errors.isEmpty());
+
+        // Without an account again and listed, the row shown is given one by the other clerk:
+        // the save keeps it and says so.
+        clerk.save(l.noAccount(shown));
+        listWithoutAccount();
+        ASSERT_FALSE(HasFatalFailure());
+        clerk.save(l.withAccount(shown, QStringLiteral("33")));
+        press(l.save(w));
+        EXPECT_EQ(boxes.texts().value(boxes.texts().size() - 1), msgAlteradoPorOutroUsuario());
+        EXPECT_EQ(rowsOf(l.accountOf.arg(shown)), QStringLiteral("33|33"));
+        EXPECT_TRUE(errors.isEmpty());
+    }
 }
 
 TEST_P(SaveGuardPages, EveryPageSaysThatItWaitsForAnotherClerkAndThenKeepsHisRows)

@@ -119,6 +119,80 @@ TEST_P(SaveRoadOnDatabase, EveryAnswerAndOutcomeAsATable)
     }
 }
 
+// Every write of the window on the road: one that names no rows it writes is refused before its
+// transaction, whatever the page or the button (nothing runs, nothing is written, the window is
+// free again); one that names them runs, its page reset after the commit, with its own question
+// and message.
+struct NamedWriteCase {
+    const char *name;
+    ParameterWrite write;
+    int page;
+    bool named;
+    QStringList boxes;
+    QStringList calls;
+};
+
+TEST_P(SaveRoadOnDatabase, EveryWriteNamesItsRowsOrIsRefusedBeforeItsTransaction)
+{
+    const QString refused = msgGravacaoSemRegistros();
+    const QString askDelete = QStringLiteral("Deseja excluir o registro Atual?");
+    const QString askLinkDelete = QStringLiteral("Deseja excluir Esse vínculo?");
+    const QString linkDone = QStringLiteral("Vinculo Gravado com sucesso.");
+    const auto write = [](ParameterWrite w) { return QStringLiteral("write %1").arg(int(w)); };
+    const auto after = [](ParameterWrite w) { return QStringLiteral("after write %1 after").arg(int(w)); };
+    QList<NamedWriteCase> cases;
+    for (int page = ParameterPage::EntidadesDoacao; page <= ParameterPage::NaturezasMovimentacao; ++page)
+        cases << NamedWriteCase{"SaveOfAPageNamingNothing", ParameterWrite::Save, page, false, {kAsk, refused},
+                                {"events before"}};
+    cases << NamedWriteCase{"CashPairDeleteNamingNothing", ParameterWrite::CashPairDelete, ParameterPage::ContasCaixa,
+                            false, {askDelete, refused}, {"events before"}}
+          << NamedWriteCase{"NatureLinkSaveNamingNothing", ParameterWrite::NatureLinkSave,
+                            ParameterPage::NaturezasMovimentacao, false, {refused}, {"events before"}}
+          << NamedWriteCase{"NatureLinkDeleteNamingNothing", ParameterWrite::NatureLinkDelete,
+                            ParameterPage::NaturezasMovimentacao, false, {askLinkDelete, refused}, {"events before"}}
+          << NamedWriteCase{"CashPairDelete", ParameterWrite::CashPairDelete, ParameterPage::ContasCaixa, true,
+                            {askDelete, kDone},
+                            {"events before", write(ParameterWrite::CashPairDelete), after(ParameterWrite::CashPairDelete)}}
+          << NamedWriteCase{"NatureLinkSave", ParameterWrite::NatureLinkSave, ParameterPage::NaturezasMovimentacao, true,
+                            {linkDone},
+                            {"events before", write(ParameterWrite::NatureLinkSave), after(ParameterWrite::NatureLinkSave)}}
+          << NamedWriteCase{"NatureLinkDelete", ParameterWrite::NatureLinkDelete, ParameterPage::NaturezasMovimentacao,
+                            true, {askLinkDelete},
+                            {"events before", write(ParameterWrite::NatureLinkDelete),
+                             after(ParameterWrite::NatureLinkDelete)}};
+    int index = 0;
+    for (const NamedWriteCase &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 (page %2)").arg(QString::fromLatin1(c.name)).arg(c.page).toStdString());
+        ++index;
+        boxes.clear();
+        errorDialogs.clear();
+        ScriptedHost host;
+        host.page = c.page;
+        const LoadedRows rows =
+            c.named ? rowsToLock(QStringLiteral("PRC_FILIAL_CNT_CTB"), QStringLiteral("CD_EMP = 1 AND CD_FILIAL = 50"))
+                    : LoadedRows();
+        host.named = [rows] { return rows; };
+        host.written = [rows](ParameterWrite) { return rows; };
+        // Every routine writes a row of its own, so the table shows what was committed.
+        const auto writeRow = [&, index] {
+            exec(QStringLiteral("INSERT INTO PRC_FILIAL_CNT_CTB VALUES (1, 50, %1, 'X', 1, NULL)").arg(index));
+            return true;
+        };
+        host.routine = [&](bool second) { return second || writeRow(); };
+        host.write = [&](ParameterWrite) { return writeRow(); };
+        EXPECT_EQ(GravaParametrosAba(host, c.write), c.named);
+        EXPECT_EQ(boxes.texts(), c.boxes);
+        EXPECT_EQ(host.calls, c.calls);
+        EXPECT_TRUE(errorDialogs.isEmpty());
+        EXPECT_EQ(rowsOf(QStringLiteral("SELECT COUNT(*) FROM PRC_FILIAL_CNT_CTB WHERE CD_FILIAL = 50 AND TP_CNT_CTB = %1")
+                             .arg(index)),
+                  c.named ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_FALSE(host.busy);
+        EXPECT_FALSE(hourglassShown());
+        EXPECT_FALSE(gConexao->inTransaction());
+    }
+}
+
 TEST_P(SaveRoadOnDatabase, ALostLinkAtTheCommitKeepsThePageAndWritesNothing)
 {
     ScriptedHost host;

@@ -877,10 +877,17 @@ void FlexGridModel::removeItem(int index)
     compactIfWasteful();
     if (notify)
         endRemoveRows();
-    if (mRow >= rows()) {
+    // The current row stays on the line it was on: a row above it gone, it moves up with its line;
+    // itself gone, the line below takes its place. A view's current cell, which its selection
+    // model moved during the removal (to the line below, as it was numbered before the removal),
+    // is set back on that row: the row read and the line highlighted are one.
+    const int before = mRow;
+    if (mRow > index)
+        --mRow;
+    if (mRow >= rows())
         mRow = rows() - 1;
+    if (mRow != before || notify)
         Q_EMIT currentCellChanged(mRow, mCol);
-    }
 }
 
 // ---- columns -------------------------------------------------------------------------------

@@ -235,6 +235,46 @@ TEST(FlexGrid, ViewHidesZeroWidthColumnsAndFollowsTheCurrentCell)
     EXPECT_EQ(grid.col(), 0);
 }
 
+// A row removed from a list the clerk has clicked in: the row the grid reads as current and the
+// line the view shows as current stay one, whichever row goes (the list's empty first line, as a
+// list filler drops it, the current line itself, a line above or below it).
+TEST(FlexGrid, ARemovedRowNeverLeavesTheCurrentRowAndTheViewsApart)
+{
+    struct Case {
+        const char *name;
+        int clicked;  // the data row clicked first
+        int removed;
+        QString currentText;  // the current line's first cell after the removal
+    };
+    const QList<Case> cases{
+        {"TheCurrentLine", 1, 1, QStringLiteral("b")},
+        {"ALineAboveTheCurrent", 3, 1, QStringLiteral("c")},
+        {"ALineBelowTheCurrent", 2, 3, QStringLiteral("b")},
+        {"TheCurrentLastLine", 4, 4, QStringLiteral("c")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FlexGrid view;
+        FlexGridModel &grid = *view.grid();
+        grid.setCols(2);
+        grid.setRows(2);
+        for (const char *text : {"a", "b", "c", "d"})
+            grid.addItem(QString::fromLatin1(text) + QStringLiteral("\tx"));
+        grid.removeItem(1);  // the empty first line
+        view.resize(300, 200);
+        view.show();
+        const QRect cell = view.visualRect(grid.index(c.clicked - 1, 0));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, cell.center());
+        ASSERT_EQ(grid.row(), c.clicked);
+
+        grid.removeItem(c.removed);
+        ASSERT_TRUE(view.currentIndex().isValid());
+        EXPECT_EQ(view.currentIndex().row() + 1, grid.row());
+        EXPECT_EQ(grid.textMatrix(grid.row(), 0), c.currentText);
+        EXPECT_EQ(view.currentIndex().data().toString(), c.currentText);
+    }
+}
+
 // The rows live in blocks shared by the whole grid: rewritten and removed rows leave waste that
 // is compacted away, rows move in the row table. Random edits are checked against a plain matrix
 // of texts and colours after every step that can move or compact the rows.
