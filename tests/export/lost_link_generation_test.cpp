@@ -406,11 +406,14 @@ TEST_P(GenerationLostLink, AFileMovedAtAnyCommitOfTheGenerationIsToldAndListsNoK
     struct Move {
         const char *name;
         std::function<bool()> move;
+        // Whether the failed generation's box tells it: with another file at the path the
+        // connection is opened on it again, so that no reopen's dialog tells it instead.
+        bool toldByTheGeneration;
     };
     const QList<Move> moves{
-        {"RenamedAway", [&] { return QFile::rename(file, aside); }},
-        {"ReplacedByACopy", [&] { return QFile::rename(file, aside) && QFile::copy(aside, file); }},
-        {"Deleted", [&] { return QFile::remove(file); }},
+        {"RenamedAway", [&] { return QFile::rename(file, aside); }, false},
+        {"ReplacedByACopy", [&] { return QFile::rename(file, aside) && QFile::copy(aside, file); }, true},
+        {"Deleted", [&] { return QFile::remove(file); }, false},
     };
     for (const Move &m : moves) {
         for (int at = 1; at <= commits; ++at) {
@@ -434,8 +437,12 @@ TEST_P(GenerationLostLink, AFileMovedAtAnyCommitOfTheGenerationIsToldAndListsNoK
                 told << error.explanation;
             ASSERT_EQ(told.size(), 1) << qPrintable(told.join('|'));
             EXPECT_TRUE(told.first().contains(file)) << qPrintable(told.first());
-            if (!boxes.texts().isEmpty()) {
+            if (m.toldByTheGeneration) {
+                ASSERT_EQ(boxes.texts().size(), 1) << qPrintable(told.join('|'));
                 EXPECT_TRUE(told.first().startsWith(msgGeracaoNaoRealizada())) << qPrintable(told.first());
+                EXPECT_TRUE(told.first().contains(msgArquivoDadosSubstituido(file) + QLatin1Char(' ') + msgGereNovamente())
+                            || told.first().contains(msgGravacaoForaDoArquivoDados(file)))
+                    << qPrintable(told.first());
             }
             EXPECT_EQ(w->LstMovimento->listCount(), 0);
             EXPECT_FALSE(w->CmdRealizarPesquisa->isEnabled());
