@@ -237,17 +237,21 @@ bool openOnRoad(Recordset &rs, bool semTimeout, const Statement &statement, cons
                 if (connection.inTransaction())
                     throw;
                 // The link to the server was lost: reopen it and report no row, without a message.
-                // Should the server not answer yet, the next statement tries again.
-                connection.closeAfterFailure();
-                ConectaBanco(connection);
-                gLastOpenFailed = true;  // after the reopen, whose own reads run through here
-                // A reopen that failed told the clerk (its error dialog, in this action or an
-                // earlier step of it): nothing of the read is left to tell.
-                if (connection.isOpen())
-                    gUnshownOpenError = error;
-                else
-                    gUnshownOpenError.reset();
-                return false;
+                // Should the server not answer yet, the next statement tries again. A database
+                // file found replaced or damaged is no such loss: it is said once, by this
+                // failure, and goes to the error road below.
+                if (!isDatabaseFileFault(error, connection.target().database)) {
+                    connection.closeAfterFailure();
+                    ConectaBanco(connection);
+                    gLastOpenFailed = true; // after the reopen, whose own reads run through here
+                    // A reopen that failed told the clerk (its error dialog, in this action or an
+                    // earlier step of it): nothing of the read is left to tell.
+                    if (connection.isOpen())
+                        gUnshownOpenError = error;
+                    else
+                        gUnshownOpenError.reset();
+                    return false;
+                }
             }
             // A read that another program's or session's lock refused may succeed once the lock
             // is gone: the clerk may repeat it. Every read of the action meets the same lock, so

@@ -64,7 +64,15 @@ GenerationRun runGenerationCall(DbConnection *connection, const GenerationCall &
         // again.
         began.require(*connection, msgGereNovamente());
         connection->setCommandTimeout(0);
-        connection->execute(call.commandText, arguments);
+        try {
+            connection->execute(call.commandText, arguments);
+        } catch (const RunTimeError &error) {
+            // What the procedure committed went into the file the connection held, no longer at
+            // the path: told as a generation begun on a file that was then replaced.
+            if (isDatabaseFileFault(error, connection->target().database))
+                began.require(*connection, msgGereNovamente());
+            throw;
+        }
         began.require(*connection, msgGereNovamente());
         run.ran = true;
     } catch (const RunTimeError &error) {

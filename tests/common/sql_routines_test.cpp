@@ -1,6 +1,7 @@
 // Statement texts of the SQL routines, and their behaviour on SQLite (the same behaviour tests
 // run on PostgreSQL in the postgres test program).
 #include "routines_fixture.h"
+#include "platform/db/provider.h"
 
 namespace {
 INSTANTIATE_TEST_SUITE_P(OnSqlite, RoutinesOnDatabase, ::testing::Values(TestBackend::Sqlite), testBackendName);
@@ -43,4 +44,57 @@ TEST(SqlRoutineTexts, AreBuiltAsTheSystemWritesThem)
         EXPECT_EQ(c.built.toStdString(), c.expected.toStdString()) << c.name;
     EXPECT_THROW(SqlText::inclui("T", abc, {"1", "2"}), RunTimeError);
 }
+} // namespace
+
+namespace {
+
+// A read that finds the database file replaced under the connection, or damaged (another file's
+// bytes written over it in place), is no lost link to reopen without a word: the one error dialog
+// names the file and says what happened to it, and the read finds no row. A replaced file is
+// then opened by the next read, which reads it without another word.
+TEST_P(RoutinesOnDatabase, AReadOfAFileReplacedOrDamagedIsToldNotReopenedSilently)
+{
+    const QString file = gConexao->target().database;
+    gConexao->execute(QStringLiteral("INSERT INTO T (A) VALUES (1)"));
+    struct Case {
+        const char *name;
+        std::function<bool()> harm;
+        QString told;
+        bool readsAfter;
+    };
+    const QString aside = file + QStringLiteral(".aside");
+    const QList<Case> cases{
+        {"Replaced", [&] { return QFile::rename(file, aside) && QFile::copy(aside, file); },
+         msgArquivoDadosSubstituido(file), true},
+        {"OverwrittenInPlace",
+         [&] {
+             // Page 1 kept with its change counter moved on; the table's pages overwritten.
+             QFile f(file);
+             if (!f.open(QIODevice::ReadWrite))
+                 return false;
+             QByteArray bytes = f.readAll();
+             const int pageSize = (quint8(bytes[16]) << 8) | quint8(bytes[17]);
+             bytes[27] = char(quint8(bytes[27]) + 1);
+             for (qsizetype i = pageSize; i < bytes.size(); ++i)
+                 bytes[i] = char(0xA5);
+             return f.seek(0) && f.write(bytes) == bytes.size();
+         },
+         msgArquivoDadosDanificado(file), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.harm());
+        shown.clear();
+        Recordset rs;
+        EXPECT_FALSE(AbreRecordset(rs, "T", "A", QString(), QString(), false, false, QString(), false));
+        EXPECT_TRUE(lastRecordsetOpenFailed());
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown.first().explanation.contains(c.told)) << qPrintable(shown.first().explanation);
+        if (c.readsAfter) {
+            EXPECT_TRUE(AbreRecordset(rs, "T", "A", QString(), QString(), false, false, QString(), false));
+            EXPECT_EQ(shown.size(), 1);
+        }
+    }
+}
+
 } // namespace

@@ -5,10 +5,13 @@
 #include "platform/core/run_time_error.h"
 #include "writers_test_support.h"
 
+#include "db_test_support.h"
 #include "immutable_file.h"
+#include "platform/db/database_file_identity.h"
 #include "platform/db/provider.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTimer>
 
@@ -155,6 +158,63 @@ TEST_F(ExportLock, ADatabaseFileThatRefusesWritesIsNamedWithItsCause)
     EXPECT_TRUE(bloqueiaMovimentoExportado(QStringList{"1", "2"}, QStringLiteral("31/03/2026")));
     EXPECT_TRUE(boxes.shown().isEmpty()) << qPrintable(boxes.texts().join('|'));
     EXPECT_EQ(locks(), QStringLiteral("1|1|2026-03-31|N|3|%1;1|2|2026-03-31|N|3|%1").arg(today()));
+}
+
+// The database file moved away, replaced or deleted at the moment the lock commits: its rows went
+// into the file the connection held. The export's file stands, but the one box says the movement
+// was NOT locked and names the database file ("bloqueado" is never said); once the file is back,
+// the next export locks in it.
+TEST_F(ExportLock, AFileMovedAtTheCommitIsNeverSaidLocked)
+{
+    const QString file = db.path();
+    const QString aside = file + QStringLiteral(".aside");
+    const QString kept = file + QStringLiteral(".kept");
+    struct Move {
+        const char *name;
+        std::function<bool()> move;
+        int rowsAside; // lock rows in the file moved away (-1: none is left)
+        int rowsAtThePath;
+    };
+    const QList<Move> moves{
+        {"RenamedAway", [&] { return QFile::rename(file, aside); }, 2, -1},
+        {"ReplacedByACopy", [&] { return QFile::rename(file, aside) && QFile::copy(aside, file); }, 2, 0},
+        {"Deleted", [&] { return QFile::remove(file); }, -1, -1},
+    };
+    const auto locksIn = [](const QString &path) {
+        if (!QFile::exists(path))
+            return -1;
+        DbConnection look;
+        look.open(dbtest::sqliteTarget(path));
+        return look.openRecordset(QStringLiteral("SELECT COUNT(*) FROM CTB_CONTROLE_EXPORTACAO")).value(0).toInt();
+    };
+    for (const Move &m : moves) {
+        SCOPED_TRACE(m.name);
+        ASSERT_TRUE(QFile::copy(file, kept));
+        bool moved = false;
+        setBeforeMainFileCommit([&] {
+            if (!moved)
+                moved = m.move();
+        });
+        boxes.clear();
+        EXPECT_EQ(bloqueiaMovimentoDoArquivo(QStringList{"1", "2"}, QStringLiteral("31/03/2026"), [] { return true; }),
+                  FileLock::NotLocked);
+        setBeforeMainFileCommit({});
+        ASSERT_TRUE(moved);
+        EXPECT_EQ(boxes.texts(), QStringList{msgMovimentoNaoBloqueado(msgGravacaoForaDoArquivoDados(file))});
+        EXPECT_EQ(locksIn(aside), m.rowsAside);
+        EXPECT_EQ(locksIn(file), m.rowsAtThePath);
+        EXPECT_FALSE(gConexao->inTransaction());
+
+        QFile::remove(file);
+        QFile::remove(aside);
+        ASSERT_TRUE(QFile::rename(kept, file));
+        boxes.clear();
+        EXPECT_EQ(bloqueiaMovimentoDoArquivo(QStringList{"1", "2"}, QStringLiteral("31/03/2026"), [] { return true; }),
+                  FileLock::Locked);
+        EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+        EXPECT_EQ(locksIn(file), 2);
+        db.exec({"DELETE FROM CTB_CONTROLE_EXPORTACAO"});
+    }
 }
 
 TEST_F(ExportLock, OnlyDigitsReachTheStatementAndEmptyWritesNothing)

@@ -3,6 +3,7 @@
 
 #include "export/generation_statements.h"
 #include "export/export_dispatch.h"
+#include "platform/db/database_file_identity.h"
 #include "platform/db/procedure_registry.h"
 #include "platform/db/provider.h"
 #include "platform/system/paths.h"
@@ -381,3 +382,80 @@ TEST_P(GenerationLostLink, ADatabaseFileAnotherProgramHoldsIsSaidOnceAndTheNextG
     expectQuietGeneration(w);
 }
 
+
+// The database file moved away, replaced or deleted at the moment one of the generation's writes
+// commits (the procedure's, the stamp of the period's rows), each of them in turn: what that
+// write committed went into the file the connection held, not into the one at the path. The press
+// ends with one message that names the file (the failed generation's box; with no file left at the
+// path, the error dialog of the connection that cannot be opened again on it), never with a kinds
+// list (nor an empty one without a word). With the file put back, the next "Gerar" generates.
+TEST_P(GenerationLostLink, AFileMovedAtAnyCommitOfTheGenerationIsToldAndListsNoKinds)
+{
+    CTB_EXP_LANCTO_CONT *w = openForMarch();
+    ASSERT_NE(w, nullptr);
+    const QString file = gConexao->target().database;
+    const QString aside = file + QStringLiteral(".original");
+    const QString kept = file + QStringLiteral(".guardado");
+    // The writes of one generation into the file.
+    int commits = 0;
+    setBeforeMainFileCommit([&] { ++commits; });
+    expectQuietGeneration(w);
+    setBeforeMainFileCommit({});
+    ASSERT_GE(commits, 2) << "the procedure's and the stamp's";
+
+    struct Move {
+        const char *name;
+        std::function<bool()> move;
+        // Whether the failed generation's box tells it: with another file at the path the
+        // connection is opened on it again, so that no reopen's dialog tells it instead.
+        bool toldByTheGeneration;
+    };
+    const QList<Move> moves{
+        {"RenamedAway", [&] { return QFile::rename(file, aside); }, false},
+        {"ReplacedByACopy", [&] { return QFile::rename(file, aside) && QFile::copy(aside, file); }, true},
+        {"Deleted", [&] { return QFile::remove(file); }, false},
+    };
+    for (const Move &m : moves) {
+        for (int at = 1; at <= commits; ++at) {
+            SCOPED_TRACE(QStringLiteral("%1 at commit %2").arg(QLatin1String(m.name)).arg(at).toStdString());
+            ASSERT_TRUE(QFile::copy(file, kept));
+            int seen = 0;
+            bool moved = false;
+            setBeforeMainFileCommit([&] {
+                if (++seen == at)
+                    moved = m.move();
+            });
+            boxes.clear();
+            errors.clear();
+            clickButton(w->CMD_GERAR);
+            setBeforeMainFileCommit({});
+            ASSERT_TRUE(moved);
+            // One message: the failed generation's box, or, with no file left at the path, the
+            // error dialog of the connection that could not be opened again on it.
+            QStringList told = boxes.texts();
+            for (const ErrorDialogContent &error : errors)
+                told << error.explanation;
+            ASSERT_EQ(told.size(), 1) << qPrintable(told.join('|'));
+            EXPECT_TRUE(told.first().contains(file)) << qPrintable(told.first());
+            if (m.toldByTheGeneration) {
+                ASSERT_EQ(boxes.texts().size(), 1) << qPrintable(told.join('|'));
+                EXPECT_TRUE(told.first().startsWith(msgGeracaoNaoRealizada())) << qPrintable(told.first());
+                EXPECT_TRUE(told.first().contains(msgArquivoDadosSubstituido(file) + QLatin1Char(' ') + msgGereNovamente())
+                            || told.first().contains(msgGravacaoForaDoArquivoDados(file)))
+                    << qPrintable(told.first());
+            }
+            EXPECT_EQ(w->LstMovimento->listCount(), 0);
+            EXPECT_FALSE(w->CmdRealizarPesquisa->isEnabled());
+
+            // A file at the path is the one the connection was opened on again; else the file is
+            // put back, for the next press to open.
+            QFile::remove(aside);
+            if (QFile::exists(file))
+                QFile::remove(kept);
+            else
+                ASSERT_TRUE(QFile::rename(kept, file));
+            errors.clear();
+            expectQuietGeneration(w);
+        }
+    }
+}

@@ -492,6 +492,11 @@ QString sqliteFileMessage(int code, const QString &file)
         return msgArquivoDadosEmUso(file);
     case SQLITE_CANTOPEN:
         return QFileInfo(file).isFile() ? QString() : msgArquivoDadosNaoEncontrado(file);
+    // Another file copied over the open one (its pages no longer what the handle read), or a file
+    // damaged by something else.
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return msgArquivoDadosDanificado(file);
     case SQLITE_IOERR:
         // A write that the system refused: the file was made read-only (or immutable) under the
         // open handle.
@@ -822,6 +827,8 @@ void DbConnection::installSqliteHooks()
         sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
         if (connection)
             sqlite3_progress_handler(connection, 2000, &DbConnection::sqliteProgress, this);
+        mMainFileCommits.watch(connection);
+        mMainFileCommitsChecked = mMainFileCommits.count();
     }
 }
 
@@ -998,7 +1005,11 @@ DbConnection::Outcome DbConnection::run(const QString &sql, const QVariantList &
     mErrors.clear();
     noteFileSwap();
     requireOpen();
-    return runStatements(rewritten(sql), parameters, fetch, maxRows);
+    Outcome outcome = runStatements(rewritten(sql), parameters, fetch, maxRows);
+    // Outside a transaction the statement committed its own write.
+    if (!mInTransaction)
+        requireWrittenFileAtPath();
+    return outcome;
 }
 
 QList<SqlStatement> DbConnection::rewritten(const QString &sql)
@@ -1618,6 +1629,7 @@ void DbConnection::commitTrans()
         noteLinkLost(refused);
         failWith(refused);
     }
+    requireWrittenFileAtPath();
 }
 
 void DbConnection::rollbackTrans()

@@ -7,6 +7,7 @@
 // Statements are written in the SQL Server dialect; on SQLite and PostgreSQL they are rewritten
 // just before execution (sql_dialect.h). Callers keep and show the text they gave.
 #include "platform/db/connection_target.h"
+#include "platform/db/database_file_identity.h"
 #include "platform/db/database_file_mark.h"
 #include "platform/db/db_types.h"
 #include "platform/db/pg_copy_read.h"
@@ -225,6 +226,11 @@ private:
     void noteFileSwap();
     // Whether this look is the first to find the file swapped (see fileEpoch).
     bool lookForFileSwap();
+    // After a commit (a transaction's, or a statement's own outside one): when it wrote the SQLite
+    // database file and the path no longer names that file (moved away, replaced, deleted), the
+    // write is not where the clerk looks for it: fails naming the file, the swap found and told,
+    // the link lost (database_file_identity.h).
+    void requireWrittenFileAtPath();
     void reopenLostLink();
     QString postgresCallForm(const QString &procedure);
     void installSqliteHooks();
@@ -250,6 +256,8 @@ private:
     quint64 mFileEpoch = 0;  // see fileEpoch
     bool mSwapFound = false; // a look found the file opened no longer at the path
     bool mSwapTold = false;  // and the clerk was told
+    MainFileCommits mMainFileCommits;   // SQLite: the commits that wrote the database file
+    quint64 mMainFileCommitsChecked = 0; // those whose file was looked at
     QHash<QString, QString> mPostgresCallForms;
     QHash<QString, QString> mPreparedNames; // PostgreSQL: prepared statement by its text
     QHash<QString, std::shared_ptr<QSqlQuery>> mSqlitePrepared; // SQLite: prepared query by its text
