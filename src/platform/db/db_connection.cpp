@@ -837,8 +837,9 @@ int DbConnection::sqliteProgress(void *connection)
 
 void DbConnection::reopenLostLink()
 {
-    const bool lost = mOpen ? mLinkLost : mClosedByFailure;
-    if (!lost || mInTransaction || mReopening || !linkReopener() || reopenSpent())
+    const bool lost = mOpen ? mLinkLost.load() : mClosedByFailure;
+    // A job on the statements' thread reopens nothing: its caller did before handing it over.
+    if (!lost || onStatementsThread() || mInTransaction || mReopening || !linkReopener() || reopenSpent())
         return;
     mReopening = true;
     try {
