@@ -330,6 +330,7 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_BareSupplierSave" + suffix).c_str(), BM_BareSupplierSave, &backend)
             ->Unit(benchmark::kMillisecond);
+        bench.ratio("supplier_save" + suffix, "BM_SupplierGridSave" + suffix, "BM_BareSupplierSave" + suffix);
         if (backend.kind == QLatin1String("POSTGRESQL"))
             benchmark::RegisterBenchmark(("BM_BareSupplierSaveInSavepoints" + suffix).c_str(), BM_BareSupplierSaveInSavepoints,
                                          &backend)
