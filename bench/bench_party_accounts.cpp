@@ -4,9 +4,12 @@
 //   progress bar, against BM_BareClientFetch, the same statement walked through the driver of the
 //   same connection, every value read, and on PostgreSQL BM_PsqlClientCopy, `psql \copy` of the
 //   same statement (as psql times it once connected) (target: at most 2x);
-// - BM_SupplierGridSave: every supplier's row saved through the save road (question, transaction,
-//   the grid save with its progress bar, commit), against BM_BareSupplierSave, the same statements
-//   sent through the driver of the same connection in one transaction (target: at most 1.5x).
+// - BM_SupplierGridSave: every supplier's row saved through the window's save road (question, the
+//   window's work with its gate and paints, the lock of the listed suppliers' rows and the re-read
+//   of what the list loaded, the grid save with its progress bar, the re-read of what it wrote,
+//   commit: one job of the statements' thread), against BM_BareSupplierSave, the same lock, reads
+//   and statements sent through the driver of the same connection in one transaction on the
+//   calling thread (target: at most 2x).
 //
 // QUENDRAL_BENCH_SCALE=small builds 2,000 clients and 1,000 suppliers.
 #include "bench_main.h"
@@ -17,8 +20,10 @@
 #include "common/widgets/grid_routines.h"
 #include "common/sql_routines.h"
 #include "parameters/client_accounts.h"
+#include "parameters/loaded_rows.h"
 #include "parameters/save_dispatcher.h"
 #include "parameters/supplier_accounts.h"
+#include "parameters/window_work.h"
 #include "platform/db/db_connection.h"
 #include "platform/text/regional.h"
 #include "platform/ui/array_grid.h"
@@ -33,9 +38,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -150,9 +158,15 @@ void listSuppliers(GridArray &array, QProgressBar &bar, LoadedRows *listed = nul
     applyAccountToRows(array, QStringLiteral("2001"), QStringLiteral("2.1.01.001"), nullptr);
 }
 
+// The window's side of the supplier grid's save: the rows the list loaded (locked and read again by
+// the save), the window's work (its gate, the statements aside, its paints) while the save runs,
+// and the window painted meanwhile.
 class SaveHost : public ParameterSaveHost {
 public:
     std::function<bool()> routine;
+    LoadedRows loaded;
+    QWidget *window = nullptr;
+    std::optional<WindowWork> work;
     int currentPage() const override { return ParameterPage::Fornecedores; }
     int currentSubPage() const override { return 1; }
     QStringList selectedBranchCodes() const override { return {}; }
@@ -160,11 +174,15 @@ public:
     bool saveAllowed() override { return true; }
     bool runSaveRoutine(int, int, bool) override { return routine(); }
     void resetPageAfterSave(int, int) override {}
-    void setBusy(bool) override {}
-    // The rows the list stands for, locked and compared by each save as the window's are.
-    LoadedRows listed;
-    LoadedRows loadedRows(int) const override { return listed; }
-    void keepLoadedRows(int, const LoadedRows &rows) override { listed.fingerprint = rows.fingerprint; }
+    void setBusy(bool busy) override
+    {
+        if (busy)
+            work.emplace(window);
+        else
+            work.reset();
+    }
+    LoadedRows loadedRows(int) const override { return loaded; }
+    void keepLoadedRows(int, const LoadedRows &rows) override { loaded.fingerprint = rows.fingerprint; }
 };
 
 void BM_SupplierGridSave(benchmark::State &state, Backend *backend)
@@ -174,18 +192,30 @@ void BM_SupplierGridSave(benchmark::State &state, Backend *backend)
         return;
     }
     GridArray array;
-    QProgressBar bar;
+    QWidget window;
+    auto *bar = new QProgressBar(&window);
+    window.resize(400, 60);
+    window.show();
     SaveHost host;
-    listSuppliers(array, bar, &host.listed);
-    host.routine = [&] { return GravaContasFornecedores(array, &bar) != 0; };
+    listSuppliers(array, *bar, &host.loaded);
+    if (!host.loaded.kept())
+        state.SkipWithError("the list kept no rows to compare");
+    host.window = &window;
+    host.routine = [&] { return GravaContasFornecedores(array, bar) != 0; };
+    // The window repainted every paint interval, as one the clerk moves over it.
+    QTimer repaint;
+    QObject::connect(&repaint, &QTimer::timeout, &window, [&window] { window.update(); });
+    repaint.start(40);
+    const quint64 jobsBefore = gConexao->asideJobs();
     const quint64 threadsBefore = gConexao->asideThreadsStarted();
     for (auto _ : state) {
         if (!GravaParametrosAba(host))
             state.SkipWithError("the save did not commit");
     }
     state.counters["rows"] = array.rowCount() - 10;
-    // Threads the saves started for their statements, a save.
+    // Threads the saves started for their statements, and jobs handed to them, a save.
     state.counters["threads"] = double(gConexao->asideThreadsStarted() - threadsBefore) / double(state.iterations());
+    state.counters["jobs"] = double(gConexao->asideJobs() - jobsBefore) / double(state.iterations());
 }
 
 // The save's statements through the driver alone. With `savepoints` each statement is also
@@ -199,8 +229,19 @@ void bareSupplierSave(benchmark::State &state, Backend *backend, bool savepoints
     }
     GridArray array;
     QProgressBar bar;
-    listSuppliers(array, bar);
-    // The statements the save sends, built once.
+    LoadedRows listed;
+    listSuppliers(array, bar, &listed);
+    // The statements the save sends, built once: the lock of the listed suppliers' rows, the
+    // re-read of the rows the list loaded (before the rows are written and after), the rows.
+    QString lock;
+    if (gConexao->dialect() == SqlDialect::PostgreSql)
+        lock = QStringLiteral("SELECT 1 FROM %1 WHERE %2%3 FOR UPDATE")
+                   .arg(listed.lockTable, listed.lockCondition,
+                        listed.lockOrder.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + listed.lockOrder);
+    else
+        lock = QStringLiteral("DELETE FROM %1 WHERE 0 = 1").arg(listed.lockTable);
+    lock = benchsuite::driverText(*gConexao, lock);
+    const QString reread = benchsuite::driverText(*gConexao, loadedRowsStatement(listed));
     QStringList reads, deletes, inserts;
     for (int r = 1; r <= array.rowCount(); ++r) {
         if (!partyRowSaved(array, r))
@@ -225,6 +266,10 @@ void bareSupplierSave(benchmark::State &state, Backend *backend, bool savepoints
     QSqlDatabase db = gConexao->database();
     for (auto _ : state) {
         db.transaction();
+        QSqlQuery locking(db);
+        if (!locking.exec(lock))
+            state.SkipWithError(qPrintable(locking.lastError().text()));
+        benchmark::DoNotOptimize(benchsuite::driverWalk(db, reread));
         QSqlQuery mark(db);
         const auto begin = [&] { return !savepoints || mark.exec(QStringLiteral("SAVEPOINT bench_stmt")); };
         const auto end = [&] { return !savepoints || mark.exec(QStringLiteral("RELEASE SAVEPOINT bench_stmt")); };
@@ -237,6 +282,7 @@ void bareSupplierSave(benchmark::State &state, Backend *backend, bool savepoints
                 || !end())
                 state.SkipWithError(qPrintable(change.lastError().text()));
         }
+        benchmark::DoNotOptimize(benchsuite::driverWalk(db, reread));
         db.commit();
     }
     state.counters["rows"] = double(reads.size());
@@ -284,6 +330,7 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_BareSupplierSave" + suffix).c_str(), BM_BareSupplierSave, &backend)
             ->Unit(benchmark::kMillisecond);
+        bench.ratio("supplier_save" + suffix, "BM_SupplierGridSave" + suffix, "BM_BareSupplierSave" + suffix);
         if (backend.kind == QLatin1String("POSTGRESQL"))
             benchmark::RegisterBenchmark(("BM_BareSupplierSaveInSavepoints" + suffix).c_str(), BM_BareSupplierSaveInSavepoints,
                                          &backend)

@@ -5,6 +5,7 @@
 #include "common/message_boxes.h"
 #include "platform/core/message_box.h"
 #include "platform/core/program_end.h"
+#include "platform/core/window_thread.h"
 
 #include <QCoreApplication>
 
@@ -178,12 +179,14 @@ bool TrataErro(const RunTimeError &erro, bool exibeCancelar, bool exibeRepetir, 
     guarded([] { RetiraAmpulheta(); });
 
     gAcaoErro = AcaoErro::cancelar();
+    // The dialog is the window's thread's, whichever thread met the error (a save's job).
     guarded([&] {
         if (installedRunner())
-            installedRunner()(content);
+            onWindowThread([&] { installedRunner()(content); });
     });
 
-    QCoreApplication::processEvents();
+    if (onWindowThreadNow())
+        QCoreApplication::processEvents();
     if (gAcaoErro == AcaoErro::abortar())
         endProgram(0);
     if (gAcaoErro == AcaoErro::repetir()) {

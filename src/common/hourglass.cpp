@@ -1,5 +1,7 @@
 #include "common/hourglass.h"
 
+#include "platform/core/window_thread.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMetaProperty>
@@ -16,6 +18,10 @@ QMetaProperty cursorProperty(const QObject *objeto)
 
 void MostraAmpulheta(QObject *objeto)
 {
+    if (!onWindowThreadNow()) {
+        onWindowThread([objeto] { MostraAmpulheta(objeto); });
+        return;
+    }
     if (QGuiApplication::overrideCursor())
         QGuiApplication::changeOverrideCursor(Qt::WaitCursor);
     else
@@ -29,12 +35,20 @@ void MostraAmpulheta(QObject *objeto)
 
 void RetiraAmpulheta(QObject *objeto)
 {
+    if (!onWindowThreadNow()) {
+        onWindowThread([objeto] { RetiraAmpulheta(objeto); });
+        return;
+    }
     hideHourglass(objeto);
     QCoreApplication::processEvents();
 }
 
 void hideHourglass(QObject *objeto)
 {
+    if (!onWindowThreadNow()) {
+        onWindowThread([objeto] { hideHourglass(objeto); });
+        return;
+    }
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
     if (objeto) {

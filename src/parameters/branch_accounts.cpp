@@ -87,7 +87,8 @@ bool ReplicaContasFiliais(int origin, const QStringList &destinations, qint32 co
         BoundedWrite write(*gConexao, parameterSaveLockWait());
         // Beginning the transaction takes no lock: from here a wait that runs out is the copy's.
         begun = true;
-        write.begin(
+        bool copied = false;
+        write.run(
             [&] {
                 // As a page save of those branches locks them: their own rows first.
                 lockRowsForWrite(*gConexao, QStringLiteral("PRC_FILIAL"), branchRowsCondition(destinations),
@@ -98,17 +99,20 @@ bool ReplicaContasFiliais(int origin, const QStringList &destinations, qint32 co
             [&](bool waiting) {
                 if (showLockWait)
                     showLockWait(waiting ? msgAguardandoOutroUsuario(write.boundMs()) : QString());
+            },
+            [&] {
+                if (ExcluiContasFiliais(destinations) == 0) {
+                    gConexao->rollbackTrans();
+                    return;
+                }
+                for (int destination : codes) {
+                    gSQL = branchAccountsCopyStatement(gCdEmp, origin, destination, costCentre);
+                    gConexao->execute(gSQL);
+                }
+                gConexao->commitTrans();
+                copied = true;
             });
-        if (ExcluiContasFiliais(destinations) == 0) {
-            gConexao->rollbackTrans();
-            return false;
-        }
-        for (int destination : codes) {
-            gSQL = branchAccountsCopyStatement(gCdEmp, origin, destination, costCentre);
-            gConexao->execute(gSQL);
-        }
-        gConexao->commitTrans();
-        return true;
+        return copied;
     } catch (const RunTimeError &error) {
         // The wait for another session's rows ran out: undone, and said in the clerk's words.
         if (begun && isLockWaitFailure(providerErrorOf(error, gConexao->errors()))) {

@@ -17,6 +17,7 @@
 #include "parameters/account_combos.h"
 #include "parameters/cash_accounts.h"
 #include "parameters/window_work.h"
+#include "platform/core/window_thread.h"
 #include "platform/core/run_time_error.h"
 #include "platform/ui/column_fit.h"
 #include "platform/ui/data_combo.h"
@@ -199,12 +200,22 @@ void CashAccountsPage::cmd_excluir_param_contas_Click()
 
 bool CashAccountsPage::deleteRoutine()
 {
-    return ExcluiContaCaixaFilial(TXT_FILIAL->text(), TXT_CD_CNT->text());
+    QString branch, account;
+    onWindowThread([&] {
+        branch = TXT_FILIAL->text();
+        account = TXT_CD_CNT->text();
+    });
+    return ExcluiContaCaixaFilial(branch, account);
 }
 
 bool CashAccountsPage::saveRoutine()
 {
-    return GravaContaCaixaFilial(TXT_FILIAL->text(), TXT_CD_CNT->text()) != 0;
+    QString branch, account;
+    onWindowThread([&] {
+        branch = TXT_FILIAL->text();
+        account = TXT_CD_CNT->text();
+    });
+    return GravaContaCaixaFilial(branch, account) != 0;
 }
 
 LoadedRows CashAccountsPage::savedRows() const
@@ -378,7 +389,9 @@ void CashClosingPage::CmdDescAplicar_Click()
 bool CashClosingPage::saveRoutine()
 {
     ConfirmaEdicaoGrid(*TdbgCntCx);
-    return GravaCentroCustoDespesas(items, MontaListaSelecionados(*LST_FILIAIS_FECH_CAIXA, true)) != 0;
+    QString branches;
+    onWindowThread([&] { branches = MontaListaSelecionados(*LST_FILIAIS_FECH_CAIXA, true); });
+    return GravaCentroCustoDespesas(items, branches) != 0;
 }
 
 void CashClosingPage::resetAfterSave()

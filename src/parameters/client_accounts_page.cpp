@@ -9,6 +9,7 @@
 #include "common/widgets/text_routines.h"
 #include "lookup/lookup_setups.h"
 #include "parameters/party_page_parts.h"
+#include "platform/core/window_thread.h"
 #include "platform/ui/text_input.h"
 
 #include <QCheckBox>
@@ -160,9 +161,15 @@ int ClientAccountsPage::currentSubPage() const
 
 bool ClientAccountsPage::runSaveRoutine(int subPage)
 {
-    if (subPage == 0)
-        return GravaContaClienteIndividual({TXT_CD_CLIENTE->text(), TXT_CONTA_CONTABIL_CLIENTE->text(),
-                                            TXT_CONTA_REDUZIDA_CLIENTE->text(), mNovaContaCliente});
+    // The boxes are read on the window's thread; the statements run where the save runs.
+    if (subPage == 0) {
+        IndividualAccount entry;
+        onWindowThread([&] {
+            entry = {TXT_CD_CLIENTE->text(), TXT_CONTA_CONTABIL_CLIENTE->text(), TXT_CONTA_REDUZIDA_CLIENTE->text(),
+                     mNovaContaCliente};
+        });
+        return GravaContaClienteIndividual(entry);
+    }
     ConfirmaEdicaoGrid(*TDBGClientes);
     return GravaContasClientes(mArrClientes) != 0;
 }

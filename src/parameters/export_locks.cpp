@@ -11,6 +11,7 @@
 #include "common/message_boxes.h"
 #include "common/sql_routines.h"
 #include "platform/core/run_time_error.h"
+#include "platform/core/window_thread.h"
 #include "parameters/loaded_rows.h"
 #include "parameters/save_dispatcher.h"
 #include "platform/db/db_connection.h"
@@ -188,18 +189,20 @@ QString lockRunCondition(const LockRunRequest &request, const QDate &start, cons
              FormataDataSQL(dayText(end)));
 }
 
-// Begins the run's transaction with the write locks of its rows, before its first day: rows
-// another session holds (an export that locks the same days) are waited for as a save of the
-// window waits for them, the panel saying so after a second or so; a wait that runs out raises its
-// error.
-void beginLockRun(BoundedWrite &write, const LockRunRequest &request, const QString &condition, LockRunHost &host)
+// Runs the run's transaction as one job (BoundedWrite::run): the write locks of its rows before its
+// first day, then `days`: rows another session holds (an export that locks the same days) are
+// waited for as a save of the window waits for them, the panel saying so after a second or so; a
+// wait that runs out raises its error.
+void runLockRun(BoundedWrite &write, const LockRunRequest &request, const QString &condition, LockRunHost &host,
+                const std::function<void()> &days)
 {
-    write.begin(
+    write.run(
         [&] {
             lockRowsForWrite(*gConexao, lockTable(request.kindIndex), condition,
                              QStringLiteral("CD_FILIAL, %1").arg(lockRunDateColumn(request)));
         },
-        [&](bool waiting) { host.setBranchLabel(waiting ? msgAguardandoOutroUsuario(write.boundMs()) : QString()); });
+        [&](bool waiting) { host.setBranchLabel(waiting ? msgAguardandoOutroUsuario(write.boundMs()) : QString()); },
+        days);
 }
 
 // A run whose wait for another session's rows ran out: undone and told in the clerk's words,
@@ -478,33 +481,38 @@ LockRunOutcome EfetuaBloqueioDatas(const LockRunRequest &request, LockRunHost &h
         connection = gConexao.get();
         const QString runRows = lockRunCondition(request, start, end);
         BoundedWrite write(*gConexao, parameterSaveLockWait());
-        beginLockRun(write, request, runRows, host);
         bool failure = false;
         const int days = int(start.daysTo(end));
         const int maximum = days == 0 ? 1 : days;
         host.setProgressMaximum(maximum);
-        for (const qint32 branch : request.branches) {
-            host.setBranchLabel(QStringLiteral("Filial.: ") + BuscaDadosFilial(1, branch));
-            host.processEvents();
-            int progress = 0;
-            for (QDate day = start; day <= end; day = day.addDays(1)) {
-                if (!lockDay(request, branch, dayText(day), serverDay))
-                    failure = true;
-                progress = progress >= maximum ? 0 : progress + 1;
-                host.setProgressValue(progress);
-                host.processEvents();
-            }
-            host.setProgressValue(0);
-        }
-
         LockRunOutcome outcome = LockRunOutcome::Committed;
-        if (failure) {
-            gConexao->rollbackTrans();
-            outcome = LockRunOutcome::RolledBack;
-        } else {
-            gConexao->commitTrans();
+        // The days run on the statements' thread; the panel's caption and bar follow them on the
+        // window's, queued in order, which paints meanwhile (the host's own pass of events does
+        // nothing there).
+        runLockRun(write, request, runRows, host, [&] {
+            for (const qint32 branch : request.branches) {
+                const QString label = QStringLiteral("Filial.: ") + BuscaDadosFilial(1, branch);
+                postToWindowThread([&host, label] { host.setBranchLabel(label); });
+                host.processEvents();
+                int progress = 0;
+                for (QDate day = start; day <= end; day = day.addDays(1)) {
+                    if (!lockDay(request, branch, dayText(day), serverDay))
+                        failure = true;
+                    progress = progress >= maximum ? 0 : progress + 1;
+                    postToWindowThread([&host, progress] { host.setProgressValue(progress); });
+                    host.processEvents();
+                }
+                postToWindowThread([&host] { host.setProgressValue(0); });
+            }
+            if (failure) {
+                gConexao->rollbackTrans();
+                outcome = LockRunOutcome::RolledBack;
+            } else {
+                gConexao->commitTrans();
+            }
+        });
+        if (outcome == LockRunOutcome::Committed)
             MsgInformacao(request.block ? msgBloqueioEfetuado() : msgDesbloqueioEfetuado());
-        }
         host.setBranchLabel(QString());
         host.setProgressValue(0);
         hideHourglass();

@@ -1,6 +1,7 @@
 #include "parameters/nature_accounts_page.h"
 
 #include "common/widgets/user_action.h"
+#include "platform/core/window_thread.h"
 #include "platform/ui/text_input.h"
 #include "common/error_road.h"
 #include "common/lists.h"
@@ -421,14 +422,23 @@ void NatureAccountsPage::CmdGravarMovOpContas_Click()
 
 bool NatureAccountsPage::saveRoutine(bool second)
 {
-    pull();
-    const qint32 nature = selectedNature();
-    const int type = CboTipoConta->currentIndex();
+    // The page's controls are read and focused on the window's thread; the statements run where the
+    // save runs.
+    qint32 nature = 0;
+    int type = 0;
+    onWindowThread([&] {
+        pull();
+        nature = selectedNature();
+        type = CboTipoConta->currentIndex();
+    });
     if (!second)
         return GravaContasNaturezaMov(mPage, nature, type, vinculoPorFilial) != 0;
     const qint16 result = GravaVinculoFilialNatureza(mLink, mPage, nature, type);
     if (result == 0)
-        (mPage.debitItem.trimmed().isEmpty() ? static_cast<QWidget *>(CboPlanoContasDeb) : CboPlanoContasCred)->setFocus();
+        onWindowThread([&] {
+            (mPage.debitItem.trimmed().isEmpty() ? static_cast<QWidget *>(CboPlanoContasDeb) : CboPlanoContasCred)
+                ->setFocus();
+        });
     return result != 0;
 }
 
@@ -472,10 +482,17 @@ LoadedRows NatureAccountsPage::linkRows() const
 
 bool NatureAccountsPage::runLinkWrite(ParameterWrite write)
 {
-    pull();
+    // The page's controls are read on the window's thread; the statements run where the write runs.
+    qint32 nature = 0;
+    int type = 0;
+    onWindowThread([&] {
+        pull();
+        nature = selectedNature();
+        type = CboTipoConta->currentIndex();
+    });
     if (write == ParameterWrite::NatureLinkDelete)
-        return ExcluiVinculoFilialNatureza(mLink, selectedNature(), CboTipoConta->currentIndex());
-    return GravaVinculoFilialNatureza(mLink, mPage, selectedNature(), CboTipoConta->currentIndex()) != 0;
+        return ExcluiVinculoFilialNatureza(mLink, nature, type);
+    return GravaVinculoFilialNatureza(mLink, mPage, nature, type) != 0;
 }
 
 void NatureAccountsPage::afterLinkWrite(ParameterWrite write)

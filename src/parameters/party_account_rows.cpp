@@ -7,6 +7,7 @@
 #include "common/sql_routines.h"
 #include "parameters/parameter_statements.h"
 #include "platform/core/run_time_error.h"
+#include "platform/core/window_thread.h"
 #include "platform/db/sql_literal.h"
 #include "platform/ini/private_profile.h"
 #include "platform/text/vb_format.h"
@@ -22,19 +23,30 @@ QString cellText(const GridArray &array, int row, int col)
     return gridValueText(array.value(row, col));
 }
 
+// The bar is the window's: from a save's job its steps are handed to the window's thread, at most
+// a hundred a run.
 void startBar(QProgressBar *bar, int maximum)
 {
     if (!bar)
         return;
-    bar->setMinimum(0);
-    bar->setMaximum(maximum);
-    bar->setValue(0);
+    onWindowThread([bar, maximum] {
+        bar->setMinimum(0);
+        bar->setMaximum(maximum);
+        bar->setValue(0);
+    });
 }
 
-void moveBar(QProgressBar *bar, int value)
+void moveBar(QProgressBar *bar, int value, int maximum = 0)
 {
-    if (bar)
+    if (!bar)
+        return;
+    if (onWindowThreadNow()) {
         bar->setValue(value);
+        return;
+    }
+    const int step = qMax(1, maximum / 100);
+    if (maximum <= 0 || value == 0 || value >= maximum || value % step == 0)
+        onWindowThread([bar, value] { bar->setValue(value); });
 }
 
 QString fieldText(const Recordset &rs, int index)
@@ -252,7 +264,7 @@ void forEachSavedRow(const GridArray &array, QProgressBar *bar,
             write(checkedWholeNumber(code), reduced, sqlTextLiteral(cellText(array, r, 4).trimmed()));
         }
         if (bar) {
-            moveBar(bar, r);
+            moveBar(bar, r, array.rowCount());
             pump.step();
         }
     }

@@ -4,6 +4,7 @@
 #include "common/globals.h"
 #include "common/hourglass.h"
 #include "common/message_boxes.h"
+#include "platform/core/window_thread.h"
 #include "platform/db/db_connection.h"
 #include "platform/db/db_error_kinds.h"
 #include "platform/db/lock_wait.h"
@@ -128,9 +129,11 @@ bool GravaParametrosAba(ParameterSaveHost &host, ParameterWrite kind)
         host.setBusy(true);
         busy = true;
         // Rows another session holds are waited for a bounded time, the windows painting
-        // meanwhile; the connection's own wait comes back when the save has ended.
+        // meanwhile; the connection's own wait comes back when the save has ended. The whole save
+        // (the locks, the re-read of what the page was loaded from, the page's statements and the
+        // transaction's end) is one job of the statements' thread: this thread only paints, and
+        // does for the job what only it may do (a message box, a widget).
         BoundedWrite write(*gConexao, parameterSaveLockWait());
-        const StatementsAside aside(gConexao.get());
         // The rows the save writes, locked as its transaction's first statement (an SQLite
         // transaction that has read already cannot wait for the write lock another session holds)
         // and, where the page kept what it was loaded from, read again under the locks: another
@@ -145,40 +148,50 @@ bool GravaParametrosAba(ParameterSaveHost &host, ParameterWrite kind)
             return false;
         }
         bool unchanged = true;
+        bool gravou = false;
         // Beginning the transaction takes no lock: from here a wait that runs out is the save's.
         begun = true;
-        write.begin([&] { unchanged = loadedRowsUnchanged(*gConexao, loaded); },
-                    [&](bool waiting) {
-                        host.showLockWait(waiting ? msgAguardandoOutroUsuario(write.boundMs()) : QString());
-                    });
+        write.run([&] { unchanged = loadedRowsUnchanged(*gConexao, loaded); },
+                  [&](bool waiting) {
+                      host.showLockWait(waiting ? msgAguardandoOutroUsuario(write.boundMs()) : QString());
+                  },
+                  [&] {
+                      if (!unchanged) {
+                          gConexao->rollbackTrans();
+                          return;
+                      }
+                      if (save && !host.saveAllowed())
+                          throw RunTimeError(ERRO_DADOS_USUARIO, QStringLiteral("Permissão Usuário"),
+                                             QStringLiteral("Usuário não Autorizado."));
+                      if (!save) {
+                          gravou = !loaded.writesNothing && host.runWrite(kind);
+                      } else if (!loaded.writesNothing) {
+                          bool ok = host.runSaveRoutine(page, subPage, false);
+                          if (ok && pageHasTwoRoutines(page)) {
+                              onWindowThread([&] { host.afterFirstRoutine(page); });
+                              ok = host.runSaveRoutine(page, subPage, true);
+                          }
+                          gravou = ok;
+                      }
+                      if (!gravou) {
+                          gConexao->rollbackTrans();
+                          return;
+                      }
+                      // What the grid now stands for: the rows as this save left them, read under
+                      // its locks.
+                      if (loaded.kept())
+                          loaded.fingerprint = storedRowsFingerprint(*gConexao, loaded);
+                      gConexao->commitTrans();
+                  });
+        begun = false;
         if (!unchanged) {
-            gConexao->rollbackTrans();
-            begun = false;
             host.setBusy(false);
             busy = false;
             RetiraAmpulheta();
             MsgAdvertencia(msgAlteradoPorOutroUsuario());
             return false;
         }
-        bool gravou = false;
-        if (save && !host.saveAllowed())
-            throw RunTimeError(ERRO_DADOS_USUARIO, QStringLiteral("Permissão Usuário"),
-                               QStringLiteral("Usuário não Autorizado."));
-        if (!save) {
-            gravou = !loaded.writesNothing && host.runWrite(kind);
-        } else if (!loaded.writesNothing) {
-            bool ok = host.runSaveRoutine(page, subPage, false);
-            if (ok && pageHasTwoRoutines(page)) {
-                host.afterFirstRoutine(page);
-                ok = host.runSaveRoutine(page, subPage, true);
-            }
-            gravou = ok;
-        }
         if (gravou) {
-            // What the grid now stands for: the rows as this save left them, read under its locks.
-            if (loaded.kept())
-                loaded.fingerprint = storedRowsFingerprint(*gConexao, loaded);
-            gConexao->commitTrans();
             if (loaded.kept())
                 host.keepLoadedRows(page, loaded);
             // The reset follows the commit: a commit that fails keeps what the user entered.
@@ -192,7 +205,6 @@ bool GravaParametrosAba(ParameterSaveHost &host, ParameterWrite kind)
             if (!done.isEmpty())
                 MsgInformacao(done);
         } else {
-            gConexao->rollbackTrans();
             host.setBusy(false);
             busy = false;
             // The link box's routine said why itself.

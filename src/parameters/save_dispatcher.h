@@ -116,9 +116,11 @@ inline QString msgDadosEmUsoPorOutroUsuario()
 int setParameterSaveLockWait(int ms);
 int parameterSaveLockWait();
 
-// The dispatcher. Returns true when the save was committed. Its statements run aside (the windows
-// keep painting while one waits) and wait a bounded time for rows another session holds; after a
-// second or so of waiting the window says so (showLockWait). The rows the page's save writes are
+// The dispatcher. Returns true when the save was committed. The save runs as one job of the
+// statements' thread (BoundedWrite::run: the locks, the re-read, the page's routines and the
+// transaction's end), the windows painting meanwhile and the page's routines handing what only the
+// window's thread may do back to it (onWindowThread); its statements wait a bounded time for rows
+// another session holds; after a second or so of waiting the window says so (showLockWait). The rows the page's save writes are
 // locked first (BoundedWrite) and the rows the page was loaded from read again under the locks:
 // when another clerk changed them since, nothing is saved and the save ends with
 // msgAlteradoPorOutroUsuario. A save that meets a key

@@ -4,6 +4,7 @@
 #include "common/message_boxes.h"
 #include "common/sql_log.h"
 #include "common/sql_routines.h"
+#include "platform/core/window_thread.h"
 #include "platform/ui/array_grid.h"
 #include "components/database_export.h"
 #include "platform/db/db_connection.h"
@@ -195,6 +196,6 @@ qint16 GravaContasFornecedores(const GridArray &array, QProgressBar *bar)
                        false, QString());
     });
     if (bar)
-        bar->setValue(0);
+        onWindowThread([bar] { bar->setValue(0); });
     return -1;
 }

@@ -11,6 +11,7 @@
 #include "common/widgets/text_routines.h"
 #include "lookup/lookup_setups.h"
 #include "parameters/party_page_parts.h"
+#include "platform/core/window_thread.h"
 #include "platform/ui/list_box.h"
 #include "platform/ui/text_input.h"
 
@@ -175,10 +176,15 @@ int SupplierAccountsPage::currentSubPage() const
 
 bool SupplierAccountsPage::runSaveRoutine(int subPage)
 {
-    if (subPage == 0)
-        return GravaContaFornecedorIndividual({TXT_CD_FORN->text(), TXT_CONTA_CONTABIL_FORN->text(),
-                                               TXT_CONTA_REDUZIDA_FORN->text(), mNovaContaFornecedor,
-                                               ChkCodTerceiroArqTextoForInd->isChecked()});
+    // The boxes are read on the window's thread; the statements run where the save runs.
+    if (subPage == 0) {
+        IndividualAccount entry;
+        onWindowThread([&] {
+            entry = {TXT_CD_FORN->text(), TXT_CONTA_CONTABIL_FORN->text(), TXT_CONTA_REDUZIDA_FORN->text(),
+                     mNovaContaFornecedor, ChkCodTerceiroArqTextoForInd->isChecked()};
+        });
+        return GravaContaFornecedorIndividual(entry);
+    }
     ConfirmaEdicaoGrid(*TDBGForn);
     return GravaContasFornecedores(mArrFornecedores, ProgressBar3) != 0;
 }

@@ -316,15 +316,19 @@ TEST_P(ClientSupplierOnDatabase, ALinkLostInsideTheSupplierGridSaveWritesNothing
 {
     const QString before = supplierAccounts();
     type({{"000001", "2011", "2.1.01.011"}, {"000002", "2010", "2.1.01.010"}, {"000005", "2012", "2.1.01.012"}});
-    // The server connection ends once the first row has been written.
+    // The server connection ends once the first row has been written, from inside the save (its
+    // statements' thread, where the connection is).
     bool dropped = false;
-    QObject::connect(&bar, &QProgressBar::valueChanged, &bar, [&](int value) {
-        if (value == 1 && !dropped) {
-            dropped = true;
-            dropLink();
-        }
-    });
-    EXPECT_FALSE(save(ParameterPage::Fornecedores, 1, [&] { return GravaContasFornecedores(array, &bar) != 0; }));
+    GridArray first;
+    first.redim(1, array.columnCount());
+    for (int c = 1; c <= array.columnCount(); ++c)
+        first.setValue(1, c, array.value(1, c));
+    EXPECT_FALSE(save(ParameterPage::Fornecedores, 1, [&] {
+        GravaContasFornecedores(first, &bar);
+        dropped = true;
+        dropLink();
+        return GravaContasFornecedores(array, &bar) != 0;
+    }));
     EXPECT_TRUE(dropped);
     EXPECT_EQ(errorDialogs.size(), 1);
     EXPECT_FALSE(boxes.texts().contains(QStringLiteral("Informações atualizadas com sucesso.")));

@@ -3,10 +3,18 @@
 // PostgreSQL in postgres/.
 #include "parameters_fixture.h"
 
+#include "paint_watch.h"
 #include "platform/core/run_time_error.h"
+#include "parameters/window_work.h"
 #include "platform/ui/array_grid.h"
+#include "window_system_input.h"
 
 #include <QElapsedTimer>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+#include <optional>
 
 namespace paramtest {
 
@@ -607,6 +615,94 @@ TEST_P(SaveRoadOnDatabase, ACopyWaitsABoundedTimeForRowsAnotherClerkHolds)
         }
     }
     setParameterSaveLockWait(previousBound);
+}
+
+// A save is one job of the statements' thread: its lock, the re-read of what the page was loaded
+// from, every statement of its routine and its commit are handed over once and run on that one
+// thread, while the window's thread paints the window and takes none of its input; the page's
+// message box is still shown and answered on the window's thread.
+// The scripted window side, its busy switch holding the window's work on `window` as the window's
+// own does (its gate, the statements aside, the hourglass).
+struct GatedHost : ScriptedHost {
+    QWidget *window = nullptr;
+    std::optional<WindowWork> work;
+    void setBusy(bool b) override
+    {
+        ScriptedHost::setBusy(b);
+        if (b)
+            work.emplace(window);
+        else
+            work.reset();
+    }
+};
+
+TEST_P(SaveRoadOnDatabase, ASaveIsOneHandOverWhileTheWindowPaintsAndTakesNoInput)
+{
+    QWidget window;
+    auto *button = new QPushButton(QStringLiteral("Outro"), &window);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    window.resize(240, 120);
+    window.show();
+    QCoreApplication::processEvents();
+
+    // Branch 1 loaded as the window loads it: the save locks its rows and reads them again.
+    LoadedBranchGrid grid;
+    loadBranchOneAndType(grid, QStringList{"1"});
+    ASSERT_FALSE(HasFatalFailure());
+    GatedHost host;
+    host.window = &window;
+    useBranchPage(host, {"1"}, branchAccountRows(grid.array));
+    host.loaded = grid.loaded;
+    const auto routine = host.routine;
+    QThread *const windowThread = QThread::currentThread();
+    QSet<QThread *> statementThreads;
+    int statements = 0;
+    int paintsDuring = 0;
+    qint64 longestGap = 0;
+    QSet<QThread *> boxThreads;
+    const PaintWatch watch(&window);
+    qint64 start = 0;
+    host.routine = [&](bool second) {
+        if (!second)
+            return routine(false);
+        if (!routine(true))
+            return false;
+        // Each statement takes far less than the paints' interval; the run lasts a good many
+        // intervals, however fast the machine.
+        start = watch.now();
+        while (statements < 1500 || watch.now() - start < 1500) {
+            exec(QStringLiteral("UPDATE PRC_FILIAL_CNT_CTB SET CD_CTB_CNT_RED = %1 WHERE CD_EMP = 2").arg(++statements));
+            statementThreads << QThread::currentThread();
+        }
+        MsgInformacao(QStringLiteral("Meio da gravação."));
+        paintsDuring = watch.paintsBetween(start, watch.now());
+        longestGap = watch.longestGap(start, watch.now());
+        return true;
+    };
+    const MessageBoxHandler answer = setMessageBoxHandler(nullptr);
+    setMessageBoxHandler([&](const MessageBoxRequest &request) {
+        boxThreads << QThread::currentThread();
+        return answer(request);
+    });
+    // A click on the window in the middle of the save, queued by the window's thread at one of
+    // its paints.
+    QTimer::singleShot(500, [&] { queueWindowClick(button); });
+    const quint64 jobsBefore = gConexao->asideJobs();
+    EXPECT_TRUE(GravaParametrosAba(host));
+    setMessageBoxHandler(answer);
+    EXPECT_EQ(gConexao->asideJobs() - jobsBefore, 1u) << statements << " statements";
+    ASSERT_EQ(statementThreads.size(), 1);
+    EXPECT_NE(*statementThreads.begin(), windowThread);
+    EXPECT_EQ(boxThreads, QSet<QThread *>{windowThread});
+    EXPECT_GE(paintsDuring, 3);
+    // The bound leaves room for a loaded machine: a window left unpainted through the save goes
+    // its whole length without a paint.
+    EXPECT_LE(longestGap, 1000) << paintsDuring << " paints";
+    EXPECT_EQ(clicks, 0) << "the window took a click while the save ran";
+    EXPECT_EQ(boxes.texts(), (QStringList{kAsk, QStringLiteral("Meio da gravação."), kDone}));
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT CD_CTB_CNT_RED FROM PRC_FILIAL_CNT_CTB WHERE CD_EMP = 2")),
+              QString::number(statements));
 }
 
 } // namespace paramtest

@@ -4,6 +4,7 @@
 #include "common/message_boxes.h"
 #include "common/sql_routines.h"
 #include "platform/core/run_time_error.h"
+#include "platform/core/window_thread.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/input_gate.h"
 #include "platform/ui/paint_pump.h"
@@ -179,7 +180,8 @@ bool CarregaDataCombo(DataCombo &controle, const QString &tabelas, const QString
 
 void ConfirmaEdicaoGrid(EditableArrayGrid &grade)
 {
-    passOver([&] { grade.commitEdit(); });
+    // The grid is the window's: a save's job hands the pending edit to the window's thread.
+    onWindowThread([&] { passOver([&] { grade.commitEdit(); }); });
 }
 
 // ---- read-only flex grids --------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "platform/core/message_box.h"
 
 #include "platform/core/dialog_seam.h"
+#include "platform/core/window_thread.h"
 
 namespace {
 DialogSeam<MessageBoxAnswer(const MessageBoxRequest &)> &seam()
@@ -17,6 +18,12 @@ MessageBoxAnswer closedMessageBoxAnswer(MessageBoxButtons buttons)
 
 MessageBoxAnswer showMessageBox(const MessageBoxRequest &request)
 {
+    // A box asked for by a job of another thread is the window's: shown there, the job waiting.
+    if (!onWindowThreadNow()) {
+        MessageBoxAnswer answer{};
+        onWindowThread([&] { answer = showMessageBox(request); });
+        return answer;
+    }
     if (const auto &show = seam().active())
         return show(request);
     return closedMessageBoxAnswer(request.buttons);

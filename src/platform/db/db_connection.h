@@ -22,6 +22,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -101,9 +102,9 @@ public:
     // goes off, or before, when the calling thread asks for the driver itself (database(): the
     // transaction's begin and end, the open and close, a prepared SQLite read, a caller's own
     // query), to be handed over again by the next statement. Meanwhile the calling thread (the
-    // program's main thread) waits, running its pending events except user input, paints and
-    // timers, every few milliseconds through a long statement and at least every few tens of
-    // milliseconds through a run of short ones, so a window stays painted through either. What may
+    // program's main thread) sleeps, running its pending events except user input, paints and
+    // timers, every few tens of milliseconds, so a window stays painted through a long statement
+    // or a run of short ones. What may
     // open the connection (the reopen of a lost link) stays on the calling thread; errors come back
     // to the caller as before. The connection is used by one thread at a time: a statement asked
     // for while one runs aside is refused, for nothing the waiting thread runs may reach it; so are
@@ -116,6 +117,18 @@ public:
     // Threads started for statements aside since the connection was made (for tests and
     // benchmarks).
     quint64 asideThreadsStarted() const { return mAsideThreadsStarted; }
+    // Jobs handed to the statements' thread since the connection was made: a statement run aside
+    // is one, a runJob is one whatever it runs (for tests and benchmarks).
+    quint64 asideJobs() const { return mAsideJobs; }
+
+    // Runs `job` as one hand-over on the statements' thread, the statements aside while it runs:
+    // every statement, transaction's begin or end it makes runs there at once, with no hand-over
+    // of its own, while the calling thread sleeps and paints as for a statement aside. What only
+    // the window's thread may do (a message box, a widget) the job hands back through
+    // onWindowThread (window_thread.h). A lost link is reopened (or its failure raised) on the
+    // calling thread before the job is handed over; none is reopened inside it. Raises what the
+    // job raised. Off the program's main thread, or inside a job, the job runs where it is called.
+    void runJob(const std::function<void()> &job);
 
     // Bulk reads: while on, on PostgreSQL a plain read (a SELECT without "?" markers, row limit,
     // locking clause or temporary table, outside a transaction) fetches its rows as one COPY
@@ -166,7 +179,8 @@ public:
     Recordset openPreparedRecordset(const QString &sql, const QVariantList &parameters);
 
     // Errors of the last operation; each operation clears the list first.
-    const QList<DbError> &errors() const { return mErrors; }
+    // While a statement runs aside, another thread reads the errors of the operation before it.
+    const QList<DbError> &errors() const;
     void clearErrors() { mErrors.clear(); }
 
     // One level of transaction on this connection. Commit or roll back with none active raises
@@ -194,6 +208,8 @@ private:
     // The driver back and the statements' thread ended.
     void endAside();
     void refuseWhileRunningAside();
+    // Whether the calling thread is the statements' thread.
+    bool onStatementsThread() const;
     // close without that refusal: for the destructor and for open, which refused already.
     void closeSession();
     // `prepared`: the query holds the statement prepared already; only its values are bound.
@@ -239,15 +255,17 @@ private:
     QString mName;
     ConnectionTarget mTarget;
     SqlDialect mDialect = SqlDialect::SqlServer;
-    bool mOpen = false;
-    bool mLinkLost = false;
+    // Read by the window's thread while a statement runs aside (isOpen, inTransaction).
+    std::atomic<bool> mOpen = false;
+    std::atomic<bool> mLinkLost = false;
     bool mClosedByFailure = false; // closed, and to be opened again by the next statement
     bool mReopening = false;
     int mCommandTimeout = 30;
     int mAppliedTimeout = -1;
     CursorLocation mCursorLocation = CursorLocation::Server;
     QList<DbError> mErrors;
-    bool mInTransaction = false;
+    QList<DbError> mErrorsBeforeAside; // errors() to other threads while a statement runs aside
+    std::atomic<bool> mInTransaction = false;
     bool mUtf8Texts = false; // PostgreSQL through ODBC: texts read in the connection's UTF-8
     bool mDriverUndoesStatements = false; // PostgreSQL: the driver undoes a failed statement alone
     // SQLite: the device and inode of the file opened (0 and 0 when unknown).
@@ -260,7 +278,7 @@ private:
     quint64 mMainFileCommitsChecked = 0; // those whose file was looked at
     QHash<QString, QString> mPostgresCallForms;
     QHash<QString, QString> mPreparedNames; // PostgreSQL: prepared statement by its text
-    QHash<QString, std::shared_ptr<QSqlQuery>> mSqlitePrepared; // SQLite: prepared query by its text
+    mutable QHash<QString, std::shared_ptr<QSqlQuery>> mSqlitePrepared; // SQLite: prepared query by its text
     QHash<QString, QList<SqlStatement>> mRewritten; // the statements of a text already rewritten
     QElapsedTimer mStatementClock;  // SQLite: time of the running statement
     qint64 mStatementLimitMs = 0;   // SQLite: 0 = no limit
@@ -270,6 +288,7 @@ private:
     mutable QSqlDriver *mDriverAside = nullptr; // the driver while it is on that thread
     mutable QThread *mDriverHome = nullptr;     // the thread it was handed from
     quint64 mAsideThreadsStarted = 0;
+    quint64 mAsideJobs = 0;
     SecondSession mSecond{*this}; // the second session of bulk reads
     quint64 mReopenSpentIn = 0; // the ReopenOnce scope whose reopen of this connection failed
     quint64 mFaultToldIn = 0;   // the ReopenOnce scope in which that failure was told

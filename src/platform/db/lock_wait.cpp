@@ -1,6 +1,7 @@
 #include "platform/db/lock_wait.h"
 
 #include "platform/core/run_time_error.h"
+#include "platform/core/window_thread.h"
 #include "platform/db/db_connection.h"
 #include "platform/db/recordset.h"
 
@@ -166,21 +167,48 @@ LockWaitKept::~LockWaitKept()
 }
 
 BoundedWrite::BoundedWrite(DbConnection &connection, int boundMs)
-    : mConnection(connection), mKept(connection), mBoundMs(boundMs), mDeadline(boundMs)
+    : mConnection(connection), mBoundMs(boundMs), mDeadline(boundMs)
 {
 }
 
-void BoundedWrite::begin(const std::function<void()> &takeLocks, const std::function<void(bool)> &showWaiting)
+void BoundedWrite::run(const std::function<void()> &takeLocks, const std::function<void(bool)> &showWaiting,
+                       const std::function<void()> &work)
 {
-    mConnection.beginTrans();
-    boundLockWaitUntil(mConnection, mDeadline);
-    {
-        const StatementsAside aside(&mConnection);
-        const LockWaitNotice notice(showWaiting);
+    // The caption of the wait, on the calling thread: told once the locks have taken their while,
+    // taken away once they are held (or the job has ended). Whichever side comes second sees the
+    // other's step: the job's end of the locks, or the notice's showing.
+    std::atomic<bool> locksHeld{false};
+    std::atomic<bool> noticeDue{false};
+    bool shown = false;
+    const auto hide = [&] {
+        if (std::exchange(shown, false) && showWaiting)
+            showWaiting(false);
+    };
+    const LockWaitNotice notice([&](bool waiting) {
+        if (!waiting) {
+            hide();
+            return;
+        }
+        noticeDue = true;
+        if (locksHeld || shown)
+            return;
+        shown = true;
+        if (showWaiting)
+            showWaiting(true);
+    });
+    mConnection.runJob([&] {
+        const LockWaitKept kept(mConnection);
+        mConnection.beginTrans();
+        boundLockWaitUntil(mConnection, mDeadline);
         if (takeLocks)
             takeLocks();
-    }
-    boundLockWaitUntil(mConnection, mDeadline);
+        locksHeld = true;
+        if (noticeDue)
+            onWindowThread(hide);
+        boundLockWaitUntil(mConnection, mDeadline);
+        if (work)
+            work();
+    });
 }
 
 void undoFailedTransaction(DbConnection &connection)

@@ -67,28 +67,32 @@ private:
     int mSqliteBusyMs = -1;
 };
 
-// A writer's transaction whose waits for other sessions' locks all end at one deadline, `boundMs`
-// from the object's start. begin() opens the transaction and runs `takeLocks` as its first work:
-// the statement(s) that take every lock the writer needs (lockRowsForWrite), run aside so that the
-// windows paint while they wait, `showWaiting` told after LockWaitNotice::kAfterMs as a
-// LockWaitNotice tells it; every later statement then waits at most what is left of the deadline
-// (boundLockWaitUntil). On SQLite the first write takes the database's write lock, which a
-// transaction that has read already cannot wait for: `takeLocks` writes before it reads. The
-// connection's own wait comes back when the object ends (LockWaitKept): make it outside the
-// transaction. Errors are raised (isLockWaitFailure when the wait ran out); the transaction is the
-// caller's to end.
+// A writer's transaction, run as ONE job on the statements' thread (DbConnection::runJob), whose
+// waits for other sessions' locks all end at one deadline, `boundMs` from the object's start.
+// run() hands over, in one job: the connection's own wait kept (LockWaitKept), the transaction's
+// begin, `takeLocks` as its first work (the statement(s) that take every lock the writer needs,
+// lockRowsForWrite, and the reads the writer does under them), every later statement waiting at
+// most what is left of the deadline (boundLockWaitUntil), then `work`: the writer's statements
+// and the end of its transaction (commit or rollback); the connection's own wait is put back
+// before the job ends. Meanwhile the calling thread sleeps and paints; `showWaiting(true)` is told
+// on it once `takeLocks` has lasted LockWaitNotice::kAfterMs, and `showWaiting(false)` once it
+// has ended. On SQLite the first write takes the database's write lock, which a transaction that
+// has read already cannot wait for: `takeLocks` writes before it reads. What only the window's
+// thread may do, `work` hands back through onWindowThread (window_thread.h). Errors are raised
+// (isLockWaitFailure when the wait ran out); a transaction a failure left open is the caller's to
+// end (undoFailedTransaction). Every write of a window goes this way: there is no other.
 class BoundedWrite {
 public:
     BoundedWrite(DbConnection &connection, int boundMs);
     BoundedWrite(const BoundedWrite &) = delete;
     BoundedWrite &operator=(const BoundedWrite &) = delete;
 
-    void begin(const std::function<void()> &takeLocks, const std::function<void(bool)> &showWaiting);
+    void run(const std::function<void()> &takeLocks, const std::function<void(bool)> &showWaiting,
+             const std::function<void()> &work);
     int boundMs() const { return mBoundMs; }
 
 private:
     DbConnection &mConnection;
-    LockWaitKept mKept;
     int mBoundMs;
     QDeadlineTimer mDeadline;
 };

@@ -1,5 +1,6 @@
 #include "platform/ui/paint_pump.h"
 
+#include "platform/core/window_thread.h"
 #include "platform/ui/input_gate.h"
 
 #include <QCoreApplication>
@@ -33,6 +34,9 @@ bool PaintPump::step()
 
 void PaintPump::runOnce()
 {
+    // A job of the statements' thread: the window's thread, which waits for it, paints.
+    if (!onWindowThreadNow())
+        return;
     // Under a gate that names its stop control the input runs too: the gate lets the stop
     // through and drops the rest.
     QCoreApplication::processEvents(InputGate::stopLetThrough() ? QEventLoop::AllEvents

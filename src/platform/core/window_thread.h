@@ -1,0 +1,35 @@
+#pragma once
+// The window's thread (the application's main thread) and the work a job of another thread asks
+// of it. A job that runs on the statements' thread (DbConnection::runJob) while the window's
+// thread waits for it hands what only the window's thread may do (a message box, a widget's
+// change, a grid's pending edit) back to it through onWindowThread; the waiting thread runs it at
+// once and the job goes on when it has ended.
+#include <functional>
+
+// Whether the calling thread is the window's thread (true without an application).
+bool onWindowThreadNow();
+
+// Runs `work` on the window's thread and returns when it has ended, raising what it raised: at
+// once on that thread; from a job's thread, through the job's caller, which waits for the job.
+// From any other thread, it is queued to the window's thread and waited for.
+void onWindowThread(const std::function<void()> &work);
+
+// Runs `work` on the window's thread: at once on that thread; from another, queued to it without
+// waiting (a progress bar's step, a caption), in the order given. A job's caller runs what its job
+// queued at its next paint and before it returns from the job.
+void postToWindowThread(std::function<void()> work);
+// Runs now what was queued to the window's thread (call it there).
+void runPostedToWindowThread();
+
+// What hands work back to the window's thread from the calling thread while the scope lives: the
+// statements' thread installs its caller's for each job it runs.
+class WindowThreadHandOver {
+public:
+    explicit WindowThreadHandOver(std::function<void(const std::function<void()> &)> handOver);
+    ~WindowThreadHandOver();
+    WindowThreadHandOver(const WindowThreadHandOver &) = delete;
+    WindowThreadHandOver &operator=(const WindowThreadHandOver &) = delete;
+
+private:
+    std::function<void(const std::function<void()> &)> mPrevious;
+};
