@@ -420,17 +420,22 @@ void NatureAccountsPage::CmdGravarMovOpContas_Click()
         saveRequested();
 }
 
+void NatureAccountsPage::pullNatureAndType(qint32 &nature, int &type)
+{
+    onWindowThread([&] {
+        pull();
+        nature = selectedNature();
+        type = CboTipoConta->currentIndex();
+    });
+}
+
 bool NatureAccountsPage::saveRoutine(bool second)
 {
     // The page's controls are read and focused on the window's thread; the statements run where the
     // save runs.
     qint32 nature = 0;
     int type = 0;
-    onWindowThread([&] {
-        pull();
-        nature = selectedNature();
-        type = CboTipoConta->currentIndex();
-    });
+    pullNatureAndType(nature, type);
     if (!second)
         return GravaContasNaturezaMov(mPage, nature, type, vinculoPorFilial) != 0;
     const qint16 result = GravaVinculoFilialNatureza(mLink, mPage, nature, type);
@@ -482,14 +487,9 @@ LoadedRows NatureAccountsPage::linkRows() const
 
 bool NatureAccountsPage::runLinkWrite(ParameterWrite write)
 {
-    // The page's controls are read on the window's thread; the statements run where the write runs.
     qint32 nature = 0;
     int type = 0;
-    onWindowThread([&] {
-        pull();
-        nature = selectedNature();
-        type = CboTipoConta->currentIndex();
-    });
+    pullNatureAndType(nature, type);
     if (write == ParameterWrite::NatureLinkDelete)
         return ExcluiVinculoFilialNatureza(mLink, nature, type);
     return GravaVinculoFilialNatureza(mLink, mPage, nature, type) != 0;

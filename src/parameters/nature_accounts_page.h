@@ -101,6 +101,9 @@ public:
 private:
     bool natureSelected() const;
     qint32 selectedNature() const;
+    // The page's controls taken into its state, and the nature and account type they name, read on
+    // the window's thread from wherever a write runs.
+    void pullNatureAndType(qint32 &nature, int &type);
     void pull();
     void push();
     void pushLink();
