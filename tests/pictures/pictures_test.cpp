@@ -21,6 +21,7 @@
 #include "components/glb_email.h"
 #include "lookup/lookup_setups.h"
 #include "parameters/ctb_conf.h"
+#include "parameters/loaded_rows.h"
 #include "parameters/export_locks_page.h"
 #include "parameters/client_accounts_page.h"
 #include "parameters/supplier_accounts_page.h"
@@ -308,6 +309,12 @@ TEST_P(WindowPictures, ParametersWindowEveryPage)
     ASSERT_GT(locks->flxDatasBloqueio->grid()->rows(), 1);
     EXPECT_FALSE(locks->flxDatasBloqueio->grid()->textMatrix(1, 0).isEmpty());
     check(w, QStringLiteral("parameters_page_07_branch"));
+
+    // A save waiting for rows another clerk holds: the notice under the pages, read whole.
+    w->SSTab1->setCurrentIndex(ParameterPage::Filiais);
+    w->showLockWait(msgAguardandoOutroUsuario(15000));
+    check(w, QStringLiteral("parameters_waiting"));
+    w->showLockWait(QString());
 
     // The floating panels over their pages: the copy of a branch's accounts, the lock panel.
     w->SSTab1->setCurrentIndex(ParameterPage::Filiais);
