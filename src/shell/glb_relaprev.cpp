@@ -198,11 +198,11 @@ void GLB_RELAPREV::exportTo(bool pdf)
     }
     if (QFileInfo(mFileName).suffix().isEmpty())
         mFileName += QLatin1Char('.') + request.defaultSuffix;
-    // The export takes every page: what is still being laid out is finished first (a report
-    // stopped before exports the pages it has; one that failed, or that "Parar" stops meanwhile,
-    // exports nothing and the export is abandoned); then the file is written. The window takes
-    // no input meanwhile but for "Parar", and repaints now and then; a file that "Parar" stops
-    // is given up (no file is left, nothing is said).
+    // The export takes the whole report: what is not laid out yet is laid out first, also the
+    // rest of a report whose layout "Parar" held before (one that failed exports nothing; a
+    // "Parar" meanwhile abandons the export and leaves the report as it was); then the file is
+    // written. The window takes no input meanwhile but for "Parar", and repaints now and then; a
+    // file that "Parar" stops is given up (no file is left, an earlier one stays, nothing is said).
     Busy busy(*this);
     if (!Arv->completeLayout())
         return;
@@ -210,10 +210,14 @@ void GLB_RELAPREV::exportTo(bool pdf)
     QString error;
     int errorNumber = 0;
     bool written = false;
-    const bool whole = Arv->runPageWork(document.pageCount(), [&](const ReportViewer::PageStep &step) {
-        written = pdf ? ReportPainter::writePdf(document, mFileName, windowTitle(), &error, step, &errorNumber)
-                      : ReportExcel::writeWorkbook(document, mFileName, &error, step, &errorNumber);
-    });
+    // The workbook goes through the pages twice: for its columns, then to write them.
+    const bool whole = Arv->runPageWork(
+        document.pageCount(),
+        [&](const ReportViewer::PageStep &step) {
+            written = pdf ? ReportPainter::writePdf(document, mFileName, windowTitle(), &error, step, &errorNumber)
+                          : ReportExcel::writeWorkbook(document, mFileName, &error, step, &errorNumber);
+        },
+        pdf ? 1 : 2);
     if (!whole)
         return;
     if (!written) {
