@@ -95,7 +95,9 @@ bool PrivatePrintQueue::start()
         "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n").arg(mSocket);
     const QString printers = QStringLiteral(
         "<DefaultPrinter %1>\nInfo Fila de teste\nDeviceURI file:///dev/null\nState Idle\nAccepting Yes\nShared No\n"
-        "</DefaultPrinter>\n").arg(printerName());
+        "</DefaultPrinter>\n"
+        "<Printer %2>\nInfo Fila que recusa\nDeviceURI file:///dev/null\nState Idle\nAccepting No\nShared No\n"
+        "</Printer>\n").arg(printerName(), refusingPrinterName());
     if (!writeFile(root + QStringLiteral("/conf/cups-files.conf"), files)
         || !writeFile(root + QStringLiteral("/conf/cupsd.conf"), scheduler)
         || !writeFile(root + QStringLiteral("/conf/printers.conf"), printers))

@@ -1,7 +1,7 @@
 #pragma once
 // A print queue of the test's own, as the tests start PostgreSQL: a CUPS scheduler started from
 // /usr/sbin/cupsd with a configuration folder of its own (its own socket, a raw queue that keeps
-// every job and its document), reached by the whole process while it lives (CUPS_SERVER, and the
+// every job and its document, and one that refuses every job), reached by the whole process while it lives (CUPS_SERVER, and the
 // library's server setting of the window's thread). available() is false when the scheduler is
 // missing or does not start: the test then skips, and under scripts/test that is a failure.
 #include <QByteArray>
@@ -20,6 +20,8 @@ public:
     bool available() const { return mAvailable; }
     // The queue's name, as a print dialog names the printer.
     static QString printerName() { return QStringLiteral("quendral_teste"); }
+    // A second queue, which refuses every job.
+    static QString refusingPrinterName() { return QStringLiteral("quendral_recusa"); }
 
     // A job as the queue holds it.
     struct Job {

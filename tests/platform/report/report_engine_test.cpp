@@ -455,8 +455,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A print on a printer of the system's queue (the test's own): the queue is handed one job, and
 // only once every page is in its file: the job holds every page, named and set as the print dialog
-// left the printer. A print given up midway hands the queue nothing. The file painted for the
-// queue is gone either way.
+// left the printer. A print given up midway hands the queue nothing, and one the queue refuses
+// fails. The file painted for the queue is gone in every case.
 TEST_F(ReportEngineTest, APrintReachesTheQueueOnlyWholeWithTheDialogsOptions)
 {
     PrivatePrintQueue queue;
@@ -505,6 +505,12 @@ TEST_F(ReportEngineTest, APrintReachesTheQueueOnlyWholeWithTheDialogsOptions)
 
     EXPECT_FALSE(ReportPainter::print(document, printer, 0, 0, [](int done) { return done < 2; }));
     EXPECT_EQ(queue.jobs().size(), 1) << "a print given up reached the queue";
+
+    // A queue that refuses the job: the print fails, it is not taken for printed.
+    QPrinter refusing(QPrinter::HighResolution);
+    refusing.setPrinterName(PrivatePrintQueue::refusingPrinterName());
+    ASSERT_EQ(refusing.printerName(), PrivatePrintQueue::refusingPrinterName());
+    EXPECT_FALSE(ReportPainter::print(document, refusing));
     EXPECT_TRUE(QDir(temporary.path()).entryList(QDir::Files | QDir::Hidden).isEmpty())
         << QDir(temporary.path()).entryList(QDir::Files | QDir::Hidden).join(" | ").toStdString();
 }
