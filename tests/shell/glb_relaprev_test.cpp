@@ -347,7 +347,7 @@ class PararDuringLayout : public PreviewCaseTest<StopDuringLayoutCase> {};
 // A long report's preview: the clerk presses the tool, and stops once the page count has been
 // seen moving under the wait pointer. The print or the export ends there: nothing is printed or
 // written, no success is told; the preview takes input again and closes.
-TEST_P(PararDuringLayout, EndsTheLayoutAndAbandonsThePrintOrExport)
+TEST_P(PararDuringLayout, GivesUpThePrintOrExportNotTheReport)
 {
     const StopDuringLayoutCase &c = GetParam();
     Seams seams;
