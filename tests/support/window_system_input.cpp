@@ -1,11 +1,14 @@
 #include "window_system_input.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QEvent>
+#include <QInputMethodEvent>
+#include <QMimeData>
 #include <QPointF>
 #include <QString>
 #include <QWidget>
@@ -13,6 +16,7 @@
 // The window system's own entry into Qt's event queue (Qt's platform interface, from its private
 // development files): the asynchronous delivery queues the event; the event loop hands it on when
 // it next takes user input.
+#include <qpa/qplatformdrag.h>
 #include <qpa/qwindowsysteminterface.h>
 
 namespace {
@@ -44,6 +48,63 @@ void queueWindowClick(QWidget *widget, QPoint at)
     WindowInput input;
     input.click(widget, at);
     input.queue();
+}
+
+void queueWindowMiddleClick(QWidget *widget, QPoint at)
+{
+    QWindow *window = topLevelWindowOf(widget);
+    if (!window)
+        return;
+    if (at.isNull())
+        at = widget->rect().center();
+    const QPointF local = widget->mapTo(widget->window(), at);
+    const QPointF global = widget->mapToGlobal(at);
+    QWindowSystemInterface::handleMouseEvent<Async>(window, local, global, Qt::MiddleButton, Qt::MiddleButton,
+                                                    QEvent::MouseButtonPress, Qt::NoModifier,
+                                                    Qt::MouseEventNotSynthesized);
+    QWindowSystemInterface::handleMouseEvent<Async>(window, local, global, Qt::NoButton, Qt::MiddleButton,
+                                                    QEvent::MouseButtonRelease, Qt::NoModifier,
+                                                    Qt::MouseEventNotSynthesized);
+}
+
+bool setXSelection(const QString &text)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection())
+        return false;
+    clipboard->setText(text, QClipboard::Selection);
+    QDeadlineTimer deadline(2000);
+    while (clipboard->text(QClipboard::Selection) != text && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return clipboard->text(QClipboard::Selection) == text;
+}
+
+bool dropTextOnWindow(QWidget *widget, const QString &text, QPoint at)
+{
+    QWindow *window = topLevelWindowOf(widget);
+    if (!window)
+        return false;
+    if (at.isNull())
+        at = widget->rect().center();
+    const QPoint local = widget->mapTo(widget->window(), at);
+    QMimeData data;
+    data.setText(text);
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QWindowSystemInterface::handleDrag(window, &data, local, actions, Qt::LeftButton, Qt::NoModifier);
+    const QPlatformDropQtResponse response =
+        QWindowSystemInterface::handleDrop(window, &data, local, actions, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::processEvents();
+    return response.isAccepted();
+}
+
+void commitInputMethodText(const QString &text)
+{
+    QObject *focus = QGuiApplication::focusObject();
+    if (!focus)
+        return;
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QCoreApplication::sendEvent(focus, &commit);
 }
 
 void queueWindowDrag(QWidget *widget, QPoint from, QPoint to)
