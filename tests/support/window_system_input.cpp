@@ -52,19 +52,9 @@ void queueWindowClick(QWidget *widget, QPoint at)
 
 void queueWindowMiddleClick(QWidget *widget, QPoint at)
 {
-    QWindow *window = topLevelWindowOf(widget);
-    if (!window)
-        return;
-    if (at.isNull())
-        at = widget->rect().center();
-    const QPointF local = widget->mapTo(widget->window(), at);
-    const QPointF global = widget->mapToGlobal(at);
-    QWindowSystemInterface::handleMouseEvent<Async>(window, local, global, Qt::MiddleButton, Qt::MiddleButton,
-                                                    QEvent::MouseButtonPress, Qt::NoModifier,
-                                                    Qt::MouseEventNotSynthesized);
-    QWindowSystemInterface::handleMouseEvent<Async>(window, local, global, Qt::NoButton, Qt::MiddleButton,
-                                                    QEvent::MouseButtonRelease, Qt::NoModifier,
-                                                    Qt::MouseEventNotSynthesized);
+    WindowInput input;
+    input.click(widget, at, Qt::MiddleButton);
+    input.queue();
 }
 
 bool setXSelection(const QString &text)
@@ -166,7 +156,7 @@ void queueWindowClose(QWidget *widget)
     input.queue();
 }
 
-void WindowInput::click(QWidget *widget, QPoint at)
+void WindowInput::click(QWidget *widget, QPoint at, Qt::MouseButton button)
 {
     QWindow *window = topLevelWindowOf(widget);
     if (!window)
@@ -175,11 +165,11 @@ void WindowInput::click(QWidget *widget, QPoint at)
         at = widget->rect().center();
     const QPointF local = widget->mapTo(widget->window(), at);
     const QPointF global = widget->mapToGlobal(at);
-    mSteps.push_back([window, local, global] {
-        QWindowSystemInterface::handleMouseEvent<Async>(window, local, global, Qt::LeftButton, Qt::LeftButton,
+    mSteps.push_back([window, local, global, button] {
+        QWindowSystemInterface::handleMouseEvent<Async>(window, local, global, button, button,
                                                         QEvent::MouseButtonPress, Qt::NoModifier,
                                                         Qt::MouseEventNotSynthesized);
-        QWindowSystemInterface::handleMouseEvent<Async>(window, local, global, Qt::NoButton, Qt::LeftButton,
+        QWindowSystemInterface::handleMouseEvent<Async>(window, local, global, Qt::NoButton, button,
                                                         QEvent::MouseButtonRelease, Qt::NoModifier,
                                                         Qt::MouseEventNotSynthesized);
     });

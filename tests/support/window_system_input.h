@@ -64,7 +64,7 @@ void queueWindowClose(QWidget *widget);
 // program's thread is held in a long statement.
 class WindowInput {
 public:
-    void click(QWidget *widget, QPoint at = QPoint());
+    void click(QWidget *widget, QPoint at = QPoint(), Qt::MouseButton button = Qt::LeftButton);
     void keys(QWidget *widget, const QString &text);
     // A key without text of its own (Tab, Enter, ...).
     void key(QWidget *widget, int key);
