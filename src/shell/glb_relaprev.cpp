@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStyle>
@@ -26,12 +25,6 @@ SaveFileChooser &saveChooser()
 {
     static SaveFileChooser chooser;
     return chooser;
-}
-
-FileViewerOpener &viewerOpener()
-{
-    static FileViewerOpener opener;
-    return opener;
 }
 
 QString chooseSaveFile(QWidget *parent, SaveFileRequest request)
@@ -58,9 +51,7 @@ QString chooseSaveFile(QWidget *parent, SaveFileRequest request)
 
 bool openWithViewer(const QUrl &url)
 {
-    if (viewerOpener())
-        return viewerOpener()(url);
-    return QDesktopServices::openUrl(url);
+    return openFileWithViewer(url);
 }
 
 } // namespace
@@ -98,18 +89,6 @@ QString qtNameFilter(const QString &filter)
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
         filters << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
     return filters.join(QStringLiteral(";;"));
-}
-
-bool openFileWithViewer(const QUrl &url)
-{
-    return openWithViewer(url);
-}
-
-FileViewerOpener setFileViewerOpener(FileViewerOpener opener)
-{
-    FileViewerOpener previous = std::move(viewerOpener());
-    viewerOpener() = std::move(opener);
-    return previous;
 }
 
 GLB_RELAPREV::GLB_RELAPREV(QWidget *parent) : QDialog(parent)

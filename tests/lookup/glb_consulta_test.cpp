@@ -3,6 +3,7 @@
 #include "lookup/search_rules.h"
 #include "platform/core/message_box.h"
 #include "user_input.h"
+#include "window_system_input.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -110,6 +111,18 @@ TEST_P(SearchDialog, SameFieldAgainKeepsTheResultsAnotherClearsThem)
               EXPECT_EQ(d.Grid1->grid()->rows(), 2);
               EXPECT_TRUE(d.Grid1->grid()->textMatrix(1, 0).isEmpty());
               EXPECT_EQ(d.LBL_CAMPO_PESQ->text(), QStringLiteral("Nome fantasia"));
+          });
+}
+
+// Text dropped on the search box (from another program) takes the box's rules as typing does:
+// upper case, and "%" for "*".
+TEST_P(SearchDialog, ADroppedTextTakesTheSearchBoxRules)
+{
+    drive([] { PesquisaCliente(0, 0, QString()); },
+          [&](GLB_CONSULTA &d) {
+              d.txt_Procura->clear();
+              dropTextOnWindow(d.txt_Procura, QStringLiteral("maria*"));
+              EXPECT_EQ(d.txt_Procura->text(), QStringLiteral("MARIA%"));
           });
 }
 

@@ -310,6 +310,18 @@ TEST_P(WindowPictures, ParametersWindowEveryPage)
     EXPECT_FALSE(locks->flxDatasBloqueio->grid()->textMatrix(1, 0).isEmpty());
     check(w, QStringLiteral("parameters_page_07_branch"));
 
+    // Page 8 with a branch and an account looked up: their names whole beside the boxes.
+    w->SSTab1->setCurrentIndex(ParameterPage::ContasCaixa);
+    showActive(w);
+    QTest::mouseClick(w->TXT_FILIAL, Qt::LeftButton);
+    QTest::keyClicks(w->TXT_FILIAL, QStringLiteral("5"));
+    QTest::keyClick(w->TXT_FILIAL, Qt::Key_Tab);
+    QTest::mouseClick(w->TXT_CD_CNT, Qt::LeftButton);
+    QTest::keyClicks(w->TXT_CD_CNT, QStringLiteral("12"));
+    QTest::keyClick(w->TXT_CD_CNT, Qt::Key_Tab);
+    EXPECT_FALSE(w->LBL_CNT_HIST->text().isEmpty());
+    check(w, QStringLiteral("parameters_page_08_names"));
+
     // A save waiting for rows another clerk holds: the notice under the pages, read whole.
     w->SSTab1->setCurrentIndex(ParameterPage::Filiais);
     w->showLockWait(msgAguardandoOutroUsuario(15000));
