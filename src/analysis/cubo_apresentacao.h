@@ -163,6 +163,8 @@ private:
     void showChartLegend(const QStringList &names, const QList<QColor> &palette);
     // Lays the list legend at the right edge of the chart and keeps the plot clear of it.
     void placeChartLegend();
+    // The box under the grid as high as its lines (one at the least).
+    void fitInfoBox();
     // The query file (.qcv): the cube's layout, settings and data.
     void saveQueryFile(const QString &path);
     void openQueryFile(const QString &path);
