@@ -215,6 +215,16 @@ void CUBOAPRESENTACAO::buildControls()
     FormulaText = new QLineEdit(Frame1);
     FormulaText->setObjectName(QStringLiteral("FormulaText"));
     formulaBar->addWidget(FormulaText, 1);
+    workDone = new QLabel(Frame1);
+    workDone->setObjectName(QStringLiteral("workDone"));
+    workDone->hide();
+    formulaBar->addWidget(workDone);
+    stopButton = new QPushButton(QStringLiteral("Parar"), Frame1);
+    stopButton->setObjectName(QStringLiteral("stopButton"));
+    // A click on it leaves the focus where the work found it.
+    stopButton->setFocusPolicy(Qt::NoFocus);
+    stopButton->hide();
+    formulaBar->addWidget(stopButton);
     LBL_CENARIO = new QLabel(Frame1);
     LBL_CENARIO->setObjectName(QStringLiteral("LBL_CENARIO"));
     QFont scenarioFont(QStringLiteral("MS Sans Serif"));
@@ -423,6 +433,10 @@ void CUBOAPRESENTACAO::connectHandlers()
             infoBox->setPlainText(notice);
             fitInfoBox();
         }
+    });
+    connect(stopButton, &QPushButton::clicked, this, [this] {
+        if (mGridWork)
+            mGridWork->stopped = true;
     });
     connect(FormulaText, &QLineEdit::returnPressed, this, [this] { FormulaText_KeyDown(13); });
     connect(CMD_APLICA_FILTRO, &QPushButton::clicked, this, [this] { CMD_APLICA_FILTRO_Click(); });
