@@ -178,7 +178,7 @@ private:
 };
 
 const WorkCase kWorks[] = {
-    {"Csv", "tbCSV", "grade.csv", 5000, "linhas", false},
+    {"Csv", "tbCSV", "grade.csv", 20000, "linhas", false},
     {"Html", "tbHTML", "grade.html", 2000, "linhas", false},
     {"Workbook", "tbExcel", "grade.xlsx", 2000, "linhas", false},
     {"Pdf", "tbPDF", "grade.pdf", 600, "páginas", false},
@@ -279,8 +279,8 @@ TEST_P(PararDuringGridWork, StopsBetweenTwoStepsAndLeavesNoFile)
 }
 
 const WorkCase kStops[] = {
-    {"CsvParar", "tbCSV", "grade.csv", 5000, "linhas", false},
-    {"CsvEsc", "tbCSV", "grade.csv", 5000, "linhas", false, true},
+    {"CsvParar", "tbCSV", "grade.csv", 20000, "linhas", false},
+    {"CsvEsc", "tbCSV", "grade.csv", 20000, "linhas", false, true},
     {"HtmlParar", "tbHTML", "grade.html", 2000, "linhas", false},
     {"WorkbookParar", "tbExcel", "grade.xlsx", 2000, "linhas", false},
     {"WorkbookEsc", "tbExcel", "grade.xlsx", 2000, "linhas", false, true},

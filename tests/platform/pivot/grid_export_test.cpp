@@ -135,10 +135,10 @@ TEST_F(GridExportTest, CsvOfManyRowsHoldsEveryCellOfTheGridInOrder)
     big.addCalculatedFact("Razao", "(V / W)"); // blank where W sums to 0
     big.fact(3).format = QStringLiteral("##0.00%");
     QList<QVariantList> rows;
-    for (int l = 0; l < 4500; ++l)
+    for (int l = 0; l < 17000; ++l)
         for (int k = 0; k < 5; ++k)
             if ((l + k) % 7 != 0) // some cells left empty
-                rows << QVariantList{QStringLiteral("L%1").arg(l, 4, 10, QLatin1Char('0')), QStringLiteral("K%1").arg(k),
+                rows << QVariantList{QStringLiteral("L%1").arg(l, 5, 10, QLatin1Char('0')), QStringLiteral("K%1").arg(k),
                                      double(l * 100 + k) / 8.0 - 900.0, double((l * 3 + k) % 5) - 2.0};
     big.open(Pivot::TableSource({{"L", Pivot::SourceKind::Text}, {"C", Pivot::SourceKind::Text}, {"V", Pivot::SourceKind::Money},
                                  {"W", Pivot::SourceKind::Money}},
@@ -516,7 +516,7 @@ void PrintTo(const StepCase &c, std::ostream *os)
 }
 
 const StepCase kStepCases[] = {
-    {"Csv", &Pivot::writeGridCsv, 5000, false},
+    {"Csv", &Pivot::writeGridCsv, 20000, false},
     {"Html", &Pivot::writeGridHtml, 2000, false},
     {"Workbook", &Pivot::writeGridWorkbook, 2000, false},
     {"Pdf", [](const LaidOutGrid &g, const QString &p, const Pivot::WorkStep &step) {

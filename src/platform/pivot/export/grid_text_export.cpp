@@ -60,7 +60,7 @@ void appendHtmlText(ExportBytes &out, const QString &text)
 // Rows of a block the pool formats apart: a row of the grid is a few hundred bytes, some
 // microseconds of work. The rows of a window are formatted while the one before goes to the file.
 constexpr int kCsvBlockRows = 16;
-constexpr int kCsvWindowRows = 2048;
+constexpr int kCsvWindowRows = 8192;
 
 void appendHtml(ExportBytes &out, const char *markup)
 {
