@@ -185,13 +185,7 @@ TEST_F(DynamicReportWindow, ValueFilterHoldsWithTheAxesExchangedAndSaysWhenItIsO
     grid().refresh();
     // "D VLR_LANC > 1000": branches 1 and 2 (debits 1.700,10 and 3.100,54; branch 3 has 760,00).
     activate({}, "VLR_LANC", {"D"});
-    menuAnswer = 1;
-    rightClickCell(grid().table(), grid().table()->currentIndex());
-    ASSERT_TRUE(w->FRM_FILTRO->isVisibleTo(w));
-    chooseComboItem(w->CBO_FILTROS, 1); // ">"
-    w->TXT_VALOR_FILTRO->setText("1000");
-    clickButton(w->CMD_APLICA_FILTRO);
-    clickButton(w->CMD_FECHA_FILTRO);
+    filterActiveColumn(1, "1000"); // ">"
     const QString filtered = "9.601,28", unfiltered = "11.121,28";
     ASSERT_EQ(shown({}, "VLR_LANC"), filtered);
     EXPECT_EQ(outerRows(), (QStringList{"1", "2", "Total"}));
@@ -295,13 +289,7 @@ TEST_F(DynamicReportWindow, BoxUnderTheGridShowsBothNotices)
     cube().expandToDepth(Pivot::Axis::Rows, 1);
     grid().refresh();
     activate({}, "VLR_LANC", {"D"});
-    menuAnswer = 1;
-    rightClickCell(grid().table(), grid().table()->currentIndex());
-    ASSERT_TRUE(w->FRM_FILTRO->isVisibleTo(w));
-    chooseComboItem(w->CBO_FILTROS, 1); // ">"
-    w->TXT_VALOR_FILTRO->setText("1000");
-    clickButton(w->CMD_APLICA_FILTRO);
-    clickButton(w->CMD_FECHA_FILTRO);
+    filterActiveColumn(1, "1000"); // ">"
     activate({}, "VLR_LANC", {"D"});
     clickToolAction(w->button("tbSortRows"));
     ASSERT_TRUE(cube().rowsSorted());

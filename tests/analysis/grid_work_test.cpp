@@ -7,7 +7,6 @@
 
 #include "paint_watch.h"
 #include "platform/report/print_dialog.h"
-#include "shell/glb_relaprev.h"
 #include "user_input.h"
 #include "window_system_input.h"
 
@@ -61,10 +60,6 @@ protected:
     {
         DynamicReportWindow::SetUp();
         ASSERT_TRUE(dir.isValid());
-        mPreviousChooser = setSaveFileChooser([this](QWidget *, const SaveFileRequest &request) {
-            requests << request;
-            return chosen;
-        });
         mPreviousDialog = setPrintDialogRunner([this](QWidget *, QPrinter &printer, int) {
             ++printDialogs;
             printer.setOutputFormat(QPrinter::PdfFormat);
@@ -99,7 +94,6 @@ protected:
         watch.reset();
         paints.reset();
         setPrintDialogRunner(mPreviousDialog);
-        setSaveFileChooser(mPreviousChooser);
         DynamicReportWindow::TearDown();
     }
 
@@ -155,9 +149,23 @@ protected:
             act();
     }
 
+    // The window as it was before the work: no count, no "Parar", its own pointer; and it takes
+    // input again.
+    void expectWindowAsBefore()
+    {
+        EXPECT_FALSE(w->workDone->isVisible());
+        EXPECT_FALSE(w->stopButton->isVisible());
+        EXPECT_NE(w->cursor().shape(), Qt::WaitCursor);
+        const bool wrapped = w->button("tbWrap")->isChecked();
+        queueWindowClick(toolButton("tbWrap"));
+        QCoreApplication::processEvents();
+        EXPECT_NE(w->button("tbWrap")->isChecked(), wrapped);
+    }
+
     QTemporaryDir dir;
-    QString chosen;
-    QList<SaveFileRequest> requests;
+    ScriptedFileDialog dialog;
+    QString &chosen = dialog.chosen;
+    QList<SaveFileRequest> &requests = dialog.requests;
     int printDialogs = 0;
     std::optional<std::pair<int, int>> pageRange;
     std::optional<WidgetPaints> paints;
@@ -173,7 +181,6 @@ protected:
     bool stopShown = false;
 
 private:
-    SaveFileChooser mPreviousChooser;
     PrintDialogRunner mPreviousDialog;
 };
 
@@ -220,14 +227,7 @@ TEST_P(InputDuringGridWork, DropsACloseASecondExportAndTheExchange)
     EXPECT_FALSE(cube().axesExchanged());
     EXPECT_EQ(files(), QStringList{QString::fromLatin1(c.file)});
     EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join(" | ").toStdString();
-    // The window as it was: no count, no "Parar", its own pointer; and it takes input again.
-    EXPECT_FALSE(w->workDone->isVisible());
-    EXPECT_FALSE(w->stopButton->isVisible());
-    EXPECT_NE(w->cursor().shape(), Qt::WaitCursor);
-    const bool wrapped = w->button("tbWrap")->isChecked();
-    queueWindowClick(toolButton("tbWrap"));
-    QCoreApplication::processEvents();
-    EXPECT_NE(w->button("tbWrap")->isChecked(), wrapped);
+    expectWindowAsBefore();
 }
 
 INSTANTIATE_TEST_SUITE_P(Works, InputDuringGridWork, ::testing::ValuesIn(kWorks),
@@ -270,12 +270,7 @@ TEST_P(PararDuringGridWork, StopsBetweenTwoStepsAndLeavesNoFile)
     }
     EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join(" | ").toStdString();
     EXPECT_TRUE(errors.isEmpty());
-    EXPECT_FALSE(w->stopButton->isVisible());
-    EXPECT_NE(w->cursor().shape(), Qt::WaitCursor);
-    const bool wrapped = w->button("tbWrap")->isChecked();
-    queueWindowClick(toolButton("tbWrap"));
-    QCoreApplication::processEvents();
-    EXPECT_NE(w->button("tbWrap")->isChecked(), wrapped);
+    expectWindowAsBefore();
 }
 
 const WorkCase kStops[] = {
