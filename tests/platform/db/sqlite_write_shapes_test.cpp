@@ -2,6 +2,7 @@
 // numbers bound: each leaves the rows, kinds and counts its text leaves when SQLite reads it as
 // written, and a run of writes of one shape keeps one statement prepared.
 #include "db_test_support.h"
+#include "sqlite_prepared_count.h"
 #include "platform/core/run_time_error.h"
 #include "platform/db/db_connection.h"
 
@@ -62,14 +63,7 @@ protected:
         return out;
     }
 
-    int preparedOnConnection()
-    {
-        auto *db = *static_cast<sqlite3 **>(connection.database().driver()->handle().data());
-        int count = 0;
-        for (sqlite3_stmt *s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s))
-            ++count;
-        return count;
-    }
+    int preparedOnConnection() { return dbtest::sqlitePreparedCount(connection); }
 
     QTemporaryDir dir;
     DbConnection connection;
