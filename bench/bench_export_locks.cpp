@@ -1,9 +1,10 @@
 // The block run of the page "Bloqueios": a year for ten branches of one group (3,650 branch-days,
 // accounting kind: a read and an insert per day) through EfetuaBloqueioDatas, against the same
-// statements sent through the driver alone on the same link in one transaction. SQLite and
+// lock and statements run by the back end's own client in one transaction. SQLite and
 // (when the environment names a server) PostgreSQL through ODBC. QUENDRAL_BENCH_SCALE=small runs
 // ten days for two branches for the CI smoke run.
 #include "bench_main.h"
+#include "bench_native_client.h"
 #include "bench_suite.h"
 #include "common/connection.h"
 #include "common/date_literals.h"
@@ -158,12 +159,11 @@ void blockRun(benchmark::State &state, bool pg)
 }
 
 // The run's statements, written by the same text builders before the clock and rewritten as the
-// driver receives them, sent through the driver alone on the same link in one transaction of the
-// driver's own: the day's read walked (every value read), the insert where the day had no row.
-// With `savepoints` each statement is also wrapped in a savepoint, set before it and released
-// after it, as the program's connection wraps every statement inside a transaction on PostgreSQL:
-// what that wrapping alone costs.
-void bareStatements(benchmark::State &state, bool pg, bool savepoints = false)
+// window's connection hands them to its driver, run by the back end's own client (the SQLite C
+// API on the same file; libpq on the same schema, bench_native_client.h) in one transaction: the
+// lock of the run's rows, then per day the day's read walked (every value read) and the insert
+// where the day had no row.
+void bareStatements(benchmark::State &state, bool pg)
 {
     LockBench bench;
     bench.open(pg);
@@ -174,6 +174,17 @@ void bareStatements(benchmark::State &state, bool pg, bool savepoints = false)
     const QString today = FormataDataSQL();
     const QStringList columns{QStringLiteral("CD_EMP"),   QStringLiteral("CD_FILIAL"),         QStringLiteral("DT_EXPORT"),
                               QStringLiteral("LIBERADO"), QStringLiteral("CD_USU_FECHAMENTO"), QStringLiteral("DT_FECHAMENTO")};
+    QStringList branchCodes;
+    for (const qint32 branch : branches())
+        branchCodes << QString::number(branch);
+    const QString runRows = QStringLiteral("CD_EMP = 1 AND CD_FILIAL IN (%1) AND DT_EXPORT BETWEEN %2 AND %3")
+                                .arg(branchCodes.join(QLatin1Char(',')),
+                                     FormataDataSQL(firstDay().toString(QStringLiteral("dd/MM/yyyy"))),
+                                     FormataDataSQL(lastDay().toString(QStringLiteral("dd/MM/yyyy"))));
+    const QString lock = benchsuite::driverText(
+        *gConexao, pg ? QStringLiteral("SELECT 1 FROM CTB_CONTROLE_EXPORTACAO WHERE %1 ORDER BY CD_FILIAL, DT_EXPORT FOR UPDATE")
+                            .arg(runRows)
+                      : QStringLiteral("DELETE FROM CTB_CONTROLE_EXPORTACAO WHERE 0 = 1"));
     QStringList reads, inserts;
     for (const qint32 branch : branches()) {
         for (QDate day = firstDay(); day <= lastDay(); day = day.addDays(1)) {
@@ -189,34 +200,30 @@ void bareStatements(benchmark::State &state, bool pg, bool savepoints = false)
                                                              .toUpper());
         }
     }
-    QSqlDatabase db = gConexao->database();
+    benchsuite::NativeClient native;
+    if (!(pg ? native.openPostgres(bench.schema) : native.openSqlite(bench.dir.path() + QStringLiteral("/locks.db")))) {
+        state.SkipWithError("the back end's own client did not connect");
+        bench.close();
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         emptyLocks();
         state.ResumeTiming();
-        db.transaction();
-        QSqlQuery mark(db);
-        const auto wrapped = [&](const std::function<bool()> &statement) {
-            if (!savepoints)
-                return statement();
-            return mark.exec(QStringLiteral("SAVEPOINT bench_stmt")) && statement()
-                   && mark.exec(QStringLiteral("RELEASE SAVEPOINT bench_stmt"));
-        };
-        for (qsizetype i = 0; i < reads.size(); ++i) {
-            qint64 rows = -1;
-            if (!wrapped([&] { return (rows = benchsuite::driverWalk(db, reads.at(i))) >= 0; })) {
-                state.SkipWithError("the day's read failed");
-                break;
-            }
-            QSqlQuery insert(db);
-            if (rows == 0 && !wrapped([&] { return insert.exec(inserts.at(i)); })) {
-                state.SkipWithError(qPrintable(insert.lastError().text()));
-                break;
-            }
+        bool ok = native.execute(QStringLiteral("BEGIN")) && native.execute(lock);
+        for (qsizetype i = 0; ok && i < reads.size(); ++i) {
+            const qint64 rows = native.walk(reads.at(i));
+            ok = rows >= 0 && (rows > 0 || native.execute(inserts.at(i)));
         }
-        db.commit();
+        ok = ok && native.execute(QStringLiteral("COMMIT"));
+        if (!ok) {
+            native.execute(QStringLiteral("ROLLBACK"));
+            state.SkipWithError("a statement failed");
+            break;
+        }
     }
     state.counters["branch_days"] = double(branches().size() * (firstDay().daysTo(lastDay()) + 1));
+    native.close();
     bench.close();
 }
 
@@ -224,7 +231,6 @@ void BM_BlockRun_Sqlite(benchmark::State &state) { blockRun(state, false); }
 void BM_BareStatements_Sqlite(benchmark::State &state) { bareStatements(state, false); }
 void BM_BlockRun_Postgres(benchmark::State &state) { blockRun(state, true); }
 void BM_BareStatements_Postgres(benchmark::State &state) { bareStatements(state, true); }
-void BM_BareStatementsInSavepoints_Postgres(benchmark::State &state) { bareStatements(state, true, true); }
 
 } // namespace
 
@@ -232,11 +238,12 @@ BENCHMARK(BM_BareStatements_Sqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlockRun_Sqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareStatements_Postgres)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlockRun_Postgres)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareStatementsInSavepoints_Postgres)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
     benchsuite::BenchMain bench(argc, argv, {.suiteProcedures = true});
+    bench.ratio("block_run/Sqlite", "BM_BlockRun_Sqlite", "BM_BareStatements_Sqlite");
+    bench.ratio("block_run/Postgres", "BM_BlockRun_Postgres", "BM_BareStatements_Postgres");
     const int exitCode = bench.run();
     return exitCode;
 }

@@ -4,15 +4,18 @@
 //   progress bar, against BM_BareClientFetch, the same statement walked through the driver of the
 //   same connection, every value read, and on PostgreSQL BM_PsqlClientCopy, `psql \copy` of the
 //   same statement (as psql times it once connected) (target: at most 2x);
-// - BM_SupplierGridSave: every supplier's row saved through the window's save road (question, the
-//   window's work with its gate and paints, the lock of the listed suppliers' rows and the re-read
-//   of what the list loaded, the grid save with its progress bar, the re-read of what it wrote,
-//   commit: one job of the statements' thread), against BM_BareSupplierSave, the same lock, reads
-//   and statements sent through the driver of the same connection in one transaction on the
-//   calling thread (target: at most 2x).
+// - BM_SupplierGridSave: every supplier's row saved through the parameters window CTB_CONF, shown
+//   at 1366 x 768 and repainted every 40 ms: "Gravar" of the page "Fornecedores" clicked on the
+//   listed grid (every type, an account applied to every row), timed from the click to the
+//   success message (the question answered at once; the save's lock of the listed suppliers'
+//   rows, the re-read of what the list loaded, the stored flags read, each row's delete and insert,
+//   the re-read of what it wrote, the commit: one job of the statements' thread), against
+//   BM_BareSupplierSave, the same lock, reads and statements run by the back end's own client
+//   (the SQLite C API; libpq) in one transaction (bench_native_client.h) (target: at most 2x).
 //
 // QUENDRAL_BENCH_SCALE=small builds 2,000 clients and 1,000 suppliers.
 #include "bench_main.h"
+#include "bench_native_client.h"
 #include "bench_psql_copy.h"
 #include "bench_suite.h"
 #include "common/connection.h"
@@ -20,10 +23,11 @@
 #include "common/widgets/grid_routines.h"
 #include "common/sql_routines.h"
 #include "parameters/client_accounts.h"
+#include "parameters/ctb_conf.h"
 #include "parameters/loaded_rows.h"
 #include "parameters/save_dispatcher.h"
 #include "parameters/supplier_accounts.h"
-#include "parameters/window_work.h"
+#include "parameters/supplier_accounts_page.h"
 #include "platform/db/db_connection.h"
 #include "platform/text/regional.h"
 #include "platform/ui/array_grid.h"
@@ -32,14 +36,20 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
-#include <QWidget>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
@@ -71,9 +81,11 @@ struct Backend {
     const char *name;
     std::shared_ptr<DbConnection> connection;
     QString kind;
+    QString sqliteFile; // SQLite: the suite's file
 };
 
-Backend gBackends[2] = {{"Sqlite", nullptr, QStringLiteral("SQLITE")}, {"Postgres", nullptr, QStringLiteral("POSTGRESQL")}};
+Backend gBackends[2] = {{"Sqlite", nullptr, QStringLiteral("SQLITE"), {}},
+                        {"Postgres", nullptr, QStringLiteral("POSTGRESQL"), {}}};
 
 QString pgSchema()
 {
@@ -158,70 +170,115 @@ void listSuppliers(GridArray &array, QProgressBar &bar, LoadedRows *listed = nul
     applyAccountToRows(array, QStringLiteral("2001"), QStringLiteral("2.1.01.001"), nullptr);
 }
 
-// The window's side of the supplier grid's save: the rows the list loaded (locked and read again by
-// the save), the window's work (its gate, the statements aside, its paints) while the save runs,
-// and the window painted meanwhile.
-class SaveHost : public ParameterSaveHost {
-public:
-    std::function<bool()> routine;
-    LoadedRows loaded;
-    QWidget *window = nullptr;
-    std::optional<WindowWork> work;
-    int currentPage() const override { return ParameterPage::Fornecedores; }
-    int currentSubPage() const override { return 1; }
-    QStringList selectedBranchCodes() const override { return {}; }
-    void setBranchCodes(const QStringList &) override {}
-    bool saveAllowed() override { return true; }
-    bool runSaveRoutine(int, int, bool) override { return routine(); }
-    void resetPageAfterSave(int, int) override {}
-    void setBusy(bool busy) override
+// The message boxes of the run: a question answered "Sim", the last box's text kept.
+QString gLastBox;
+
+// The parameters window as the clerk has it: opened as the start window opens it, shown at the
+// screen's size, asked to repaint every 40 ms as a window another one moves over is.
+struct ShownWindow {
+    std::unique_ptr<CTB_CONF> window;
+    QTimer repaint;
+
+    bool open()
     {
-        if (busy)
-            work.emplace(window);
-        else
-            work.reset();
+        window = std::make_unique<CTB_CONF>();
+        if (!window->Form_Load())
+            return false;
+        window->resize(1366, 768);
+        window->show();
+        QObject::connect(&repaint, &QTimer::timeout, window.get(), [w = window.get()] { w->update(); });
+        repaint.start(40);
+        QCoreApplication::processEvents();
+        return true;
     }
-    LoadedRows loadedRows(int) const override { return loaded; }
-    void keepLoadedRows(int, const LoadedRows &rows) override { loaded.fingerprint = rows.fingerprint; }
 };
 
+void click(QAbstractButton *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+// A check box takes a click on its box or its caption.
+void click(QCheckBox *box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+}
+
+void typeInto(QLineEdit *box, const QString &text)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+}
+
+// The page "Fornecedores", sub-page "Por tipo de fornecedor": every type ticked, every supplier
+// listed (those with an account too), one account typed and applied to every row. False when the
+// list came back empty.
+bool listAndApply(CTB_CONF &w)
+{
+    SupplierAccountsPage *page = w.pageFornecedores;
+    QTabBar *tabs = w.SSTab1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(ParameterPage::Fornecedores).center());
+    QTabBar *sub = page->SSTab_forn->tabBar();
+    QTest::mouseClick(sub, Qt::LeftButton, {}, sub->tabRect(1).center());
+    if (!page->CHK_TODOS_TP_FORN->isChecked())
+        click(page->CHK_TODOS_TP_FORN);
+    if (page->CHK_FornSemConta->isChecked())
+        click(page->CHK_FornSemConta);
+    click(page->CMD_ListaForn);
+    typeInto(page->TXT_NR_CNT_RED_FORN, QStringLiteral("2001"));
+    typeInto(page->TXT_NR_CNT_FORN, QStringLiteral("2.1.01.001"));
+    click(page->CMD_FornAplicar);
+    return page->CMD_GravaForn->isEnabled() && !page->mArrFornecedores.value(1, 1).toString().isEmpty();
+}
+
+// The supplier grid's save as the clerk makes it: "Gravar" clicked on the listed grid, timed from
+// the click to the success message (the question answered at once), the window shown and painted
+// meanwhile. The list and the account applied before each click are outside the clock.
 void BM_SupplierGridSave(benchmark::State &state, Backend *backend)
 {
     if (!use(*backend)) {
         benchsuite::skipUnavailable(state, backend->kind == QLatin1String("POSTGRESQL"), "no such back end");
         return;
     }
-    GridArray array;
-    QWidget window;
-    auto *bar = new QProgressBar(&window);
-    window.resize(400, 60);
-    window.show();
-    SaveHost host;
-    listSuppliers(array, *bar, &host.loaded);
-    if (!host.loaded.kept())
-        state.SkipWithError("the list kept no rows to compare");
-    host.window = &window;
-    host.routine = [&] { return GravaContasFornecedores(array, bar) != 0; };
-    // The window repainted every paint interval, as one the clerk moves over it.
-    QTimer repaint;
-    QObject::connect(&repaint, &QTimer::timeout, &window, [&window] { window.update(); });
-    repaint.start(40);
-    const quint64 jobsBefore = gConexao->asideJobs();
-    const quint64 threadsBefore = gConexao->asideThreadsStarted();
-    for (auto _ : state) {
-        if (!GravaParametrosAba(host))
-            state.SkipWithError("the save did not commit");
+    ShownWindow shown;
+    if (!shown.open()) {
+        state.SkipWithError("the parameters window did not load");
+        return;
     }
-    state.counters["rows"] = array.rowCount() - 10;
-    // Threads the saves started for their statements, and jobs handed to them, a save.
-    state.counters["threads"] = double(gConexao->asideThreadsStarted() - threadsBefore) / double(state.iterations());
-    state.counters["jobs"] = double(gConexao->asideJobs() - jobsBefore) / double(state.iterations());
+    CTB_CONF &w = *shown.window;
+    quint64 jobs = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        if (!listAndApply(w)) {
+            state.SkipWithError(qPrintable(QStringLiteral("no supplier was listed: ") + gLastBox));
+            break;
+        }
+        rows = 0;
+        for (int r = 1; r <= w.pageFornecedores->mArrFornecedores.rowCount(); ++r)
+            rows += partyRowSaved(w.pageFornecedores->mArrFornecedores, r) ? 1 : 0;
+        gLastBox.clear();
+        const quint64 jobsBefore = gConexao->asideJobs();
+        QElapsedTimer clock;
+        clock.start();
+        click(w.pageFornecedores->CMD_GravaForn);
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        jobs += gConexao->asideJobs() - jobsBefore;
+        if (gLastBox != QStringLiteral("Informações atualizadas com sucesso.")) {
+            state.SkipWithError(qPrintable(QStringLiteral("the save said: ") + gLastBox));
+            break;
+        }
+    }
+    state.counters["rows"] = rows;
+    // Jobs handed to the statements' thread a click: the whole save is one.
+    state.counters["jobs"] = double(jobs) / double(state.iterations());
 }
 
-// The save's statements through the driver alone. With `savepoints` each statement is also
-// wrapped in a savepoint, set before it and released after it, as the program's connection wraps
-// every statement inside a transaction on PostgreSQL: what that wrapping alone costs.
-void bareSupplierSave(benchmark::State &state, Backend *backend, bool savepoints)
+// The same save by the back end's own client (bench_native_client.h): in one transaction, the same
+// lock statement, the re-read of the rows the list loaded, the read of the stored flags, each
+// row's delete and insert, the re-read of what was written, the commit; the texts built before
+// the clock by the same text builders, as the window's connection hands them to its driver.
+void BM_BareSupplierSave(benchmark::State &state, Backend *backend)
 {
     if (!use(*backend)) {
         benchsuite::skipUnavailable(state, backend->kind == QLatin1String("POSTGRESQL"), "no such back end");
@@ -231,71 +288,60 @@ void bareSupplierSave(benchmark::State &state, Backend *backend, bool savepoints
     QProgressBar bar;
     LoadedRows listed;
     listSuppliers(array, bar, &listed);
-    // The statements the save sends, built once: the lock of the listed suppliers' rows, the
-    // re-read of the rows the list loaded (before the rows are written and after), the rows.
-    QString lock;
-    if (gConexao->dialect() == SqlDialect::PostgreSql)
-        lock = QStringLiteral("SELECT 1 FROM %1 WHERE %2%3 FOR UPDATE")
-                   .arg(listed.lockTable, listed.lockCondition,
-                        listed.lockOrder.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + listed.lockOrder);
+    const bool pg = gConexao->dialect() == SqlDialect::PostgreSql;
+    QStringList statements;
+    const auto add = [&](const QString &sql) { statements << benchsuite::driverText(*gConexao, sql); };
+    if (pg)
+        add(QStringLiteral("SELECT 1 FROM %1 WHERE %2%3 FOR UPDATE")
+                .arg(listed.lockTable, listed.lockCondition,
+                     listed.lockOrder.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + listed.lockOrder));
     else
-        lock = QStringLiteral("DELETE FROM %1 WHERE 0 = 1").arg(listed.lockTable);
-    lock = benchsuite::driverText(*gConexao, lock);
+        add(QStringLiteral("DELETE FROM %1 WHERE 0 = 1").arg(listed.lockTable));
     const QString reread = benchsuite::driverText(*gConexao, loadedRowsStatement(listed));
-    QStringList reads, deletes, inserts;
+    const QString flags = benchsuite::driverText(
+        *gConexao, QStringLiteral("SELECT CD_FORN, FLAG_NAO_GERAR_COD_TERCEIRO_PROSOFT FROM PG_FORN_CNT_CTB"
+                                  " WHERE CD_EMP = 1 AND TP_CNT_CTB = 0 AND ISNULL(FLAG_NAO_GERAR_COD_TERCEIRO_PROSOFT,0) <> 0"));
+    QStringList rows;
     for (int r = 1; r <= array.rowCount(); ++r) {
         if (!partyRowSaved(array, r))
             continue;
         const QString code = QString::number(array.value(r, 1).toString().toInt());
-        reads << QStringLiteral("SELECT FLAG_NAO_GERAR_COD_TERCEIRO_PROSOFT FROM PG_FORN_CNT_CTB WHERE CD_EMP = 1"
-                                " AND CD_FORN = %1 AND TP_CNT_CTB = 0")
-                     .arg(code);
-        deletes << SqlText::exclui(QStringLiteral("PG_FORN_CNT_CTB"), QStringLiteral("CD_EMP = 1 AND CD_FORN = %1").arg(code));
-        inserts << SqlText::inclui(QStringLiteral("PG_FORN_CNT_CTB"),
-                                   {QStringLiteral("CD_EMP"), QStringLiteral("CD_FORN"), QStringLiteral("TP_CNT_CTB"),
-                                    QStringLiteral("CD_CTB_CNT"), QStringLiteral("CD_CTB_CNT_RED"),
-                                    QStringLiteral("FLAG_NAO_GERAR_COD_TERCEIRO_PROSOFT")},
-                                   {QStringLiteral("1"), code, QStringLiteral("0"), QStringLiteral("'2.1.01.001'"),
-                                    QStringLiteral("2001"), QStringLiteral("0")})
-                       .toUpper();
+        rows << benchsuite::driverText(*gConexao, SqlText::exclui(QStringLiteral("PG_FORN_CNT_CTB"),
+                                                                  QStringLiteral("CD_EMP = 1 AND CD_FORN = %1").arg(code)));
+        rows << benchsuite::driverText(*gConexao,
+                                       SqlText::inclui(QStringLiteral("PG_FORN_CNT_CTB"),
+                                                       {QStringLiteral("CD_EMP"), QStringLiteral("CD_FORN"),
+                                                        QStringLiteral("TP_CNT_CTB"), QStringLiteral("CD_CTB_CNT"),
+                                                        QStringLiteral("CD_CTB_CNT_RED"),
+                                                        QStringLiteral("FLAG_NAO_GERAR_COD_TERCEIRO_PROSOFT")},
+                                                       {QStringLiteral("1"), code, QStringLiteral("0"),
+                                                        QStringLiteral("'2.1.01.001'"), QStringLiteral("2001"),
+                                                        QStringLiteral("0")})
+                                           .toUpper());
     }
-    // As the driver receives them, sent through the driver alone in one transaction.
-    for (QStringList *list : {&reads, &deletes, &inserts})
-        for (QString &sql : *list)
-            sql = benchsuite::driverText(*gConexao, sql);
-    QSqlDatabase db = gConexao->database();
+    benchsuite::NativeClient native;
+    if (!(pg ? native.openPostgres(pgSchema()) : native.openSqlite(backend->sqliteFile))) {
+        state.SkipWithError("the back end's own client did not connect");
+        return;
+    }
     for (auto _ : state) {
-        db.transaction();
-        QSqlQuery locking(db);
-        if (!locking.exec(lock))
-            state.SkipWithError(qPrintable(locking.lastError().text()));
-        benchmark::DoNotOptimize(benchsuite::driverWalk(db, reread));
-        QSqlQuery mark(db);
-        const auto begin = [&] { return !savepoints || mark.exec(QStringLiteral("SAVEPOINT bench_stmt")); };
-        const auto end = [&] { return !savepoints || mark.exec(QStringLiteral("RELEASE SAVEPOINT bench_stmt")); };
-        for (qsizetype i = 0; i < reads.size(); ++i) {
-            if (!begin())
-                state.SkipWithError("savepoint failed");
-            benchmark::DoNotOptimize(benchsuite::driverWalk(db, reads.at(i)));
-            QSqlQuery change(db);
-            if (!end() || !begin() || !change.exec(deletes.at(i)) || !end() || !begin() || !change.exec(inserts.at(i))
-                || !end())
-                state.SkipWithError(qPrintable(change.lastError().text()));
+        QElapsedTimer clock;
+        clock.start();
+        bool ok = native.execute(QStringLiteral("BEGIN"));
+        for (const QString &sql : std::as_const(statements))
+            ok = ok && native.execute(sql);
+        ok = ok && native.walk(reread) >= 0 && native.walk(flags) >= 0;
+        for (const QString &sql : std::as_const(rows))
+            ok = ok && native.execute(sql);
+        ok = ok && native.walk(reread) >= 0 && native.execute(QStringLiteral("COMMIT"));
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        if (!ok) {
+            native.execute(QStringLiteral("ROLLBACK"));
+            state.SkipWithError("a statement failed");
+            break;
         }
-        benchmark::DoNotOptimize(benchsuite::driverWalk(db, reread));
-        db.commit();
     }
-    state.counters["rows"] = double(reads.size());
-}
-
-void BM_BareSupplierSave(benchmark::State &state, Backend *backend)
-{
-    bareSupplierSave(state, backend, false);
-}
-
-void BM_BareSupplierSaveInSavepoints(benchmark::State &state, Backend *backend)
-{
-    bareSupplierSave(state, backend, true);
+    state.counters["rows"] = double(rows.size() / 2);
 }
 
 } // namespace
@@ -307,9 +353,11 @@ int main(int argc, char **argv)
     qputenv("QUENDRAL_WINDOWS_DIR", (workDir().path() + QStringLiteral("/windows")).toLocal8Bit());
     QDir().mkpath(workDir().path() + QStringLiteral("/windows"));
     setMessageBoxHandler([](const MessageBoxRequest &request) {
+        gLastBox = request.text;
         return request.buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::Yes : MessageBoxAnswer::Ok;
     });
     gBackends[0].connection = benchsuite::openSqliteSuite(workDir(), QStringLiteral("parties.sqlite"), options());
+    gBackends[0].sqliteFile = workDir().path() + QStringLiteral("/parties.sqlite");
     gBackends[1].connection =
         benchsuite::openPostgresSuite(workDir(), pgSchema(), QStringLiteral("quendral_bench_parties"), options());
     ArrayGridModel model;
@@ -326,15 +374,16 @@ int main(int argc, char **argv)
             benchmark::RegisterBenchmark(("BM_PsqlClientCopy" + suffix).c_str(), BM_PsqlClientCopy, &backend)
                 ->Unit(benchmark::kMillisecond)
                 ->UseManualTime();
+        // The two sides in turn, each a process's first save after the list.
         benchmark::RegisterBenchmark(("BM_SupplierGridSave" + suffix).c_str(), BM_SupplierGridSave, &backend)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1);
         benchmark::RegisterBenchmark(("BM_BareSupplierSave" + suffix).c_str(), BM_BareSupplierSave, &backend)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1);
         bench.ratio("supplier_save" + suffix, "BM_SupplierGridSave" + suffix, "BM_BareSupplierSave" + suffix);
-        if (backend.kind == QLatin1String("POSTGRESQL"))
-            benchmark::RegisterBenchmark(("BM_BareSupplierSaveInSavepoints" + suffix).c_str(), BM_BareSupplierSaveInSavepoints,
-                                         &backend)
-                ->Unit(benchmark::kMillisecond);
     }
     const int exitCode = bench.run();
     gConexao.reset();

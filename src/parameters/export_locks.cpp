@@ -19,6 +19,7 @@
 #include "platform/db/lock_wait.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql_literal.h"
+#include "platform/ini/private_profile.h"
 #include "platform/text/regional.h"
 #include "platform/ui/flex_grid.h"
 
@@ -488,8 +489,12 @@ LockRunOutcome EfetuaBloqueioDatas(const LockRunRequest &request, LockRunHost &h
         LockRunOutcome outcome = LockRunOutcome::Committed;
         // The days run on the statements' thread; the panel's caption and bar follow them on the
         // window's, queued in order, which paints meanwhile (the host's own pass of events does
-        // nothing there).
+        // nothing there). Of the bar's steps only the latest waits: the window's thread sets the
+        // bar once a turn, not once a day.
         runLockRun(write, request, runRows, host, [&] {
+            // The run is one task: its statements look at the configuration file once.
+            const PrivateProfile::OneLook look;
+            LatestOnWindowThread steps;
             for (const qint32 branch : request.branches) {
                 const QString label = QStringLiteral("Filial.: ") + BuscaDadosFilial(1, branch);
                 postToWindowThread([&host, label] { host.setBranchLabel(label); });
@@ -499,10 +504,10 @@ LockRunOutcome EfetuaBloqueioDatas(const LockRunRequest &request, LockRunHost &h
                     if (!lockDay(request, branch, dayText(day), serverDay))
                         failure = true;
                     progress = progress >= maximum ? 0 : progress + 1;
-                    postToWindowThread([&host, progress] { host.setProgressValue(progress); });
+                    steps.post([&host, progress] { host.setProgressValue(progress); });
                     host.processEvents();
                 }
-                postToWindowThread([&host] { host.setProgressValue(0); });
+                steps.post([&host] { host.setProgressValue(0); });
             }
             if (failure) {
                 gConexao->rollbackTrans();

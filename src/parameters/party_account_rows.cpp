@@ -13,8 +13,12 @@
 #include "platform/text/vb_format.h"
 #include "platform/ui/array_grid.h"
 #include "platform/ui/paint_pump.h"
+#include "platform/ui/progress_feed.h"
 
+#include <QPointer>
 #include <QProgressBar>
+
+#include <memory>
 
 namespace {
 
@@ -23,8 +27,8 @@ QString cellText(const GridArray &array, int row, int col)
     return gridValueText(array.value(row, col));
 }
 
-// The bar is the window's: from a save's job its steps are handed to the window's thread, at most
-// a hundred a run.
+// The bar of a list or an account applied, moved by the window's thread (from another thread,
+// each step waits for it).
 void startBar(QProgressBar *bar, int maximum)
 {
     if (!bar)
@@ -36,18 +40,51 @@ void startBar(QProgressBar *bar, int maximum)
     });
 }
 
-void moveBar(QProgressBar *bar, int value, int maximum = 0)
+void moveBar(QProgressBar *bar, int value)
 {
-    if (!bar)
-        return;
-    if (onWindowThreadNow()) {
-        bar->setValue(value);
-        return;
-    }
-    const int step = qMax(1, maximum / 100);
-    if (maximum <= 0 || value == 0 || value >= maximum || value % step == 0)
+    if (bar)
         onWindowThread([bar, value] { bar->setValue(value); });
 }
+
+// A save's bar, moved from the save's job on the statements' thread: its steps (a hundred at most
+// a run) are posted to the window's thread, only the latest waiting, so the job never waits for
+// the window; the window's thread shows them through a ProgressFeed, which repaints the bar with
+// the window's next paint rather than on the spot. The bar ends at 0.
+class PostedBar {
+public:
+    PostedBar(QProgressBar *bar, int maximum)
+        : mBar(bar), mMaximum(maximum), mStep(qMax(1, maximum / 100)),
+          mFeed(bar ? std::make_shared<ProgressFeed>(bar) : nullptr)
+    {
+        report(0, maximum);
+    }
+    ~PostedBar() { report(0, 0); }
+    PostedBar(const PostedBar &) = delete;
+    PostedBar &operator=(const PostedBar &) = delete;
+
+    void move(int value)
+    {
+        if (value >= mMaximum || value % mStep == 0)
+            report(value, mMaximum);
+    }
+
+private:
+    void report(int value, int maximum)
+    {
+        if (!mBar)
+            return;
+        mSteps.post([bar = mBar, feed = mFeed, value, maximum] {
+            if (bar)
+                feed->report(value, maximum);
+        });
+    }
+
+    QPointer<QProgressBar> mBar;
+    int mMaximum;
+    int mStep;
+    std::shared_ptr<ProgressFeed> mFeed;
+    LatestOnWindowThread mSteps;
+};
 
 QString fieldText(const Recordset &rs, int index)
 {
@@ -253,18 +290,17 @@ bool partyRowSaved(const GridArray &array, int row)
 void forEachSavedRow(const GridArray &array, QProgressBar *bar,
                      const std::function<void(const QString &, const QString &, const QString &)> &write)
 {
-    startBar(bar, array.rowCount());
+    // The save of the rows is one task: its statements look at the configuration file once.
+    const PrivateProfile::OneLook look;
+    PostedBar steps(bar, array.rowCount());
     PaintPump pump;
     for (int r = 1; r <= array.rowCount() && array.columnCount() >= 4; ++r) {
         const QString code = cellText(array, r, 1);
         QString reduced;
-        if (rowSaved(code, cellText(array, r, 3), &reduced)) {
-            // Saving a row is one task: its statements look at the configuration file once.
-            const PrivateProfile::OneLook look;
+        if (rowSaved(code, cellText(array, r, 3), &reduced))
             write(checkedWholeNumber(code), reduced, sqlTextLiteral(cellText(array, r, 4).trimmed()));
-        }
         if (bar) {
-            moveBar(bar, r, array.rowCount());
+            steps.move(r);
             pump.step();
         }
     }

@@ -106,8 +106,9 @@ bool partyRowSaved(const GridArray &array, int row);
 
 // Runs `write` for every saved row (see partyRowSaved) with its code and reduced number as checked
 // whole numbers and its analytic account as a text literal; the bar, when given, follows the rows
-// and the screen is kept alive. The statements of one row look at the configuration file once.
-// Codes that are not whole numbers raise error 13.
+// (its steps posted to the window's thread, which a job on the statements' thread does not wait
+// for) and ends at 0, and the screen is kept alive. The rows' statements look at the
+// configuration file once. Codes that are not whole numbers raise error 13.
 void forEachSavedRow(const GridArray &array, QProgressBar *bar,
                      const std::function<void(const QString &code, const QString &reduced, const QString &analytic)> &write);
 

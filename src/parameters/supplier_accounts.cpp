@@ -4,7 +4,6 @@
 #include "common/message_boxes.h"
 #include "common/sql_log.h"
 #include "common/sql_routines.h"
-#include "platform/core/window_thread.h"
 #include "platform/ui/array_grid.h"
 #include "components/database_export.h"
 #include "platform/db/db_connection.h"
@@ -12,6 +11,7 @@
 #include "platform/text/vb_format.h"
 
 #include <QDir>
+#include <QHash>
 #include <optional>
 #include <QProgressBar>
 
@@ -26,19 +26,24 @@ QString accountFields()
     return QStringLiteral("CD_CTB_CNT, CD_CTB_CNT_RED, ISNULL(%1,0) AS %1").arg(kFlagColumn);
 }
 
-// The supplier's stored flag (0 when it has no row or none stored). A failed read raises: taking
-// it for "no row" would clear a flag the supplier has.
-QString storedFlag(const QString &supplier)
+// The stored flags of the company's suppliers whose kind-0 row holds one other than 0, by
+// supplier, read in one statement for the whole grid save (inside its transaction, after its
+// locks): a supplier not among them keeps 0. A failed read raises: taking it for "no flag" would
+// clear the flags suppliers have.
+QHash<qint64, QString> storedFlags()
 {
-    gSQL = QStringLiteral("SELECT %1 FROM %2 WHERE CD_EMP = %3 AND CD_FORN = %4 AND TP_CNT_CTB = 0")
+    gSQL = QStringLiteral("SELECT CD_FORN, %1 FROM %2 WHERE CD_EMP = %3 AND TP_CNT_CTB = 0 AND ISNULL(%1,0) <> 0")
                .arg(kFlagColumn, kAccountTable)
-               .arg(gCdEmp)
-               .arg(supplier);
+               .arg(gCdEmp);
     GravaLog(gSQL);
     const Recordset rs = gConexao->openRecordset(gSQL);
-    if (rs.recordCount() == 0 || rs.isNull(0))
-        return QStringLiteral("0");
-    return QString::number(qint64(Vb::val(rs.value(0).toString())));
+    QHash<qint64, QString> flags;
+    for (int row = 0; row < rs.recordCount(); ++row) {
+        const qint64 flag = qint64(Vb::val(rs.valueAt(row, 1).toString()));
+        if (flag != 0)
+            flags.insert(rs.valueAt(row, 0).toLongLong(), QString::number(flag));
+    }
+    return flags;
 }
 
 // Writes the list to the workbook; the path when it was written whole, else empty text after the
@@ -187,15 +192,15 @@ qint16 GravaContasFornecedores(const GridArray &array, QProgressBar *bar)
     const QStringList columns{QStringLiteral("CD_EMP"), QStringLiteral("CD_FORN"), QStringLiteral("TP_CNT_CTB"),
                               QStringLiteral("CD_CTB_CNT"), QStringLiteral("CD_CTB_CNT_RED"), kFlagColumn};
     const QString company = QString::number(gCdEmp);
+    const QHash<qint64, QString> flags = storedFlags();
+    const QString noFlag = QStringLiteral("0");
     forEachSavedRow(array, bar, [&](const QString &code, const QString &reduced, const QString &analytic) {
-        const QString flag = storedFlag(code);
+        const QString flag = flags.value(code.toLongLong(), noFlag);
         qint16 changed = 0;
         ExcluiRegistro(kAccountTable, QStringLiteral("CD_EMP = ") + company + QStringLiteral(" AND CD_FORN = ") + code,
                        changed, false);
         IncluiRegistro(kAccountTable, columns, {company, code, QStringLiteral("0"), analytic, reduced, flag}, false,
                        false, QString());
     });
-    if (bar)
-        onWindowThread([bar] { bar->setValue(0); });
     return -1;
 }

@@ -41,6 +41,6 @@ LoadedRows supplierAccountRow(const QString &boxText);
 bool GravaContaFornecedorIndividual(const IndividualAccount &entry);
 
 // The grid save: for every saved row, every row of the supplier replaced by one of kind 0 that
-// keeps the supplier's stored flag (0 when it had none); the bar follows the rows and the screen
-// is kept alive. -1 when every row was written; errors are raised.
+// keeps the supplier's stored flag (0 when it had none; the flags read in one statement before the
+// first row); the bar follows the rows and ends at 0, and the screen is kept alive. -1 when every row was written; errors are raised.
 qint16 GravaContasFornecedores(const GridArray &array, QProgressBar *bar);

@@ -342,26 +342,32 @@ TEST_P(ClientSupplierOnDatabase, ALinkLostInsideTheSupplierGridSaveWritesNothing
     EXPECT_EQ(gridRows().size(), 3) << "the page keeps its entries";
 }
 
-// A change of the configuration file while a grid save runs is seen by the rows after it: the SQL
-// log switched on by another program once the first row is saved logs the second row's statements
-// and none of the first's.
-TEST_P(ClientSupplierOnDatabase, EachSavedRowLooksAtTheConfigurationFileAgain)
+// The rows of a grid save look at the configuration file once: the SQL log switched on by another
+// program once the first row is saved logs none of that save's rows, and every row of the next.
+TEST_P(ClientSupplierOnDatabase, AGridSaveLooksAtTheConfigurationFileOnce)
 {
     type({{"000001", "2011", "2.1.01.011"}, {"000002", "2010", "2.1.01.010"}});
-    QObject::connect(&bar, &QProgressBar::valueChanged, &bar, [&](int value) {
-        if (value != 1)
-            return;
-        QFile ini(env.iniPath());
-        ASSERT_TRUE(ini.open(QIODevice::Append));
-        ini.write("\r\n[Outros Parametros]\r\nGerar Log Consulta=1\r\n");
-    });
-    ASSERT_TRUE(save(ParameterPage::Fornecedores, 1, [&] { return GravaContasFornecedores(array, &bar) != 0; }));
+    const auto rows = [&](const char *save) {
+        forEachSavedRow(array, &bar, [&](const QString &code, const QString &, const QString &) {
+            GravaLog(QStringLiteral("%1 row %2").arg(QLatin1String(save), code));
+            if (code != QLatin1String("1"))
+                return;
+            QFile ini(env.iniPath());
+            if (ini.size() > 0 && ini.open(QIODevice::ReadOnly) && ini.readAll().contains("Gerar Log Consulta=1"))
+                return;
+            ini.close();
+            ASSERT_TRUE(ini.open(QIODevice::Append));
+            ini.write("\r\n[Outros Parametros]\r\nGerar Log Consulta=1\r\n");
+        });
+    };
+    rows("first");
+    rows("next");
     QFile log(sqlLogFile(QDate::currentDate()));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QByteArray logged = log.readAll();
-    EXPECT_EQ(logged.count("CD_FORN = 2"), 2) << logged.constData(); // the flag's read and the delete
-    EXPECT_TRUE(logged.contains("INSERT INTO PG_FORN_CNT_CTB")) << logged.constData();
-    EXPECT_FALSE(logged.contains("CD_FORN = 1")) << logged.constData();
+    EXPECT_FALSE(logged.contains("first row")) << logged.constData();
+    EXPECT_TRUE(logged.contains("next row 1")) << logged.constData();
+    EXPECT_TRUE(logged.contains("next row 2")) << logged.constData();
 }
 
 TEST_P(ClientSupplierOnDatabase, TheSupplierWorkbookIsWrittenWholeOrNotAtAll)

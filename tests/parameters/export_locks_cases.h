@@ -257,8 +257,18 @@ TEST_P(LocksOnDatabase, RunShowsEachBranchAndMovesTheBarPerDay)
     ASSERT_EQ(EfetuaBloqueioDatas(request(true, 0, "01/03/2024", "03/03/2024", {2, 5}), host), LockRunOutcome::Committed);
     EXPECT_EQ(host.labels, (QStringList{QString(), QStringLiteral("Filial.: LOJA NORTE"), QStringLiteral("Filial.: LOJA SUL"),
                                         QString()}));
-    // Per branch: 1 and 2 over three days, the third wraps to 0 at the maximum, then the reset.
-    EXPECT_EQ(host.values, (QList<int>{0, 1, 2, 0, 0, 1, 2, 0, 0, 0}));
+    // Per branch: 1 and 2 over three days, the third wraps to 0 at the maximum, then the reset. The
+    // days run on the statements' thread, whose steps wait for no turn of the window's: of those
+    // not yet shown only the latest is, so the window sees some of them in order, and the reset.
+    const QList<int> steps{0, 1, 2, 0, 0, 1, 2, 0, 0, 0};
+    ASSERT_FALSE(host.values.isEmpty());
+    EXPECT_EQ(host.values.last(), 0);
+    qsizetype from = 0;
+    for (const int value : std::as_const(host.values)) {
+        from = steps.indexOf(value, from);
+        ASSERT_GE(from, 0) << "a step out of order";
+        ++from;
+    }
     EXPECT_EQ(host.events, 2 + 6);
 }
 

@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <exception>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -67,4 +68,41 @@ void runPostedToWindowThread()
 {
     if (QCoreApplication *application = QCoreApplication::instance(); application && onWindowThreadNow())
         QCoreApplication::sendPostedEvents(application, QEvent::MetaCall);
+}
+
+struct LatestOnWindowThread::Waiting {
+    std::mutex mutex;
+    std::function<void()> work;
+    bool queued = false;
+};
+
+LatestOnWindowThread::LatestOnWindowThread() : mWaiting(std::make_shared<Waiting>()) {}
+
+void LatestOnWindowThread::post(std::function<void()> work)
+{
+    if (onWindowThreadNow()) {
+        {
+            const std::lock_guard lock(mWaiting->mutex);
+            mWaiting->work = nullptr;
+        }
+        work();
+        return;
+    }
+    {
+        const std::lock_guard lock(mWaiting->mutex);
+        mWaiting->work = std::move(work);
+        if (mWaiting->queued)
+            return;
+        mWaiting->queued = true;
+    }
+    postToWindowThread([waiting = mWaiting] {
+        std::function<void()> latest;
+        {
+            const std::lock_guard lock(waiting->mutex);
+            latest = std::exchange(waiting->work, nullptr);
+            waiting->queued = false;
+        }
+        if (latest)
+            latest();
+    });
 }

@@ -5,6 +5,7 @@
 // change, a grid's pending edit) back to it through onWindowThread; the waiting thread runs it at
 // once and the job goes on when it has ended.
 #include <functional>
+#include <memory>
 
 // Whether the calling thread is the window's thread (true without an application).
 bool onWindowThreadNow();
@@ -20,6 +21,20 @@ void onWindowThread(const std::function<void()> &work);
 void postToWindowThread(std::function<void()> work);
 // Runs now what was queued to the window's thread (call it there).
 void runPostedToWindowThread();
+
+// Work for the window's thread of which only the latest counts (a progress bar's value), posted
+// as often as a job likes: a post replaces the work still waiting, so at most one call is queued
+// at a time, in the place of the first post since the last call ran. On the window's thread the
+// work runs at once and drops the one waiting. Copies share the one waiting.
+class LatestOnWindowThread {
+public:
+    LatestOnWindowThread();
+    void post(std::function<void()> work);
+
+private:
+    struct Waiting;
+    std::shared_ptr<Waiting> mWaiting;
+};
 
 // What hands work back to the window's thread from the calling thread while the scope lives: the
 // statements' thread installs its caller's for each job it runs.

@@ -569,6 +569,117 @@ QString literalOf(const QVariant &value)
 }
 } // namespace
 
+namespace {
+// A write of SQLite as its shape and its values, for one prepared statement a shape (a save writes
+// thousands of rows through a handful of shapes, each row's values in its text): the text
+// literals and the whole numbers that fit 64 bits lifted out into "?" markers, in order; numbers
+// with a point or an exponent stay in the shape as written, as SQLite reads them. Only an INSERT,
+// UPDATE, DELETE or REPLACE that holds no SELECT (whose result columns and ORDER BY a literal
+// would name), no marker of its own, no comment, no second statement, and no literal glued to a
+// word (an X'..' blob, a 0x.. number): anything else is false and runs as its text. A bound text
+// or integer is what SQLite makes of the literal: the same value and kind, without an affinity.
+bool liftedWrite(const QString &sql, QString &shape, QVariantList &values)
+{
+    const qsizetype n = sql.size();
+    const QChar *s = sql.constData();
+    shape.clear();
+    shape.reserve(n);
+    values.clear();
+    bool first = true;
+    qsizetype i = 0;
+    const auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    while (i < n) {
+        const QChar c = s[i];
+        const QChar next = i + 1 < n ? s[i + 1] : QChar();
+        if (c == QLatin1Char('\'')) {
+            if (i > 0 && wordChar(s[i - 1]))
+                return false;
+            QString text(0, QChar()); // a literal '' is an empty text, never NULL
+            text.reserve(16);
+            ++i;
+            for (;;) {
+                if (i >= n)
+                    return false;
+                if (s[i] == QLatin1Char('\'')) {
+                    if (i + 1 < n && s[i + 1] == QLatin1Char('\'')) {
+                        text += QLatin1Char('\'');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                text += s[i++];
+            }
+            if (i < n && wordChar(s[i]))
+                return false;
+            shape += QLatin1Char('?');
+            values << QVariant(text);
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            const qsizetype end = sql.indexOf(c, i + 1);
+            if (end < 0)
+                return false;
+            shape += QStringView(s + i, end + 1 - i);
+            i = end + 1;
+        } else if (c.isLetter() || c == QLatin1Char('_')) {
+            const qsizetype start = i;
+            while (i < n && (wordChar(s[i]) || s[i] == QLatin1Char('$')))
+                ++i;
+            const QStringView word(s + start, i - start);
+            if (first) {
+                first = false;
+                if (word.compare(QLatin1StringView("INSERT"), Qt::CaseInsensitive) != 0
+                    && word.compare(QLatin1StringView("UPDATE"), Qt::CaseInsensitive) != 0
+                    && word.compare(QLatin1StringView("DELETE"), Qt::CaseInsensitive) != 0
+                    && word.compare(QLatin1StringView("REPLACE"), Qt::CaseInsensitive) != 0)
+                    return false;
+            }
+            if (word.compare(QLatin1StringView("SELECT"), Qt::CaseInsensitive) == 0)
+                return false;
+            shape += word;
+        } else if (c.isDigit() || (c == QLatin1Char('.') && next.isDigit())) {
+            const qsizetype start = i;
+            bool whole = true;
+            while (i < n && (s[i].isDigit() || s[i] == QLatin1Char('.'))) {
+                whole = whole && s[i] != QLatin1Char('.');
+                ++i;
+            }
+            if (i < n && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E'))) {
+                whole = false;
+                ++i;
+                if (i < n && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-')))
+                    ++i;
+                while (i < n && s[i].isDigit())
+                    ++i;
+            }
+            if (i < n && (wordChar(s[i]) || s[i] == QLatin1Char('.')))
+                return false;
+            const QStringView number(s + start, i - start);
+            bool fits = false;
+            const qint64 value = whole ? number.toLongLong(&fits) : 0;
+            if (fits) {
+                shape += QLatin1Char('?');
+                values << QVariant(qlonglong(value));
+            } else {
+                shape += number;
+            }
+        } else if (c == QLatin1Char('?') || c == QLatin1Char(';') || c == QLatin1Char('$') || c == QLatin1Char(':')
+                   || c == QLatin1Char('@') || c == QLatin1Char('#') || c == QLatin1Char('[')
+                   || (c == QLatin1Char('-') && next == QLatin1Char('-'))
+                   || (c == QLatin1Char('/') && next == QLatin1Char('*'))) {
+            return false;
+        } else {
+            // A statement opens with its verb.
+            if (first && !c.isSpace())
+                return false;
+            shape += c;
+            ++i;
+        }
+    }
+    return !values.isEmpty();
+}
+} // namespace
+
 bool isLostLinkDiagnostic(const QString &sqlState, const QString &text)
 {
     return (!sqlState.isEmpty() && numberOfSqlState(sqlState) == DbErrorNumber::Fail) || lostConnectionText(text);
@@ -1017,10 +1128,14 @@ DbConnection::Outcome DbConnection::run(const QString &sql, const QVariantList &
 QList<SqlStatement> DbConnection::rewritten(const QString &sql)
 {
     // A statement that runs many times (a share statement an entry, a lock a branch) is rewritten
-    // once; the rewriting depends on the text and the dialect alone. Very long texts are not kept,
-    // and the list starts again once it holds a few hundred.
+    // once; the rewriting depends on the text and the dialect alone. A text the rewriting sends as
+    // it stands is not kept: proving it so is one pass over its characters, and a save's writes,
+    // each with its own values, would only push the texts worth keeping out. Very long texts are
+    // not kept, and the list starts again once it holds a few hundred.
     constexpr qsizetype keptTextLimit = 16 * 1024;
     constexpr qsizetype keptTexts = 512;
+    if (sentAsItStands(sql, mDialect))
+        return rewriteSql(sql, mDialect);
     if (const auto it = mRewritten.constFind(sql); it != mRewritten.constEnd())
         return it.value();
     QList<SqlStatement> statements;
@@ -1066,6 +1181,8 @@ DbConnection::Outcome DbConnection::runStatementsHere(const QList<SqlStatement> 
                 runProcedure(statement, parameters, fetch, outcome);
             } else if (!guard && fetch && readByCopy(statement, maxRows, outcome)) {
                 continue;
+            } else if (!fetch && runAsShape(statement, outcome)) {
+                // run through its shape's prepared statement
             } else {
                 QSqlQuery query(database());
                 runOne(query, statement, parameters, fetch, maxRows, outcome);
@@ -1360,6 +1477,42 @@ Recordset DbConnection::openPreparedRecordset(const QString &sql, const QVariant
     Outcome outcome = runStatements({execute}, {}, true, 0);
     mSecond.prepare(key, statements.first().text, int(parameters.size()), outcome.columns);
     return Recordset(std::move(outcome.columns), std::move(outcome.data));
+}
+
+bool DbConnection::runAsShape(const SqlStatement &statement, Outcome &outcome)
+{
+    // SQLite parses a write's shape once for the connection (kept with the prepared reads, which
+    // go when the driver changes thread or the connection closes); each write binds its values.
+    if (mDialect != SqlDialect::Sqlite || statement.parameterCount > 0)
+        return false;
+    QString shape;
+    QVariantList values;
+    if (!liftedWrite(statement.text, shape, values))
+        return false;
+    constexpr qsizetype keptStatements = 64;
+    const QString key = QStringLiteral("\x01write ") + shape;
+    std::shared_ptr<QSqlQuery> query = mSqlitePrepared.value(key);
+    if (!query) {
+        query = std::make_shared<QSqlQuery>(database());
+        query->setForwardOnly(true);
+        // A shape SQLite refuses is left to the statement's own text, which fails as it fails.
+        if (!query->prepare(shape))
+            return false;
+        if (mSqlitePrepared.size() >= keptStatements)
+            mSqlitePrepared.clear();
+        mSqlitePrepared.insert(key, query);
+    }
+    SqlStatement bound;
+    bound.text = statement.text;
+    bound.parameterCount = int(values.size());
+    try {
+        runOne(*query, bound, values, false, 0, outcome, true);
+    } catch (const RunTimeError &) {
+        mSqlitePrepared.remove(key);
+        throw;
+    }
+    query->finish();
+    return true;
 }
 
 Recordset DbConnection::openSqlitePrepared(const SqlStatement &statement, const QVariantList &parameters)

@@ -197,6 +197,9 @@ private:
     Outcome run(const QString &sql, const QVariantList &parameters, bool fetch, int maxRows);
     QList<SqlStatement> rewritten(const QString &sql);
     Recordset openSqlitePrepared(const SqlStatement &statement, const QVariantList &parameters);
+    // SQLite: a write run through the prepared statement of its shape, its literals bound; false
+    // when it is no such write (it runs as its text).
+    bool runAsShape(const SqlStatement &statement, Outcome &outcome);
     Outcome runStatements(const QList<SqlStatement> &statements, const QVariantList &parameters, bool fetch, int maxRows);
     Outcome runStatementsHere(const QList<SqlStatement> &statements, const QVariantList &parameters, bool fetch,
                               int maxRows);
@@ -278,7 +281,8 @@ private:
     quint64 mMainFileCommitsChecked = 0; // those whose file was looked at
     QHash<QString, QString> mPostgresCallForms;
     QHash<QString, QString> mPreparedNames; // PostgreSQL: prepared statement by its text
-    mutable QHash<QString, std::shared_ptr<QSqlQuery>> mSqlitePrepared; // SQLite: prepared query by its text
+    // SQLite: prepared query by its text, and a write's by its shape (runAsShape)
+    mutable QHash<QString, std::shared_ptr<QSqlQuery>> mSqlitePrepared;
     QHash<QString, QList<SqlStatement>> mRewritten; // the statements of a text already rewritten
     QElapsedTimer mStatementClock;  // SQLite: time of the running statement
     qint64 mStatementLimitMs = 0;   // SQLite: 0 = no limit

@@ -1259,6 +1259,12 @@ bool needsNoRewrite(const QString &sql, SqlDialect dialect, int &parameters)
 }
 } // namespace
 
+bool sentAsItStands(const QString &sql, SqlDialect dialect)
+{
+    int parameters = 0;
+    return dialect != SqlDialect::SqlServer && needsNoRewrite(sql, dialect, parameters);
+}
+
 QList<SqlStatement> rewriteSql(const QString &sql, SqlDialect dialect)
 {
     // Most statements hold nothing to rewrite, only literals of their own that defeat any cache of

@@ -50,6 +50,10 @@ struct SqlStatement {
 // unchanged as one statement (procedure calls included).
 QList<SqlStatement> rewriteSql(const QString &sql, SqlDialect dialect);
 
+// Whether rewriteSql sends `sql` (one statement) as it stands, proved by one pass over its
+// characters without the rewrites' tokens.
+bool sentAsItStands(const QString &sql, SqlDialect dialect);
+
 // rewriteSql without its shortcut for a text that holds nothing to rewrite: every text through the
 // tokens and the rewrites. For tests that hold the two roads to the same results.
 QList<SqlStatement> rewriteSqlFullRoad(const QString &sql, SqlDialect dialect);

@@ -2,6 +2,7 @@
 // run gives the rows its text with the values written in gives, a failed run raises and the next
 // one runs, and the prepared statement survives a change of the table and goes with the connection.
 #include "db_test_support.h"
+#include "sqlite_prepared_count.h"
 #include "platform/core/run_time_error.h"
 #include "platform/db/bound_statement.h"
 #include "platform/db/db_connection.h"
@@ -37,15 +38,7 @@ protected:
         return s;
     }
 
-    // The statements SQLite holds prepared on the connection.
-    int preparedOnConnection()
-    {
-        auto *db = *static_cast<sqlite3 **>(connection.database().driver()->handle().data());
-        int count = 0;
-        for (sqlite3_stmt *s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s))
-            ++count;
-        return count;
-    }
+    int preparedOnConnection() { return dbtest::sqlitePreparedCount(connection); }
 
     QTemporaryDir dir;
     DbConnection connection;
