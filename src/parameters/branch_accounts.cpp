@@ -8,8 +8,6 @@
 #include "parameters/party_lists.h"
 #include "parameters/save_dispatcher.h"
 #include "common/message_boxes.h"
-#include "platform/db/db_error_kinds.h"
-#include "platform/db/lock_wait.h"
 
 #include <QSet>
 

@@ -16,8 +16,6 @@
 #include "parameters/loaded_rows.h"
 #include "parameters/save_dispatcher.h"
 #include "platform/db/db_connection.h"
-#include "platform/db/db_error_kinds.h"
-#include "platform/db/lock_wait.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql_literal.h"
 #include "platform/text/regional.h"

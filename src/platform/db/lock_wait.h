@@ -86,7 +86,7 @@ private:
 // Errors are raised (isLockWaitFailure when the wait ran out); a transaction a failure left open
 // is the caller's to end (undoFailedTransaction). The writers that wait for other clerks' rows
 // take this road: the parameters window's writes (its pages' saves, the copy and lock panels),
-// the export lock, and the registration and message windows' saves.
+// the export lock, the registration window's saves and deletes and the message viewer's mark.
 class BoundedWrite {
 public:
     BoundedWrite(DbConnection &connection, int boundMs);
@@ -103,9 +103,9 @@ private:
     QDeadlineTimer mDeadline;
 };
 
-// How long a writer that names no bound of its own (the registration window's and the message
-// viewer's saves) waits for another session's locks, in milliseconds: 15 s unless set. Sets the
-// bound of the following writes and returns the one before.
+// How long a writer that names no bound of its own (the registration window's saves and deletes,
+// the message viewer's mark) waits for another session's locks, in milliseconds: 15 s unless set.
+// Sets the bound of the following writes and returns the one before.
 int setWriterLockWait(int ms);
 int writerLockWait();
 
