@@ -88,3 +88,10 @@ QString msgAguardandoLiberacaoDados(int boundMs)
     return QStringLiteral("Aguardando outro usuário liberar os dados que está alterando (até %1 segundos)...")
         .arg((boundMs + 999) / 1000);
 }
+
+QString msgDadosEmUsoPorOutroUsuario()
+{
+    return QStringLiteral("Não foi possível gravar: outro usuário está alterando os mesmos dados neste momento. "
+                          "Nada desta gravação foi salvo (a transação foi desfeita). Aguarde alguns instantes e "
+                          "grave outra vez.");
+}

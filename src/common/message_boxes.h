@@ -26,6 +26,9 @@ qint32 MsgPergunta(const QString &texto, bool padraoNao = false);
 
 // The caption of a writer that waits, at most `boundMs`, for the rows another clerk is writing.
 QString msgAguardandoLiberacaoDados(int boundMs);
+// A write that waited its bound for rows another user's open transaction (or another program
+// holding the database file) keeps. It was undone whole.
+QString msgDadosEmUsoPorOutroUsuario();
 
 constexpr qint32 vbYes = 6;
 constexpr qint32 vbNo = 7;

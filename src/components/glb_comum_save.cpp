@@ -1,5 +1,8 @@
 // The validation, save and delete of GLB_COMUM: each save and each delete is one transaction on
-// the main connection.
+// the main connection, one job of the statements' thread on the writers' road (BoundedWrite): a
+// row another clerk holds is waited for a bounded time, the window painting meanwhile, and a wait
+// that runs out is told in the clerk's words. The boxes are read and written on the window's
+// thread.
 #include "components/glb_comum.h"
 
 #include "common/date_literals.h"
@@ -9,7 +12,10 @@
 #include "common/message_boxes.h"
 #include "common/sql_routines.h"
 #include "common/widgets/text_routines.h"
+#include "platform/core/window_thread.h"
 #include "platform/db/db_connection.h"
+#include "platform/db/db_error_kinds.h"
+#include "platform/db/lock_wait.h"
 #include "platform/db/sql_literal.h"
 #include "shell/toolbar_modes.h"
 
@@ -17,17 +23,22 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 
+#include <functional>
+
 namespace {
 
 // Rolls back the transaction of an operation that ends on its failure road (none open: nothing).
 void desfazTransacao()
 {
-    if (gConexao && gConexao->inTransaction()) {
-        try {
-            gConexao->rollbackTrans();
-        } catch (const RunTimeError &) {
-        }
-    }
+    if (gConexao)
+        undoFailedTransaction(*gConexao);
+}
+
+// Runs the operation's transaction: begun, `work` (which ends it), on the writers' road.
+void transacao(const std::function<void()> &work)
+{
+    BoundedWrite write(*gConexao, writerLockWait());
+    write.run({}, {}, work);
 }
 
 } // namespace
@@ -92,6 +103,13 @@ void GLB_COMUM::falhaOperacao(const RunTimeError &erro)
 {
     HabilitaBarraFerramentas(mModoAcao);
     RetiraAmpulheta();
+    // The row another clerk's open transaction holds, waited for until the bound: undone, and the
+    // boxes kept as typed.
+    if (gConexao && isLockWaitFailure(providerErrorOf(erro, gConexao->errors()))) {
+        desfazTransacao();
+        MsgAdvertencia(msgDadosEmUsoPorOutroUsuario());
+        return;
+    }
     bool conexao = false;
     TrataErro(erro, true, false, true, conexao, false, nomeTela());
     desfazTransacao();
@@ -106,56 +124,66 @@ void GLB_COMUM::Gravar()
         MostraAmpulheta();
         HabilitaBarraFerramentas(0);
         QCoreApplication::processEvents();
-        gConexao->beginTrans();
-
-        auto novoCodigo = [this] {
-            MSK_CD->setText(codigoFormatado(
-                BuscaProximaChave(mParametros.mTabela, mParametros.mCampoCodigo, QString(), false, false), mParametros));
-        };
-        if (!codigoTexto() && valorNumerico(codigoDigitado()) == 0)
-            novoCodigo();
-
-        // A text code is looked up and updated as typed (upper-cased), as the record load and the
-        // delete read it: 007 is not 7, and 7A is not 7.
-        auto codigoAtual = [this] { return codigoTexto() ? codigoDigitado().toUpper() : codigoDigitado(); };
-        QString criterio = condicaoEmpresa(mParametros, gCdEmp) + condicaoCodigo(mParametros, codigoAtual());
-        const bool existe = AbreRecordset(mRsRegistro, mParametros.mTabela, QStringLiteral("*"), criterio, QString(),
-                                          false, false, QString(), false);
+        // What the boxes hold, read on the window's thread before the job.
+        const QString descricao = TXT_DS->text();
+        QStringList camposAlteracao{mParametros.mCampoDescricao};
+        QStringList valoresAlteracao{sqlTextLiteral(descricao)};
+        colunasGravacao(false, camposAlteracao, valoresAlteracao);
+        QStringList camposInclusao;
+        QStringList valoresInclusao;
+        colunasGravacao(true, camposInclusao, valoresInclusao);
+        QString digitado = codigoDigitado();
         bool gravou = false;
-        if (lastRecordsetOpenFailed()) {
-            // A look-up that failed is no "row not found": nothing is inserted.
-            gravou = false;
-        } else if (existe) {
-            QStringList campos{mParametros.mCampoDescricao};
-            QStringList valores{sqlTextLiteral(TXT_DS->text())};
-            colunasGravacao(false, campos, valores);
-            qint32 afetados = 0;
-            gravou = AlteraRegistro(mParametros.mTabela, campos, valores, criterio, afetados, false,
-                                    mParametros.mManterCaixa);
-        } else {
-            if (!codigoTexto())
+        transacao([&] {
+            auto novoCodigo = [&] {
+                const QString codigo = codigoFormatado(
+                    BuscaProximaChave(mParametros.mTabela, mParametros.mCampoCodigo, QString(), false, false), mParametros);
+                onWindowThread([&] {
+                    MSK_CD->setText(codigo);
+                    digitado = codigoDigitado();
+                });
+            };
+            if (!codigoTexto() && valorNumerico(digitado) == 0)
                 novoCodigo();
-            QStringList campos;
-            QStringList valores;
-            if (mParametros.mSemEmpresa == 0) {
-                campos << QStringLiteral("CD_EMP");
-                valores << QString::number(gCdEmp);
+
+            // A text code is looked up and updated as typed (upper-cased), as the record load and
+            // the delete read it: 007 is not 7, and 7A is not 7.
+            auto codigoAtual = [&] { return codigoTexto() ? digitado.toUpper() : digitado; };
+            QString criterio = condicaoEmpresa(mParametros, gCdEmp) + condicaoCodigo(mParametros, codigoAtual());
+            const bool existe = AbreRecordset(mRsRegistro, mParametros.mTabela, QStringLiteral("*"), criterio, QString(),
+                                              false, false, QString(), false);
+            if (lastRecordsetOpenFailed()) {
+                // A look-up that failed is no "row not found": nothing is inserted.
+                gravou = false;
+            } else if (existe) {
+                qint32 afetados = 0;
+                gravou = AlteraRegistro(mParametros.mTabela, camposAlteracao, valoresAlteracao, criterio, afetados,
+                                        false, mParametros.mManterCaixa);
+            } else {
+                if (!codigoTexto())
+                    novoCodigo();
+                QStringList campos;
+                QStringList valores;
+                if (mParametros.mSemEmpresa == 0) {
+                    campos << QStringLiteral("CD_EMP");
+                    valores << QString::number(gCdEmp);
+                }
+                campos << mParametros.mCampoCodigo << mParametros.mCampoDescricao;
+                valores << valorCodigo(mParametros, codigoAtual()) << sqlTextLiteral(descricao);
+                campos << camposInclusao;
+                valores << valoresInclusao;
+                gravou = IncluiRegistro(mParametros.mTabela, campos, valores, mParametros.mManterCaixa, false, QString());
             }
-            campos << mParametros.mCampoCodigo << mParametros.mCampoDescricao;
-            valores << valorCodigo(mParametros, codigoAtual()) << sqlTextLiteral(TXT_DS->text());
-            colunasGravacao(true, campos, valores);
-            gravou = IncluiRegistro(mParametros.mTabela, campos, valores, mParametros.mManterCaixa, false, QString());
-        }
-        if (mRsRegistro.isOpen())
-            mRsRegistro.close();
-        if (gravou) {
-            gConexao->commitTrans();
-            Limpar();
-        } else {
-            desfazTransacao();
+            if (mRsRegistro.isOpen())
+                mRsRegistro.close();
+            if (gravou)
+                gConexao->commitTrans();
+            else
+                gConexao->rollbackTrans();
+        });
+        if (!gravou)
             MsgInformacao(msgGravacaoNaoConcluida());
-            Limpar();
-        }
+        Limpar();
         HabilitaBarraFerramentas(mModoAcao);
         RetiraAmpulheta();
     } catch (const RunTimeError &erro) {
@@ -177,41 +205,51 @@ void GLB_COMUM::Excluir()
         MostraAmpulheta();
         HabilitaBarraFerramentas(0);
         QCoreApplication::processEvents();
-        gConexao->beginTrans();
         const QString codigo = codigoDigitado();
-        if (const auto check = consultaEmUso(mParametros.mTabela, gCdEmp, codigo)) {
-            const bool emUso = AbreRecordset(mRsRegistro, check->tabelas, check->campos, check->criterio, QString(),
-                                             false, false, QString(), true);
-            if (mRsRegistro.isOpen())
-                mRsRegistro.close();
-            if (lastRecordsetOpenFailed()) {
-                // The check could not tell: the row is not deleted.
-                desfazTransacao();
-                MsgTransacaoNaoEfetuada();
-                HabilitaBarraFerramentas(mModoAcao);
-                RetiraAmpulheta();
-                return;
+        enum class Fim { Excluido, NaoExcluido, EmUso };
+        Fim fim = Fim::NaoExcluido;
+        transacao([&] {
+            if (const auto check = consultaEmUso(mParametros.mTabela, gCdEmp, codigo)) {
+                const bool emUso = AbreRecordset(mRsRegistro, check->tabelas, check->campos, check->criterio, QString(),
+                                                 false, false, QString(), true);
+                if (mRsRegistro.isOpen())
+                    mRsRegistro.close();
+                if (lastRecordsetOpenFailed()) {
+                    // The check could not tell: the row is not deleted.
+                    gConexao->rollbackTrans();
+                    return;
+                }
+                if (emUso) {
+                    fim = Fim::EmUso;
+                    gConexao->commitTrans();
+                    return;
+                }
             }
-            if (emUso) {
-                MsgInconsistencia(msgRegistroEmUso());
-                RetiraAmpulheta();
+            const QString criterio = condicaoEmpresa(mParametros, gCdEmp) + condicaoCodigo(mParametros, codigo);
+            qint16 retorno = 0;
+            if (ExcluiRegistro(mParametros.mTabela, criterio, retorno, false)) {
                 gConexao->commitTrans();
-                Limpar();
-                return;
+                fim = Fim::Excluido;
+            } else {
+                gConexao->rollbackTrans();
             }
-        }
-        const QString criterio = condicaoEmpresa(mParametros, gCdEmp) + condicaoCodigo(mParametros, codigo);
-        qint16 retorno = 0;
-        if (ExcluiRegistro(mParametros.mTabela, criterio, retorno, false)) {
-            gConexao->commitTrans();
+        });
+        switch (fim) {
+        case Fim::Excluido:
             Limpar();
             HabilitaBarraFerramentas(mModoAcao);
             RetiraAmpulheta();
-        } else {
-            desfazTransacao();
+            break;
+        case Fim::EmUso:
+            MsgInconsistencia(msgRegistroEmUso());
+            RetiraAmpulheta();
+            Limpar();
+            break;
+        case Fim::NaoExcluido:
             MsgTransacaoNaoEfetuada();
             HabilitaBarraFerramentas(mModoAcao);
             RetiraAmpulheta();
+            break;
         }
     } catch (const RunTimeError &erro) {
         falhaOperacao(erro);

@@ -6,6 +6,8 @@
 #include "common/sql_routines.h"
 #include "platform/core/run_time_error.h"
 #include "platform/db/db_connection.h"
+#include "platform/db/db_error_kinds.h"
+#include "platform/db/lock_wait.h"
 #include "platform/db/sql_literal.h"
 
 #include <QCheckBox>
@@ -36,12 +38,8 @@ QLabel *valueLabel(QWidget *parent, const char *name, const char *tip)
 
 void rollBack()
 {
-    if (gConexao && gConexao->inTransaction()) {
-        try {
-            gConexao->rollbackTrans();
-        } catch (const RunTimeError &) {
-        }
-    }
+    if (gConexao)
+        undoFailedTransaction(*gConexao);
 }
 
 } // namespace
@@ -124,24 +122,33 @@ void GLB_EMAIL::CHK_EMAIL_Click()
     if (!CHK_EMAIL->isChecked())
         return;
     bool marcou = false;
+    bool emUso = false;
     try {
-        gConexao->beginTrans();
         // The keys come from labels a caller filled: they enter the condition only as numbers.
         const QString criterio = QStringLiteral("CD_EMP =") + QString::number(gCdEmp) + QStringLiteral(" AND CD_FILIAL =")
                                  + sqlNumber(LBL_FILIAL_ORIG->text()) + QStringLiteral(" AND CD_CTR =")
                                  + sqlNumber(LBL_NR_CTR->text());
-        qint32 afetados = 0;
-        marcou = AlteraRegistro(QStringLiteral("GLB_EMAIL"), {QStringLiteral("STS_MSG")}, {QStringLiteral("1")}, criterio,
-                                afetados, false, false);
-        if (marcou)
-            gConexao->commitTrans();
-    } catch (const RunTimeError &) {
+        // One job of the statements' thread on the writers' road: the message's row another
+        // clerk holds is waited for a bounded time, the window painting meanwhile.
+        BoundedWrite write(*gConexao, writerLockWait());
+        write.run({}, {}, [&] {
+            qint32 afetados = 0;
+            marcou = AlteraRegistro(QStringLiteral("GLB_EMAIL"), {QStringLiteral("STS_MSG")}, {QStringLiteral("1")},
+                                    criterio, afetados, false, false);
+            if (marcou)
+                gConexao->commitTrans();
+        });
+    } catch (const RunTimeError &error) {
         marcou = false;
+        emUso = gConexao && isLockWaitFailure(providerErrorOf(error, gConexao->errors()));
     }
     if (marcou) {
         Fechar();
         return;
     }
     rollBack();
-    MsgTransacaoNaoEfetuada();
+    if (emUso)
+        MsgAdvertencia(msgDadosEmUsoPorOutroUsuario());
+    else
+        MsgTransacaoNaoEfetuada();
 }

@@ -10,12 +10,9 @@
 #include "platform/db/db_connection.h"
 #include "platform/db/db_error_kinds.h"
 #include "platform/db/lock_wait.h"
-#include "platform/ui/paint_pump.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSet>
-#include <QThread>
 #include <optional>
 
 QString exportLockCondition(qint64 cdEmp, qint64 cdFilial, const QString &dateLiteral)
@@ -147,41 +144,45 @@ void lockBranch(qint64 filial, bool hasRow, const QString &dataExport, const QSt
     }
 }
 
-// One try: every branch in one transaction. A failure rolls it back and reports the provider's
-// error (read before the rollback clears the list).
-struct TryFailed {
-    RunTimeError error;
-    DbError cause;
-};
-
 // The file the lock belongs to was not put in place: the transaction was rolled back.
 struct FileNotInPlace {};
 
-void lockAllOnce(DbConnection &connection, const QList<qint64> &filiais, const QString &dataExport, int waitMs,
-                 const std::function<bool()> &fileInPlace)
+// Every branch in one transaction, one job of the statements' thread on the writers' road
+// (BoundedWrite): the branches' own rows locked first, as every write of a branch's rows locks
+// them (a branch without a row at the day has nothing else to lock, and two writers of it would
+// each insert its own), then the day's lock rows of the branches; every wait for another
+// session's rows ends at one deadline, `waitMs` from now, the windows painting meanwhile and the
+// waiting caption told of every wait.
+void lockAll(DbConnection &connection, const QList<qint64> &filiais, const QString &dataExport, int waitMs,
+             const std::function<bool()> &fileInPlace)
 {
-    bool begun = false;
-    try {
-        connection.beginTrans();
-        begun = true;
-        boundLockWait(connection, waitMs);
-        const QString hoje = FormataDataSQL();
-        const QSet<qint64> withRow = branchesWithRow(filiais, dataExport);
-        for (qint64 filial : filiais)
-            lockBranch(filial, withRow.contains(filial), dataExport, hoje);
-        if (fileInPlace && !fileInPlace())
-            throw FileNotInPlace{};
-        connection.commitTrans();
-    } catch (const FileNotInPlace &) {
-        undoFailedTransaction(connection);
-        throw;
-    } catch (const RunTimeError &error) {
-        TryFailed failed{error, providerErrorOf(error, connection.errors())};
-        // A transaction this try did not begin (the caller's) stays as it is.
-        if (begun)
-            undoFailedTransaction(connection);
-        throw failed;
-    }
+    QStringList codes;
+    codes.reserve(filiais.size());
+    for (qint64 filial : filiais)
+        codes << QString::number(filial);
+    const QString branches = QStringLiteral("CD_EMP = ") + QString::number(gCdEmp) + QStringLiteral(" AND CD_FILIAL IN (")
+                             + codes.join(QLatin1Char(',')) + QLatin1Char(')');
+    const ExportLockWaitCaption show = lockWaitCaption();
+    BoundedWrite write(connection, waitMs);
+    write.run(
+        [&] {
+            lockRowsForWrite(connection, QStringLiteral("PRC_FILIAL"), branches, QStringLiteral("CD_FILIAL"));
+            lockRowsForWrite(connection, kTable, branches + QStringLiteral(" AND DT_EXPORT = ") + dataExport,
+                             QStringLiteral("CD_FILIAL"));
+        },
+        [&](bool waiting) {
+            if (show)
+                show(waiting ? msgAguardandoLiberacaoDados(waitMs) : QString());
+        },
+        [&] {
+            const QString hoje = FormataDataSQL();
+            const QSet<qint64> withRow = branchesWithRow(filiais, dataExport);
+            for (qint64 filial : filiais)
+                lockBranch(filial, withRow.contains(filial), dataExport, hoje);
+            if (fileInPlace && !fileInPlace())
+                throw FileNotInPlace{};
+            connection.commitTrans();
+        });
 }
 
 // The error of a lock that was not written, in the user's words.
@@ -231,41 +232,28 @@ void writeLock(const QStringList &filiais, const QString &dataFinal, const std::
     if (!gConexao)
         gConexao = std::make_shared<DbConnection>();
     DbConnection &connection = *gConexao;
-    const ExportLockWait wait = lockWait();
-    QElapsedTimer clock;
-    clock.start();
-    PaintPump pump;
-    // The pump runs the notice's timer between the tries.
-    const ExportLockWaitCaption show = lockWaitCaption();
-    const LockWaitNotice notice([&show, &wait](bool waiting) {
-        if (show)
-            show(waiting ? msgAguardandoLiberacaoDados(wait.totalMs) : QString());
-    });
-    for (;;) {
-        try {
-            ConectaBanco(connection);
-            if (!connection.isOpen())
-                notLocked(msgConexaoPerdidaBloqueio());
-            const QString dataExport = FormataDataSQL(dataFinal);
-            const LockWaitKept kept(connection);
-            lockAllOnce(connection, codes, dataExport, qMax(1, wait.attemptMs), fileInPlace);
-            return;
-        } catch (const TryFailed &failed) {
-            if (isLockWaitFailure(failed.cause) && clock.elapsed() < wait.totalMs) {
-                // Another clerk's transaction holds the rows: let the windows paint, then try again.
-                pump.step();
-                QThread::msleep(20);
-                pump.step();
-                continue;
-            }
-            explainFailure(connection, failed.error, failed.cause);
-        } catch (const RunTimeError &error) {
-            // Before the transaction: the connection, the date literal, the connection's wait.
-            if ((error.message().isEmpty() ? error.description() : error.message())
-                    .startsWith(msgMovimentoNaoBloqueado(QString())))
-                throw;
-            explainFailure(connection, error, providerErrorOf(error, connection.errors()));
-        }
+    // A transaction the caller holds is the caller's to end: a failure leaves it as it is.
+    bool ours = false;
+    try {
+        ConectaBanco(connection);
+        if (!connection.isOpen())
+            notLocked(msgConexaoPerdidaBloqueio());
+        const QString dataExport = FormataDataSQL(dataFinal);
+        ours = !connection.inTransaction();
+        lockAll(connection, codes, dataExport, qMax(1, lockWait().totalMs), fileInPlace);
+    } catch (const FileNotInPlace &) {
+        undoFailedTransaction(connection);
+        throw;
+    } catch (const RunTimeError &error) {
+        // The connection, the date literal: said as they are.
+        if ((error.message().isEmpty() ? error.description() : error.message())
+                .startsWith(msgMovimentoNaoBloqueado(QString())))
+            throw;
+        // The provider's error, read before the rollback clears the list.
+        const DbError cause = providerErrorOf(error, connection.errors());
+        if (ours)
+            undoFailedTransaction(connection);
+        explainFailure(connection, error, cause);
     }
 }
 

@@ -5,9 +5,11 @@
 // in one transaction: every branch of the file is locked, or none.
 //
 // Another clerk may be writing the same rows (an export of the same branches, the lock page of
-// the parameters window): a row that another session inserted after this one looked is closed
-// again as an existing one, and a wait for another session's open transaction is bounded. While
-// it waits, the program's windows keep painting.
+// the parameters window): the rows are written on the writers' road (BoundedWrite), the branches'
+// own rows (PRC_FILIAL) locked first as every write of a branch's rows locks them, so that two
+// writers of a day without a row take turns; a row that another session inserted after this one
+// looked is closed again as an existing one, and a wait for another session's open transaction is
+// bounded. While it waits, the program's windows keep painting.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -37,18 +39,16 @@ FileLock bloqueiaMovimentoDoArquivo(const QStringList &filiais, const QString &d
 // "CD_EMP = <company> AND CD_FILIAL = <branch> AND DT_EXPORT = <date literal> ".
 QString exportLockCondition(qint64 cdEmp, qint64 cdFilial, const QString &dateLiteral);
 
-// How long the lock waits for other sessions' transactions: each try lets a statement wait
-// `attemptMs` for a lock, and tries are repeated (the pending paint events run between them)
-// until `totalMs` have passed.
+// How long the lock waits for other sessions' transactions, its whole work at most `totalMs` (on
+// SQLite from its transaction's begin, which takes the database's write lock).
 struct ExportLockWait {
-    int attemptMs = 250;
     int totalMs = 15000;
 };
 // Sets the wait of the following runs; returns the one before.
 ExportLockWait setExportLockWait(const ExportLockWait &wait);
 
-// Where the lock says that it waits for rows another session holds: once it has waited
-// LockWaitNotice's delay, `show` gets the caption the parameters window shows in that case
+// Where the lock says that it waits for rows another session holds: once a statement of it has
+// waited LockWaitNotice's delay, `show` gets the caption the parameters window shows in that case
 // (msgAguardandoLiberacaoDados of the whole wait), and an empty text when it no longer waits.
 // The export window points it at its status line while it exports. Returns the one before.
 using ExportLockWaitCaption = std::function<void(const QString &)>;

@@ -8,8 +8,6 @@
 #include "parameters/party_lists.h"
 #include "parameters/save_dispatcher.h"
 #include "common/message_boxes.h"
-#include "platform/db/db_error_kinds.h"
-#include "platform/db/lock_wait.h"
 
 #include <QSet>
 
@@ -82,42 +80,30 @@ bool ReplicaContasFiliais(int origin, const QStringList &destinations, qint32 co
         QList<int> codes;
         for (const QString &d : destinations)
             codes << checkedWholeNumber(d).toInt();
-        // Rows another session holds are waited for as a page save waits for them, the window
-        // painting and saying that it waits.
-        BoundedWrite write(*gConexao, parameterSaveLockWait());
-        // Beginning the transaction takes no lock: from here a wait that runs out is the copy's.
-        begun = true;
+        // As a page save of those branches locks them: their own rows first, then their accounts.
+        LoadedRows rows = rowsToLock(kTable, branchAccountsLockCondition(destinations), QStringLiteral("CD_FILIAL, TP_CNT_CTB"));
+        rows.alsoLocked << branchRowsLockedFirst(destinations);
+        bool unchanged = true;
         bool copied = false;
-        write.run(
-            [&] {
-                // As a page save of those branches locks them: their own rows first.
-                lockRowsForWrite(*gConexao, QStringLiteral("PRC_FILIAL"), branchRowsCondition(destinations),
-                                 QStringLiteral("CD_FILIAL"));
-                lockRowsForWrite(*gConexao, kTable, branchAccountsLockCondition(destinations),
-                                 QStringLiteral("CD_FILIAL, TP_CNT_CTB"));
-            },
-            [&](bool waiting) {
-                if (showLockWait)
-                    showLockWait(waiting ? msgAguardandoOutroUsuario(write.boundMs()) : QString());
-            },
-            [&] {
-                if (ExcluiContasFiliais(destinations) == 0) {
-                    gConexao->rollbackTrans();
-                    return;
-                }
-                for (int destination : codes) {
-                    gSQL = branchAccountsCopyStatement(gCdEmp, origin, destination, costCentre);
-                    gConexao->execute(gSQL);
-                }
-                gConexao->commitTrans();
-                copied = true;
-            });
+        // From here a wait that runs out is the copy's.
+        begun = true;
+        runParameterWrite(rows, unchanged, showLockWait, [&] {
+            if (ExcluiContasFiliais(destinations) == 0) {
+                gConexao->rollbackTrans();
+                return;
+            }
+            for (int destination : codes) {
+                gSQL = branchAccountsCopyStatement(gCdEmp, origin, destination, costCentre);
+                gConexao->execute(gSQL);
+            }
+            gConexao->commitTrans();
+            copied = true;
+        });
         return copied;
     } catch (const RunTimeError &error) {
-        // The wait for another session's rows ran out: undone, and said in the clerk's words.
-        if (begun && isLockWaitFailure(providerErrorOf(error, gConexao->errors()))) {
-            undoFailedTransaction(*gConexao);
-            MsgAdvertencia(msgDadosEmUsoPorOutroUsuario());
+        // Another clerk's rows: undone, and said in the clerk's words.
+        if (const QString told = begun ? otherClerksWriteFailure(error) : QString(); !told.isEmpty()) {
+            MsgAdvertencia(told);
             return false;
         }
         bool connection = false;
@@ -208,8 +194,7 @@ LoadedRows branchAccountsRows(const QStringList &branches)
     // The branches' own rows, locked first: two saves of one branch take turns even when the
     // branch has no account row yet to lock (or gets one meanwhile), so that neither reads the
     // other's uncommitted kinds as its own, nor keeps rows inserted beside its save as loaded.
-    rows.alsoLocked << LoadedRows::Also{QStringLiteral("PRC_FILIAL"), branchRowsCondition(branches),
-                                        QStringLiteral("CD_FILIAL")};
+    rows.alsoLocked << branchRowsLockedFirst(branches);
     return rows;
 }
 
@@ -321,6 +306,11 @@ QString branchRowsCondition(const QStringList &branches)
     for (const QString &code : branches)
         codes << checkedWholeNumber(code);
     return QStringLiteral("CD_EMP = %1 AND CD_FILIAL IN (%2)").arg(gCdEmp).arg(codes.join(QLatin1Char(',')));
+}
+
+LoadedRows::Also branchRowsLockedFirst(const QStringList &branches)
+{
+    return {QStringLiteral("PRC_FILIAL"), branchRowsCondition(branches), QStringLiteral("CD_FILIAL")};
 }
 
 QString branchAccountsLockCondition(const QStringList &branches)

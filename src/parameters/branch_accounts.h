@@ -31,11 +31,13 @@ qint16 GravaContasFiliais(const QStringList &branches, const QList<BranchAccount
 
 // Replaces every row of the destinations by the origin's rows of the working company, each with
 // `costCentre`, in one transaction on gConexao: the delete through the shared routine, one insert
-// by selection per destination sent to the connection directly. The destinations' rows are locked
-// first, waiting for another session's as a page save does (parameterSaveLockWait; showLockWait,
-// when given, shows the notice while it waits and an empty text after); a wait that runs out
-// undoes the copy and ends with msgDadosEmUsoPorOutroUsuario. True when committed; on another
-// error the transaction is undone, the error dialog shown (cancel only) and the result is false.
+// by selection per destination sent to the connection directly, on the window's write road
+// (runParameterWrite): the destinations' own rows and their accounts are locked first, waiting for
+// another session's as a page save does (showLockWait, when given, shows the notice while a
+// statement waits and an empty text after); a wait that runs out or a key another clerk holds
+// undoes the copy and ends with that clerk's message (otherClerksWriteFailure). True when
+// committed; on another error the transaction is undone, the error dialog shown (cancel only) and
+// the result is false.
 bool ReplicaContasFiliais(int origin, const QStringList &destinations, qint32 costCentre,
                           const std::function<void(const QString &)> &showLockWait = {});
 
@@ -66,6 +68,10 @@ LoadedRows branchAccountsRows(const QStringList &branches);
 QString branchAccountsLockCondition(const QStringList &branches);
 // The branches' own rows (PRC_FILIAL), which every write of their accounts locks first.
 QString branchRowsCondition(const QStringList &branches);
+// Those rows as a write locks them before its own: every write of a branch's rows (its accounts,
+// cash account, cash closing's cost centres, the copy between branches, the export-date locks)
+// takes them first, in the branches' order.
+LoadedRows::Also branchRowsLockedFirst(const QStringList &branches);
 
 // A cost centre that receives entries, found by its reduced code.
 struct CostCentre {

@@ -8,6 +8,7 @@
 #include "common/message_boxes.h"
 #include "common/permissions.h"
 #include "common/sql_routines.h"
+#include "parameters/branch_accounts.h"
 #include "parameters/parameter_statements.h"
 #include "parameters/party_account_rows.h"
 #include "platform/core/run_time_error.h"
@@ -132,10 +133,14 @@ qint16 GravaContaCaixaFilial(const QString &branchBox, const QString &itemBox)
 
 LoadedRows cashPairRow(const QString &branchBox, const QString &itemBox)
 {
-    return rowsToLock(kCashTable, QStringLiteral("CD_EMP = %1 AND CD_FILIAL = %2 AND CD_DESP_REC = %3 AND TP_LANC = 0")
-                                      .arg(gCdEmp)
-                                      .arg(leadingNumber(branchBox).value_or(0))
-                                      .arg(leadingNumber(itemBox).value_or(0)));
+    const QString branch = QString::number(leadingNumber(branchBox).value_or(0));
+    LoadedRows rows = rowsToLock(kCashTable, QStringLiteral("CD_EMP = %1 AND CD_FILIAL = %2 AND CD_DESP_REC = %3 AND TP_LANC = 0")
+                                                 .arg(gCdEmp)
+                                                 .arg(branch)
+                                                 .arg(leadingNumber(itemBox).value_or(0)));
+    // The pair's branch first: two saves of a pair not stored yet take turns.
+    rows.alsoLocked << branchRowsLockedFirst({branch});
+    return rows;
 }
 
 QString cashListLayout()
@@ -191,14 +196,12 @@ CentreListQuery centreListQuery()
 
 LoadedRows closingCentresRows(const QString &branch)
 {
-    LoadedRows rows;
-    rows.tables = QStringLiteral("PDV_VD_GLB_DESP_REC_CTB_CENTRO_CUSTO");
-    rows.fields = QStringLiteral("CD_DESP_REC, CD_CENTRO_CTB, CD_FILIAL");
-    rows.condition = QStringLiteral("CD_EMP = %1 AND CD_FILIAL = %2").arg(gCdEmp).arg(checkedWholeNumber(branch));
-    rows.order = QStringLiteral("CD_DESP_REC, CD_CENTRO_CTB");
-    rows.lockTable = rows.tables;
-    rows.lockCondition = rows.condition;
-    rows.lockOrder = rows.order;
+    LoadedRows rows = tableRows(kCentreTable, QStringLiteral("CD_DESP_REC, CD_CENTRO_CTB, CD_FILIAL"),
+                                QStringLiteral("CD_EMP = %1 AND CD_FILIAL = %2").arg(gCdEmp).arg(checkedWholeNumber(branch)),
+                                QStringLiteral("CD_DESP_REC, CD_CENTRO_CTB"));
+    // The branch's own row first: a branch without a cost centre yet has no row of the page to
+    // lock, and two saves of it would each replace the other's.
+    rows.alsoLocked << branchRowsLockedFirst({branch});
     return rows;
 }
 

@@ -40,8 +40,9 @@ bool consultaItemCaixa(ItemBox &box);
 // naming the box ("Informe o código da filial." / "Informe o código da conta.") before any
 // statement.
 qint16 GravaContaCaixaFilial(const QString &branchBox, const QString &itemBox);
-// The row that save writes, to lock only: the row is the pair typed and nothing else (every column
-// is its key), so no value of another clerk's can be written over, and nothing is compared.
+// The row that save writes, to lock only (after the branch's own row): the row is the pair typed
+// and nothing else (every column is its key), so no value of another clerk's can be written over,
+// and nothing is compared.
 LoadedRows cashPairRow(const QString &branchBox, const QString &itemBox);
 
 // The list MSHCNTPARAM: code "000", trade name, "account - description", item code (hidden).
@@ -75,7 +76,8 @@ CentreListQuery centreListQuery();
 // branch's rows as read (closingCentresRows), for the save to compare.
 void CarregaDespesasCaixa(GridArray &items, const QString &branch, LoadedRows *loaded = nullptr);
 
-// The branch's stored cost centres of the page, which its save replaces.
+// The branch's stored cost centres of the page, which its save replaces, locked after the branch's
+// own row.
 LoadedRows closingCentresRows(const QString &branch);
 
 // Column 5 of every item row = `centre` (empty clears).

@@ -68,15 +68,19 @@ int ListaClientes(int clientType, bool withoutAccountOnly, ArrayGridModel &model
     model.refresh();
     LoadedRows rows;
     Recordset before;
-    if (listed)
+    if (listed) {
+        // The clients of the type, whether they have an account row or not.
+        const QString clients = QStringLiteral("CD_CLI IN (SELECT RC_CLI.CD_CLI FROM RC_CLI LEFT JOIN RC_CLI_CREDIARIO"
+                                               " ON RC_CLI_CREDIARIO.CD_EMP = RC_CLI.CD_EMP AND RC_CLI_CREDIARIO.CD_CLI ="
+                                               " RC_CLI.CD_CLI WHERE RC_CLI.CD_EMP = %1%2)")
+                                    .arg(gCdEmp)
+                                    .arg(clientTypeCondition(clientType));
+        const QString company = QStringLiteral("CD_EMP = %1 AND ").arg(gCdEmp);
         rows = listedAccountRows(kAccountTable, QStringLiteral("CD_CLI, CD_CTB_CNT, CD_CTB_CNT_RED"),
-                                 QStringLiteral("CD_EMP = %1 AND TP_CNT_CTB = 0 AND CD_CLI IN (SELECT RC_CLI.CD_CLI"
-                                                " FROM RC_CLI LEFT JOIN RC_CLI_CREDIARIO ON RC_CLI_CREDIARIO.CD_EMP ="
-                                                " RC_CLI.CD_EMP AND RC_CLI_CREDIARIO.CD_CLI = RC_CLI.CD_CLI"
-                                                " WHERE RC_CLI.CD_EMP = %1%2)")
-                                     .arg(gCdEmp)
-                                     .arg(clientTypeCondition(clientType)),
-                                 QStringLiteral("CD_CLI"), &before);
+                                 company + QStringLiteral("TP_CNT_CTB = 0 AND ") + clients, QStringLiteral("CD_CLI"),
+                                 partyRowsLockedFirst(QStringLiteral("RC_CLI"), QStringLiteral("CD_CLI"), company + clients),
+                                 &before);
+    }
     Recordset rs;
     if (!AbreRecordset(rs, QString(), QString(), QString(), QString(), false, false,
                        clientListStatement(gCdEmp, clientType, withoutAccountOnly), false))
@@ -107,7 +111,7 @@ PartyLookup lookupClient(const QString &boxText)
 
 LoadedRows clientAccountRow(const QString &boxText)
 {
-    return individualAccountRows(kAccountTable, QStringLiteral("CD_CLI"), kAccountFields, boxText);
+    return individualAccountRows(kAccountTable, QStringLiteral("RC_CLI"), QStringLiteral("CD_CLI"), kAccountFields, boxText);
 }
 
 bool GravaContaClienteIndividual(const IndividualAccount &entry)

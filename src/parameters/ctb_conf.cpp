@@ -482,7 +482,14 @@ LoadedRows CTB_CONF::loadedRows(int page) const
                                                 {ParameterPage::Convenios, QStringLiteral("RC_CLI_CONV")},
                                                 {ParameterPage::ConveniosPbm, QStringLiteral("RC_CLI_CONV")}};
         const LoadedRows listed = mContasListadas.value(page);
-        return listed.kept() ? listed : rowsToLock(tables.value(page), QStringLiteral("CD_EMP = %1").arg(gCdEmp));
+        if (listed.kept())
+            return listed;
+        const QString company = QStringLiteral("CD_EMP = %1").arg(gCdEmp);
+        LoadedRows typed = rowsToLock(tables.value(page), company);
+        // The card administrators' accounts stand for client rows, which a list's save locks first.
+        if (page == ParameterPage::AdmCartao)
+            typed.alsoLocked << partyRowsLockedFirst(QStringLiteral("RC_CLI"), QStringLiteral("CD_CLI"), company);
+        return typed;
     }
     case ParameterPage::Filiais:
         return mContasFilialCarregadas ? mContasFilialLidas : LoadedRows();

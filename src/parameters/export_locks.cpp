@@ -12,11 +12,10 @@
 #include "common/sql_routines.h"
 #include "platform/core/run_time_error.h"
 #include "platform/core/window_thread.h"
+#include "parameters/branch_accounts.h"
 #include "parameters/loaded_rows.h"
 #include "parameters/save_dispatcher.h"
 #include "platform/db/db_connection.h"
-#include "platform/db/db_error_kinds.h"
-#include "platform/db/lock_wait.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sql_literal.h"
 #include "platform/ini/private_profile.h"
@@ -188,34 +187,6 @@ QString lockRunCondition(const LockRunRequest &request, const QDate &start, cons
         .arg(gCdEmp)
         .arg(branches.join(QLatin1Char(',')), lockRunDateColumn(request), FormataDataSQL(dayText(start)),
              FormataDataSQL(dayText(end)));
-}
-
-// Runs the run's transaction as one job (BoundedWrite::run): the write locks of its rows before its
-// first day, then `days`: rows another session holds (an export that locks the same days) are
-// waited for as a save of the window waits for them, the panel saying so after a second or so; a
-// wait that runs out raises its error.
-void runLockRun(BoundedWrite &write, const LockRunRequest &request, const QString &condition, LockRunHost &host,
-                const std::function<void()> &days)
-{
-    write.run(
-        [&] {
-            lockRowsForWrite(*gConexao, lockTable(request.kindIndex), condition,
-                             QStringLiteral("CD_FILIAL, %1").arg(lockRunDateColumn(request)));
-        },
-        [&](bool waiting) { host.setBranchLabel(waiting ? msgAguardandoOutroUsuario(write.boundMs()) : QString()); },
-        days);
-}
-
-// A run whose wait for another session's rows ran out: undone and told in the clerk's words,
-// never as the server's text under an error dialog that cannot repeat it.
-bool toldLockWaitRanOut(const RunTimeError &error, DbConnection *connection)
-{
-    if (!connection || !connection->inTransaction() || !isLockWaitFailure(providerErrorOf(error, connection->errors())))
-        return false;
-    undoFailedTransaction(*connection);
-    RetiraAmpulheta();
-    MsgAdvertencia(msgDadosEmUsoPorOutroUsuario());
-    return true;
 }
 
 } // namespace
@@ -437,6 +408,20 @@ QString msgDesbloqueioEfetuado()
     return QStringLiteral("Desbloqueio efetuado com sucesso !");
 }
 
+LoadedRows lockRunRows(const LockRunRequest &request)
+{
+    // The branches' own rows first, as every write of a branch's rows locks them: a day without a
+    // lock row has nothing else to lock, and two runs of it would each insert its own.
+    QStringList branches;
+    for (const qint32 branch : request.branches)
+        branches << QString::number(branch);
+    LoadedRows rows = rowsToLock(lockTable(request.kindIndex),
+                                 lockRunCondition(request, readDate(request.start), readDate(request.end)),
+                                 QStringLiteral("CD_FILIAL, %1").arg(lockRunDateColumn(request)));
+    rows.alsoLocked << branchRowsLockedFirst(branches);
+    return rows;
+}
+
 bool lockRunInProgress()
 {
     return sRunning;
@@ -465,6 +450,7 @@ LockRunOutcome EfetuaBloqueioDatas(const LockRunRequest &request, LockRunHost &h
     // a pass of its own.
     RunGuard guard(host);
     DbConnection *connection = nullptr;
+    bool begun = false;
     try {
         if (request.block && end >= dataServidor()) {
             MsgInconsistencia(msgBloqueioDataFutura());
@@ -480,24 +466,33 @@ LockRunOutcome EfetuaBloqueioDatas(const LockRunRequest &request, LockRunHost &h
         // The server's day, written into every closing or release of the run.
         const QString serverDay = FormataDataSQL();
         connection = gConexao.get();
-        const QString runRows = lockRunCondition(request, start, end);
-        BoundedWrite write(*gConexao, parameterSaveLockWait());
+        const LoadedRows runRows = lockRunRows(request);
         bool failure = false;
         const int days = int(start.daysTo(end));
         const int maximum = days == 0 ? 1 : days;
         host.setProgressMaximum(maximum);
         LockRunOutcome outcome = LockRunOutcome::Committed;
-        // The days run on the statements' thread; the panel's caption and bar follow them on the
-        // window's, queued in order, which paints meanwhile (the host's own pass of events does
-        // nothing there). Of the bar's steps only the latest waits: the window's thread sets the
-        // bar once a turn, not once a day.
-        runLockRun(write, request, runRows, host, [&] {
-            // The run is one task: its statements look at the configuration file once.
+        // The days run on the statements' thread, on the window's write road (rows another session
+        // holds, an export that locks the same days, are waited for as a save of the window waits
+        // for them, the panel saying so after a second or so); the panel's caption and bar follow
+        // them on the window's, queued in order, which paints meanwhile (the host's own pass of
+        // events does nothing there).
+        QString branchLabel;
+        bool unchanged = true;
+        begun = true;
+        const auto showWaiting = [&](const QString &text) { host.setBranchLabel(text.isEmpty() ? branchLabel : text); };
+        runParameterWrite(runRows, unchanged, showWaiting, [&] {
+            // The run is one task: its statements look at the configuration file once. Of the
+            // bar's steps only the latest waits: the window's thread sets the bar once a turn, not
+            // once a day.
             const PrivateProfile::OneLook look;
             LatestOnWindowThread steps;
             for (const qint32 branch : request.branches) {
                 const QString label = QStringLiteral("Filial.: ") + BuscaDadosFilial(1, branch);
-                postToWindowThread([&host, label] { host.setBranchLabel(label); });
+                postToWindowThread([&host, &branchLabel, label] {
+                    branchLabel = label;
+                    host.setBranchLabel(label);
+                });
                 host.processEvents();
                 int progress = 0;
                 for (QDate day = start; day <= end; day = day.addDays(1)) {
@@ -537,8 +532,14 @@ LockRunOutcome EfetuaBloqueioDatas(const LockRunRequest &request, LockRunHost &h
         hideHourglass();
         return LockRunOutcome::RolledBack;
     } catch (const RunTimeError &error) {
-        if (toldLockWaitRanOut(error, connection))
+        // Rows another clerk holds past the bound, or a key another clerk wrote meanwhile: undone
+        // and told in the clerk's words, never as the server's text under an error dialog that
+        // cannot repeat it.
+        if (const QString told = begun ? otherClerksWriteFailure(error) : QString(); !told.isEmpty()) {
+            RetiraAmpulheta();
+            MsgAdvertencia(told);
             return LockRunOutcome::Failed;
+        }
         bool chosen = false;
         TrataErro(error, true, false, true, chosen, false, QString());
         hideHourglass();

@@ -12,6 +12,8 @@
 #include <QList>
 #include <QString>
 
+#include "parameters/loaded_rows.h"
+
 class FlexGridModel;
 
 // ---- tree of locked dates ----------------------------------------------------------------------
@@ -115,8 +117,9 @@ enum class LockRunOutcome {
     NotRun,      // refused before the transaction (or a run was already going)
     Committed,   // every day written and committed; the success message shown
     RolledBack,  // a write reported failure, or a read failed: nothing kept, no message
-    Failed,      // an error went to the error dialog, which undid the transaction, or the wait for
-                 // rows another session holds ran out (undone, msgDadosEmUsoPorOutroUsuario told)
+    Failed,      // an error went to the error dialog, which undid the transaction, or another
+                 // clerk's write stopped it: the wait for rows another session holds ran out, or
+                 // a key another clerk wrote (undone, that clerk's message told)
 };
 
 // The messages of the run.
@@ -126,8 +129,14 @@ QString msgBloqueioEfetuado();
 QString msgDesbloqueioEfetuado();
 
 // The run (the button's click): checks, then every ticked branch and every day of the range in
-// one transaction on gConexao.
+// one transaction on gConexao, on the parameters window's write road (runParameterWrite): the
+// ticked branches' own rows and the lock rows of the range locked first.
 LockRunOutcome EfetuaBloqueioDatas(const LockRunRequest &request, LockRunHost &host);
+
+// The rows a run locks before its first day, as every writer of them locks them: the ticked
+// branches' own rows (PRC_FILIAL) first, then the lock rows of the range (its dates read as the
+// run reads them).
+LoadedRows lockRunRows(const LockRunRequest &request);
 
 // Whether a run is going on (the window refuses to close meanwhile).
 bool lockRunInProgress();

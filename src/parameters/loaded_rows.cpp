@@ -1,5 +1,6 @@
 #include "parameters/loaded_rows.h"
 
+#include "common/globals.h"
 #include "common/message_boxes.h"
 #include "common/sql_routines.h"
 #include "platform/db/db_connection.h"
@@ -38,6 +39,8 @@ QStringList splitFields(const QString &fields)
 LoadedRows tableRows(const QString &table, const QString &fields, const QString &condition, const QString &order)
 {
     LoadedRows rows;
+    if (gConexao)
+        rows.file = DatabaseFileMark(*gConexao);
     rows.tables = rows.lockTable = table;
     rows.fields = fields;
     rows.condition = rows.lockCondition = condition;
@@ -48,6 +51,8 @@ LoadedRows tableRows(const QString &table, const QString &fields, const QString 
 bool readLoadedRows(LoadedRows &rows, Recordset *kept)
 {
     rows.fingerprint.clear();
+    if (gConexao)
+        rows.file = DatabaseFileMark(*gConexao);
     Recordset rs;
     if (!AbreRecordset(rs, rows.tables, rows.fields, rows.condition, rows.order, false, false, QString(), false)
         && lastRecordsetOpenFailed())
@@ -155,4 +160,13 @@ QString msgAlteradoPorOutroUsuario()
     return QStringLiteral("Não foi possível gravar: outro usuário alterou estes dados depois que esta tela os "
                           "carregou. Nada desta gravação foi salvo, para não desfazer o que o outro usuário gravou.\r\n"
                           "Selecione o registro novamente para carregar os dados como estão agora e grave outra vez.");
+}
+
+QString msgCarregadoDeOutroArquivo(const QString &file)
+{
+    return QStringLiteral("Não foi possível gravar: o arquivo de dados \"%1\" foi movido ou substituído depois que "
+                          "esta tela carregou estes dados, que vieram do arquivo anterior. Nada desta gravação foi "
+                          "salvo.\r\nSelecione o registro novamente para carregar os dados do arquivo que agora está "
+                          "nesse caminho e grave outra vez.")
+        .arg(file);
 }

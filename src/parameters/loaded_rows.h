@@ -5,6 +5,7 @@
 // locks of the rows it replaces, reads the loaded rows again under them, and saves nothing when
 // they are no longer what the load read.
 #include "common/message_boxes.h"
+#include "platform/db/database_file_mark.h"
 
 #include <QByteArray>
 #include <QList>
@@ -32,8 +33,11 @@ struct LoadedRows {
     // The fingerprint of the rows as the load read them.
     QByteArray fingerprint;
     // Rows of other tables whose locks the same write takes too, before those above (each its
-    // table, condition and order): rows it writes there, or the parent row that stands for rows it
-    // inserts (a row lock covers no row inserted after it was taken).
+    // table, condition and order): rows it writes there, or the row that stands for the rows it
+    // writes whatever rows it finds (the branch's PRC_FILIAL row, the party's RC_CLI or PG_FORN
+    // row, the nature's GLB_MOV_OP row), which every writer of those rows locks first, so that
+    // writers of rows that do not exist yet take turns as writers of rows that do (a row lock
+    // covers no row another session inserts after it was taken).
     struct Also {
         QString table;
         QString condition;
@@ -47,6 +51,10 @@ struct LoadedRows {
     // of a row the list does not show refuses nothing.
     bool keyed = false;
     QSet<qint64> keys;
+    // The database file the rows were read from (SQLite: the connection's file when the rows were
+    // named for a load): rows read from a file moved or replaced since are told apart from rows
+    // another clerk changed.
+    DatabaseFileMark file;
 
     // Whether a load was kept to compare with (a load that failed or was emptied keeps nothing).
     // A save whose page shows nothing it writes back (it writes only what was typed) names only
@@ -101,6 +109,9 @@ bool loadedRowsUnchanged(DbConnection &connection, const LoadedRows &rows);
 
 // The refusal of a save whose loaded rows another clerk changed since the load.
 QString msgAlteradoPorOutroUsuario();
+// The refusal of a save whose loaded rows were read from the database file that was at `file`
+// before it was moved or replaced (the connection now works on the file at the path).
+QString msgCarregadoDeOutroArquivo(const QString &file);
 
 // The window's notice while a save waits for rows another session holds (the export's lock says
 // the same while it waits).

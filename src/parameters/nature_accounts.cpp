@@ -14,6 +14,13 @@
 
 namespace {
 
+// The nature's own row (GLB_MOV_OP), which every write of its accounts and links locks first: a
+// nature without an account row yet has nothing else to lock.
+LoadedRows::Also natureRowLockedFirst(qint32 nature)
+{
+    return {QStringLiteral("GLB_MOV_OP"), QStringLiteral("CD_MOV_OP = %1").arg(nature), QStringLiteral("CD_MOV_OP")};
+}
+
 const QString kNatureTable = QStringLiteral("GLB_MOV_OP_CNT_CTB");
 const QString kLinkTable = QStringLiteral("GLB_MOV_OP_CNT_CTB_PRC_FILIAL");
 const QString kLoadedItemCaption = QStringLiteral("Cod. Conta:");
@@ -148,6 +155,7 @@ bool CarregaContasNatureza(NaturePage &page, qint32 nature, int type, LoadedRows
         rows.condition = natureCondition(nature, type);
         rows.lockCondition = QStringLiteral("CD_MOV_OP = %1").arg(nature);
         rows.lockOrder = QStringLiteral("TIPO_CONTA");
+        rows.alsoLocked << natureRowLockedFirst(nature);
         if (!readLoadedRows(rows))
             return false;
     }
@@ -439,7 +447,10 @@ LinkClick linkClickWrite(const NatureLinkFrame &frame)
 
 LoadedRows natureLinkRows(qint32 nature, int type, qint16 linkBranch)
 {
-    return rowsToLock(kLinkTable, natureCondition(nature, type) + QStringLiteral(" AND CD_FILIAL = %1").arg(linkBranch));
+    LoadedRows rows =
+        rowsToLock(kLinkTable, natureCondition(nature, type) + QStringLiteral(" AND CD_FILIAL = %1").arg(linkBranch));
+    rows.alsoLocked << natureRowLockedFirst(nature);
+    return rows;
 }
 
 bool ExcluiVinculoFilialNatureza(const NatureLinkFrame &frame, qint32 nature, int type)

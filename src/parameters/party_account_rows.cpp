@@ -150,7 +150,8 @@ PartyLookup lookupParty(const QString &boxText, const PartyLookupQuery &query)
     result.city = fieldText(party, next);
 
     Recordset account;
-    LoadedRows rows = individualAccountRows(query.accountTable, query.keyColumn, query.accountFields, code);
+    LoadedRows rows = individualAccountRows(query.accountTable, query.partyTable, query.keyColumn, query.accountFields,
+                                            code);
     const bool hasAccount = AbreRecordset(account, rows.tables, rows.fields, rows.condition, QString(), false, false,
                                           QString(), false);
     // Without its account row read, a save would take the party for one without a row.
@@ -311,18 +312,25 @@ QString partyCountText(int count)
     return Vb::format(qint64(count), QStringLiteral("###,###,##0"));
 }
 
-LoadedRows individualAccountRows(const QString &table, const QString &keyColumn, const QString &fields,
-                                 const QString &boxText)
+LoadedRows::Also partyRowsLockedFirst(const QString &partyTable, const QString &keyColumn, const QString &condition)
 {
-    return tableRows(table, fields,
-                     QStringLiteral("CD_EMP = %1 AND %2 = %3 AND TP_CNT_CTB = 0").arg(gCdEmp).arg(keyColumn, leadingCodeDigits(boxText)),
-                     QString());
+    return {partyTable, condition, keyColumn};
+}
+
+LoadedRows individualAccountRows(const QString &table, const QString &partyTable, const QString &keyColumn,
+                                 const QString &fields, const QString &boxText)
+{
+    const QString party = QStringLiteral("CD_EMP = %1 AND %2 = %3").arg(gCdEmp).arg(keyColumn, leadingCodeDigits(boxText));
+    LoadedRows rows = tableRows(table, fields, party + QStringLiteral(" AND TP_CNT_CTB = 0"), QString());
+    rows.alsoLocked << partyRowsLockedFirst(partyTable, keyColumn, party);
+    return rows;
 }
 
 LoadedRows listedAccountRows(const QString &table, const QString &fields, const QString &condition,
-                             const QString &order, Recordset *kept)
+                             const QString &order, const LoadedRows::Also &parties, Recordset *kept)
 {
     LoadedRows rows = tableRows(table, fields, condition, order);
+    rows.alsoLocked << parties;
     Recordset rs = gConexao->openRecordset(loadedRowsStatement(rows));
     rows.fingerprint = loadedRowsFingerprint(rs, loadedRowsFieldCount(rows));
     if (kept)

@@ -54,10 +54,16 @@ struct PartyLookupQuery {
 PartyLookup lookupParty(const QString &boxText, const PartyLookupQuery &query);
 
 // The kind-0 account row in `table` (`fields` of it) of the party a code box names (see
-// leadingCodeDigits): the row an individual save writes, which it locks, and compares when the
-// boxes show it as a look-up of that party read it. No fingerprint.
-LoadedRows individualAccountRows(const QString &table, const QString &keyColumn, const QString &fields,
-                                 const QString &boxText);
+// leadingCodeDigits): the row an individual save writes, which it locks after the party's own row
+// in `partyTable` (so that a save of a party without an account row takes turns with another
+// writer of the party's accounts), and compares when the boxes show it as a look-up of that party
+// read it. No fingerprint.
+LoadedRows individualAccountRows(const QString &table, const QString &partyTable, const QString &keyColumn,
+                                 const QString &fields, const QString &boxText);
+
+// The rows of `partyTable` (RC_CLI, PG_FORN; `keyColumn` its code) that `condition` selects, as a
+// write of their account rows locks them first, in the codes' order.
+LoadedRows::Also partyRowsLockedFirst(const QString &partyTable, const QString &keyColumn, const QString &condition);
 
 // The boxes of an individual save.
 struct IndividualAccount {
@@ -121,6 +127,7 @@ QString partyCountText(int count);
 // The parties are those of the type whether they have an account or not: a list of those without
 // one must still see the account another clerk gives one of them. Errors are raised.
 // `kept`, when given, receives the rows read (for standForListed: a list of those without an
-// account stands for the parties it shows only).
+// account stands for the parties it shows only). The save locks `parties`, the parties' own rows,
+// first: a party without an account row when the save began has nothing else to lock.
 LoadedRows listedAccountRows(const QString &table, const QString &fields, const QString &condition,
-                             const QString &order, Recordset *kept = nullptr);
+                             const QString &order, const LoadedRows::Also &parties, Recordset *kept = nullptr);

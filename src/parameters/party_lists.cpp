@@ -4,6 +4,7 @@
 #include "common/widgets/grid_routines.h"
 #include "common/sql_routines.h"
 #include "parameters/parameter_statements.h"
+#include "parameters/party_account_rows.h"
 #include "platform/db/db_connection.h"
 #include "platform/db/recordset.h"
 #include "platform/text/vb_format.h"
@@ -168,11 +169,17 @@ LoadedRows bankAccountsRows(int company, const QString &groupCodes, bool inactiv
 
 LoadedRows cardAdministratorsRows(int company)
 {
-    return tableRows(QStringLiteral("RC_CLI_CNT_CTB"), QStringLiteral("CD_CLI, TP_CNT_CTB, CD_CTB_CNT, CD_CTB_CNT_RED"),
-                     QStringLiteral("CD_EMP = %1 AND TP_CNT_CTB IN (0, 1) AND CD_CLI IN (SELECT A.CD_CLI"
-                                    " FROM RC_ADM_CARTAO_RC_CLI A WHERE A.CD_EMP = %1)")
-                         .arg(emp(company)),
-                     QStringLiteral("CD_CLI, TP_CNT_CTB"));
+    const QString administrators =
+        QStringLiteral("CD_CLI IN (SELECT A.CD_CLI FROM RC_ADM_CARTAO_RC_CLI A WHERE A.CD_EMP = %1)").arg(emp(company));
+    LoadedRows rows = tableRows(QStringLiteral("RC_CLI_CNT_CTB"),
+                                QStringLiteral("CD_CLI, TP_CNT_CTB, CD_CTB_CNT, CD_CTB_CNT_RED"),
+                                QStringLiteral("CD_EMP = %1 AND TP_CNT_CTB IN (0, 1) AND ").arg(emp(company)) + administrators,
+                                QStringLiteral("CD_CLI, TP_CNT_CTB"));
+    // The administrators' client rows first, as every write of clients' accounts locks them: the
+    // save inserts the accounts an administrator lacks.
+    rows.alsoLocked << partyRowsLockedFirst(QStringLiteral("RC_CLI"), QStringLiteral("CD_CLI"),
+                                            QStringLiteral("CD_EMP = %1 AND ").arg(emp(company)) + administrators);
+    return rows;
 }
 
 LoadedRows agreementsRows(int company, bool pbm)

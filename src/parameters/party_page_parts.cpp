@@ -22,8 +22,16 @@ PartyAccountsPage::PartyAccountsPage(QWidget *parent)
 LoadedRows PartyAccountsPage::savedRows() const
 {
     const LoadedRows party = individualRows();
-    if (currentSubPage() == 1)
-        return listedRows.kept() ? listedRows : rowsToLock(party.lockTable, QStringLiteral("CD_EMP = %1").arg(gCdEmp));
+    if (currentSubPage() == 1) {
+        if (listedRows.kept())
+            return listedRows;
+        // A grid typed without a list may name any party of the company.
+        const QString company = QStringLiteral("CD_EMP = %1").arg(gCdEmp);
+        LoadedRows typed = rowsToLock(party.lockTable, company);
+        for (const LoadedRows::Also &parties : party.alsoLocked)
+            typed.alsoLocked << LoadedRows::Also{parties.table, company, parties.order};
+        return typed;
+    }
     if (lookedUpRows.kept() && lookedUpRows.condition == party.condition)
         return lookedUpRows;
     return rowsToLock(party.lockTable, party.lockCondition);

@@ -96,6 +96,34 @@ int parameterSaveLockWait()
     return qMax(1, saveLockWaitMs());
 }
 
+void runParameterWrite(const LoadedRows &rows, bool &unchanged, const std::function<void(const QString &)> &showWaiting,
+                       const std::function<void()> &work)
+{
+    BoundedWrite write(*gConexao, parameterSaveLockWait());
+    unchanged = true;
+    write.run([&] { unchanged = loadedRowsUnchanged(*gConexao, rows); },
+              [&](bool waiting) {
+                  if (showWaiting)
+                      showWaiting(waiting ? msgAguardandoOutroUsuario(write.boundMs()) : QString());
+              },
+              work);
+}
+
+QString otherClerksWriteFailure(const RunTimeError &error)
+{
+    if (!gConexao)
+        return QString();
+    const DbError cause = providerErrorOf(error, gConexao->errors());
+    const bool keyHeld = isUniqueViolation(cause);
+    if (!keyHeld && !isLockWaitFailure(cause))
+        return QString();
+    // A key already held, most often by rows another user saved while this write ran, or rows
+    // another user's transaction still holds: nothing of the write stays, and the user is told
+    // so instead of the server's text.
+    undoFailedTransaction(*gConexao);
+    return keyHeld ? msgGravadoPorOutroUsuario() : msgDadosEmUsoPorOutroUsuario();
+}
+
 bool GravaParametrosAba(ParameterSaveHost &host, ParameterWrite kind)
 {
     const bool save = kind == ParameterWrite::Save;
@@ -133,11 +161,9 @@ bool GravaParametrosAba(ParameterSaveHost &host, ParameterWrite kind)
         // (the locks, the re-read of what the page was loaded from, the page's statements and the
         // transaction's end) is one job of the statements' thread: this thread only paints, and
         // does for the job what only it may do (a message box, a widget).
-        BoundedWrite write(*gConexao, parameterSaveLockWait());
-        // The rows the save writes, locked as its transaction's first statement (an SQLite
-        // transaction that has read already cannot wait for the write lock another session holds)
-        // and, where the page kept what it was loaded from, read again under the locks: another
-        // clerk's save since the load would otherwise be undone by this one without a word.
+        // The rows the save writes, locked as its transaction's first statement and, where the
+        // page kept what it was loaded from, read again under the locks: another clerk's save
+        // since the load would otherwise be undone by this one without a word.
         LoadedRows loaded = save ? host.loadedRows(page) : host.writtenRows(kind);
         // A write that names nothing it writes would take no lock and compare nothing.
         if (!loaded.named()) {
@@ -149,46 +175,46 @@ bool GravaParametrosAba(ParameterSaveHost &host, ParameterWrite kind)
         }
         bool unchanged = true;
         bool gravou = false;
-        // Beginning the transaction takes no lock: from here a wait that runs out is the save's.
+        // From here a wait that runs out is the save's.
         begun = true;
-        write.run([&] { unchanged = loadedRowsUnchanged(*gConexao, loaded); },
-                  [&](bool waiting) {
-                      host.showLockWait(waiting ? msgAguardandoOutroUsuario(write.boundMs()) : QString());
-                  },
-                  [&] {
-                      if (!unchanged) {
-                          gConexao->rollbackTrans();
-                          return;
-                      }
-                      if (save && !host.saveAllowed())
-                          throw RunTimeError(ERRO_DADOS_USUARIO, QStringLiteral("Permissão Usuário"),
-                                             QStringLiteral("Usuário não Autorizado."));
-                      if (!save) {
-                          gravou = !loaded.writesNothing && host.runWrite(kind);
-                      } else if (!loaded.writesNothing) {
-                          bool ok = host.runSaveRoutine(page, subPage, false);
-                          if (ok && pageHasTwoRoutines(page)) {
-                              onWindowThread([&] { host.afterFirstRoutine(page); });
-                              ok = host.runSaveRoutine(page, subPage, true);
-                          }
-                          gravou = ok;
-                      }
-                      if (!gravou) {
-                          gConexao->rollbackTrans();
-                          return;
-                      }
-                      // What the grid now stands for: the rows as this save left them, read under
-                      // its locks.
-                      if (loaded.kept())
-                          loaded.fingerprint = storedRowsFingerprint(*gConexao, loaded);
-                      gConexao->commitTrans();
-                  });
+        runParameterWrite(loaded, unchanged, [&](const QString &text) { host.showLockWait(text); }, [&] {
+            if (!unchanged) {
+                gConexao->rollbackTrans();
+                return;
+            }
+            if (save && !host.saveAllowed())
+                throw RunTimeError(ERRO_DADOS_USUARIO, QStringLiteral("Permissão Usuário"),
+                                   QStringLiteral("Usuário não Autorizado."));
+            if (!save) {
+                gravou = !loaded.writesNothing && host.runWrite(kind);
+            } else if (!loaded.writesNothing) {
+                bool ok = host.runSaveRoutine(page, subPage, false);
+                if (ok && pageHasTwoRoutines(page)) {
+                    onWindowThread([&] { host.afterFirstRoutine(page); });
+                    ok = host.runSaveRoutine(page, subPage, true);
+                }
+                gravou = ok;
+            }
+            if (!gravou) {
+                gConexao->rollbackTrans();
+                return;
+            }
+            // What the grid now stands for: the rows as this save left them, read under its
+            // locks.
+            if (loaded.kept())
+                loaded.fingerprint = storedRowsFingerprint(*gConexao, loaded);
+            gConexao->commitTrans();
+        });
         begun = false;
         if (!unchanged) {
+            // Rows read from the file that stood at the path before it was moved or replaced
+            // differ from those of the file there now for that reason, not for another clerk.
+            const bool otherFile = !loaded.file.holds(*gConexao);
             host.setBusy(false);
             busy = false;
             RetiraAmpulheta();
-            MsgAdvertencia(msgAlteradoPorOutroUsuario());
+            MsgAdvertencia(otherFile ? msgCarregadoDeOutroArquivo(gConexao->target().database)
+                                     : msgAlteradoPorOutroUsuario());
             return false;
         }
         if (gravou) {
@@ -214,21 +240,13 @@ bool GravaParametrosAba(ParameterSaveHost &host, ParameterWrite kind)
         RetiraAmpulheta();
         return gravou;
     } catch (const RunTimeError &error) {
-        const DbError cause = gConexao ? providerErrorOf(error, gConexao->errors()) : DbError{};
-        const bool keyHeld = gConexao && isUniqueViolation(cause);
         // Only the save's own statements wait for others' rows: a refusal before the transaction
         // (the connection's own checks) takes the error road.
-        const bool rowsHeld = gConexao && begun && isLockWaitFailure(cause);
-        if (keyHeld || rowsHeld) {
-            // A key already held, most often by rows another user saved while this save ran, or
-            // rows another user's transaction still holds: nothing of the save stays, and the
-            // user is told so instead of the server's text.
-            if (begun)
-                undoFailedTransaction(*gConexao);
+        if (const QString told = begun ? otherClerksWriteFailure(error) : QString(); !told.isEmpty()) {
             RetiraAmpulheta();
             if (busy)
                 host.setBusy(false);
-            MsgAdvertencia(keyHeld ? msgGravadoPorOutroUsuario() : msgDadosEmUsoPorOutroUsuario());
+            MsgAdvertencia(told);
             return false;
         }
         bool connection = false;

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "parameters/loaded_rows.h"
 
 // Pages of the window, in tab order.
@@ -23,8 +25,10 @@ constexpr int FechamentoCaixa = 10;
 constexpr int NaturezasMovimentacao = 11;
 } // namespace ParameterPage
 
-// The writes of the window, every one on the save road: a page's "Gravar", page 8's "Excluir",
-// and page 11's per-branch link box ticked ("Gravar Vínculo") or on its delete ("Excluir Vínculo").
+// The writes of a page, every one on the save road (GravaParametrosAba): a page's "Gravar", page
+// 8's "Excluir", and page 11's per-branch link box ticked ("Gravar Vínculo") or on its delete
+// ("Excluir Vínculo"). The copy panel's and the lock panel's runs, which ask and tell in their
+// own words, write on the same road's transaction (runParameterWrite).
 enum class ParameterWrite { Save, CashPairDelete, NatureLinkSave, NatureLinkDelete };
 
 // What the road needs of the window.
@@ -99,15 +103,6 @@ inline QString msgGravadoPorOutroUsuario()
                           "desfeita). Consulte os dados novamente e grave outra vez.");
 }
 
-// A save that waited its bound for rows another user's open transaction (or another program
-// holding the database file) keeps. It was undone whole.
-inline QString msgDadosEmUsoPorOutroUsuario()
-{
-    return QStringLiteral("Não foi possível gravar: outro usuário está alterando os mesmos dados neste momento. "
-                          "Nada desta gravação foi salvo (a transação foi desfeita). Aguarde alguns instantes e "
-                          "grave outra vez.");
-}
-
 // How long a save waits for rows another session holds, in milliseconds; sets the wait of the
 // following saves and returns the one before. On SQLite the bound holds for the whole save. On
 // PostgreSQL it holds per statement: a page that keeps its loaded rows takes every lock its save
@@ -116,17 +111,36 @@ inline QString msgDadosEmUsoPorOutroUsuario()
 int setParameterSaveLockWait(int ms);
 int parameterSaveLockWait();
 
-// The dispatcher. Returns true when the save was committed. The save runs as one job of the
-// statements' thread (BoundedWrite::run: the locks, the re-read, the page's routines and the
-// transaction's end), the windows painting meanwhile and the page's routines handing what only the
-// window's thread may do back to it (onWindowThread); its statements wait a bounded time for rows
-// another session holds; after a second or so of waiting the window says so (showLockWait). The rows the page's save writes are
-// locked first (BoundedWrite) and the rows the page was loaded from read again under the locks:
-// when another clerk changed them since, nothing is saved and the save ends with
-// msgAlteradoPorOutroUsuario. A save that meets a key
-// another user wrote meanwhile is undone and ends with msgGravadoPorOutroUsuario; one whose wait
-// ran out is undone and ends with msgDadosEmUsoPorOutroUsuario; any other error takes the error
-// road (rolled back there).
+// The transaction of every write of the window: the pages' saves and other writes
+// (GravaParametrosAba), the copy panel's "Replicar contas" (ReplicaContasFiliais) and the lock
+// panel's run (EfetuaBloqueioDatas). One job of the statements' thread (BoundedWrite, waiting at
+// most parameterSaveLockWait() for rows another session holds): the write locks of `rows` taken
+// as its first work (the rows that stand for them first, see LoadedRows::alsoLocked) and, when
+// `rows` kept what the page was loaded from, those rows read again under them (`unchanged` false
+// when another clerk changed them since); every wait of the job said through `showWaiting` in
+// the window's words (msgAguardandoOutroUsuario; an empty text when it no longer waits); then
+// `work`, which ends the transaction. Raises what the write raised (see otherClerksWriteFailure).
+void runParameterWrite(const LoadedRows &rows, bool &unchanged, const std::function<void(const QString &)> &showWaiting,
+                       const std::function<void()> &work);
+
+// A failure of a write begun by runParameterWrite that another clerk caused: a key another
+// clerk's save holds (msgGravadoPorOutroUsuario), or rows another clerk's transaction kept past the
+// bound (msgDadosEmUsoPorOutroUsuario). Its transaction is undone and the clerk's words for it
+// returned; an empty text for any other failure, left as it is for the error road.
+QString otherClerksWriteFailure(const RunTimeError &error);
+
+// The dispatcher. Returns true when the save was committed. The save runs on the window's write
+// road (runParameterWrite), one job of the statements' thread (the locks, the re-read, the page's
+// routines and the transaction's end), the windows painting meanwhile and the page's routines
+// handing what only the window's thread may do back to it (onWindowThread); its statements wait a
+// bounded time for rows another session holds, and after a second or so of any such wait the
+// window says so (showLockWait). The rows the page's save writes are locked first and the rows the
+// page was loaded from read again under the locks: when another clerk changed them since, nothing
+// is saved and the save ends with msgAlteradoPorOutroUsuario (msgCarregadoDeOutroArquivo when
+// they were read from a database file moved or replaced since). A save that meets a key another
+// user wrote meanwhile is undone and ends with msgGravadoPorOutroUsuario; one whose wait ran out
+// is undone and ends with msgDadosEmUsoPorOutroUsuario; any other error takes the error road
+// (rolled back there).
 // Every write names what it writes (ParameterSaveHost::loadedRows, writtenRows): one that names
 // nothing is refused here, before its transaction, with msgGravacaoSemRegistros. `write` other than
 // Save runs the window's other writes on the same road, with their own question and message.

@@ -132,7 +132,12 @@ SupplierListResult ListaFornecedores(const QList<qint32> &types, bool withoutAcc
                                                 " WHERE PG_FORN.CD_EMP = %1 AND PG_FORN.CD_TP_FORN IN (%2))")
                                      .arg(gCdEmp)
                                      .arg(codes.join(QLatin1Char(','))),
-                                 QStringLiteral("CD_FORN, TP_CNT_CTB"), &before);
+                                 QStringLiteral("CD_FORN, TP_CNT_CTB"),
+                                 partyRowsLockedFirst(QStringLiteral("PG_FORN"), QStringLiteral("CD_FORN"),
+                                                      QStringLiteral("CD_EMP = %1 AND CD_TP_FORN IN (%2)")
+                                                          .arg(gCdEmp)
+                                                          .arg(codes.join(QLatin1Char(',')))),
+                                 &before);
     Recordset rs;
     if (AbreRecordset(rs, QString(), QString(), QString(), QString(), false, false,
                       supplierListStatement(gCdEmp, types, withoutAccountOnly), false)) {
@@ -157,7 +162,8 @@ SupplierListResult ListaFornecedores(const QList<qint32> &types, bool withoutAcc
 
 LoadedRows supplierAccountRow(const QString &boxText)
 {
-    return individualAccountRows(kAccountTable, QStringLiteral("CD_FORN"), accountFields(), boxText);
+    return individualAccountRows(kAccountTable, QStringLiteral("PG_FORN"), QStringLiteral("CD_FORN"), accountFields(),
+                                 boxText);
 }
 
 PartyLookup lookupSupplier(const QString &boxText)

@@ -3,11 +3,50 @@
 #include "glb_comum_cases.h"
 
 #include "components/glb_comum_rules.h"
+#include "platform/db/lock_wait.h"
+#include "sqlite_write_hold.h"
 #include "platform/ui/flex_grid.h"
 
 namespace glbcomum {
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, GlbComumOnDatabase, ::testing::Values(TestBackend::Sqlite), testBackendName);
+
+// Another program writing the database file while a record is saved: the save waits for it, the
+// window painting meanwhile, and goes through once it ends; a writer that outlasts the writers'
+// bound leaves nothing saved, the clerk told in the clerk's words and the boxes as typed.
+TEST_P(GlbComumOnDatabase, AnotherWriterOfTheFileIsWaitedForABoundedTime)
+{
+    GLB_COMUM *w = open(bancos());
+    ASSERT_NE(w, nullptr);
+    const QString file = gConexao->target().database;
+    {
+        SqliteWriteHold other(file, QStringLiteral("BEGIN IMMEDIATE"), QString(), 800);
+        ASSERT_TRUE(other.held());
+        saveNew(w, QStringLiteral("0"), QStringLiteral("Banco Novo"));
+        EXPECT_TRUE(other.released()) << "the save did not wait for the other writer";
+    }
+    EXPECT_EQ(rows("SELECT DS_BANCO FROM BC_BANCO WHERE CD_BANCO = 105"), QStringLiteral("BANCO NOVO"));
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(w->modoAcao(), 1);
+
+    const int previous = setWriterLockWait(1000);
+    boxes.clear();
+    {
+        SqliteWriteHold other(file, QStringLiteral("BEGIN IMMEDIATE"), QString());
+        ASSERT_TRUE(other.held());
+        w->Acao_momento();
+        w->MSK_CD->setText(QStringLiteral("0"));
+        w->TXT_DS->setText(QStringLiteral("Banco Outro"));
+        const QString typed = w->TXT_DS->text();
+        w->Acao_momento();
+        EXPECT_EQ(w->TXT_DS->text(), typed);
+    }
+    setWriterLockWait(previous);
+    EXPECT_EQ(boxes.texts().value(boxes.texts().size() - 1), msgDadosEmUsoPorOutroUsuario());
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_FALSE(gConexao->inTransaction());
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM BC_BANCO WHERE CD_BANCO > 105"), QStringLiteral("0"));
+}
 
 struct ParameterCase {
     const char *name;

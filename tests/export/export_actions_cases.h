@@ -514,7 +514,7 @@ TEST_P(ExportActions, ExportWaitingForAnotherClerksLockRowsSaysSo)
 {
     CTB_EXP_LANCTO_CONT *w = openForZembravel();
     ASSERT_NE(w, nullptr);
-    const ExportLockWait previousWait = setExportLockWait({250, 15000});
+    const ExportLockWait previousWait = setExportLockWait({15000});
     // The other clerk's hold: on PostgreSQL a session's lock of the table, on SQLite a writer's
     // hold of the database (reads go on).
     std::unique_ptr<OtherSession> session;

@@ -9,6 +9,7 @@
 #include "immutable_file.h"
 #include "platform/db/database_file_identity.h"
 #include "platform/db/provider.h"
+#include "sqlite_write_hold.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -95,7 +96,7 @@ TEST_F(ExportLock, FailureLocksNoBranchAndSaysTheFileStands)
 // meanwhile, then writes nothing and says so; the connection keeps its own busy time-out.
 TEST_F(ExportLock, AWriterHoldingTheDatabaseIsWaitedForABoundedTime)
 {
-    const ExportLockWait previous = setExportLockWait({50, 400});
+    const ExportLockWait previous = setExportLockWait({400});
     EXPECT_EQ(db.rows("PRAGMA busy_timeout"), QStringLiteral("5000"));
     const QString other = QStringLiteral("export-lock-other-writer");
     {
@@ -126,6 +127,36 @@ TEST_F(ExportLock, AWriterHoldingTheDatabaseIsWaitedForABoundedTime)
     EXPECT_TRUE(bloqueiaMovimentoExportado(QStringList{"1", "2"}, QStringLiteral("31/03/2026")));
     EXPECT_EQ(locks(), QStringLiteral("1|1|2026-03-31|N|3|%1;1|2|2026-03-31|N|3|%1").arg(today()));
     setExportLockWait(previous);
+}
+
+// Another program writing the database file while the lock runs (a generation): the lock waits
+// for it, the windows painting meanwhile, and is written once it ends, whether the other holds the
+// database's write lock or, its changes grown past its cache, the whole file.
+TEST_F(ExportLock, AnotherWriterOfTheFileIsWaitedForAndTheLockWrittenWhenItEnds)
+{
+    const char *const begins[] = {"BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"};
+    for (const char *begin : begins) {
+        SCOPED_TRACE(begin);
+        db.exec({"DELETE FROM CTB_CONTROLE_EXPORTACAO"});
+        boxes.clear();
+        db.errors.clear();
+        QElapsedTimer clock;
+        clock.start();
+        {
+            SqliteWriteHold other(db.path(), QString::fromLatin1(begin),
+                                  QStringLiteral("INSERT INTO CTB_EXP_CTR (CD_EMP, CD_FILIAL, DT_EXP, TP_EXP)"
+                                                 " VALUES (1, 9, '2026-03-01', 0)"),
+                                  1200);
+            ASSERT_TRUE(other.held());
+            EXPECT_TRUE(bloqueiaMovimentoExportado(QStringList{"1", "2"}, QStringLiteral("31/03/2026")));
+            EXPECT_TRUE(other.released()) << "the lock did not wait for the other writer";
+        }
+        EXPECT_GE(clock.elapsed(), 1000);
+        EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+        EXPECT_TRUE(db.errors.isEmpty()) << qPrintable(db.errors.value(0).explanation);
+        EXPECT_EQ(locks(), QStringLiteral("1|1|2026-03-31|N|3|%1;1|2|2026-03-31|N|3|%1").arg(today()));
+        EXPECT_FALSE(gConexao->inTransaction());
+    }
 }
 
 // A database file that refuses writes (immutable, which holds for root too): the lock is not
@@ -236,7 +267,7 @@ TEST_F(ExportLock, OnlyDigitsReachTheStatementAndEmptyWritesNothing)
 // the parameters window uses for its own wait, and stops saying it when the wait ends.
 TEST_F(ExportLock, AWaitThatLastsShowsTheWaitingCaptionUntilItEnds)
 {
-    const ExportLockWait previous = setExportLockWait({50, 2500});
+    const ExportLockWait previous = setExportLockWait({2500});
     QStringList captions;
     QElapsedTimer clock;
     qint64 shownAfter = -1;

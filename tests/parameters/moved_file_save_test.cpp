@@ -5,6 +5,7 @@
 #include "parameters_fixture.h"
 
 #include "platform/db/database_file_identity.h"
+#include "platform/ui/array_grid.h"
 
 #include <QFile>
 
@@ -104,6 +105,62 @@ TEST_P(MovedFileSave, AFileMovedAtTheCommitIsToldNamingItAndNeverSaidSaved)
         EXPECT_TRUE(errorDialogs.isEmpty()) << qPrintable(errorDialogs.value(0).explanation);
         EXPECT_EQ(savedRowsIn(file, kind), 1);
     }
+}
+
+// A grid loaded from the file that a save's commit then found moved away, with another file put
+// at the path meanwhile whose rows differ: the next press says what happened to the file, not
+// that another clerk changed the rows; a load from the file now at the path saves as usual.
+TEST_P(MovedFileSave, ThePressAfterASaveToldAsLandingInAMovedFileSaysTheFileChanged)
+{
+    const QString file = gConexao->target().database;
+    const QString aside = file + QStringLiteral(".aside");
+    const QString replacement = file + QStringLiteral(".replacement");
+    ASSERT_TRUE(QFile::copy(file, replacement));
+    {
+        DbConnection other;
+        other.open(dbtest::sqliteTarget(replacement));
+        other.execute(QStringLiteral("UPDATE PRC_FILIAL_CNT_CTB SET CD_CTB_CNT_RED = 555 WHERE CD_EMP = 1 AND CD_FILIAL = 1"
+                                     " AND TP_CNT_CTB = 5"));
+    }
+    GridArray array;
+    array.redim(100, 7);
+    ScriptedHost host;
+    ASSERT_TRUE(CarregaContasFilial(array, 1, false, &host.loaded, QStringList{"1"}));
+    array.setValue(1, 2, QStringLiteral("1099"));
+    useBranchPage(host, {"1"}, branchAccountRows(array));
+    bool moved = false;
+    setBeforeMainFileCommit([&] {
+        if (!moved)
+            moved = QFile::rename(file, aside) && QFile::rename(replacement, file);
+    });
+    EXPECT_FALSE(GravaParametrosAba(host));
+    setBeforeMainFileCommit({});
+    ASSERT_TRUE(moved);
+    ASSERT_EQ(errorDialogs.size(), 1);
+    EXPECT_TRUE(errorDialogs.first().explanation.contains(msgGravacaoForaDoArquivoDados(file)));
+
+    boxes.clear();
+    errorDialogs.clear();
+    EXPECT_FALSE(GravaParametrosAba(host));
+    EXPECT_EQ(boxes.texts(), QStringList({kAsk, msgCarregadoDeOutroArquivo(file)}));
+    EXPECT_EQ(boxes.shown().last().icon, MessageBoxIcon::Warning);
+    EXPECT_TRUE(errorDialogs.isEmpty()) << qPrintable(errorDialogs.value(0).explanation);
+    EXPECT_FALSE(gConexao->inTransaction());
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT CD_CTB_CNT_RED FROM PRC_FILIAL_CNT_CTB WHERE CD_EMP = 1 AND CD_FILIAL = 1"
+                                    " ORDER BY TP_CNT_CTB")),
+              QStringLiteral("1002;555"));
+
+    // Loaded again, from the file now at the path: saved.
+    boxes.clear();
+    ASSERT_TRUE(CarregaContasFilial(array, 1, false, &host.loaded, QStringList{"1"}));
+    array.setValue(1, 2, QStringLiteral("1099"));
+    useBranchPage(host, {"1"}, branchAccountRows(array));
+    EXPECT_TRUE(GravaParametrosAba(host));
+    EXPECT_EQ(boxes.texts(), QStringList({kAsk, kDone}));
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT CD_CTB_CNT_RED FROM PRC_FILIAL_CNT_CTB WHERE CD_EMP = 1 AND CD_FILIAL = 1"
+                                    " ORDER BY TP_CNT_CTB")),
+              QStringLiteral("1099;555"));
+    QFile::remove(aside);
 }
 
 } // namespace

@@ -6,11 +6,14 @@
 #include "paint_watch.h"
 #include "platform/core/run_time_error.h"
 #include "parameters/window_work.h"
+#include "platform/db/lock_wait.h"
 #include "platform/ui/array_grid.h"
 #include "window_system_input.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
 
@@ -539,6 +542,65 @@ TEST_P(SaveRoadOnDatabase, AnotherClerksSaveSinceTheLoadIsNeverUndone)
         EXPECT_FALSE(gConexao->inTransaction());
         EXPECT_EQ(table(), c.after);
     }
+}
+
+// A wait after the save's locks are held is said as the locks' wait is: a statement of the page's
+// routine waiting for a key another session inserted and has not committed (PostgreSQL), or the
+// commit waiting for another session's read to end (SQLite). The notice ends with the wait, and
+// the save goes on once the other session lets go.
+TEST_P(SaveRoadOnDatabase, AWaitOfAnyStatementOfTheSaveIsSaid)
+{
+    constexpr int kBoundMs = 6000;
+    const int previousBound = setParameterSaveLockWait(kBoundMs);
+    std::unique_ptr<OtherClerk> other;
+    const QString reader = QStringLiteral("save-road-other-reader");
+    std::optional<QSqlDatabase> reading;
+    if (postgres()) {
+        other = otherClerk();
+        other->hold({QStringLiteral("INSERT INTO PRC_FILIAL_CNT_CTB VALUES (1, 60, 1, 'OUTRO', 1, NULL)")});
+    } else {
+        reading = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), reader);
+        reading->setDatabaseName(gConexao->target().database);
+        ASSERT_TRUE(reading->open());
+        QSqlQuery read(*reading);
+        ASSERT_TRUE(read.exec(QStringLiteral("BEGIN")));
+        ASSERT_TRUE(read.exec(QStringLiteral("SELECT COUNT(*) FROM PRC_FILIAL_CNT_CTB")) && read.next());
+    }
+    const auto letGo = [&] {
+        if (other)
+            other.reset();
+        if (reading && reading->isOpen()) {
+            QSqlQuery(*reading).exec(QStringLiteral("ROLLBACK"));
+            reading->close();
+        }
+    };
+    ScriptedHost host;
+    host.page = ParameterPage::ContasBancarias;
+    // The rows the save names hold nothing of the other session's.
+    host.named = [] { return rowsToLock(QStringLiteral("PRC_FILIAL_CNT_CTB"), QStringLiteral("CD_EMP = 1 AND CD_FILIAL = 50")); };
+    host.routine = [this](bool) {
+        exec(QStringLiteral("INSERT INTO PRC_FILIAL_CNT_CTB VALUES (1, 60, 1, 'ESTE', 2, NULL)"));
+        return true;
+    };
+    QElapsedTimer clock;
+    qint64 saidAfter = -1;
+    host.onLockWait = [&](const QString &text) {
+        if (text.isEmpty())
+            return;
+        saidAfter = clock.elapsed();
+        letGo();
+    };
+    clock.start();
+    EXPECT_TRUE(GravaParametrosAba(host));
+    letGo();
+    reading.reset();
+    QSqlDatabase::removeDatabase(reader);
+    setParameterSaveLockWait(previousBound);
+    EXPECT_EQ(host.lockWaitTexts, QStringList({msgAguardandoOutroUsuario(kBoundMs), QString()}));
+    EXPECT_GE(saidAfter, LockWaitNotice::kAfterMs - 100);
+    EXPECT_EQ(boxes.texts(), QStringList({kAsk, kDone}));
+    EXPECT_TRUE(errorDialogs.isEmpty());
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT CD_CTB_CNT FROM PRC_FILIAL_CNT_CTB WHERE CD_FILIAL = 60")), QStringLiteral("ESTE"));
 }
 
 // After a save the grid stands for the rows it wrote: the clerk's next save from the same grid

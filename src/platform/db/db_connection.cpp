@@ -54,6 +54,25 @@ struct DbConnection::Outcome {
 };
 
 namespace {
+
+qint64 steadyClockMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The connection's running statement (runningStatementMs) while the scope lives.
+class StatementRunning {
+public:
+    explicit StatementRunning(std::atomic<qint64> &since) : mSince(since) { mSince = qMax<qint64>(1, steadyClockMs()); }
+    ~StatementRunning() { mSince = 0; }
+    StatementRunning(const StatementRunning &) = delete;
+    StatementRunning &operator=(const StatementRunning &) = delete;
+
+private:
+    std::atomic<qint64> &mSince;
+};
+
 QString nextConnectionName()
 {
     static QAtomicInt counter;
@@ -1220,10 +1239,13 @@ void DbConnection::runOne(QSqlQuery &query, const SqlStatement &statement, const
             fail(&query, statement.text);
         for (int i = 0; i < statement.parameterCount; ++i)
             query.bindValue(i, parameters.at(statement.firstParameter + i));
+        const StatementRunning running(mRunningSinceMs);
         if (!query.exec())
             fail(&query, statement.text);
-    } else if (!query.exec(statement.text)) {
-        fail(&query, statement.text);
+    } else {
+        const StatementRunning running(mRunningSinceMs);
+        if (!query.exec(statement.text))
+            fail(&query, statement.text);
     }
     if (!query.isSelect()) {
         outcome.rowsAffected = query.numRowsAffected();
@@ -1555,8 +1577,16 @@ void DbConnection::beginTrans()
         failWith(DbError{DbErrorNumber::TransactionExists, QStringLiteral("Já existe uma transação ativa."),
                          dbProviderSource(), {}, {}});
     QSqlDatabase db = database();
-    if (!db.transaction())
-        fail(nullptr, QStringLiteral("Não foi possível iniciar a transação."));
+    {
+        const StatementRunning running(mRunningSinceMs);
+        if (mDialect == SqlDialect::Sqlite) {
+            QSqlQuery begin(db);
+            if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+                fail(&begin, QStringLiteral("Não foi possível iniciar a transação."));
+        } else if (!db.transaction()) {
+            fail(nullptr, QStringLiteral("Não foi possível iniciar a transação."));
+        }
+    }
     mInTransaction = true;
 }
 
@@ -1577,7 +1607,12 @@ void DbConnection::commitTrans()
     requireOpen();
     QSqlDatabase db = database();
     mInTransaction = false;
-    if (!db.commit()) {
+    bool committed = false;
+    {
+        const StatementRunning running(mRunningSinceMs);
+        committed = db.commit();
+    }
+    if (!committed) {
         const DbError refused = failureOf(nullptr, QStringLiteral("Não foi possível confirmar a transação."));
         // A refused commit leaves nothing of the transaction: the server undid it (PostgreSQL) or
         // it is undone here (SQLite keeps it open), and the driver, which stays out of autocommit
@@ -1609,4 +1644,10 @@ void DbConnection::rollbackTrans()
     QSqlDatabase db = database();
     if (!db.rollback())
         fail(nullptr, QStringLiteral("Não foi possível desfazer a transação."));
+}
+
+qint64 DbConnection::runningStatementMs() const
+{
+    const qint64 since = mRunningSinceMs;
+    return since == 0 ? 0 : qMax<qint64>(0, steadyClockMs() - since);
 }

@@ -186,10 +186,20 @@ public:
     // One level of transaction on this connection. Commit or roll back with none active raises
     // -2147168242 (no transaction); a second begin raises -2147168237. On PostgreSQL a failed
     // statement inside the transaction is undone alone, so the rest of the transaction goes on.
+    // Every transaction of the program writes: on SQLite it begins as a writer (BEGIN IMMEDIATE),
+    // taking the database's write lock at once and waiting for another writer as the connection's
+    // busy handling allows; a transaction that had read first could not wait for that lock later
+    // (SQLite refuses the upgrade without calling the busy handler when it would deadlock).
     void beginTrans();
     void commitTrans();
     void rollbackTrans();
     bool inTransaction() const { return mInTransaction; }
+
+    // How long the statement running now (or the transaction's begin or commit) has run, in
+    // milliseconds; 0 while none runs. Any thread may ask it, the window's thread of a statement
+    // that runs aside among them: a writer's short statement that lasts waits for a lock another
+    // session holds (LockWaitNotice).
+    qint64 runningStatementMs() const;
 
 private:
     friend class DatabaseFileMark;
@@ -285,6 +295,8 @@ private:
     mutable QHash<QString, std::shared_ptr<QSqlQuery>> mSqlitePrepared;
     QHash<QString, QList<SqlStatement>> mRewritten; // the statements of a text already rewritten
     QElapsedTimer mStatementClock;  // SQLite: time of the running statement
+    // The steady clock's time (ms) at which the running statement began; 0 while none runs.
+    std::atomic<qint64> mRunningSinceMs = 0;
     qint64 mStatementLimitMs = 0;   // SQLite: 0 = no limit
     bool mAside = false;
     bool mRunningAside = false;

@@ -1,7 +1,6 @@
 #include "platform/db/lock_wait.h"
 
 #include "platform/core/run_time_error.h"
-#include "platform/core/window_thread.h"
 #include "platform/db/db_connection.h"
 #include "platform/db/recordset.h"
 
@@ -16,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -117,15 +117,20 @@ struct LockWaitNotice::Private {
     std::function<void(bool)> show;
 };
 
-LockWaitNotice::LockWaitNotice(std::function<void(bool)> show, int afterMs) : d(std::make_unique<Private>())
+LockWaitNotice::LockWaitNotice(const DbConnection &connection, std::function<void(bool)> show, int afterMs)
+    : d(std::make_unique<Private>())
 {
     d->show = std::move(show);
-    d->timer.setSingleShot(true);
-    d->timer.setInterval(afterMs);
-    QObject::connect(&d->timer, &QTimer::timeout, [p = d.get()] {
-        p->shown = true;
+    // A look every tenth of a second: the notice comes at most that late, and a wait that ends is
+    // no longer said at the next look.
+    d->timer.setInterval(qBound(10, afterMs / 15, 100));
+    QObject::connect(&d->timer, &QTimer::timeout, [p = d.get(), &connection, afterMs] {
+        const bool waiting = connection.runningStatementMs() >= afterMs;
+        if (waiting == p->shown)
+            return;
+        p->shown = waiting;
         if (p->show)
-            p->show(true);
+            p->show(waiting);
     });
     d->timer.start();
 }
@@ -174,41 +179,41 @@ BoundedWrite::BoundedWrite(DbConnection &connection, int boundMs)
 void BoundedWrite::run(const std::function<void()> &takeLocks, const std::function<void(bool)> &showWaiting,
                        const std::function<void()> &work)
 {
-    // The caption of the wait, on the calling thread: told once the locks have taken their while,
-    // taken away once they are held (or the job has ended). Whichever side comes second sees the
-    // other's step: the job's end of the locks, or the notice's showing.
-    std::atomic<bool> locksHeld{false};
-    std::atomic<bool> noticeDue{false};
-    bool shown = false;
-    const auto hide = [&] {
-        if (std::exchange(shown, false) && showWaiting)
-            showWaiting(false);
-    };
-    const LockWaitNotice notice([&](bool waiting) {
-        if (!waiting) {
-            hide();
-            return;
-        }
-        noticeDue = true;
-        if (locksHeld || shown)
-            return;
-        shown = true;
-        if (showWaiting)
-            showWaiting(true);
-    });
+    // Told on the calling thread, which looks at the job's running statement while it paints.
+    const LockWaitNotice notice(mConnection, showWaiting);
     mConnection.runJob([&] {
         const LockWaitKept kept(mConnection);
+        // SQLite: the begin takes the database's write lock, so the bound holds from it on.
+        if (mConnection.dialect() == SqlDialect::Sqlite)
+            boundLockWaitUntil(mConnection, mDeadline);
         mConnection.beginTrans();
         boundLockWaitUntil(mConnection, mDeadline);
         if (takeLocks)
             takeLocks();
-        locksHeld = true;
-        if (noticeDue)
-            onWindowThread(hide);
         boundLockWaitUntil(mConnection, mDeadline);
         if (work)
             work();
     });
+}
+
+namespace {
+
+int &writerLockWaitMs()
+{
+    static int ms = 15000;
+    return ms;
+}
+
+} // namespace
+
+int setWriterLockWait(int ms)
+{
+    return std::exchange(writerLockWaitMs(), ms);
+}
+
+int writerLockWait()
+{
+    return qMax(1, writerLockWaitMs());
 }
 
 void undoFailedTransaction(DbConnection &connection)

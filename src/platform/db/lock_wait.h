@@ -31,18 +31,23 @@ void boundLockWaitUntil(DbConnection &connection, const QDeadlineTimer &deadline
 // Inside the open transaction, takes the write locks of the rows of `table` that `condition`
 // selects (in the order of `order`, so that two writers take them alike), waiting for another
 // session's as the bounded wait allows: PostgreSQL SELECT ... FOR UPDATE, SQL Server UPDLOCK and
-// HOLDLOCK; SQLite takes the database's write lock, which no other session then gets until this
-// transaction ends. Raises the statement's error (isLockWaitFailure when the wait ran out).
+// HOLDLOCK; SQLite takes the database's write lock (which a writer's transaction holds from its
+// begin), which no other session then gets until this transaction ends. Raises the statement's
+// error (isLockWaitFailure when the wait ran out).
 void lockRowsForWrite(DbConnection &connection, const QString &table, const QString &condition,
                       const QString &order = QString());
 
-// Calls `show(true)` once a wait has lasted `afterMs` (the calling thread's timers run while a
-// statement runs aside), and `show(false)` when the scope ends after having shown it: so that a
-// writer's window says that it waits for another session while it does, not only at the end.
+// Says whether a writer waits for another session: `show(true)` once a statement of `connection`
+// (its transaction's begin and commit included) has run `afterMs`, and `show(false)` once that
+// statement has ended, for every such statement while the scope lives (a writer's statements
+// are short: one that lasts waits for a lock another session holds, a row lock, an uncommitted
+// row of the same key, or the SQLite database's write lock). The calling thread's timers run
+// while a statement runs aside, so that a writer's window says that it waits while it does, not
+// only at the end; `show(false)` is told at the end of the scope when it is shown then.
 class LockWaitNotice {
 public:
     static constexpr int kAfterMs = 1500;
-    explicit LockWaitNotice(std::function<void(bool)> show, int afterMs = kAfterMs);
+    LockWaitNotice(const DbConnection &connection, std::function<void(bool)> show, int afterMs = kAfterMs);
     ~LockWaitNotice();
     LockWaitNotice(const LockWaitNotice &) = delete;
     LockWaitNotice &operator=(const LockWaitNotice &) = delete;
@@ -70,17 +75,18 @@ private:
 // A writer's transaction, run as ONE job on the statements' thread (DbConnection::runJob), whose
 // waits for other sessions' locks all end at one deadline, `boundMs` from the object's start.
 // run() hands over, in one job: the connection's own wait kept (LockWaitKept), the transaction's
-// begin, `takeLocks` as its first work (the statement(s) that take every lock the writer needs,
+// begin (on SQLite a writer's, which takes the database's write lock, waiting within the bound),
+// `takeLocks` as its first work (the statement(s) that take every lock the writer needs,
 // lockRowsForWrite, and the reads the writer does under them), every later statement waiting at
 // most what is left of the deadline (boundLockWaitUntil), then `work`: the writer's statements
 // and the end of its transaction (commit or rollback); the connection's own wait is put back
-// before the job ends. Meanwhile the calling thread sleeps and paints; `showWaiting(true)` is told
-// on it once `takeLocks` has lasted LockWaitNotice::kAfterMs, and `showWaiting(false)` once it
-// has ended. On SQLite the first write takes the database's write lock, which a transaction that
-// has read already cannot wait for: `takeLocks` writes before it reads. What only the window's
-// thread may do, `work` hands back through onWindowThread (window_thread.h). Errors are raised
-// (isLockWaitFailure when the wait ran out); a transaction a failure left open is the caller's to
-// end (undoFailedTransaction). Every write of a window goes this way: there is no other.
+// before the job ends. Meanwhile the calling thread sleeps and paints, and `showWaiting` tells it
+// of every wait of the job (LockWaitNotice): the locks', a later statement's, the commit's. What
+// only the window's thread may do, `work` hands back through onWindowThread (window_thread.h).
+// Errors are raised (isLockWaitFailure when the wait ran out); a transaction a failure left open
+// is the caller's to end (undoFailedTransaction). The writers that wait for other clerks' rows
+// take this road: the parameters window's writes (its pages' saves, the copy and lock panels),
+// the export lock, the registration window's saves and deletes and the message viewer's mark.
 class BoundedWrite {
 public:
     BoundedWrite(DbConnection &connection, int boundMs);
@@ -96,6 +102,12 @@ private:
     int mBoundMs;
     QDeadlineTimer mDeadline;
 };
+
+// How long a writer that names no bound of its own (the registration window's saves and deletes,
+// the message viewer's mark) waits for another session's locks, in milliseconds: 15 s unless set.
+// Sets the bound of the following writes and returns the one before.
+int setWriterLockWait(int ms);
+int writerLockWait();
 
 // Undoes the transaction a failed writer began: rolled back when the connection still holds it.
 // A commit that met another SQLite writer ends the connection's transaction but leaves the file's

@@ -62,7 +62,7 @@ protected:
         gCdEmp = 1;
         gCdFilial = 1;
         gCdUsuario = 7;
-        mPreviousWait = setExportLockWait({200, 1500});
+        mPreviousWait = setExportLockWait({1500});
         boxes.clear();
     }
 
@@ -119,7 +119,7 @@ private:
 // waited for it meets the key and closes that row again, and every branch ends locked by us.
 TEST_P(ExportLockTwoClerks, ARowCommittedWhileTheInsertWaitsIsClosedAgain)
 {
-    setExportLockWait({10000, 20000});
+    setExportLockWait({20000});
     OtherSession::Plan plan = otherClerk({QStringLiteral(
         "INSERT INTO CTB_CONTROLE_EXPORTACAO (CD_EMP, CD_FILIAL, DT_EXPORT, LIBERADO, CD_USU_FECHAMENTO,"
         " DT_FECHAMENTO, CD_USU_LIBERACAO) VALUES (1, 3, '2026-03-31', 'S', 9, '2026-01-02', 9)")});

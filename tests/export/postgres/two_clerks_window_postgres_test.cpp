@@ -75,7 +75,7 @@ TEST_P(TwoClerksOnTheWindow, TheSecondGenerationWaitsAndGeneratesAgain)
 
 TEST_P(TwoClerksOnTheWindow, AnExportWhileTheOtherHoldsThePeriodWritesTheFileAndSaysItIsNotLocked)
 {
-    const ExportLockWait previousWait = setExportLockWait({200, 1500});
+    const ExportLockWait previousWait = setExportLockWait({1500});
     exec(QStringLiteral("DELETE FROM CTB_CONTROLE_EXPORTACAO WHERE DT_EXPORT >= '2026-03-31'"));
     CTB_EXP_LANCTO_CONT *w = open();
     ASSERT_NE(w, nullptr);
