@@ -45,6 +45,7 @@
 #include "demo_suites.h"
 #include "user_input.h"
 
+#include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -456,6 +457,13 @@ TEST_P(WindowPictures, MessageBoxTitlesShowWhole)
             // The title bar holds the title, the window's icon and its buttons.
             const int need = QFontMetrics(title).horizontalAdvance(box->windowTitle()) + 100;
             EXPECT_GE(box->width(), need) << qPrintable(box->windowTitle());
+            // A Yes/No box takes no Esc: it is answered "Não".
+            for (QAbstractButton *button : box->findChildren<QAbstractButton *>()) {
+                if (button->text() == QStringLiteral("&Não")) {
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    return;
+                }
+            }
             QTest::keyClick(box, Qt::Key_Escape);
         });
         showMessageBoxDialog(request);
