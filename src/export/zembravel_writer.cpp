@@ -723,6 +723,11 @@ QString msgErroLerParametroCentroCusto()
            + QStringLiteral("O arquivo não foi gerado e o movimento não foi bloqueado.");
 }
 
+QString msgExportacaoInterrompida()
+{
+    return msgExportacaoNaoConcluida() + kCrLf + QStringLiteral("O arquivo não foi gerado e o movimento não foi bloqueado.");
+}
+
 QString zembravelClosingMessage(bool inconsistent)
 {
     if (inconsistent)
@@ -1127,28 +1132,6 @@ int writeEntryRows(Cells &cells, const ReviewGridCells &grid, const ZembravelOpt
 }
 } // namespace
 
-namespace {
-// A read of the export that failed, said with its cause: a failure nobody was told of (a lost
-// link, reopened without a word) with the driver's text under the box's details; nothing more
-// once the connection routine told why the connection could not be opened again in this
-// action; after the read's own error dialog, `afterItsDialog` says whether the export's message
-// still follows it. A failure that did not come through the SQL routines is told alone.
-void tellFailedRead(const QString &message, bool afterItsDialog)
-{
-    if (lastRecordsetOpenFailed()) {
-        if (gConexao && gConexao->faultTold())
-            return;
-        if (!lastReadFailureTold()) {
-            reportFailedRead(message);
-            return;
-        }
-        if (!afterItsDialog)
-            return;
-    }
-    MsgInconsistencia(message);
-}
-} // namespace
-
 ZembravelOutcome writeZembravelFile(const ReviewGridCells &grid, const ZembravelOptions &options, ExportedItems &exportados,
                                     const ExportProgress &progress, const ZembravelShares &shares)
 {
@@ -1192,7 +1175,7 @@ ZembravelOutcome writeZembravelFile(const ReviewGridCells &grid, const Zembravel
         return outcome;
     };
     if (falhou >= 0)
-        return fail([&] { tellFailedRead(msgErroLerRateio(grid.cell(falhou, ReviewCol::CdLanc)), true); });
+        return fail([&] { tellFailedExportRead(msgErroLerRateio(grid.cell(falhou, ReviewCol::CdLanc)), true); });
     outcome.lines = file.lines();
     if (!file.commit())
         return fail([&] { MsgInconsistencia(msgArquivoNaoGravado(msgErroGravarArquivo(), file)); });
@@ -1218,7 +1201,10 @@ void ExportarLayoutZembravel(const ReviewGridCells &grid, ZembravelOptions optio
     // Read as empty after a failure, the setting would be taken for 0 and change the file.
     const std::optional<bool> ignorar = ignorarCentroCustoExportacao();
     if (!ignorar) {
-        tellFailedRead(msgErroLerParametroCentroCusto(), false);
+        // A link lost since the last statement (the server restarted) is what kept the setting
+        // from being read: the clerk reads that the export was not completed for it.
+        const bool linkLost = lastRecordsetOpenFailed() && !lastReadFailureTold();
+        tellFailedExportRead(linkLost ? msgExportacaoInterrompida() : msgErroLerParametroCentroCusto(), false);
         return;
     }
     options.ignorarCentroCusto = *ignorar;

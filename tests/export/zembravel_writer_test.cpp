@@ -779,7 +779,8 @@ namespace {
 
 // The company setting is the export's first read. Read after a lost link it comes back empty, which
 // would be taken for 0 and change the file: the export ends instead (no file, an earlier one of the
-// name as it was, no lock, the message), and the next export runs on the reopened connection.
+// name as it was, no lock, the message that the export was not completed, not that the setting
+// was unreadable), and the next export runs on the reopened connection.
 TEST_F(ZembravelOnSuite, ASettingThatCouldNotBeReadEndsTheExportBeforeTheFile)
 {
     db.exec({"INSERT INTO PRC_EMP_CONFIG VALUES (1, 'IGNORAR_CENTRO_CUSTO_EXP_CONTABIL', '1')"});
@@ -792,7 +793,7 @@ TEST_F(ZembravelOnSuite, ASettingThatCouldNotBeReadEndsTheExportBeforeTheFile)
     ExportedItems items;
     gConexao->database().close();  // the link is lost while the window stands idle
     ExportarLayoutZembravel(ReviewTableCells(rows), options(), items, {}, noShares);
-    EXPECT_EQ(boxes.texts(), QStringList{msgErroLerParametroCentroCusto()});
+    EXPECT_EQ(boxes.texts(), QStringList{msgExportacaoInterrompida()});
     EXPECT_EQ(readBytes(localFile(kFile)), QByteArray("earlier\r\n"));
     EXPECT_EQ(db.rows("SELECT COUNT(*) FROM CTB_CONTROLE_EXPORTACAO"), QStringLiteral("0"));
     EXPECT_TRUE(items.filiais.isEmpty());
