@@ -797,6 +797,19 @@ void startUnderXvfb(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
+// The window and the connection closed, the months' schemas dropped; `exitCode` back.
+int endRun(int exitCode)
+{
+    MDI_MENU::unload();
+    if (gConexao)
+        gConexao->close();
+    gConexao.reset();
+    for (const auto &b : backends())
+        if (b->pg)
+            benchsuite::dropPostgresSchema(b->schema);
+    return exitCode;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -833,14 +846,7 @@ int main(int argc, char **argv)
     if (!prepared || !failures().isEmpty()) {
         std::fprintf(stderr, "bench_export_window: the set-up failed%s%s; no benchmark run\n",
                      failures().isEmpty() ? "" : ": ", qPrintable(failures().value(0).simplified()));
-        MDI_MENU::unload();
-        if (gConexao)
-            gConexao->close();
-        gConexao.reset();
-        for (const auto &b : backends())
-            if (b->pg)
-                benchsuite::dropPostgresSchema(b->schema);
-        return 1;
+        return endRun(1);
     }
     for (const auto &b : backends()) {
         Backend *backend = b.get();
@@ -911,13 +917,5 @@ int main(int argc, char **argv)
         if (b->pg)
             bench.ratio("search_x_psql_copy/Postgres", "BM_WindowSearch/Postgres", "BM_PsqlCopy/Postgres");
     }
-    const int exitCode = bench.run();
-    MDI_MENU::unload();
-    if (gConexao)
-        gConexao->close();
-    gConexao.reset();
-    for (const auto &b : backends())
-        if (b->pg)
-            benchsuite::dropPostgresSchema(b->schema);
-    return exitCode;
+    return endRun(bench.run());
 }

@@ -337,12 +337,7 @@ TEST_P(GenerationLostLink, AFileReplacedBetweenTheSearchAndTheExportIsNotExporte
     ASSERT_NE(w, nullptr);
     const QString file = gConexao->target().database;
     const QString aside = file + QStringLiteral(".original");
-    expectQuietGeneration(w);
-    clickButton(w->ChkTodosMovimentos);
-    ASSERT_TRUE(w->ChkTodosMovimentos->isChecked());
-    boxes.clear();
-    clickButton(w->CmdRealizarPesquisa);
-    ASSERT_TRUE(w->CMDEXPORTAR->isEnabled()) << qPrintable(boxes.texts().join('|'));
+    ASSERT_NO_FATAL_FAILURE(generateAndSearch(w));
     ASSERT_FALSE(w->CHK_LAYOUT_SIMPL->isChecked());
     const QString locks = QStringLiteral("SELECT COUNT(*) FROM CTB_CONTROLE_EXPORTACAO");
     const qint64 locksBefore = inFile(file, locks);
@@ -503,19 +498,14 @@ TEST_P(GenerationLostLink, AFileMovedAtAnyCommitOfTheGenerationIsToldAndListsNoK
 }
 
 // Another file copied over the open database file after a search: each of the window's presses
-// that reads or writes the file says once that the file is damaged, naming it, and writes no
-// export file; once the file is put back, the search reads it again.
+// that reads or writes the file (both exports, the search, "Gerar") says once that the file is
+// damaged, naming it, and writes no export file.
 TEST_P(GenerationLostLink, AFileCopiedOverTheOpenDatabaseIsToldDamagedOnEveryRoad)
 {
     CTB_EXP_LANCTO_CONT *w = openForMarch();
     ASSERT_NE(w, nullptr);
     const QString file = gConexao->target().database;
-    expectQuietGeneration(w);
-    clickButton(w->ChkTodosMovimentos);
-    ASSERT_TRUE(w->ChkTodosMovimentos->isChecked());
-    boxes.clear();
-    clickButton(w->CmdRealizarPesquisa);
-    ASSERT_TRUE(w->CMDEXPORTAR->isEnabled()) << qPrintable(boxes.texts().join('|'));
+    ASSERT_NO_FATAL_FAILURE(generateAndSearch(w));
     const QDir exportDir(Paths::localPath(exportFolder()));
 
     ASSERT_TRUE(overwriteInPlace(file));

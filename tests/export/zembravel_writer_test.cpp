@@ -167,6 +167,26 @@ INSTANTIATE_TEST_SUITE_P(Lines, ZembravelGolden, ::testing::ValuesIn(goldenCases
 class ZembravelWriter : public ::testing::Test {
 protected:
     void SetUp() override { QDir().mkpath(localFile(exportFolder())); }
+    // What one export of `grid` gives: the bytes, the messages, the progress and the collections.
+    struct Run {
+        QByteArray bytes;
+        QStringList boxes;
+        QList<QPair<int, int>> progress;
+        ExportedItems items;
+        ZembravelOutcome out;
+    };
+    Run exportOf(const ReviewGridCells &grid, int parallelFromRows, const QStringList &apportioned)
+    {
+        Run r;
+        boxes.clear();
+        ZembravelOptions o = options();
+        o.parallelFromRows = parallelFromRows;
+        r.out = writeZembravelFile(grid, o, r.items, [&](int v, int m) { r.progress << qMakePair(v, m); },
+                                   sharesFor(apportioned));
+        r.bytes = readBytes(localFile(kFile));
+        r.boxes = boxes.texts();
+        return r;
+    }
     QStringList fileLines()
     {
         const QString text = Win1252::decode(readBytes(localFile(kFile)));
@@ -463,26 +483,8 @@ TEST_F(ZembravelWriter, LargeGridOnSeveralThreadsMatchesOneThread)
         grid.addRow(row.row.cells);
     }
 
-    struct Run {
-        QByteArray bytes;
-        QStringList boxes;
-        QList<QPair<int, int>> progress;
-        ExportedItems items;
-        ZembravelOutcome out;
-    };
-    const auto run = [&](int parallelFromRows) {
-        Run r;
-        boxes.clear();
-        ZembravelOptions o = options();
-        o.parallelFromRows = parallelFromRows;
-        r.out = writeZembravelFile(FlexGridCells(grid), o, r.items,
-                                   [&](int v, int m) { r.progress << qMakePair(v, m); }, sharesFor(apportioned));
-        r.bytes = readBytes(localFile(kFile));
-        r.boxes = boxes.texts();
-        return r;
-    };
-    const Run one = run(std::numeric_limits<int>::max());
-    const Run several = run(1);
+    const Run one = exportOf(FlexGridCells(grid), std::numeric_limits<int>::max(), apportioned);
+    const Run several = exportOf(FlexGridCells(grid), 1, apportioned);
     ASSERT_TRUE(one.out.written);
     ASSERT_TRUE(several.out.written);
     EXPECT_TRUE(several.bytes == one.bytes); // not printed: 4 MB
@@ -568,26 +570,8 @@ TEST_F(ZembravelWriter, GridDrawnFromTheSearchWritesWhatItsTextGives)
     held.setTextMatrix(41, ReviewCol::CdLanc, QStringLiteral("0") + held.textMatrix(41, ReviewCol::CdLanc));
     drawn.setTextMatrix(41, ReviewCol::CdLanc, held.textMatrix(41, ReviewCol::CdLanc));
 
-    struct Run {
-        QByteArray bytes;
-        QStringList boxes;
-        QList<QPair<int, int>> progress;
-        ExportedItems items;
-        ZembravelOutcome out;
-    };
-    const auto run = [&](const FlexGridModel &grid, int parallelFromRows) {
-        Run r;
-        boxes.clear();
-        ZembravelOptions o = options();
-        o.parallelFromRows = parallelFromRows;
-        r.out = writeZembravelFile(FlexGridCells(grid), o, r.items,
-                                   [&](int v, int m) { r.progress << qMakePair(v, m); }, sharesFor(apportioned));
-        r.bytes = readBytes(localFile(kFile));
-        r.boxes = boxes.texts();
-        return r;
-    };
-    const Run fromText = run(held, std::numeric_limits<int>::max());
-    const Run fromSearch = run(drawn, 1);
+    const Run fromText = exportOf(FlexGridCells(held), std::numeric_limits<int>::max(), apportioned);
+    const Run fromSearch = exportOf(FlexGridCells(drawn), 1, apportioned);
     ASSERT_TRUE(fromText.out.written);
     ASSERT_TRUE(fromSearch.out.written);
     EXPECT_TRUE(fromSearch.bytes == fromText.bytes); // not printed: hundreds of kilobytes
