@@ -165,11 +165,32 @@ const QString kDsn = QStringLiteral("QuendralBenchWindow");
 
 // The data source's options as the README tells users to set them; QUENDRAL_BENCH_ODBC_FETCH=n
 // tries another block size. The suite's own connection is set the same: the driver manager keeps
-// reading the data source from the first file it was given for the rest of the process.
-QString odbcOptions()
+// reading the data source from the first file it was given for the rest of the process. Every
+// session of the data source starts in the month's schema, so that the connection routine's own
+// reads, right after the open, and a connection opened again read the month's tables.
+QString odbcOptions(const QString &schema)
 {
     const int fetch = qEnvironmentVariableIntValue("QUENDRAL_BENCH_ODBC_FETCH");
-    return QStringLiteral("UseDeclareFetch=1\nFetch=%1\nUnknownsAsLongVarchar=0\n").arg(fetch > 0 ? fetch : 4096);
+    return QStringLiteral("UseDeclareFetch=1\nFetch=%1\nUnknownsAsLongVarchar=0\nConnSettings=SET search_path TO %2, public\n")
+        .arg(fetch > 0 ? fetch : 4096)
+        .arg(schema);
+}
+
+// What went wrong, in order: the error dialog's texts and the failure boxes' (a critical icon).
+// The set-up stops at the first; a click that meets one fails its benchmark.
+QStringList &failures()
+{
+    static QStringList list;
+    return list;
+}
+
+// Fails the benchmark with what went wrong since `before` failures were counted; true when it did.
+bool failedSince(benchmark::State &state, qsizetype before)
+{
+    if (failures().size() <= before)
+        return false;
+    state.SkipWithError(("the window failed: " + failures().at(before).simplified()).toStdString().c_str());
+    return true;
 }
 
 // The main frame at the screen's size and the export window in it, open on `b`'s database.
@@ -184,10 +205,8 @@ CTB_EXP_LANCTO_CONT *useBackend(Backend &b)
     current = nullptr;
     const QString folder = b.folder + QLatin1Char('/') + b.name;
     QDir().mkpath(folder);
-    if (!benchsuite::openProgramConnection(folder, b.pg, b.sqliteFile, kDsn, odbcOptions()))
+    if (!benchsuite::openProgramConnection(folder, b.pg, b.sqliteFile, kDsn, odbcOptions(b.schema)))
         return nullptr;
-    if (b.pg)
-        gConexao->execute(QStringLiteral("SET search_path TO %1, public").arg(b.schema));
     gCdEmp = 1;
     gCdFilial = 1;
     gCdUsuario = 1;
@@ -354,7 +373,7 @@ int runClerk()
     b.sqliteFile = qEnvironmentVariable("QUENDRAL_BENCH_CLERK_SQLITE");
     b.schema = qEnvironmentVariable("QUENDRAL_BENCH_CLERK_SCHEMA");
     CTB_EXP_LANCTO_CONT *w = useBackend(b);
-    if (!w || !chooseSearch(w))
+    if (!w || !chooseSearch(w) || !failures().isEmpty())
         return 1;
     // The peak so far: on SQLite the generation's stand-in of the server's procedure runs in this
     // process, with a page cache of its own.
@@ -378,8 +397,12 @@ int runClerk()
         setExportLayoutKeyOverride(previous);
         if (!QFileInfo::exists(Paths::localPath(w->LBL_CAMINHO->text())))
             return 1;
+        if (!failures().isEmpty())
+            return 1;
         std::printf("%.3f %ld %.3f\n", ms, faultsAfter - faultsBefore, cpuAfter - cpuBefore);
     } else {
+        if (!failures().isEmpty())
+            return 1;
         std::printf("%.1f %.1f\n", statusMegabytes("VmHWM:"), afterGerar);
     }
     std::fflush(stdout);
@@ -432,8 +455,11 @@ void windowSearch(benchmark::State &state, Backend *b, bool repainted)
     double peakFirst = -1;
     int rows = 0;
     Repaints repaints;
+    const qsizetype failedBefore = failures().size();
     for (auto _ : state) {
         clickWatched(w, w->CmdRealizarPesquisa, repainted ? &repaints : nullptr);
+        if (failedSince(state, failedBefore))
+            return;
         rows = reviewRows(w);
         if (peakFirst < 0)
             peakFirst = statusMegabytes("VmHWM:");
@@ -495,13 +521,14 @@ bool exportClick(benchmark::State &state, Backend *b, const Layout *layout, bool
     clearLocks();
     prepareExportClick(w);
     const QString previous = setExportLayoutKeyOverride(QString::fromLatin1(layout->key));
+    const qsizetype failedBefore = failures().size();
     state.ResumeTiming();
     clickWatched(w, w->CMDEXPORTAR, repaints);
     state.PauseTiming();
     setExportLayoutKeyOverride(previous);
     *file = Paths::localPath(w->LBL_CAMINHO->text());
     state.ResumeTiming();
-    return true;
+    return !failedSince(state, failedBefore);
 }
 
 // The clicks after the first on one searched window: the click a clerk repeats.
@@ -679,21 +706,32 @@ void BM_PsqlCopy(benchmark::State &state, Backend *b)
 }
 
 // The month generated for every branch of company 1, and the statement of the window's search.
+// False (said on the error output) when it could not be made.
 bool prepareMonth(Backend &b)
 {
-    if (!useBackend(b))
+    try {
+        if (!useBackend(b)) {
+            std::fprintf(stderr, "bench_export_window: the %s window did not open\n", qPrintable(b.name));
+            return false;
+        }
+        gConexao->setCommandTimeout(0);
+        gConexao->execute(QStringLiteral("EXEC P_EXP_CTB_EXP_MOV_PROC_ALL ?,?,?,?"),
+                          {qint32(1), QStringLiteral("1,2,3,4,5,6,7,8,9,10"), QDate(2026, 3, 1), QDate(2026, 3, 31)});
+        gConexao->setCommandTimeout(30);
+        b.workRows = gConexao->openRecordset(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV")).value(0).toLongLong();
+        b.search = benchsuite::groupSearchStatement(*gConexao, QStringLiteral("GRUPO SUL"), QStringLiteral("'2026-03-01'"),
+                                                    QStringLiteral("'2026-03-31'"));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_export_window: the %s month was not generated: %s\n", qPrintable(b.name), e.what());
         return false;
-    gConexao->setCommandTimeout(0);
-    gConexao->execute(QStringLiteral("EXEC P_EXP_CTB_EXP_MOV_PROC_ALL ?,?,?,?"),
-                      {qint32(1), QStringLiteral("1,2,3,4,5,6,7,8,9,10"), QDate(2026, 3, 1), QDate(2026, 3, 31)});
-    gConexao->setCommandTimeout(30);
-    b.workRows = gConexao->openRecordset(QStringLiteral("SELECT COUNT(*) FROM CTB_EXP_MOV")).value(0).toLongLong();
-    b.search = benchsuite::groupSearchStatement(*gConexao, QStringLiteral("GRUPO SUL"), QStringLiteral("'2026-03-01'"),
-                                                QStringLiteral("'2026-03-31'"));
+    }
+    if (b.search.isEmpty())
+        std::fprintf(stderr, "bench_export_window: the %s month has no GRUPO SUL to search\n", qPrintable(b.name));
     return !b.search.isEmpty();
 }
 
-void addSqlite(const QString &folder)
+// False when the SQLite month could not be set up.
+bool addSqlite(const QString &folder)
 {
     const QString file = folder + QStringLiteral("/bench-window-suite.sqlite");
     {
@@ -704,7 +742,7 @@ void addSqlite(const QString &folder)
         db.close();
         if (!built) {
             std::fprintf(stderr, "bench_export_window: SQLite suite not built: %s\n", qPrintable(error));
-            return;
+            return false;
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench-window-build"));
@@ -712,24 +750,30 @@ void addSqlite(const QString &folder)
     b->name = QStringLiteral("Sqlite");
     b->folder = folder;
     b->sqliteFile = file;
-    if (prepareMonth(*b))
-        backends().push_back(std::move(b));
+    if (!prepareMonth(*b))
+        return false;
+    backends().push_back(std::move(b));
+    return true;
 }
 
-void addPostgres(QTemporaryDir &folder)
+// False when the PostgreSQL month could not be set up on the server named; true without one.
+bool addPostgres(QTemporaryDir &folder)
 {
     if (!benchsuite::postgresNamed())
-        return;
+        return true;
     auto b = std::make_unique<Backend>();
     b->name = QStringLiteral("Postgres");
     b->pg = true;
     b->folder = folder.path();
     b->schema = QStringLiteral("quendral_bench_window_%1").arg(QCoreApplication::applicationPid());
     // Built through a connection of its own, which is closed again.
-    if (!benchsuite::openPostgresSuite(folder, b->schema, kDsn, monthOptions(), odbcOptions()))
-        return;
-    if (prepareMonth(*b))
-        backends().push_back(std::move(b));
+    const QString schema = b->schema;
+    if (!benchsuite::openPostgresSuite(folder, b->schema, kDsn, monthOptions(), odbcOptions(b->schema))) {
+        benchsuite::dropPostgresSchema(schema);
+        return false;
+    }
+    backends().push_back(std::move(b));
+    return prepareMonth(*backends().back());
 }
 
 // Without a display, the program again under xvfb-run on a screen of the main frame's size.
@@ -753,6 +797,19 @@ void startUnderXvfb(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
+// The window and the connection closed, the months' schemas dropped; `exitCode` back.
+int endRun(int exitCode)
+{
+    MDI_MENU::unload();
+    if (gConexao)
+        gConexao->close();
+    gConexao.reset();
+    for (const auto &b : backends())
+        if (b->pg)
+            benchsuite::dropPostgresSchema(b->schema);
+    return exitCode;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -762,6 +819,8 @@ int main(int argc, char **argv)
     installLayoutWriters();
     // The clerk answers "Yes" to the question that starts the export and closes every message.
     setMessageBoxHandler([](const MessageBoxRequest &request) {
+        if (request.icon == MessageBoxIcon::Critical)
+            failures() << request.text;
         // Each message once on the error output, to see what the clerk was told.
         static QSet<QString> told;
         if (!told.contains(request.text)) {
@@ -773,6 +832,7 @@ int main(int argc, char **argv)
     });
     setErrorDialogRunner([](const ErrorDialogContent &content) {
         std::fprintf(stderr, "bench_export_window: error %d: %s\n", content.number, qPrintable(content.details));
+        failures() << content.details;
         gAcaoErro = AcaoErro::cancelar();
     });
     if (!qEnvironmentVariableIsEmpty("QUENDRAL_BENCH_CLERK"))
@@ -780,8 +840,14 @@ int main(int argc, char **argv)
     QTemporaryDir folder;
     qputenv("QUENDRAL_DRIVE_C", (folder.path() + QStringLiteral("/C")).toLocal8Bit());
     QDir().mkpath(Paths::localPath(exportFolder()));
-    addSqlite(folder.path());
-    addPostgres(folder);
+    // A month that could not be set up, or a failure told while it was, stops the program: its
+    // figures would not be those of the clicks it names.
+    const bool prepared = addSqlite(folder.path()) && addPostgres(folder);
+    if (!prepared || !failures().isEmpty()) {
+        std::fprintf(stderr, "bench_export_window: the set-up failed%s%s; no benchmark run\n",
+                     failures().isEmpty() ? "" : ": ", qPrintable(failures().value(0).simplified()));
+        return endRun(1);
+    }
     for (const auto &b : backends()) {
         Backend *backend = b.get();
         const auto name = [&](const QString &base) { return (base + QLatin1Char('/') + b->name).toStdString(); };
@@ -851,13 +917,5 @@ int main(int argc, char **argv)
         if (b->pg)
             bench.ratio("search_x_psql_copy/Postgres", "BM_WindowSearch/Postgres", "BM_PsqlCopy/Postgres");
     }
-    const int exitCode = bench.run();
-    MDI_MENU::unload();
-    if (gConexao)
-        gConexao->close();
-    gConexao.reset();
-    for (const auto &b : backends())
-        if (b->pg)
-            benchsuite::dropPostgresSchema(b->schema);
-    return exitCode;
+    return endRun(bench.run());
 }

@@ -5,6 +5,7 @@
 #include "common/error_road.h"
 #include "common/globals.h"
 #include "common/message_boxes.h"
+#include "common/sql_routines.h"
 #include "common/text_routines.h"
 #include "platform/core/run_time_error.h"
 #include "platform/db/db_connection.h"
@@ -300,4 +301,19 @@ void exportarArquivoContabil(const ExportRequest &request, const ExportCalls &ca
 QString msgArquivoNaoGravado(const QString &frase, const ExportFile &file)
 {
     return frase + QStringLiteral("\r\n") + WriteFailure::message(file.localPath(), file.errorNumber());
+}
+
+void tellFailedExportRead(const QString &message, bool afterItsDialog)
+{
+    if (lastRecordsetOpenFailed()) {
+        if (gConexao && (gConexao->faultTold() || gConexao->reopenSpent()))
+            return;
+        if (!lastReadFailureTold()) {
+            reportFailedRead(message);
+            return;
+        }
+        if (!afterItsDialog)
+            return;
+    }
+    MsgInconsistencia(message);
 }

@@ -165,6 +165,13 @@ inline QString msgErroGravarArquivo() { return QStringLiteral("Erro ao gravar o 
 // Windows form with the cause the system gave ("Não foi possível gravar o arquivo "C:\...": a
 // pasta não existe."), on the next line. Every export writer tells its file's failures so.
 QString msgArquivoNaoGravado(const QString &frase, const ExportFile &file);
+// A writer's read that failed (AbreRecordset's road), said with its cause: a failure nobody was
+// told of (a lost link, reopened without a word) as `message` with the driver's text under the
+// box's details; nothing more once the action told the fault of the connection itself (why it
+// could not be opened again, or a database file read as damaged, which is opened again by the
+// next action); after the read's own error dialog, `afterItsDialog` says whether `message` still
+// follows it. A failure that did not come through the SQL routines is told as `message` alone.
+void tellFailedExportRead(const QString &message, bool afterItsDialog);
 inline QString msgExportacaoNaoConcluida() { return QStringLiteral("Não foi possível concluir a exportação."); }
 // What the clerk does after the database file was replaced since the search.
 inline QString msgPesquiseNovamente()

@@ -92,8 +92,25 @@ void ReviewGridCells::cellUtf8Views(int, const int *, int count, QByteArrayView 
 void FlexGridCells::cellUtf8Views(int row, const int *cols, int count, QByteArrayView *views) const
 {
     const int gridCols = mGrid.cols();
-    for (int i = 0; i < count; ++i)
-        views[i] = cols[i] < gridCols ? mGrid.cellBytes(row + 1, cols[i]) : QByteArrayView();
+    // A text the search's value shows as it is needs no formatting: a view of the value's own
+    // bytes, which the source keeps while this reader lives.
+    const int sourceRow = reviewSourceRow(row);
+    for (int i = 0; i < count; ++i) {
+        if (cols[i] >= gridCols) {
+            views[i] = QByteArrayView();
+            continue;
+        }
+        QStringView text;
+        QByteArrayView utf8;
+        const auto form = sourceRow >= 0 ? mReviewSource->textOf(sourceRow, cols[i], text, utf8)
+                                         : ReviewRowSource::TextForm::None;
+        if (form == ReviewRowSource::TextForm::Utf8)
+            views[i] = utf8;
+        else if (form == ReviewRowSource::TextForm::Utf16 && text.isEmpty())
+            views[i] = QByteArrayView();
+        else
+            views[i] = mGrid.cellBytes(row + 1, cols[i]);
+    }
 }
 
 FlexGridCells::FlexGridCells(const FlexGridModel &grid)
@@ -119,6 +136,12 @@ bool FlexGridCells::cellMoney(int row, int col, const RegionalSettings &rs, Mone
 {
     const int sourceRow = reviewSourceRow(row);
     return sourceRow >= 0 && col < mGrid.cols() && mReviewSource->cellMoney(sourceRow, col, rs, value);
+}
+
+bool FlexGridCells::entryKeys(int row, ReviewEntryKeys &keys) const
+{
+    const int sourceRow = reviewSourceRow(row);
+    return sourceRow >= 0 && mGrid.cols() > ReviewCol::CentroCusto && mReviewSource->entryKeys(sourceRow, keys);
 }
 
 bool FlexGridCells::cellDay(int row, int col, qint64 &day) const

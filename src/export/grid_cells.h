@@ -17,6 +17,17 @@ class FlexGridModel;
 class FlexGridRowSource;
 class ReviewRowSource;
 
+// What pairs the two sides of an entry row, read from the values behind its cells: whether the
+// row is an entry (its branch cell, column 0, is not empty), whether its side cell (column 1) is
+// exactly "C", the whole number its entry cell (column 8) shows (none for an empty cell), and
+// whether its apportionment cell (column 24) shows "Sim".
+struct ReviewEntryKeys {
+    bool entry = false;
+    bool credit = false;
+    std::optional<qint64> number;
+    bool apportioned = false;
+};
+
 // The review grid's rows below the header, 31 cells each, as the writers read them.
 class ReviewGridCells {
 public:
@@ -46,6 +57,9 @@ public:
     // date it shows as "dd/mm/yyyy". False where the grid does not give it (the caller reads the
     // cell).
     virtual bool cellMoney(int, int, const RegionalSettings &, Money &) const { return false; }
+    // The same for the keys that pair an entry's sides: the same as reading those cells, without
+    // formatting them. False where the grid does not give them (the caller reads the cells).
+    virtual bool entryKeys(int, ReviewEntryKeys &) const { return false; }
     virtual bool cellDay(int, int, qint64 &) const { return false; }
 };
 
@@ -82,6 +96,7 @@ public:
     bool rowKeys(int row, ReviewRowKeys &keys) const override;
     bool cellMoney(int row, int col, const RegionalSettings &rs, Money &value) const override;
     bool cellDay(int row, int col, qint64 &day) const override;
+    bool entryKeys(int row, ReviewEntryKeys &keys) const override;
 
 private:
     // The source row that grid row `row` + 1 draws from, where the search's source gives it.

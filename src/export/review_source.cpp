@@ -422,6 +422,38 @@ bool ReviewRowSource::rowKeys(int row, ReviewRowKeys &keys) const
     return false;
 }
 
+bool ReviewRowSource::entryKeys(int row, ReviewEntryKeys &keys) const
+{
+    // The readings below are those of the cells formatTyped writes for these columns.
+    const size_t r = size_t(row);
+    const auto field = [&](int column) { return mField[size_t(reviewColumns()[size_t(column)].sourceField)]; };
+    const RecordsetColumn *branch = field(ReviewCol::Filial);
+    if (!branch)
+        return false;
+    keys = ReviewEntryKeys();
+    keys.entry = !branch->isNull(r);
+    qint64 number = 0;
+    // A branch kept in another form may format as an empty text.
+    if (keys.entry && (!branch->keepsIntegers() || !branch->numberAt(r, number)))
+        return false;
+    keys.credit = isCredit(row);
+    // The entry number: a whole number's digits, "-" before a negative.
+    const RecordsetColumn *entry = field(ReviewCol::CdLanc);
+    if (entry && !entry->isNull(r)) {
+        if (!entry->keepsIntegers() || !entry->numberAt(r, number))
+            return false;
+        keys.number = number;
+    }
+    // "Sim" for 1, "Não" for any other whole number and for none.
+    const RecordsetColumn *apportioned = field(ReviewCol::CentroCusto);
+    if (apportioned && !apportioned->isNull(r)) {
+        if (!apportioned->keepsIntegers() || !apportioned->numberAt(r, number))
+            return false;
+        keys.apportioned = number == 1;
+    }
+    return true;
+}
+
 ReviewRowSource::TextForm ReviewRowSource::textOf(int row, int column, QStringView &view, QByteArrayView &utf8) const
 {
     if (column < 0 || column >= ReviewCol::Count)

@@ -6,6 +6,7 @@
 //
 // The source shares the recordset's columns (Recordset::sharedColumns): the window may close,
 // replace or delete its recordset (a writer releases it) while the grid still shows its rows.
+#include "export/grid_cells.h"
 #include "export/review_columns.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/flex_grid.h"
@@ -40,6 +41,9 @@ public:
     // The row's keys read from the values behind its cells (see ReviewRowKeys); false where a
     // value is kept in a form not read here: the caller reads the cells.
     bool rowKeys(int row, ReviewRowKeys &keys) const;
+    // The keys that pair an entry's sides read from the values behind its cells (see
+    // ReviewEntryKeys); false where a value is kept in a form not read here.
+    bool entryKeys(int row, ReviewEntryKeys &keys) const;
     // The number the cell of `column` reads as under `rs` (cellNumber), from the value behind it;
     // false where it is not read here (the caller reads the cell).
     bool cellMoney(int row, int column, const RegionalSettings &rs, Money &value) const;

@@ -325,7 +325,7 @@ SimplifiedResult ExportarLayoutSimplificado(const SimplifiedOptions &options, QS
                 file.cancel();
                 if (progress)
                     progress(0, 0);
-                MsgInconsistencia(msgFalhaProcedimento(movimento, filial));
+                tellFailedExportRead(msgFalhaProcedimento(movimento, filial), true);
                 return SimplifiedResult::CallFailed;
             }
             if (run == ProcedureRun::NoRows || rs.recordCount() == 0)

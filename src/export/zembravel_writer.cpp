@@ -273,11 +273,38 @@ private:
     std::string mLast{"\xff"}; // the bytes of the text checked last (none at first: no text is one odd byte)
 };
 
+// A text that is a whole number as the grid writes whole numbers ("0", or digits without a
+// leading zero, "-" before a negative): that number. Two cells of such texts are equal exactly
+// when their numbers are.
+template <typename View>
+std::optional<qint64> canonicalWhole(View text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    bool negative = false;
+    if (n > 0 && unitAt(text, 0) == u'-') {
+        negative = true;
+        i = 1;
+    }
+    if (i >= n || n - i > 18 || (unitAt(text, i) == u'0' && (n - i > 1 || negative)))
+        return std::nullopt;
+    qint64 value = 0;
+    for (; i < n; ++i) {
+        const char16_t u = unitAt(text, i);
+        if (u < u'0' || u > u'9')
+            return std::nullopt;
+        value = value * 10 + (u - u'0');
+    }
+    return negative ? -value : value;
+}
+
 // Credit accounts of credit rows by entry (column 8) and by document (column 19), built once on
-// the first apportioned debit row. The build reads every row of the grid (a month's take a fair
-// part of a second on a busy machine): where the grid may be read by two threads at once it runs
-// on a thread of its own while this one keeps the window painted (paint and timer events, no user
-// input), else here in steps of rows with the window painted between them.
+// the first apportioned debit row. Entries are kept by the whole number their cell shows (the
+// grid's own value where it gives it, without formatting the cell), documents by a hash of their
+// text, both in sorted lists: a month's credit rows take a few lists, not a string table each.
+// The build reads every row of the grid: where the grid may be read by two threads at once it
+// runs on a thread of its own while this one keeps the window painted (paint and timer events,
+// no user input), else here in steps of rows with the window painted between them.
 class CreditIndex {
 public:
     CreditIndex(const ReviewGridCells &grid, bool contaReduzida) : mGrid(grid), mContaReduzida(contaReduzida) {}
@@ -288,20 +315,25 @@ public:
     QString creditAccountFor(int row)
     {
         build();
-        const QString lanc = mGrid.cell(row, ReviewCol::CdLanc);
-        if (!lanc.isEmpty()) {
-            const auto it = mByEntry.constFind(lanc);
-            if (it != mByEntry.constEnd())
-                return account(*it);
+        Entry entry;
+        if (entryOf(row, entry) && (entry.number || !entry.text.isEmpty())) {
+            if (entry.number) {
+                const auto it = std::lower_bound(mByNumber.begin(), mByNumber.end(), std::pair(*entry.number, -1));
+                if (it != mByNumber.end() && it->first == *entry.number)
+                    return account(it->second);
+            } else {
+                const auto it = mByText.constFind(entry.text);
+                if (it != mByText.constEnd())
+                    return account(*it);
+            }
         }
-        const QString doc = mGrid.cell(row, ReviewCol::NrDocumento);
+        const QByteArray doc = documentOf(row);
         if (!doc.isEmpty()) {
-            const auto it = mByDocument.constFind(doc);
-            if (it != mByDocument.constEnd()) {
-                const QList<int> &rows = *it;
-                const auto next = std::upper_bound(rows.begin(), rows.end(), row);
-                if (next != rows.end())
-                    return account(*next);
+            const size_t hash = qHash(QByteArrayView(doc));
+            for (auto it = std::upper_bound(mByDocument.begin(), mByDocument.end(), std::pair(hash, row));
+                 it != mByDocument.end() && it->first == hash; ++it) {
+                if (documentOf(it->second) == doc)
+                    return account(it->second);
             }
         }
         return QString();
@@ -310,23 +342,89 @@ public:
 private:
     static constexpr int kStepRows = 8192;
 
+    // A row's entry cell as a key: the whole number it shows, else (a text that is no whole
+    // number as the grid writes them) its text; neither for an empty cell.
+    struct Entry {
+        bool credit = false;
+        std::optional<qint64> number;
+        QString text;
+    };
+    // False for a row that is no entry (a day subtotal).
+    bool entryOf(int row, Entry &entry) const
+    {
+        ReviewEntryKeys keys;
+        if (mGrid.entryKeys(row, keys)) {
+            entry.credit = keys.credit;
+            entry.number = keys.number;
+            return keys.entry;
+        }
+        if (mGrid.cellIsEmpty(row, ReviewCol::Filial))
+            return false;
+        entry.credit = mGrid.cell(row, ReviewCol::Transa) == QLatin1String("C");
+        entry.text = mGrid.cell(row, ReviewCol::CdLanc);
+        entry.number = canonicalWhole(QStringView(entry.text));
+        if (entry.number)
+            entry.text.clear();
+        return true;
+    }
+    // The document's text as UTF-8 bytes (empty for none).
+    QByteArray documentOf(int row) const
+    {
+        if (mGrid.hasUtf8Cells()) {
+            const int col = ReviewCol::NrDocumento;
+            QByteArrayView view;
+            mGrid.cellUtf8Views(row, &col, 1, &view);
+            return view.toByteArray();
+        }
+        return mGrid.cell(row, ReviewCol::NrDocumento).toUtf8();
+    }
     QString account(int row) const
     {
         return mGrid.cell(row, mContaReduzida ? ReviewCol::CntReduzida : ReviewCol::ContaContabil);
     }
-    // The credit rows of [from, to) into the index, in row order.
-    void index(int from, int to)
+    // The credit rows of [from, to), in row order.
+    struct Part {
+        std::vector<std::pair<qint64, int>> byNumber;
+        std::vector<std::pair<size_t, int>> byDocument;
+        QHash<QString, int> byText;
+    };
+    void index(int from, int to, Part &part) const
     {
+        Entry entry;
+        const int col = ReviewCol::NrDocumento;
+        const bool utf8 = mGrid.hasUtf8Cells();
         for (int r = from; r < to; ++r) {
-            if (mGrid.cellIsEmpty(r, ReviewCol::Filial) || mGrid.cell(r, ReviewCol::Transa) != QLatin1String("C"))
+            entry = Entry();
+            if (!entryOf(r, entry) || !entry.credit)
                 continue;
-            const QString lanc = mGrid.cell(r, ReviewCol::CdLanc);
-            if (!lanc.isEmpty() && !mByEntry.contains(lanc))
-                mByEntry.insert(lanc, r);
-            const QString doc = mGrid.cell(r, ReviewCol::NrDocumento);
-            if (!doc.isEmpty())
-                mByDocument[doc].append(r);
+            if (entry.number)
+                part.byNumber.emplace_back(*entry.number, r);
+            else if (!entry.text.isEmpty() && !part.byText.contains(entry.text))
+                part.byText.insert(entry.text, r);
+            size_t hash = 0;
+            bool document = false;
+            if (utf8) {
+                QByteArrayView view;
+                mGrid.cellUtf8Views(r, &col, 1, &view);
+                document = !view.isEmpty();
+                hash = qHash(view);
+            } else {
+                const QByteArray doc = mGrid.cell(r, col).toUtf8();
+                document = !doc.isEmpty();
+                hash = qHash(QByteArrayView(doc));
+            }
+            if (document)
+                part.byDocument.emplace_back(hash, r);
         }
+    }
+    void finish(Part &part)
+    {
+        mByNumber = std::move(part.byNumber);
+        mByDocument = std::move(part.byDocument);
+        mByText = std::move(part.byText);
+        // Sorted by key, then row: the first row of a key is the first in the grid.
+        std::sort(mByNumber.begin(), mByNumber.end());
+        std::sort(mByDocument.begin(), mByDocument.end());
     }
     void build()
     {
@@ -335,15 +433,17 @@ private:
         mBuilt = true;
         const int rows = mGrid.rowCount();
         PaintPump pump;
+        Part part;
         if (!mGrid.concurrentReads()) {
             for (int from = 0; from < rows; from += kStepRows) {
-                index(from, std::min(rows, from + kStepRows));
+                index(from, std::min(rows, from + kStepRows), part);
                 pump.step();
             }
+            finish(part);
             return;
         }
-        // The index is this object's alone until the thread is joined; the grid is only read.
-        std::packaged_task<void()> task([this, rows] { index(0, rows); });
+        // The part is this object's alone until the thread is joined; the grid is only read.
+        std::packaged_task<void()> task([this, rows, &part] { index(0, rows, part); });
         std::future<void> built = task.get_future();
         std::thread builder(std::move(task));
         struct Join {
@@ -353,13 +453,15 @@ private:
         while (built.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
             pump.step();
         built.get(); // what the build raised, here
+        finish(part);
     }
 
     const ReviewGridCells &mGrid;
     bool mContaReduzida;
     bool mBuilt = false;
-    QHash<QString, int> mByEntry;
-    QHash<QString, QList<int>> mByDocument;
+    std::vector<std::pair<qint64, int>> mByNumber;
+    std::vector<std::pair<size_t, int>> mByDocument;
+    QHash<QString, int> mByText;
 };
 
 } // namespace
@@ -684,7 +786,14 @@ QList<int> zembravelApportionedRows(const ReviewGridCells &grid, bool ignorarCen
     const int count = grid.rowCount();
     if (grid.hasUtf8Cells()) {
         QByteArrayView v[2];
+        ReviewEntryKeys keys;
         for (int r = 0; r < count; ++r) {
+            // Read from the values behind the cells where the grid gives them.
+            if (grid.entryKeys(r, keys)) {
+                if (keys.entry && keys.apportioned)
+                    rows << r;
+                continue;
+            }
             grid.cellUtf8Views(r, cols, 2, v);
             if (!v[0].isEmpty() && is(v[1], QLatin1String("Sim")))
                 rows << r;
@@ -721,6 +830,11 @@ QString msgErroLerParametroCentroCusto()
 {
     return QStringLiteral("Erro ao ler o parâmetro IGNORAR_CENTRO_CUSTO_EXP_CONTABIL da empresa.") + kCrLf
            + QStringLiteral("O arquivo não foi gerado e o movimento não foi bloqueado.");
+}
+
+QString msgExportacaoInterrompida()
+{
+    return msgExportacaoNaoConcluida() + kCrLf + QStringLiteral("O arquivo não foi gerado e o movimento não foi bloqueado.");
 }
 
 QString zembravelClosingMessage(bool inconsistent)
@@ -1127,28 +1241,6 @@ int writeEntryRows(Cells &cells, const ReviewGridCells &grid, const ZembravelOpt
 }
 } // namespace
 
-namespace {
-// A read of the export that failed, said with its cause: a failure nobody was told of (a lost
-// link, reopened without a word) with the driver's text under the box's details; nothing more
-// once the connection routine told why the connection could not be opened again in this
-// action; after the read's own error dialog, `afterItsDialog` says whether the export's message
-// still follows it. A failure that did not come through the SQL routines is told alone.
-void tellFailedRead(const QString &message, bool afterItsDialog)
-{
-    if (lastRecordsetOpenFailed()) {
-        if (gConexao && gConexao->faultTold())
-            return;
-        if (!lastReadFailureTold()) {
-            reportFailedRead(message);
-            return;
-        }
-        if (!afterItsDialog)
-            return;
-    }
-    MsgInconsistencia(message);
-}
-} // namespace
-
 ZembravelOutcome writeZembravelFile(const ReviewGridCells &grid, const ZembravelOptions &options, ExportedItems &exportados,
                                     const ExportProgress &progress, const ZembravelShares &shares)
 {
@@ -1192,7 +1284,7 @@ ZembravelOutcome writeZembravelFile(const ReviewGridCells &grid, const Zembravel
         return outcome;
     };
     if (falhou >= 0)
-        return fail([&] { tellFailedRead(msgErroLerRateio(grid.cell(falhou, ReviewCol::CdLanc)), true); });
+        return fail([&] { tellFailedExportRead(msgErroLerRateio(grid.cell(falhou, ReviewCol::CdLanc)), true); });
     outcome.lines = file.lines();
     if (!file.commit())
         return fail([&] { MsgInconsistencia(msgArquivoNaoGravado(msgErroGravarArquivo(), file)); });
@@ -1218,7 +1310,10 @@ void ExportarLayoutZembravel(const ReviewGridCells &grid, ZembravelOptions optio
     // Read as empty after a failure, the setting would be taken for 0 and change the file.
     const std::optional<bool> ignorar = ignorarCentroCustoExportacao();
     if (!ignorar) {
-        tellFailedRead(msgErroLerParametroCentroCusto(), false);
+        // A link lost since the last statement (the server restarted) is what kept the setting
+        // from being read: the clerk reads that the export was not completed for it.
+        const bool linkLost = lastRecordsetOpenFailed() && !lastReadFailureTold();
+        tellFailedExportRead(linkLost ? msgExportacaoInterrompida() : msgErroLerParametroCentroCusto(), false);
         return;
     }
     options.ignorarCentroCusto = *ignorar;

@@ -114,7 +114,8 @@ std::optional<bool> ignorarCentroCustoExportacao();
 // the file, locks the branches written to it at options.dataFinal and shows the closing message.
 // A lock that cannot be written ends with the lock's warning in place of the closing message
 // (bloqueiaMovimentoExportado): the file stays complete. A setting that could not be read ends the
-// export before the file: its message, no file, no lock.
+// export before the file: its message (for a link lost since the last statement, that the export
+// was not completed, with that cause), no file, no lock.
 void ExportarLayoutZembravel(const ReviewGridCells &grid, ZembravelOptions options, ExportedItems &exportados,
                              const ExportProgress &progress = {}, const ZembravelShares &shares = {});
 
@@ -124,6 +125,8 @@ inline QString msgErroAbrirArquivoZembravel() { return QStringLiteral("Erro ao a
 QString msgErroLerRateio(const QString &cdLanc);
 // The company setting of the cost centres could not be read.
 QString msgErroLerParametroCentroCusto();
+// The export ended before the file because the link to the database was lost (the cause follows).
+QString msgExportacaoInterrompida();
 inline QString msgContinuarContasZeradas() { return QStringLiteral("Deseja continuar informando sobre contas zeradas?"); }
 QString zeroAccountWarning(const QString &filialCell, const QString &historico, const QString &valorCampo,
                            const RegionalSettings &rs = Regional::current());

@@ -21,6 +21,12 @@ const QString kChave = QStringLiteral("P_GET_NEXT_KEY_TABLE");
     throw RunTimeError(RunTimeErrorNumber::Fail, procedure, text);
 }
 
+// A statement of the procedure failed: its error, with the database's result code.
+[[noreturn]] void fail(const QString &procedure, const QSqlError &error)
+{
+    throw ProcedureStatementFailure(procedure, error);
+}
+
 QDate dateArgument(const QString &procedure, const QVariant &value, int position)
 {
     QDate date;
@@ -62,12 +68,12 @@ void requireArguments(const QString &procedure, const QVariantList &arguments, i
 }
 
 // Undoes what a procedure did since its savepoint and reports the failure.
-[[noreturn]] void undoAndFail(QSqlDatabase &db, const QString &procedure, const QString &text)
+[[noreturn]] void undoAndFail(QSqlDatabase &db, const QString &procedure, const QSqlError &error)
 {
     QSqlQuery undo(db);
     undo.exec(QStringLiteral("ROLLBACK TO SAVEPOINT quendral_procedimento"));
     undo.exec(QStringLiteral("RELEASE SAVEPOINT quendral_procedimento"));
-    fail(procedure, text);
+    fail(procedure, error);
 }
 
 // The secondary indexes of a table (not the primary key, not the unique ones, which hold a rule):
@@ -159,10 +165,10 @@ ProcedureResult runExpCtbExpMovProcAll(QSqlDatabase &db, int company, const QStr
     // index changes below with the rows.
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("SAVEPOINT quendral_procedimento")))
-        fail(kGeracao, query.lastError().text());
+        fail(kGeracao, query.lastError());
     auto run = [&](const QString &statement) {
         if (!query.exec(statement))
-            undoAndFail(db, kGeracao, query.lastError().text());
+            undoAndFail(db, kGeracao, query.lastError());
     };
     // The cost centres go first, while the work table's index still finds the period's rows.
     run(statements.at(0));
@@ -186,7 +192,7 @@ ProcedureResult runExpCtbExpMovProcAll(QSqlDatabase &db, int company, const QStr
     for (const QString &index : rebuild)
         run(index);
     if (!query.exec(QStringLiteral("RELEASE SAVEPOINT quendral_procedimento")))
-        undoAndFail(db, kGeracao, query.lastError().text());
+        undoAndFail(db, kGeracao, query.lastError());
     return result;
 }
 
@@ -195,7 +201,7 @@ ProcedureResult runGeraMovVendasDominio(QSqlDatabase &db, int branch, const QDat
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.exec(dominioStatement(branch, start, end, kind)))
-        fail(kDominio, query.lastError().text());
+        fail(kDominio, query.lastError());
     ProcedureResult result;
     result.columns = dominioColumns();
     while (query.next()) {
@@ -226,12 +232,12 @@ ProcedureResult runGetNextKeyTable(QSqlDatabase &db, const QString &table, const
     query.addBindValue(table.trimmed());
     query.addBindValue(key);
     if (!query.exec())
-        fail(kChave, query.lastError().text());
+        fail(kChave, query.lastError());
     query.prepare(QStringLiteral("SELECT ULT_CHAVE FROM GLB_CHAVE_TABELA WHERE NM_TABELA = ? AND VALORES = ?"));
     query.addBindValue(table.trimmed());
     query.addBindValue(key);
     if (!query.exec() || !query.next())
-        fail(kChave, query.lastError().text());
+        fail(kChave, query.lastError());
     ProcedureResult result;
     result.columns = QStringList{QStringLiteral("CHAVE2")};
     result.rows << QVariantList{query.value(0).toInt()};

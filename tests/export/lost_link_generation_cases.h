@@ -25,6 +25,17 @@ protected:
         EXPECT_GT(rowsOfMarch(), 0);
         EXPECT_TRUE(w->isEnabled());
     }
+
+    // "Gerar", then a search of every kind, which leaves the export enabled.
+    void generateAndSearch(CTB_EXP_LANCTO_CONT *w)
+    {
+        expectQuietGeneration(w);
+        clickButton(w->ChkTodosMovimentos);
+        ASSERT_TRUE(w->ChkTodosMovimentos->isChecked());
+        boxes.clear();
+        clickButton(w->CmdRealizarPesquisa);
+        ASSERT_TRUE(w->CMDEXPORTAR->isEnabled()) << qPrintable(boxes.texts().join('|'));
+    }
 };
 
 TEST_P(GenerationLostLink, ALinkLostWhileTheWindowStoodIdleCostsNoGeneration)

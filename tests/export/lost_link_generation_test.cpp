@@ -43,11 +43,51 @@ QString movedAway(const QString &file)
     return file + QStringLiteral(".fora");
 }
 
+QString keptIntact(const QString &file)
+{
+    return file + QStringLiteral(".intacto");
+}
+
+// Another file's bytes copied over the open file, in place (its inode kept, as `cp` does): page 1
+// with its change counter moved on, every other page not the file's own. The file's bytes are
+// kept aside first, for the repair.
+bool overwriteInPlace(const QString &file)
+{
+    QFile::remove(keptIntact(file));
+    if (!QFile::copy(file, keptIntact(file)))
+        return false;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = f.readAll();
+    const int pageSize = (quint8(bytes[16]) << 8) | quint8(bytes[17]);
+    if (pageSize <= 0 || bytes.size() < 2 * pageSize)
+        return false;
+    bytes[27] = char(quint8(bytes[27]) + 1);
+    for (qsizetype i = pageSize; i < bytes.size(); ++i)
+        bytes[i] = char(0xA5);
+    return f.seek(0) && f.write(bytes) == bytes.size();
+}
+
+// The kept bytes written back over the file, in place.
+bool writeBackInPlace(const QString &file)
+{
+    QFile intact(keptIntact(file));
+    QFile f(file);
+    if (!intact.open(QIODevice::ReadOnly) || !f.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray bytes = intact.readAll();
+    const bool written = f.seek(0) && f.write(bytes) == bytes.size() && f.resize(bytes.size());
+    intact.close();
+    return written && QFile::remove(keptIntact(file));
+}
+
 } // namespace
 
 // A generation that cannot reach the database file says so once a press, naming the file: a file
 // moved away through the error dialog of the connection that cannot be opened again on it (the
-// dialog answered "Cancelar"), a file that refuses writes through the failed generation's box.
+// dialog answered "Cancelar"), a file that refuses writes or that another file was copied over
+// through the failed generation's box.
 // Once the file is put right, the next "Gerar" generates on the connection opened again, without
 // a restart.
 TEST_P(GenerationLostLink, AFileThatCannotBeWrittenIsNamedOnceAPressAndTheNextGenerationWritesAgain)
@@ -62,6 +102,8 @@ TEST_P(GenerationLostLink, AFileThatCannotBeWrittenIsNamedOnceAPressAndTheNextGe
         {"MadeReadOnlyInPlace", [](const QString &file) { return setImmutable(file, true); },
          [](const QString &file) { return setImmutable(file, false); },
          [](const QString &file) { return msgArquivoDadosSomenteLeitura(file); }, false},
+        {"AnotherFileCopiedOverIt", overwriteInPlace, writeBackInPlace,
+         [](const QString &file) { return msgArquivoDadosDanificado(file); }, false},
     };
     CTB_EXP_LANCTO_CONT *w = openForMarch();
     ASSERT_NE(w, nullptr);
@@ -295,12 +337,7 @@ TEST_P(GenerationLostLink, AFileReplacedBetweenTheSearchAndTheExportIsNotExporte
     ASSERT_NE(w, nullptr);
     const QString file = gConexao->target().database;
     const QString aside = file + QStringLiteral(".original");
-    expectQuietGeneration(w);
-    clickButton(w->ChkTodosMovimentos);
-    ASSERT_TRUE(w->ChkTodosMovimentos->isChecked());
-    boxes.clear();
-    clickButton(w->CmdRealizarPesquisa);
-    ASSERT_TRUE(w->CMDEXPORTAR->isEnabled()) << qPrintable(boxes.texts().join('|'));
+    ASSERT_NO_FATAL_FAILURE(generateAndSearch(w));
     ASSERT_FALSE(w->CHK_LAYOUT_SIMPL->isChecked());
     const QString locks = QStringLiteral("SELECT COUNT(*) FROM CTB_CONTROLE_EXPORTACAO");
     const qint64 locksBefore = inFile(file, locks);
@@ -457,5 +494,57 @@ TEST_P(GenerationLostLink, AFileMovedAtAnyCommitOfTheGenerationIsToldAndListsNoK
             errors.clear();
             expectQuietGeneration(w);
         }
+    }
+}
+
+// Another file copied over the open database file after a search: each of the window's presses
+// that reads or writes the file (both exports, the search, "Gerar") says once that the file is
+// damaged, naming it, and writes no export file.
+TEST_P(GenerationLostLink, AFileCopiedOverTheOpenDatabaseIsToldDamagedOnEveryRoad)
+{
+    CTB_EXP_LANCTO_CONT *w = openForMarch();
+    ASSERT_NE(w, nullptr);
+    const QString file = gConexao->target().database;
+    ASSERT_NO_FATAL_FAILURE(generateAndSearch(w));
+    const QDir exportDir(Paths::localPath(exportFolder()));
+
+    ASSERT_TRUE(overwriteInPlace(file));
+    struct Repair {
+        QString file;
+        ~Repair() { writeBackInPlace(file); }
+    } repair{file};
+    struct Press {
+        const char *name;
+        std::function<void()> press;
+    };
+    const QList<Press> presses{
+        {"Exportar", [&] {
+             boxes.answerNext(MessageBoxAnswer::Yes);
+             clickButton(w->CMDEXPORTAR);
+         }},
+        {"ExportarSimplificado", [&] {
+             if (!w->CHK_LAYOUT_SIMPL->isChecked())
+                 clickButton(w->CHK_LAYOUT_SIMPL);
+             boxes.answerNext(MessageBoxAnswer::Yes);
+             clickButton(w->CMDEXPORTAR);
+         }},
+        {"Pesquisar", [&] { clickButton(w->CmdRealizarPesquisa); }},
+        {"Gerar", [&] { clickButton(w->CMD_GERAR); }},
+    };
+    for (const Press &p : presses) {
+        SCOPED_TRACE(p.name);
+        boxes.clear();
+        errors.clear();
+        p.press();
+        QStringList told;
+        for (const MessageBoxRequest &box : boxes.shown())
+            if (box.text != msgIniciarExportacao())
+                told << box.text;
+        for (const ErrorDialogContent &error : errors)
+            told << error.explanation;
+        ASSERT_EQ(told.size(), 1) << qPrintable(told.join('|'));
+        EXPECT_TRUE(told.first().contains(msgArquivoDadosDanificado(file))) << qPrintable(told.first());
+        EXPECT_EQ(told.first().count(file), 1) << qPrintable(told.first());
+        EXPECT_TRUE(exportDir.entryList(QDir::Files).isEmpty()) << qPrintable(exportDir.entryList(QDir::Files).join('|'));
     }
 }

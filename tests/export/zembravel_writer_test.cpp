@@ -167,6 +167,26 @@ INSTANTIATE_TEST_SUITE_P(Lines, ZembravelGolden, ::testing::ValuesIn(goldenCases
 class ZembravelWriter : public ::testing::Test {
 protected:
     void SetUp() override { QDir().mkpath(localFile(exportFolder())); }
+    // What one export of `grid` gives: the bytes, the messages, the progress and the collections.
+    struct Run {
+        QByteArray bytes;
+        QStringList boxes;
+        QList<QPair<int, int>> progress;
+        ExportedItems items;
+        ZembravelOutcome out;
+    };
+    Run exportOf(const ReviewGridCells &grid, int parallelFromRows, const QStringList &apportioned)
+    {
+        Run r;
+        boxes.clear();
+        ZembravelOptions o = options();
+        o.parallelFromRows = parallelFromRows;
+        r.out = writeZembravelFile(grid, o, r.items, [&](int v, int m) { r.progress << qMakePair(v, m); },
+                                   sharesFor(apportioned));
+        r.bytes = readBytes(localFile(kFile));
+        r.boxes = boxes.texts();
+        return r;
+    }
     QStringList fileLines()
     {
         const QString text = Win1252::decode(readBytes(localFile(kFile)));
@@ -463,26 +483,8 @@ TEST_F(ZembravelWriter, LargeGridOnSeveralThreadsMatchesOneThread)
         grid.addRow(row.row.cells);
     }
 
-    struct Run {
-        QByteArray bytes;
-        QStringList boxes;
-        QList<QPair<int, int>> progress;
-        ExportedItems items;
-        ZembravelOutcome out;
-    };
-    const auto run = [&](int parallelFromRows) {
-        Run r;
-        boxes.clear();
-        ZembravelOptions o = options();
-        o.parallelFromRows = parallelFromRows;
-        r.out = writeZembravelFile(FlexGridCells(grid), o, r.items,
-                                   [&](int v, int m) { r.progress << qMakePair(v, m); }, sharesFor(apportioned));
-        r.bytes = readBytes(localFile(kFile));
-        r.boxes = boxes.texts();
-        return r;
-    };
-    const Run one = run(std::numeric_limits<int>::max());
-    const Run several = run(1);
+    const Run one = exportOf(FlexGridCells(grid), std::numeric_limits<int>::max(), apportioned);
+    const Run several = exportOf(FlexGridCells(grid), 1, apportioned);
     ASSERT_TRUE(one.out.written);
     ASSERT_TRUE(several.out.written);
     EXPECT_TRUE(several.bytes == one.bytes); // not printed: 4 MB
@@ -498,6 +500,91 @@ TEST_F(ZembravelWriter, LargeGridOnSeveralThreadsMatchesOneThread)
     EXPECT_EQ(one.boxes.size(), 2 * 41);
     EXPECT_TRUE(one.bytes.contains("\"\",\"502\","));
     EXPECT_EQ(one.out.datas.size(), 27);
+}
+
+// The window's grid draws its entry rows from the search's recordset, and the writer reads the
+// keys that pair an entry's sides (branch, side, entry number, apportionment) and its texts from
+// the recordset's values rather than from formatted cells. What it writes is what it writes from
+// the same cells held as text: the bytes, the messages, the progress and the collections. The
+// month has apportioned entries whose credit side stands before, after or far from the debit, or
+// shares only the document; empty and zero accounts, empty documents, and texts that are no
+// whole numbers in the entry cell of the text grid.
+TEST_F(ZembravelWriter, GridDrawnFromTheSearchWritesWhatItsTextGives)
+{
+    namespace S = SearchField;
+    QList<DbColumn> columns;
+    for (int f = 0; f < S::Count; ++f)
+        columns << DbColumn{searchFieldName(f), f == S::VLR_LANC || f == S::VLR_CENTRO_CUSTO ? DbType::Decimal : DbType::Unknown};
+    std::vector<RecordsetColumn> data;
+    for (const DbColumn &c : columns)
+        data.emplace_back(c.type);
+    const auto text = [&](int f, const QString &value) {
+        const QByteArray bytes = value.toUtf8();
+        data[size_t(f)].appendUtf8(bytes.constData(), bytes.size());
+    };
+    QStringList apportioned;
+    const int count = 6000;
+    for (int i = 0; i < count; ++i) {
+        const int entry = i / 2;
+        const bool credit = (i % 2 == 1) != (entry % 5 == 2); // some entries give their credit first
+        // An entry whose credit side stands 300 rows further on.
+        const int lanc = entry % 97 == 11 && credit ? 900000 + (entry + 150) : 900000 + entry;
+        for (int f = 0; f < S::Count; ++f) {
+            RecordsetColumn &c = data[size_t(f)];
+            switch (f) {
+            case S::CD_FILIAL: c.appendInteger(1 + entry % 4); break;
+            case S::TP_TRANSA: text(f, credit ? QStringLiteral("C") : QStringLiteral("D")); break;
+            case S::DT_MOV: c.appendVariant(QDate(2026, 3, 1 + i / 400)); break;
+            case S::CNT_CONTABIL: text(f, QStringLiteral("1.1.%1").arg(i % 3)); break;
+            case S::CNT_REDUZIDA: i % 499 == 7 ? c.appendNull() : text(f, i % 613 == 5 ? QStringLiteral("0") : QString::number(100 + i % 11)); break;
+            case S::HIST: text(f, QStringLiteral("PAGTO \"%1\" / nº %2 ção").arg(entry).arg(i % 9)); break;
+            case S::VLR_LANC: c.appendVariant(QStringLiteral("%1.%2").arg(entry).arg(i % 100, 2, 10, QLatin1Char('0'))); break;
+            case S::CD_LANC: c.appendInteger(lanc); break;
+            case S::NR_DOC: entry % 3 == 0 ? text(f, QStringLiteral("NF%1").arg(entry / 2)) : c.appendNull(); break;
+            case S::RATEIO_CENTRO_CUSTO: c.appendInteger(entry % 23 == 4 ? 1 : 0); break;
+            case S::CD_BC_LANC: entry % 3 == 1 ? c.appendInteger(entry % 4) : c.appendNull(); break;
+            case S::VLR_CENTRO_CUSTO: i % 7 == 0 ? c.appendVariant(QStringLiteral("5.00")) : c.appendNull(); break;
+            case S::CD_CENTRO_CTB_REDU: c.appendInteger(i % 5); break;
+            case S::CNT_CENTRO_CUSTO: text(f, QStringLiteral("3.01.%1").arg(i % 4)); break;
+            default: c.appendNull(); break;
+            }
+        }
+        if (entry % 23 == 4 && !credit)
+            apportioned << QString::number(lanc);
+    }
+    const Recordset rs(columns, std::move(data));
+    FlexGridModel drawn;
+    setUpReviewGrid(drawn);
+    fillReviewGrid(drawn, rs, RegionalSettings::brazilian());
+    ASSERT_GT(drawn.sourceRowCount(), 0);
+    // The same cells, held as text; one entry cell that is no whole number as the grid writes them.
+    FlexGridModel held;
+    held.setCols(ReviewCol::Count);
+    held.setRows(1);
+    for (int r = 1; r < drawn.rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < ReviewCol::Count; ++c)
+            cells << drawn.textMatrix(r, c);
+        held.addRow(cells);
+    }
+    held.setTextMatrix(41, ReviewCol::CdLanc, QStringLiteral("0") + held.textMatrix(41, ReviewCol::CdLanc));
+    drawn.setTextMatrix(41, ReviewCol::CdLanc, held.textMatrix(41, ReviewCol::CdLanc));
+
+    const Run fromText = exportOf(FlexGridCells(held), std::numeric_limits<int>::max(), apportioned);
+    const Run fromSearch = exportOf(FlexGridCells(drawn), 1, apportioned);
+    ASSERT_TRUE(fromText.out.written);
+    ASSERT_TRUE(fromSearch.out.written);
+    EXPECT_TRUE(fromSearch.bytes == fromText.bytes); // not printed: hundreds of kilobytes
+    EXPECT_EQ(fromSearch.out.lines, fromText.out.lines);
+    EXPECT_EQ(fromSearch.out.datas, fromText.out.datas);
+    EXPECT_EQ(fromSearch.out.filiais, fromText.out.filiais);
+    EXPECT_EQ(fromSearch.items.datas, fromText.items.datas);
+    EXPECT_EQ(fromSearch.boxes, fromText.boxes);
+    EXPECT_EQ(fromSearch.progress, fromText.progress);
+    // The month holds what it should: shares written with their credit accounts, zero accounts.
+    EXPECT_TRUE(fromText.out.inconsistent);
+    EXPECT_TRUE(fromText.bytes.contains("\"\",\"502\",\"10"));
+    EXPECT_EQ(fromText.out.datas.size(), 15);
 }
 
 // An export folder that cannot hold the file: the writer's message, no file.
@@ -779,7 +866,8 @@ namespace {
 
 // The company setting is the export's first read. Read after a lost link it comes back empty, which
 // would be taken for 0 and change the file: the export ends instead (no file, an earlier one of the
-// name as it was, no lock, the message), and the next export runs on the reopened connection.
+// name as it was, no lock, the message that the export was not completed, not that the setting
+// was unreadable), and the next export runs on the reopened connection.
 TEST_F(ZembravelOnSuite, ASettingThatCouldNotBeReadEndsTheExportBeforeTheFile)
 {
     db.exec({"INSERT INTO PRC_EMP_CONFIG VALUES (1, 'IGNORAR_CENTRO_CUSTO_EXP_CONTABIL', '1')"});
@@ -792,7 +880,7 @@ TEST_F(ZembravelOnSuite, ASettingThatCouldNotBeReadEndsTheExportBeforeTheFile)
     ExportedItems items;
     gConexao->database().close();  // the link is lost while the window stands idle
     ExportarLayoutZembravel(ReviewTableCells(rows), options(), items, {}, noShares);
-    EXPECT_EQ(boxes.texts(), QStringList{msgErroLerParametroCentroCusto()});
+    EXPECT_EQ(boxes.texts(), QStringList{msgExportacaoInterrompida()});
     EXPECT_EQ(readBytes(localFile(kFile)), QByteArray("earlier\r\n"));
     EXPECT_EQ(db.rows("SELECT COUNT(*) FROM CTB_CONTROLE_EXPORTACAO"), QStringLiteral("0"));
     EXPECT_TRUE(items.filiais.isEmpty());

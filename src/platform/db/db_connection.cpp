@@ -528,6 +528,12 @@ QString sqliteFileMessage(int code, const QString &file)
     }
 }
 
+// Whether an SQLite result code says that the database file reads as damaged.
+bool isDamagedFileCode(int code)
+{
+    return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
+}
+
 // The fault of the database file `file` under an open SQLite handle, as the result code a write
 // through it meets: the file moved, replaced or gone since the open (SQLITE_READONLY_DBMOVED), or
 // a file that refuses writes now, or a handle that opened it read-only (SQLITE_READONLY); 0 when
@@ -1011,8 +1017,14 @@ void DbConnection::requireOpen()
 void DbConnection::noteLinkLost(const DbError &error)
 {
     // E_FAIL from the driver: the link to the server (or to the file) is gone.
-    if (error.number == DbErrorNumber::Fail && mOpen)
+    if (error.number == DbErrorNumber::Fail && mOpen) {
         mLinkLost = true;
+        // A database file read as damaged stays damaged for the rest of the action, which has
+        // said so: the connection is opened again by the next action, not by this one's further
+        // statements (whose opening reads would meet the damage again).
+        if (mDialect == SqlDialect::Sqlite && isDamagedFileCode(error.nativeError.toInt()) && gReopenScopeDepth > 0)
+            mReopenSpentIn = gReopenScope;
+    }
 }
 
 void DbConnection::failWith(const DbError &error)
@@ -1401,11 +1413,17 @@ void DbConnection::runProcedure(const SqlStatement &statement, const QVariantLis
         } catch (const RunTimeError &error) {
             DbError failure{error.number(), error.description(), error.source(), {}, {}};
             // A procedure that could not write because of the file itself (moved, replaced or
-            // gone, or open read-only) is told as the connection's own statements tell it, naming
+            // gone, or open read-only), or whose statement read the file as damaged (another
+            // file copied over it), is told as the connection's own statements tell it, naming
             // the file, and the connection is opened again as after a lost link: by the next
             // action, not by this one's further statements (the file is at fault now, and the
-            // user has the message), so a file put back is written again without a restart.
-            if (const int fault = sqliteFileFault(db, mTarget.database)) {
+            // user has the message), so a file put back is read and written again without a
+            // restart.
+            int fault = sqliteFileFault(db, mTarget.database);
+            if (const auto *statement = dynamic_cast<const ProcedureStatementFailure *>(&error);
+                !fault && statement && isDamagedFileCode(statement->nativeCode()))
+                fault = statement->nativeCode();
+            if (fault) {
                 failure.number = DbErrorNumber::Fail;
                 failure.nativeError = QString::number(fault);
                 failure.message = sqliteFileMessage(fault, mTarget.database);

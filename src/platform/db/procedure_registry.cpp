@@ -18,6 +18,11 @@ QString normalName(QString name)
 }
 } // namespace
 
+ProcedureStatementFailure::ProcedureStatementFailure(const QString &procedure, const QSqlError &error)
+    : RunTimeError(RunTimeErrorNumber::Fail, procedure, error.text()), mNativeCode(error.nativeErrorCode().toInt())
+{
+}
+
 void registerProcedureStandIn(const QString &name, ProcedureStandIn standIn)
 {
     registry().insert(normalName(name), std::move(standIn));

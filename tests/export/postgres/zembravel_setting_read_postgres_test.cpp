@@ -52,10 +52,10 @@ TEST_P(ZembravelSettingRead, AnUnreadSettingEndsTheExportAndTheNextExportReadsIt
     dropLink();
     boxes.clear();
     ExportarLayoutZembravel(ReviewTableCells(rows), options(), items, {}, noShares);
-    // The box names the cause: the link to the server was lost; the driver's text goes under its
-    // details.
+    // The box says the export was not completed and names the cause: the link to the server was
+    // lost; the driver's text goes under its details.
     EXPECT_EQ(boxes.texts(),
-              QStringList{msgErroLerParametroCentroCusto() + QStringLiteral("\r\n\r\n") + msgConexaoServidorPerdida()});
+              QStringList{msgExportacaoInterrompida() + QStringLiteral("\r\n\r\n") + msgConexaoServidorPerdida()});
     EXPECT_FALSE(boxes.shown().first().details.isEmpty());
     EXPECT_EQ(readBytes(localFile(kFile)), QByteArray("earlier\r\n"));
     EXPECT_EQ(rowsOf(QStringLiteral("SELECT COUNT(*) FROM CTB_CONTROLE_EXPORTACAO")), QStringLiteral("0"));

@@ -255,9 +255,9 @@ TEST_P(WindowAfterAFailedConnection, ABranchCnpjReadThatFailedWritesNoFile)
 
 // The server restarted while the window stood idle (every session through the relay ended, the
 // server back at once): the Zembravel export's first read meets the loss. The press says once that
-// the setting could not be read because the link to the server was lost (the driver's text under
-// the box's details), writes no file and locks nothing; the next press, on the connection opened
-// again, writes the file.
+// the export was not completed because the link to the server was lost, not that a setting could
+// not be read (the driver's text under the box's details), writes no file and locks nothing; the
+// next press, on the connection opened again, writes the file.
 TEST_P(WindowAfterAFailedConnection, AZembravelExportAfterAServerRestartSaysTheLinkWasLostAndTheNextWrites)
 {
     CTB_EXP_LANCTO_CONT *w = searchedMarch();
@@ -273,7 +273,8 @@ TEST_P(WindowAfterAFailedConnection, AZembravelExportAfterAServerRestartSaysTheL
         if (box.buttons == MessageBoxButtons::Ok)
             told << box;
     ASSERT_EQ(told.size(), 1);
-    EXPECT_EQ(told.first().text, msgErroLerParametroCentroCusto() + QStringLiteral("\r\n\r\n") + msgConexaoServidorPerdida());
+    EXPECT_EQ(told.first().text, msgExportacaoInterrompida() + QStringLiteral("\r\n\r\n") + msgConexaoServidorPerdida())
+        << qPrintable(told.first().text);
     EXPECT_FALSE(told.first().details.isEmpty());
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.isEmpty() ? QString() : errors.first().explanation);
     EXPECT_FALSE(QFile::exists(Paths::localPath(kZembravelFile)));
