@@ -275,4 +275,113 @@ TEST_F(FocusMoves, AnExitWaitsWhileTheFocusIsElsewhereAndComesBeforeTheNextEntry
     EXPECT_EQ(log, (QStringList{QStringLiteral("exit first"), QStringLiteral("entry second")}));
 }
 
+// The first box's exit handler, once: it may tell the clerk something in a message box, and it
+// may refuse what the box holds and take the focus back to it.
+class FirstBoxExit : public QObject {
+public:
+    FirstBoxExit(bool tells, bool refuses) : mTells(tells), mRefuses(refuses) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (mDone || !lostFocusToControl(event))
+            return false;
+        mDone = true;
+        auto *box = static_cast<QWidget *>(watched);
+        if (mTells) {
+            QMessageBox message(QMessageBox::Warning, QStringLiteral("Aviso"),
+                                QStringLiteral("Registro solicitado não localizado."), QMessageBox::Ok, box->window());
+            QTimer::singleShot(100, &message, [&message] { queueWindowKeys(&message, QStringLiteral(" ")); });
+            message.exec();
+        }
+        if (mRefuses)
+            box->setFocus();
+        return false;
+    }
+
+private:
+    bool mTells;
+    bool mRefuses;
+    bool mDone = false;
+};
+
+struct ExitCase {
+    const char *name;
+    bool tells;
+    bool refuses;
+    // Moves the focus from the first box towards the second.
+    std::function<void(FocusMoves &)> leave;
+};
+
+void PrintTo(const ExitCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ExitThatMovesTheFocus : public FocusMoves, public ::testing::WithParamInterface<ExitCase> {
+public:
+    using FocusMoves::first;
+    using FocusMoves::otherBox;
+    using FocusMoves::second;
+};
+
+void tabFromFirst(FocusMoves &f)
+{
+    queueWindowKey(static_cast<ExitThatMovesTheFocus &>(f).first, Qt::Key_Tab);
+}
+
+// Another window of the frame first, then a click on the second box: the first box's exit waited
+// until then.
+void throughAnotherWindow(FocusMoves &f)
+{
+    auto &t = static_cast<ExitThatMovesTheFocus &>(f);
+    queueWindowClick(t.otherBox);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), t.otherBox);
+    queueWindowClick(t.second);
+}
+
+const ExitCase kExitCases[] = {
+    {"TabRefused", false, true, tabFromFirst},
+    {"TabRefusedWithAMessageBox", true, true, tabFromFirst},
+    {"TabToldWithAMessageBox", true, false, tabFromFirst},
+    {"WaitedExitRefused", false, true, throughAnotherWindow},
+    {"WaitedExitRefusedWithAMessageBox", true, true, throughAnotherWindow},
+};
+
+// An exit that takes the focus back to its box leaves the box that the focus was moving to
+// without an entry and without an exit, also when a message box took the focus in between; an
+// exit that only tells something lets the next box be entered once, after it.
+TEST_P(ExitThatMovesTheFocus, TheNextBoxIsEnteredOnlyWhenItKeepsTheFocus)
+{
+    const ExitCase &c = GetParam();
+    FirstBoxExit exit(c.tells, c.refuses);
+    first->installEventFilter(&exit);
+    c.leave(*this);
+    settle();
+    if (QApplication::activeWindow() != main.get()) {
+        ASSERT_TRUE(activateThroughWindowSystem(main.get()));
+    }
+    settle();
+    if (c.refuses) {
+        EXPECT_EQ(QApplication::focusWidget(), first);
+        EXPECT_EQ(log, QStringList{QStringLiteral("exit first")}) << qPrintable(log.join(QLatin1String(", ")));
+    } else {
+        EXPECT_EQ(QApplication::focusWidget(), second);
+        EXPECT_EQ(log, (QStringList{QStringLiteral("exit first"), QStringLiteral("entry second")}))
+            << qPrintable(log.join(QLatin1String(", ")));
+    }
+    // The record goes on from where the focus is.
+    log.clear();
+    QWidget *from = QApplication::focusWidget();
+    QWidget *to = from == first ? second : first;
+    queueWindowClick(to);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), to);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("exit ") + from->objectName(), QStringLiteral("entry ") + to->objectName()}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Exits, ExitThatMovesTheFocus, ::testing::ValuesIn(kExitCases),
+                         [](const ::testing::TestParamInfo<ExitCase> &info) { return std::string(info.param.name); });
+
 } // namespace
