@@ -98,6 +98,13 @@ void queueWindowKey(QWidget *widget, Qt::Key key)
     input.queue();
 }
 
+void queueWindowAccessKey(QWidget *widget, QChar letter)
+{
+    WindowInput input;
+    input.accessKey(widget, letter);
+    input.queue();
+}
+
 void queueWindowClose(QWidget *widget)
 {
     WindowInput input;
@@ -138,6 +145,21 @@ void WindowInput::key(QWidget *widget, int key)
 {
     if (QWindow *window = topLevelWindowOf(widget))
         mSteps.push_back([window, key] { queueKey(window, key, QString()); });
+}
+
+void WindowInput::accessKey(QWidget *widget, QChar letter)
+{
+    QWindow *window = topLevelWindowOf(widget);
+    if (!window)
+        return;
+    mSteps.push_back([window, letter] {
+        const int key = letter.toUpper().unicode();
+        const QString typed(letter.toLower());
+        QWindowSystemInterface::handleKeyEvent<Async>(window, QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+        QWindowSystemInterface::handleKeyEvent<Async>(window, QEvent::KeyPress, key, Qt::AltModifier, typed);
+        QWindowSystemInterface::handleKeyEvent<Async>(window, QEvent::KeyRelease, key, Qt::AltModifier, typed);
+        QWindowSystemInterface::handleKeyEvent<Async>(window, QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    });
 }
 
 void WindowInput::close(QWidget *widget)

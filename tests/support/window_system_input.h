@@ -3,6 +3,7 @@
 // event loop and delivered to the top-level window (under the pointer, or to the control with the
 // focus) only when the loop next takes user input. A loop that runs only paints and timers leaves
 // them waiting. QTest's clicks on a widget, and events posted to it, reach the widget instead.
+#include <QChar>
 #include <QPoint>
 #include <Qt>
 
@@ -38,6 +39,10 @@ void queueWindowKeys(QWidget *widget, const QString &text);
 // say) to the top-level window of `widget`, for the control with the focus.
 void queueWindowKey(QWidget *widget, Qt::Key key);
 
+// Queues the access key `letter` (Alt held, the letter pressed and released, Alt released) to the
+// top-level window of `widget`, as a clerk presses Alt+G for "&Gravar".
+void queueWindowAccessKey(QWidget *widget, QChar letter);
+
 // Queues the close a window manager sends (its title bar's close box, Alt+F4) to the top-level
 // window of `widget`.
 void queueWindowClose(QWidget *widget);
@@ -51,6 +56,7 @@ public:
     void keys(QWidget *widget, const QString &text);
     // A key without text of its own (Tab, Enter, ...).
     void key(QWidget *widget, int key);
+    void accessKey(QWidget *widget, QChar letter);
     void close(QWidget *widget);
     // Queues all of it, in order.
     void queue() const;

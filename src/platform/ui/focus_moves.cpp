@@ -1,5 +1,7 @@
 #include "platform/ui/focus_moves.h"
 
+#include "platform/ui/button_shortcuts.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHash>
@@ -197,12 +199,14 @@ FocusRecord *focusRecord()
 
 } // namespace
 
-// The record starts with the application, before any control takes the focus.
-static void startFocusRecord()
+// The record starts with the application, before any control takes the focus; so do the other
+// rules of the program's input that stand beside it.
+static void startInputRules()
 {
     focusRecord();
+    startButtonShortcutRule();
 }
-Q_COREAPP_STARTUP_FUNCTION(startFocusRecord)
+Q_COREAPP_STARTUP_FUNCTION(startInputRules)
 
 bool lostFocusToControl(const QEvent *event)
 {
