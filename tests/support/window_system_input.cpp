@@ -10,6 +10,9 @@
 #include <QString>
 #include <QWidget>
 #include <QWindow>
+
+#include <cstdlib>
+
 // The window system's own entry into Qt's event queue (Qt's platform interface, from its private
 // development files): the asynchronous delivery queues the event; the event loop hands it on when
 // it next takes user input.
@@ -103,6 +106,20 @@ void queueWindowAccessKey(QWidget *widget, QChar letter)
     WindowInput input;
     input.accessKey(widget, letter);
     input.queue();
+}
+
+void queueWindowWheel(QWidget *widget, int notches, QPoint at)
+{
+    QWindow *window = topLevelWindowOf(widget);
+    if (!window)
+        return;
+    if (at.isNull())
+        at = widget->rect().center();
+    const QPointF local = widget->mapTo(widget->window(), at);
+    const QPointF global = widget->mapToGlobal(at);
+    const int step = notches > 0 ? 120 : -120;
+    for (int i = 0; i < std::abs(notches); ++i)
+        QWindowSystemInterface::handleWheelEvent(window, local, global, QPoint(), QPoint(0, step));
 }
 
 void queueWindowClose(QWidget *widget)

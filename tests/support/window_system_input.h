@@ -43,6 +43,10 @@ void queueWindowKey(QWidget *widget, Qt::Key key);
 // top-level window of `widget`, as a clerk presses Alt+G for "&Gravar".
 void queueWindowAccessKey(QWidget *widget, QChar letter);
 
+// Queues `notches` notches of the mouse wheel (positive away from the user, negative towards),
+// turned with the pointer over the middle of `widget` (or `at`), to its top-level window.
+void queueWindowWheel(QWidget *widget, int notches, QPoint at = QPoint());
+
 // Queues the close a window manager sends (its title bar's close box, Alt+F4) to the top-level
 // window of `widget`.
 void queueWindowClose(QWidget *widget);
@@ -70,3 +74,4 @@ private:
 // system's activation is queued as the window system queues it; then the program takes it in.
 // Returns whether that window is then the application's active window.
 bool activateThroughWindowSystem(QWidget *widget);
+

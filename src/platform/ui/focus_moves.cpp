@@ -1,6 +1,7 @@
 #include "platform/ui/focus_moves.h"
 
 #include "platform/ui/button_shortcuts.h"
+#include "platform/ui/wheel_rule.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -205,6 +206,7 @@ static void startInputRules()
 {
     focusRecord();
     startButtonShortcutRule();
+    startWheelRule();
 }
 Q_COREAPP_STARTUP_FUNCTION(startInputRules)
 
