@@ -156,14 +156,15 @@ private:
     template <typename Deliver>
     void runExit(QWidget *control, QWidget *to, Deliver deliver)
     {
-        const QPointer<QWidget> window = focusWindowOf(control);
-        const QPointer<QWidget> outer = mExiting.value(window);
-        mExiting.insert(window, control);
+        QWidget *const key = focusWindowOf(control);
+        const QPointer<QWidget> window = key;
+        const QPointer<QWidget> outer = mExiting.value(key);
+        mExiting.insert(key, control);
         deliver();
         if (outer)
-            mExiting.insert(window, outer);
+            mExiting.insert(key, outer);
         else
-            mExiting.remove(window);
+            mExiting.remove(key);
         QWidget *now = QApplication::focusWidget();
         if (!window || !now || now == to || !isControl(now) || focusWindowOf(now) != window || mLast.value(window) == now)
             return;
