@@ -43,6 +43,7 @@
 #include "shell/mdi_menu.h"
 #include "shell/toolbar_modes.h"
 #include "platform/ui/text_input.h"
+#include "platform/ui/window_activation.h"
 
 #include <algorithm>
 #include <optional>
@@ -547,10 +548,7 @@ CTB_EXP_LANCTO_CONT *CTB_EXP_LANCTO_CONT::showWindow()
         // the height that is left.
         MDI_MENU::instance().fitChildWindow(sub);
         QPointer<CTB_EXP_LANCTO_CONT> guard(window);
-        QObject::connect(sub->mdiArea(), &QMdiArea::subWindowActivated, window, [window, sub](QMdiSubWindow *active) {
-            if (active == sub)
-                window->Form_Activate();
-        });
+        onWindowActivation(window, [window] { window->Form_Activate(); });
         guarded([&] { window->Form_Load(); });
         if (!guard || sInstance != window)
             return nullptr;

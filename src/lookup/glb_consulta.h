@@ -141,7 +141,6 @@ public Q_SLOTS:
     void done(int result) override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -168,6 +167,5 @@ private:
     int mTxtProcuraWidth = 9225;
     int mFrame4Left = 2520;
     int mGridHeight = 5625;
-    bool mActivated = false;
     bool mUnloaded = false;
 };

@@ -191,6 +191,25 @@ void WindowInput::queue() const
         step();
 }
 
+bool leaveForAnotherProgram(QWidget *widget)
+{
+    QWindow *window = topLevelWindowOf(widget);
+    if (!window)
+        return false;
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("windowminimize"), QStringLiteral("--sync"), QString::number(window->winId())});
+    } else {
+        QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+            nullptr, Qt::ActiveWindowFocusReason);
+    }
+    QDeadlineTimer deadline(5000);
+    do
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (QApplication::activeWindow() && !deadline.hasExpired());
+    return QApplication::activeWindow() == nullptr;
+}
+
 bool activateThroughWindowSystem(QWidget *widget)
 {
     QWindow *window = topLevelWindowOf(widget);

@@ -75,3 +75,9 @@ private:
 // Returns whether that window is then the application's active window.
 bool activateThroughWindowSystem(QWidget *widget);
 
+// The program loses the keyboard to another program, as when the clerk brings another program to
+// the front: under a real display the window manager takes it (the top-level window of `widget`
+// minimised, xdotool), offscreen the window system's deactivation is queued; then the program
+// takes it in. Returns whether the program then has no active window. activateThroughWindowSystem
+// brings the program back.
+bool leaveForAnotherProgram(QWidget *widget);

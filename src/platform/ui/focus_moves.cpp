@@ -2,6 +2,7 @@
 
 #include "platform/ui/button_shortcuts.h"
 #include "platform/ui/wheel_rule.h"
+#include "platform/ui/window_activation.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -208,6 +209,7 @@ static void startInputRules()
     focusRecord();
     startButtonShortcutRule();
     startWheelRule();
+    startActivationRecord();
 }
 Q_COREAPP_STARTUP_FUNCTION(startInputRules)
 
