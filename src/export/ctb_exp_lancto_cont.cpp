@@ -67,6 +67,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -689,10 +690,19 @@ int CTB_EXP_LANCTO_CONT::tickedCount(const ListBox &list) const
     return count;
 }
 
+void CTB_EXP_LANCTO_CONT::emptyGrid(FlexGrid *grid)
+{
+    // The emptying moves the grid's current cell up to its blank row, which must not scroll the
+    // grid to that cell's column: the grid goes on showing the columns it showed.
+    const int shown = grid->horizontalScrollBar()->value();
+    LimpaGrid(*grid, 0);
+    grid->horizontalScrollBar()->setValue(shown);
+}
+
 void CTB_EXP_LANCTO_CONT::clearGridsAndTotals()
 {
-    LimpaGrid(*Flex_Mov_Geral, 0);
-    LimpaGrid(*Flex_Mov_Dominio, 0);
+    emptyGrid(Flex_Mov_Geral);
+    emptyGrid(Flex_Mov_Dominio);
     LBL_TOTAL_CRED->clear();
     LBL_TOTAL_DEB->clear();
 }

@@ -452,6 +452,54 @@ TEST_P(ExportRoad, SearchKeepsTheFocusAndTabLeavesTheFilledReviewGrid)
     EXPECT_NE(focusedWidget(), grid);
 }
 
+// The search leaves the current cell on the last column of the last credit row: the grid does
+// not scroll to it. A second search and a search after "Gerar" show the grid as the first one did,
+// from its first column; a column the clerk scrolled to stays in view through the next search.
+TEST_P(ExportRoad, TheReviewGridKeepsTheColumnsItShowsThroughASearch)
+{
+    CTB_EXP_LANCTO_CONT *w = openAndGenerate();
+    ASSERT_NE(w, nullptr);
+    MDI_MENU::instance().showNormal();
+    showOnClerksScreen(w);
+    showActive(w);
+    FlexGrid *grid = w->Flex_Mov_Geral;
+    QScrollBar *across = grid->horizontalScrollBar();
+    auto search = [&] {
+        // "Gerar" lists the kinds again, none ticked.
+        if (ticked(w->LstMovimento).isEmpty())
+            for (int i = 0; i < w->LstMovimento->count(); ++i)
+                clickListItem(w->LstMovimento, i, ListSpot::CheckBox);
+        clickButton(w->CmdRealizarPesquisa);
+        QCoreApplication::processEvents();
+    };
+    const std::vector<std::pair<const char *, std::function<void()>>> steps = {
+        {"the first search", search},
+        {"a second search", search},
+        {"a search after \"Gerar\"",
+         [&] {
+             clickButton(w->CMD_GERAR);
+             search();
+         }},
+    };
+    for (const auto &[step, run] : steps) {
+        SCOPED_TRACE(step);
+        run();
+        ASSERT_GT(grid->grid()->rows(), 3);
+        ASSERT_GT(across->maximum(), 0);
+        EXPECT_EQ(across->value(), 0);
+        EXPECT_EQ(grid->currentIndex().column(), grid->grid()->cols() - 1);
+    }
+
+    // The clerk's own scroll to the right, by clicks on the bar's right end.
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(across, Qt::LeftButton, {}, QPoint(across->width() - 4, across->height() / 2));
+    const int shown = across->value();
+    ASSERT_GT(shown, 0);
+    ASSERT_LT(shown, across->maximum());
+    search();
+    EXPECT_EQ(across->value(), shown);
+}
+
 TEST_P(ExportWindow, StartWindowOpensTheRealWindowAndShowsItsModeOnActivation)
 {
     const ExportWindowOpener previous = setExportWindowOpener({});
