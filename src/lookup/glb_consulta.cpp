@@ -397,6 +397,19 @@ void GLB_CONSULTA::Form_Load()
     CentralizaForm(this);
 }
 
+void GLB_CONSULTA::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The dialog opens with the focus in the box of its field, where a search that found nothing
+    // puts it back: the search text, or the first date.
+    if (!event->spontaneous()) {
+        if (Frame5->isVisibleTo(this))
+            SetaFoco(txt_Procura);
+        else
+            SetaFoco(MSK_DT1);
+    }
+}
+
 void GLB_CONSULTA::Form_Activate()
 {
     skipOnFailure([&] {

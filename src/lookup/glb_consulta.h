@@ -141,6 +141,7 @@ public Q_SLOTS:
     void done(int result) override;
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -3,11 +3,14 @@
 #include "lookup/search_rules.h"
 #include "platform/core/message_box.h"
 #include "user_input.h"
+#include "window_system_input.h"
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -234,6 +237,44 @@ TEST_P(SearchDialog, ValueBoxesTakeNumbersTabAndEnterMoveOnEscMovesBack)
               openAtTheEnd = d.isVisible();
           });
     EXPECT_TRUE(openAtTheEnd);
+}
+
+// Waits until the window system has made the dialog the active window.
+void waitActive(GLB_CONSULTA &d)
+{
+    QDeadlineTimer shown(3000);
+    while (QApplication::activeWindow() != &d && !shown.hasExpired())
+        QTest::qWait(20);
+    ASSERT_EQ(QApplication::activeWindow(), &d);
+}
+
+// The dialog opens with the focus in the box of its first field, its text selected: what the
+// clerk types at once goes there.
+TEST_P(SearchDialog, OpensWithTheFocusInTheBoxOfItsField)
+{
+    struct Opening {
+        const char *firstOperator;
+        const char *box;
+        const char *typed;
+        const char *shown;
+    };
+    for (const Opening &c : {Opening{"LIKE", "txt_Procura", "maria", "MARIA"},
+                             Opening{"BETWEEN", "MSK_DT1", "01032026", "01/03/2026"}}) {
+        SCOPED_TRACE(c.firstOperator);
+        SearchRequest r = centroCustoRequest(0, 1);
+        r.criteria = criteriaOf({{QStringLiteral("Campo"), QStringLiteral("DS_CENTRO_CTB"), QString::fromLatin1(c.firstOperator)},
+                                 {QStringLiteral("Reduzido"), QStringLiteral("CD_CENTRO_CTB_REDU"), QStringLiteral("BETWEEN N")}});
+        drive([&] { openSearch(r); },
+              [&](GLB_CONSULTA &d) {
+                  waitActive(d);
+                  auto *box = d.findChild<QLineEdit *>(QString::fromLatin1(c.box));
+                  ASSERT_NE(box, nullptr);
+                  EXPECT_EQ(QApplication::focusWidget(), box);
+                  queueWindowKeys(&d, QString::fromLatin1(c.typed));
+                  QTest::qWait(50);
+                  EXPECT_EQ(box->text(), QString::fromLatin1(c.shown));
+              });
+    }
 }
 
 TEST_P(SearchDialog, HeaderClicksSortDescendingFirstThenAlternate)
