@@ -367,6 +367,61 @@ TEST_P(ExportWindow, TheEndDateKeepsItsTextWhenTheWindowGetsTheFocusBack)
     EXPECT_EQ(w->MskFim->text(), start) << "Tab into the end date";
 }
 
+// "Data Inicial" selects its whole date when the clerk moves into it (a click, Shift+Tab back
+// from "Data Final"), not when the program comes back from another program: the date typed stays
+// unselected then, and the end date takes it when Tab leaves for it. Through the window system;
+// the same test runs under a window manager (WindowManager.* in CMakeLists.txt).
+TEST_P(ExportWindow, TheStartDateIsSelectedWhenEnteredFromAnotherControlOnly)
+{
+    CTB_EXP_LANCTO_CONT *w = open();
+    ASSERT_NE(w, nullptr);
+    MDI_MENU::instance().showNormal();
+    showOnClerksScreen(w);
+    showActive(w);
+    queueWindowClick(w->MskDtInicial);
+    QTest::qWait(20);
+    ASSERT_EQ(focusedWidget(), w->MskDtInicial);
+    queueWindowKeys(w, QStringLiteral("01112026"));
+    QTest::qWait(20);
+    ASSERT_EQ(w->MskDtInicial->text(), QStringLiteral("01/11/2026"));
+    EXPECT_TRUE(w->MskDtInicial->selectedText().isEmpty());
+
+    ASSERT_TRUE(leaveForAnotherProgram(w));
+    ASSERT_TRUE(activateThroughWindowSystem(w));
+    QTest::qWait(20);
+    EXPECT_EQ(focusedWidget(), w->MskDtInicial);
+    EXPECT_TRUE(w->MskDtInicial->selectedText().isEmpty()) << "back from another program";
+
+    queueWindowKey(w, Qt::Key_Tab);
+    QTest::qWait(20);
+    ASSERT_EQ(focusedWidget(), w->MskFim);
+    EXPECT_EQ(w->MskFim->text(), QStringLiteral("01/11/2026"));
+    queueWindowKey(w, Qt::Key_Backtab);
+    QTest::qWait(20);
+    ASSERT_EQ(focusedWidget(), w->MskDtInicial);
+    EXPECT_EQ(w->MskDtInicial->selectedText(), QStringLiteral("01/11/2026"));
+}
+
+// A notch of the wheel over "Tipo pesquisa" while the clerk types a date changes neither the
+// kind nor the filter boxes it opens, and the date keeps the focus.
+TEST_P(ExportWindow, TheWheelOverTheSearchKindWithoutTheFocusChangesNothing)
+{
+    CTB_EXP_LANCTO_CONT *w = open();
+    ASSERT_NE(w, nullptr);
+    MDI_MENU::instance().showNormal();
+    showOnClerksScreen(w);
+    showActive(w);
+    queueWindowClick(w->MskDtInicial);
+    QTest::qWait(20);
+    ASSERT_EQ(focusedWidget(), w->MskDtInicial);
+    const int kind = w->CboTipoPesq->currentIndex();
+    queueWindowWheel(w->CboTipoPesq, -1);
+    QTest::qWait(20);
+    EXPECT_EQ(w->CboTipoPesq->currentIndex(), kind);
+    EXPECT_FALSE(w->TxtVlrIni->isEnabled());
+    EXPECT_EQ(focusedWidget(), w->MskDtInicial);
+}
+
 // A point of the window's background: no control under it, only the window or a frame of it.
 QPoint backgroundPoint(QWidget *window)
 {
