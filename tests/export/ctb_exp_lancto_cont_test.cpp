@@ -367,6 +367,18 @@ TEST_P(ExportWindow, TheEndDateKeepsItsTextWhenTheWindowGetsTheFocusBack)
     EXPECT_EQ(w->MskFim->text(), start) << "Tab into the end date";
 }
 
+// The window at a clerk's size and active, the focus brought into "Data Inicial" by a click
+// through the window system.
+void clickIntoTheStartDate(CTB_EXP_LANCTO_CONT *w)
+{
+    MDI_MENU::instance().showNormal();
+    showOnClerksScreen(w);
+    showActive(w);
+    queueWindowClick(w->MskDtInicial);
+    QTest::qWait(20);
+    ASSERT_EQ(focusedWidget(), w->MskDtInicial);
+}
+
 // "Data Inicial" selects its whole date when the clerk moves into it (a click, Shift+Tab back
 // from "Data Final"), not when the program comes back from another program: the date typed stays
 // unselected then, and the end date takes it when Tab leaves for it. Through the window system;
@@ -375,12 +387,7 @@ TEST_P(ExportWindow, TheStartDateIsSelectedWhenEnteredFromAnotherControlOnly)
 {
     CTB_EXP_LANCTO_CONT *w = open();
     ASSERT_NE(w, nullptr);
-    MDI_MENU::instance().showNormal();
-    showOnClerksScreen(w);
-    showActive(w);
-    queueWindowClick(w->MskDtInicial);
-    QTest::qWait(20);
-    ASSERT_EQ(focusedWidget(), w->MskDtInicial);
+    ASSERT_NO_FATAL_FAILURE(clickIntoTheStartDate(w));
     queueWindowKeys(w, QStringLiteral("01112026"));
     QTest::qWait(20);
     ASSERT_EQ(w->MskDtInicial->text(), QStringLiteral("01/11/2026"));
@@ -408,12 +415,7 @@ TEST_P(ExportWindow, TheWheelOverTheSearchKindWithoutTheFocusChangesNothing)
 {
     CTB_EXP_LANCTO_CONT *w = open();
     ASSERT_NE(w, nullptr);
-    MDI_MENU::instance().showNormal();
-    showOnClerksScreen(w);
-    showActive(w);
-    queueWindowClick(w->MskDtInicial);
-    QTest::qWait(20);
-    ASSERT_EQ(focusedWidget(), w->MskDtInicial);
+    ASSERT_NO_FATAL_FAILURE(clickIntoTheStartDate(w));
     const int kind = w->CboTipoPesq->currentIndex();
     queueWindowWheel(w->CboTipoPesq, -1);
     QTest::qWait(20);

@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include <cstdlib>
+#include <utility>
 
 // The window system's own entry into Qt's event queue (Qt's platform interface, from its private
 // development files): the asynchronous delivery queues the event; the event loop hands it on when
@@ -28,6 +29,14 @@ QWindow *topLevelWindowOf(QWidget *widget)
 
 using Async = QWindowSystemInterface::AsynchronousDelivery;
 
+// The point `at` of `widget` (its middle when null), in its top-level window and on the screen.
+std::pair<QPointF, QPointF> windowPoints(QWidget *widget, QPoint at)
+{
+    if (at.isNull())
+        at = widget->rect().center();
+    return {widget->mapTo(widget->window(), at), widget->mapToGlobal(at)};
+}
+
 void queueKey(QWindow *window, int key, const QString &typed)
 {
     QWindowSystemInterface::handleKeyEvent<Async>(window, QEvent::KeyPress, key, Qt::NoModifier, typed, false, 1);
@@ -40,6 +49,12 @@ void showOnClerksScreen(QWidget *widget)
 {
     widget->window()->resize(1366, 768);
     QCoreApplication::processEvents();
+}
+
+void settleWindowInput()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 void queueWindowClick(QWidget *widget, QPoint at)
@@ -113,10 +128,7 @@ void queueWindowWheel(QWidget *widget, int notches, QPoint at)
     QWindow *window = topLevelWindowOf(widget);
     if (!window)
         return;
-    if (at.isNull())
-        at = widget->rect().center();
-    const QPointF local = widget->mapTo(widget->window(), at);
-    const QPointF global = widget->mapToGlobal(at);
+    const auto [local, global] = windowPoints(widget, at);
     const int step = notches > 0 ? 120 : -120;
     for (int i = 0; i < std::abs(notches); ++i)
         QWindowSystemInterface::handleWheelEvent(window, local, global, QPoint(), QPoint(0, step));
@@ -134,10 +146,7 @@ void WindowInput::click(QWidget *widget, QPoint at)
     QWindow *window = topLevelWindowOf(widget);
     if (!window)
         return;
-    if (at.isNull())
-        at = widget->rect().center();
-    const QPointF local = widget->mapTo(widget->window(), at);
-    const QPointF global = widget->mapToGlobal(at);
+    const auto [local, global] = windowPoints(widget, at);
     mSteps.push_back([window, local, global] {
         QWindowSystemInterface::handleMouseEvent<Async>(window, local, global, Qt::LeftButton, Qt::LeftButton,
                                                         QEvent::MouseButtonPress, Qt::NoModifier,
@@ -191,41 +200,40 @@ void WindowInput::queue() const
         step();
 }
 
-bool leaveForAnotherProgram(QWidget *widget)
+namespace {
+
+// Moves the program's activation as the user does: under a real display the window manager does
+// it (xdotool `command` on the top-level window of `widget`), offscreen the window system's
+// activation of `activated` is queued; then the program takes it in, until `active` is its active
+// window (a few seconds at most). Returns whether it then is.
+bool moveActivation(QWidget *widget, const QString &command, QWindow *activated, const QWidget *active)
 {
     QWindow *window = topLevelWindowOf(widget);
     if (!window)
         return false;
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        QProcess::execute(QStringLiteral("xdotool"),
-                          {QStringLiteral("windowminimize"), QStringLiteral("--sync"), QString::number(window->winId())});
+        QProcess::execute(QStringLiteral("xdotool"), {command, QStringLiteral("--sync"), QString::number(window->winId())});
     } else {
         QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
-            nullptr, Qt::ActiveWindowFocusReason);
+            activated, Qt::ActiveWindowFocusReason);
     }
     QDeadlineTimer deadline(5000);
     do
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    while (QApplication::activeWindow() && !deadline.hasExpired());
-    return QApplication::activeWindow() == nullptr;
+    while (QApplication::activeWindow() != active && !deadline.hasExpired());
+    return QApplication::activeWindow() == active;
+}
+
+} // namespace
+
+bool leaveForAnotherProgram(QWidget *widget)
+{
+    // Another program in front: the window minimised, as the program no longer has the keyboard.
+    return moveActivation(widget, QStringLiteral("windowminimize"), nullptr, nullptr);
 }
 
 bool activateThroughWindowSystem(QWidget *widget)
 {
-    QWindow *window = topLevelWindowOf(widget);
-    if (!window)
-        return false;
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        // Under a real display the window manager does it, as for a clerk's click or Alt+Tab.
-        QProcess::execute(QStringLiteral("xdotool"),
-                          {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window->winId())});
-    } else {
-        QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
-            window, Qt::ActiveWindowFocusReason);
-    }
-    QDeadlineTimer deadline(5000);
-    do
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    while (QApplication::activeWindow() != widget->window() && !deadline.hasExpired());
-    return QApplication::activeWindow() == widget->window();
+    // Under a real display the window manager does it, as for a clerk's click or Alt+Tab.
+    return moveActivation(widget, QStringLiteral("windowactivate"), topLevelWindowOf(widget), widget->window());
 }

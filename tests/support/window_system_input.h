@@ -19,6 +19,10 @@ class QWidget;
 // on another control once the action has ended.
 void showOnClerksScreen(QWidget *widget);
 
+// Lets the event loop take the input queued so far and what it starts: a few passes of the loop,
+// a few milliseconds each.
+void settleWindowInput();
+
 // Queues a left click on `widget` at `at` (its middle when `at` is null), at the point of its
 // top-level window where the widget shows.
 void queueWindowClick(QWidget *widget, QPoint at = QPoint());

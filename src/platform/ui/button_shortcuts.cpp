@@ -1,5 +1,7 @@
 #include "platform/ui/button_shortcuts.h"
 
+#include "platform/ui/application_rule.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPointer>
@@ -42,9 +44,5 @@ protected:
 
 void startButtonShortcutRule()
 {
-    static QPointer<ButtonShortcutRule> rule;
-    if (!rule) {
-        if (QCoreApplication *app = QCoreApplication::instance())
-            rule = new ButtonShortcutRule(app);
-    }
+    applicationRule<ButtonShortcutRule>();
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/focus_moves.h"
 
+#include "platform/ui/application_rule.h"
 #include "platform/ui/button_shortcuts.h"
 #include "platform/ui/wheel_rule.h"
 #include "platform/ui/window_activation.h"
@@ -192,12 +193,7 @@ private:
 
 FocusRecord *focusRecord()
 {
-    static QPointer<FocusRecord> record;
-    if (!record) {
-        if (QCoreApplication *app = QCoreApplication::instance())
-            record = new FocusRecord(app);
-    }
-    return record;
+    return applicationRule<FocusRecord>();
 }
 
 } // namespace

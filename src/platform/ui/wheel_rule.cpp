@@ -1,11 +1,12 @@
 #include "platform/ui/wheel_rule.h"
 
+#include "platform/ui/application_rule.h"
+
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QListView>
-#include <QPointer>
 
 namespace {
 
@@ -70,9 +71,5 @@ protected:
 
 void startWheelRule()
 {
-    static QPointer<WheelRule> rule;
-    if (!rule) {
-        if (QCoreApplication *app = QCoreApplication::instance())
-            rule = new WheelRule(app);
-    }
+    applicationRule<WheelRule>();
 }

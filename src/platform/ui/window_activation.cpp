@@ -1,5 +1,7 @@
 #include "platform/ui/window_activation.h"
 
+#include "platform/ui/application_rule.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QErrorMessage>
@@ -131,12 +133,7 @@ private:
 
 ActivationRecord *activationRecord()
 {
-    static QPointer<ActivationRecord> record;
-    if (!record) {
-        if (QCoreApplication *app = QCoreApplication::instance())
-            record = new ActivationRecord(app);
-    }
-    return record;
+    return applicationRule<ActivationRecord>();
 }
 
 } // namespace

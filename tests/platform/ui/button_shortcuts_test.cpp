@@ -20,12 +20,6 @@
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 // What the exit of the code box does with the code it holds.
 enum class Exit { Accepts, Refuses, RefusesWithAMessageBox, MovesOn, DisablesTheButton };
 
@@ -114,7 +108,7 @@ protected:
         window->show();
         ASSERT_TRUE(activateThroughWindowSystem(window.get()));
         queueWindowClick(code);
-        settle();
+        settleWindowInput();
         ASSERT_EQ(QApplication::focusWidget(), code);
     }
 
@@ -158,12 +152,12 @@ TEST_P(AccessKeyPress, TheBoxsExitRunsFirstAndARefusalCancelsThePress)
     CodeBoxExit exit(log, c.exit, next, save);
     code->installEventFilter(&exit);
     queueWindowKeys(code, QStringLiteral("803"));
-    settle();
+    settleWindowInput();
     ASSERT_EQ(code->text(), QStringLiteral("803"));
     queueWindowAccessKey(window.get(), QLatin1Char(c.key));
     // The press comes after the button's short pushed look.
     QTest::qWait(150);
-    settle();
+    settleWindowInput();
     // Offscreen, nothing hands the keyboard back to the window after a message box.
     if (QApplication::activeWindow() != window.get()) {
         ASSERT_TRUE(activateThroughWindowSystem(window.get()));

@@ -47,12 +47,6 @@ private:
     QStringList &mLog;
 };
 
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 // A frame (a main window around a work area, a clerk's screen big) holding a window with a caption,
 // two boxes and empty background, and a second window with a box of its own that reaches past the
 // work area, so that the frame shows its scroll bars.
@@ -89,18 +83,18 @@ protected:
         otherSub->show();
         sub->show();
         ASSERT_TRUE(activateThroughWindowSystem(main.get()));
-        settle();
+        settleWindowInput();
         otherSub->setGeometry(area->viewport()->width() - 150, 330, 300, 90);
         area->setActiveSubWindow(sub);
-        settle();
+        settleWindowInput();
         // The first box entered from the second, by Tab.
         second->setFocus();
-        settle();
+        settleWindowInput();
         queueWindowKey(second, Qt::Key_Backtab);
-        settle();
+        settleWindowInput();
         if (QApplication::focusWidget() != first) {
             queueWindowClick(first);
-            settle();
+            settleWindowInput();
         }
         ASSERT_EQ(QApplication::focusWidget(), first);
         log.clear();
@@ -185,7 +179,7 @@ const NoInputCase kNoInputCases[] = {
      [](FocusMoves &f) {
          auto &p = static_cast<PartWithoutInput &>(f);
          queueWindowClick(p.otherBox);
-         settle();
+         settleWindowInput();
          EXPECT_EQ(QApplication::focusWidget(), p.otherBox);
          queueWindowClick(p.sub, QPoint(60, p.titleMiddle()));
          return true;
@@ -223,16 +217,16 @@ TEST_P(PartWithoutInput, LeavesTheFocusWhereItWasAndNoHandlerActs)
 {
     if (!GetParam().act(*this))
         GTEST_SKIP() << "no such part on this display";
-    settle();
+    settleWindowInput();
     if (QApplication::activeWindow() != main.get()) {
         ASSERT_TRUE(activateThroughWindowSystem(main.get()));
     }
-    settle();
+    settleWindowInput();
     EXPECT_EQ(QApplication::focusWidget(), first);
     EXPECT_EQ(log, QStringList()) << qPrintable(log.join(QLatin1String(", ")));
     log.clear();
     queueWindowKey(first, Qt::Key_Tab);
-    settle();
+    settleWindowInput();
     ASSERT_EQ(QApplication::focusWidget(), second);
     EXPECT_EQ(log, (QStringList{QStringLiteral("exit first"), QStringLiteral("entry second")}));
 }
@@ -246,13 +240,13 @@ INSTANTIATE_TEST_SUITE_P(Parts, PartWithoutInput, ::testing::ValuesIn(kNoInputCa
 TEST_F(FocusMoves, AnExitWaitsWhileTheFocusIsElsewhereAndComesBeforeTheNextEntry)
 {
     queueWindowClick(otherBox);
-    settle();
+    settleWindowInput();
     ASSERT_EQ(QApplication::focusWidget(), otherBox);
     // The first box is not left yet.
     EXPECT_EQ(log, QStringList());
     log.clear();
     queueWindowClick(second);
-    settle();
+    settleWindowInput();
     ASSERT_EQ(QApplication::focusWidget(), second);
     EXPECT_EQ(log, (QStringList{QStringLiteral("exit first"), QStringLiteral("entry second")}));
 
@@ -262,10 +256,10 @@ TEST_F(FocusMoves, AnExitWaitsWhileTheFocusIsElsewhereAndComesBeforeTheNextEntry
     other.show();
     ASSERT_TRUE(activateThroughWindowSystem(&other));
     ASSERT_TRUE(activateThroughWindowSystem(main.get()));
-    settle();
+    settleWindowInput();
     EXPECT_EQ(log, QStringList());
     queueWindowClick(first);
-    settle();
+    settleWindowInput();
     ASSERT_EQ(QApplication::focusWidget(), first);
     EXPECT_EQ(log, (QStringList{QStringLiteral("exit second"), QStringLiteral("entry first")}));
 
@@ -336,7 +330,7 @@ void throughAnotherWindow(FocusMoves &f)
 {
     auto &t = static_cast<ExitThatMovesTheFocus &>(f);
     queueWindowClick(t.otherBox);
-    settle();
+    settleWindowInput();
     EXPECT_EQ(QApplication::focusWidget(), t.otherBox);
     queueWindowClick(t.second);
 }
@@ -358,11 +352,11 @@ TEST_P(ExitThatMovesTheFocus, TheNextBoxIsEnteredOnlyWhenItKeepsTheFocus)
     FirstBoxExit exit(c.tells, c.refuses);
     first->installEventFilter(&exit);
     c.leave(*this);
-    settle();
+    settleWindowInput();
     if (QApplication::activeWindow() != main.get()) {
         ASSERT_TRUE(activateThroughWindowSystem(main.get()));
     }
-    settle();
+    settleWindowInput();
     if (c.refuses) {
         EXPECT_EQ(QApplication::focusWidget(), first);
         EXPECT_EQ(log, QStringList{QStringLiteral("exit first")}) << qPrintable(log.join(QLatin1String(", ")));
@@ -376,7 +370,7 @@ TEST_P(ExitThatMovesTheFocus, TheNextBoxIsEnteredOnlyWhenItKeepsTheFocus)
     QWidget *from = QApplication::focusWidget();
     QWidget *to = from == first ? second : first;
     queueWindowClick(to);
-    settle();
+    settleWindowInput();
     ASSERT_EQ(QApplication::focusWidget(), to);
     EXPECT_EQ(log, (QStringList{QStringLiteral("exit ") + from->objectName(), QStringLiteral("entry ") + to->objectName()}));
 }

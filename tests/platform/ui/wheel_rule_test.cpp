@@ -20,12 +20,6 @@
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 // A window smaller than its form, which its scroll area scrolls: a box with the focus, then a
 // combo, a spin box, a list and a grid whose first column is edited through a combo.
 class WheelOverControls : public ::testing::Test {
@@ -72,7 +66,7 @@ protected:
         area->show();
         ASSERT_TRUE(activateThroughWindowSystem(area.get()));
         queueWindowClick(box);
-        settle();
+        settleWindowInput();
         ASSERT_EQ(QApplication::focusWidget(), box);
     }
 
@@ -125,7 +119,7 @@ TEST_P(UnfocusedControl, TakesNoWheelAndTheAreaScrolls)
     const int before = c.state(*this);
     const int scroll = areaScroll();
     queueWindowWheel(control, -1);
-    settle();
+    settleWindowInput();
     EXPECT_EQ(c.state(*this), before);
     EXPECT_EQ(log, QStringList());
     EXPECT_EQ(QApplication::focusWidget(), box);
@@ -139,11 +133,11 @@ INSTANTIATE_TEST_SUITE_P(Wheel, UnfocusedControl, ::testing::ValuesIn(kUnfocused
 TEST_F(WheelOverControls, AComboWithTheFocusTakesTheWheel)
 {
     queueWindowKey(box, Qt::Key_Tab);
-    settle();
+    settleWindowInput();
     ASSERT_EQ(QApplication::focusWidget(), combo);
     const int scroll = areaScroll();
     queueWindowWheel(combo, -1);
-    settle();
+    settleWindowInput();
     EXPECT_EQ(combo->currentIndex(), 1);
     EXPECT_EQ(log, QStringList{QStringLiteral("activated")});
     EXPECT_EQ(areaScroll(), scroll);
@@ -154,16 +148,16 @@ TEST_F(WheelOverControls, AComboWithTheFocusTakesTheWheel)
 TEST_F(WheelOverControls, AnOpenCellEditorKeepsItsValueAndTheGridScrolls)
 {
     queueWindowClick(grid->viewport(), grid->visualRect(grid->grid()->index(0, 0)).center());
-    settle();
+    settleWindowInput();
     ASSERT_EQ(QApplication::focusWidget(), grid);
     queueWindowKey(grid, Qt::Key_F2);
-    settle();
+    settleWindowInput();
     auto *editor = qobject_cast<QComboBox *>(grid->indexWidget(grid->grid()->index(0, 0)));
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(editor->currentIndex(), 0);
     const int gridScroll = grid->verticalScrollBar()->value();
     queueWindowWheel(editor, -2);
-    settle();
+    settleWindowInput();
     EXPECT_EQ(editor->currentIndex(), 0);
     EXPECT_GT(grid->verticalScrollBar()->value(), gridScroll);
     grid->commitEdit();

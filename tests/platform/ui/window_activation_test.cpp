@@ -24,12 +24,6 @@
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 // A frame with two windows in its work area, "A" (active) and "B", each with a box and an
 // activation handler that writes its name down.
 class WindowActivation : public ::testing::Test {
@@ -55,7 +49,7 @@ protected:
         subB->move(320, 0);
         ASSERT_TRUE(activateThroughWindowSystem(frame.get()));
         area->setActiveSubWindow(subA);
-        settle();
+        settleWindowInput();
         log.clear();
     }
 
@@ -65,11 +59,11 @@ protected:
     // dialog closed).
     void frameBack()
     {
-        settle();
+        settleWindowInput();
         if (QApplication::activeWindow() != frame.get()) {
             ASSERT_TRUE(activateThroughWindowSystem(frame.get()));
         }
-        settle();
+        settleWindowInput();
     }
 
     QStringList log;
@@ -134,9 +128,9 @@ const Trip kTrips[] = {
      [](WindowActivation &f) {
          Trips &t = trips(f);
          queueWindowClick(t.subB, QPoint(60, t.titleMiddle()));
-         settle();
+         settleWindowInput();
          queueWindowClick(t.subA, QPoint(60, t.titleMiddle()));
-         settle();
+         settleWindowInput();
      },
      {"B", "A"}},
     {"DialogOfTheProgram",
@@ -149,10 +143,10 @@ const Trip kTrips[] = {
      [](WindowActivation &f) {
          Trips &t = trips(f);
          t.subA->hide();
-         settle();
+         settleWindowInput();
          t.subA->show();
          t.subA->mdiArea()->setActiveSubWindow(t.subA);
-         settle();
+         settleWindowInput();
      },
      {"A"}},
 };
@@ -160,7 +154,7 @@ const Trip kTrips[] = {
 TEST_P(Trips, TheHandlersRunWhenTheWindowBecomesTheProgramsActiveWindow)
 {
     GetParam().go(*this);
-    settle();
+    settleWindowInput();
     EXPECT_EQ(log, GetParam().log) << qPrintable(log.join(QLatin1String(", ")));
     EXPECT_EQ(area->currentSubWindow(), subA);
 }
