@@ -41,6 +41,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 quint8 gGraficoAtual = 0;
 QPointer<QChartView> gGrafico;
@@ -214,6 +215,16 @@ void CUBOAPRESENTACAO::buildControls()
     FormulaText = new QLineEdit(Frame1);
     FormulaText->setObjectName(QStringLiteral("FormulaText"));
     formulaBar->addWidget(FormulaText, 1);
+    workDone = new QLabel(Frame1);
+    workDone->setObjectName(QStringLiteral("workDone"));
+    workDone->hide();
+    formulaBar->addWidget(workDone);
+    stopButton = new QPushButton(QStringLiteral("Parar"), Frame1);
+    stopButton->setObjectName(QStringLiteral("stopButton"));
+    // A click on it leaves the focus where the work found it.
+    stopButton->setFocusPolicy(Qt::NoFocus);
+    stopButton->hide();
+    formulaBar->addWidget(stopButton);
     LBL_CENARIO = new QLabel(Frame1);
     LBL_CENARIO->setObjectName(QStringLiteral("LBL_CENARIO"));
     QFont scenarioFont(QStringLiteral("MS Sans Serif"));
@@ -255,8 +266,8 @@ void CUBOAPRESENTACAO::buildControls()
     infoBox->setReadOnly(true);
     infoBox->setFrameShape(QFrame::NoFrame);
     infoBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // One line high: the height is left to the grid.
-    infoBox->setFixedHeight(QFontMetrics(infoBox->font()).lineSpacing() + 8);
+    // As high as its notices, one line when it has none: the height is left to the grid.
+    fitInfoBox();
     QPalette tip = infoBox->palette();
     tip.setColor(QPalette::Base, tip.color(QPalette::ToolTipBase));
     infoBox->setPalette(tip);
@@ -389,6 +400,13 @@ void CUBOAPRESENTACAO::buildChartToolBar()
     ChartToolBar->addWidget(TxtDsRelatorio);
 }
 
+void CUBOAPRESENTACAO::fitInfoBox()
+{
+    // Each notice on a line of its own; the frame's margins above and below.
+    const int lines = std::max(1, infoBox->document()->blockCount());
+    infoBox->setFixedHeight(lines * QFontMetrics(infoBox->font()).lineSpacing() + 8);
+}
+
 QAction *CUBOAPRESENTACAO::button(const QString &key) const
 {
     for (QToolBar *bar : {GridToolBar, ChartToolBar, Toolbar1})
@@ -411,8 +429,14 @@ void CUBOAPRESENTACAO::connectHandlers()
     // says it is off.
     connect(ContourCubeX1->model(), &QAbstractItemModel::modelReset, this, [this] {
         const QString notice = valueFilterNotice(cube());
-        if (infoBox->toPlainText() != notice)
+        if (infoBox->toPlainText() != notice) {
             infoBox->setPlainText(notice);
+            fitInfoBox();
+        }
+    });
+    connect(stopButton, &QPushButton::clicked, this, [this] {
+        if (mGridWork)
+            mGridWork->stopped = true;
     });
     connect(FormulaText, &QLineEdit::returnPressed, this, [this] { FormulaText_KeyDown(13); });
     connect(CMD_APLICA_FILTRO, &QPushButton::clicked, this, [this] { CMD_APLICA_FILTRO_Click(); });

@@ -7,8 +7,10 @@
 #include "analysis/chart_data.h"
 #include "analysis/cube_loading.h"
 #include "analysis/scenario_store.h"
+#include "platform/pivot/export/grid_export.h"
 #include "platform/pivot/grid/pivot_grid.h"
 #include "platform/ui/flex_grid.h"
+#include "platform/ui/paint_pump.h"
 
 #include <QMargins>
 #include <QPointer>
@@ -138,6 +140,12 @@ public:
     QLineEdit *TXT_VALOR_FILTRO = nullptr;
     QPushButton *CMD_APLICA_FILTRO = nullptr;
     QPushButton *CMD_FECHA_FILTRO = nullptr;
+    // Beside the formula box while the grid is printed or exported, hidden otherwise: the pages
+    // (or rows) done out of all, and the button that stops the work (Esc means it too).
+    QLabel *workDone = nullptr;
+    QPushButton *stopButton = nullptr;
+    // The interval of the paint turns of a print or an export (tests set 0: a turn at every step).
+    void setWorkTurnInterval(int milliseconds) { mWorkTurnMs = milliseconds; }
 
     // A toolbar button by its key (grid, chart and fact toolbars).
     QAction *button(const QString &key) const;
@@ -163,6 +171,17 @@ private:
     void showChartLegend(const QStringList &names, const QList<QColor> &palette);
     // Lays the list legend at the right edge of the chart and keeps the plot clear of it.
     void placeChartLegend();
+    // The box under the grid as high as its lines (one at the least).
+    void fitInfoBox();
+    // A print's or an export's long work on the grid, under the gate of every long action: the
+    // window takes no input but for "Parar" (and Esc, which means it), the frame refuses the window
+    // manager's close and shows the wait pointer, and paint turns run every few tens of
+    // milliseconds, at which the pages or rows done show beside "Parar". `work` hands its writer
+    // the step, which answers false once "Parar" was clicked; the writer then gives up what it
+    // made. True when the work was not stopped.
+    enum class WorkUnit { Pages, Rows };
+    bool runGridWork(WorkUnit unit, int total, const std::function<void(const Pivot::WorkStep &step)> &work);
+    void showWorkDone();
     // The query file (.qcv): the cube's layout, settings and data.
     void saveQueryFile(const QString &path);
     void openQueryFile(const QString &path);
@@ -178,4 +197,13 @@ private:
     QGraphicsItem *mDepthLayer = nullptr;
     // The chart's margins before the list legend takes room beside the plot.
     QMargins mPlainChartMargins;
+    // The print's or export's work under way (runGridWork), or none.
+    struct GridWork {
+        WorkUnit unit = WorkUnit::Pages;
+        int done = 0;
+        int total = 0;
+        bool stopped = false;
+    };
+    GridWork *mGridWork = nullptr;
+    int mWorkTurnMs = PaintPump::DefaultIntervalMs;
 };

@@ -10,12 +10,17 @@
 #include "platform/report/report_document.h"
 #include "platform/report/report_painter.h"
 #include "platform/core/message_box.h"
+#include "platform/text/vb_format.h"
+#include "platform/ui/input_gate.h"
+#include "platform/ui/wait_pointer.h"
 #include "shell/glb_relaprev.h"
 
 #include <QAction>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QPushButton>
 #include <QToolBar>
 #include <algorithm>
 
@@ -152,15 +157,33 @@ void CUBOAPRESENTACAO::GridToolBar_ButtonClick(QAction *Button)
             Pivot::GridPageSetup setup;
             setup.marginTwips = kMarginMillimetres * 1440 * 10 / 254;
             setup.repeatHeaders = true;
+            // The pages are laid out, then printed, each under the gate; stopped while they are
+            // laid out, nothing is asked or printed; stopped while they print, the job is given up.
             ReportDocument document;
-            Pivot::layGridPages(Pivot::LaidOutGrid(c), setup, document);
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setPageLayout(document.pageLayout());
-            printer.setDocName(title);
-            if (runPrintDialog(this, printer, document.pageCount())
-                && !ReportPainter::print(document, printer))
-                throw RunTimeError(RunTimeErrorNumber::Fail, programErrorSource(),
-                                   QStringLiteral("Não foi possível imprimir o relatório."));
+            const Pivot::LaidOutGrid grid(c);
+            if (runGridWork(WorkUnit::Pages, 0, [&](const Pivot::WorkStep &step) {
+                    Pivot::layGridPages(grid, setup, document, step);
+                })) {
+                QPrinter printer(QPrinter::HighResolution);
+                printer.setPageLayout(document.pageLayout());
+                printer.setDocName(title);
+                if (runPrintDialog(this, printer, document.pageCount())) {
+                    int from = 0, to = 0;
+                    if (printer.printRange() == QPrinter::PageRange) {
+                        from = printer.fromPage();
+                        to = printer.toPage();
+                    }
+                    const int pages = ReportPainter::printedPageCount(document, from, to);
+                    bool printed = false;
+                    const bool whole = runGridWork(WorkUnit::Pages, pages, [&](const Pivot::WorkStep &step) {
+                        printed = ReportPainter::print(document, printer, from, to,
+                                                       [&](int pagesDone) { return step(pagesDone, pages); });
+                    });
+                    if (whole && !printed)
+                        throw RunTimeError(RunTimeErrorNumber::Fail, programErrorSource(),
+                                           QStringLiteral("Não foi possível imprimir o relatório."));
+                }
+            }
         } else if (key == QLatin1String("tbWrap")) {
             c.settings().wordWrap = down;
         } else if (key == QLatin1String("tbTreeMode")) {
@@ -214,16 +237,25 @@ void CUBOAPRESENTACAO::ExportaCubo(qint32 &formato, QString &extensao, quint8 pd
     if (path.isEmpty())
         return;
     try {
+        // The file is written under the gate; one that "Parar" stops is given up, and nothing is
+        // said.
         const Pivot::LaidOutGrid grid(cube());
         if (pdf != 0) {
-            Pivot::writeGridPdf(grid, path);
+            runGridWork(WorkUnit::Pages, 0, [&](const Pivot::WorkStep &step) {
+                Pivot::writeGridPdf(grid, path, Pivot::GridPageSetup(), step);
+            });
         } else {
+            using Writer = bool (*)(const Pivot::LaidOutGrid &, const QString &, const Pivot::WorkStep &);
+            Writer writer = nullptr;
             switch (formato) {
-            case 0: Pivot::writeGridHtml(grid, path); break;
-            case 1: Pivot::writeGridWorkbook(grid, path); break;
-            case 3: Pivot::writeGridCsv(grid, path); break;
+            case 0: writer = &Pivot::writeGridHtml; break;
+            case 1: writer = &Pivot::writeGridWorkbook; break;
+            case 3: writer = &Pivot::writeGridCsv; break;
             default: break;
             }
+            if (writer)
+                runGridWork(WorkUnit::Rows, grid.rowCount(),
+                            [&](const Pivot::WorkStep &step) { writer(grid, path, step); });
         }
     } catch (const RunTimeError &error) {
         // Every failure is shown on the toolbar's road; the writers leave no partial file.
@@ -234,4 +266,73 @@ void CUBOAPRESENTACAO::ExportaCubo(qint32 &formato, QString &extensao, quint8 pd
         else
             MsgInconsistencia(error.description());
     }
+}
+
+bool CUBOAPRESENTACAO::runGridWork(WorkUnit unit, int total, const std::function<void(const Pivot::WorkStep &step)> &work)
+{
+    GridWork gridWork{unit, 0, total};
+    // "Parar" and the count show while the work runs, whatever way it ends.
+    struct Shown {
+        CUBOAPRESENTACAO &window;
+        GridWork *const outer;
+        Shown(CUBOAPRESENTACAO &w, GridWork &current) : window(w), outer(w.mGridWork)
+        {
+            window.mGridWork = &current;
+            window.showWorkDone();
+            window.workDone->show();
+            window.stopButton->show();
+        }
+        ~Shown()
+        {
+            window.mGridWork = outer;
+            if (outer)
+                return;
+            window.workDone->hide();
+            window.stopButton->hide();
+        }
+    } shown(*this, gridWork);
+    // Whether the work ran to its end: a stop that comes in the gate's last pass of the waiting
+    // input, once the work has returned, stops nothing.
+    bool whole = false;
+    {
+        // What was clicked or typed into the window meanwhile is dropped, also what still waits
+        // when the work ends, but for "Parar"; the window manager's close is refused.
+        const GatedWork gate(this, stopButton);
+        const WaitPointer wait(window());
+        PaintPump pump(mWorkTurnMs);
+        const auto turn = [&] {
+            if (pump.step())
+                showWorkDone();
+        };
+        // The first turn at once: "Parar" shows, and what a just-closed dialog covered is painted
+        // again before the first page.
+        turn();
+        if (!gridWork.stopped)
+            work([&](int done, int all) {
+                gridWork.done = done;
+                gridWork.total = all;
+                turn();
+                return !gridWork.stopped;
+            });
+        whole = !gridWork.stopped;
+    }
+    return whole;
+}
+
+void CUBOAPRESENTACAO::showWorkDone()
+{
+    if (!mGridWork)
+        return;
+    // Nothing until the work knows what it takes (the pages of the grid, before the first).
+    const auto count = [this](int done) {
+        return QStringLiteral("%1 de %2 %3")
+            .arg(Vb::format(done, QStringLiteral("#,##0")), Vb::format(mGridWork->total, QStringLiteral("#,##0")),
+                 mGridWork->unit == WorkUnit::Pages ? QStringLiteral("páginas") : QStringLiteral("linhas"));
+    };
+    const QString text = mGridWork->total > 0 ? count(mGridWork->done) : QString();
+    if (workDone->text() == text)
+        return;
+    // As wide as the count at its end, so that the formula box beside it keeps its width.
+    workDone->setMinimumWidth(text.isEmpty() ? 0 : workDone->fontMetrics().horizontalAdvance(count(mGridWork->total)));
+    workDone->setText(text);
 }

@@ -206,6 +206,16 @@ void reportFailedRead(const QString &frase)
         MsgFalha(frase, *gUnshownOpenError);
 }
 
+bool repeatUntoldFailedRead()
+{
+    if (!gLastOpenFailed || !gUnshownOpenError)
+        return false;
+    const RunTimeError error = *gUnshownOpenError;
+    gUnshownOpenError.reset();
+    bool escolheuConexao = false;
+    return TrataErro(error, true, true, false, escolheuConexao, false, QString());
+}
+
 namespace {
 // AbreRecordset's road: `statement` gives the text kept in gSQL and logged, `open` runs it.
 template <class Statement, class Open>

@@ -36,6 +36,11 @@ void reportFailedRead(const QString &frase);
 // After an AbreRecordset that failed: whether the clerk was told already (its error dialog, or the
 // dialog of the connection that could not be opened again).
 bool lastReadFailureTold();
+// After an AbreRecordset that failed: a failure nobody has seen yet (the lost connection, reopened
+// without a word) goes to the error dialog with its repeat and cancel, as a read's other failures
+// do; true when the clerk chose to repeat the read. False at once when there is nothing left to
+// tell (no failure, or one the clerk was told already).
+bool repeatUntoldFailedRead();
 
 // INSERT; true, or raises the provider's error / error 9999.
 bool IncluiRegistro(const QString &tabela, const QStringList &campos, const QStringList &valores, bool manterCaixa,

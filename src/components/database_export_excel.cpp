@@ -7,7 +7,7 @@
 #include "platform/files/excel_workbook.h"
 #include "platform/core/run_time_error.h"
 #include "platform/system/paths.h"
-#include "shell/glb_relaprev.h"
+#include "shell/file_viewer.h"
 
 #include <QDir>
 #include <QFileInfo>

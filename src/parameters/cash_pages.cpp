@@ -69,6 +69,9 @@ CashAccountsPage::CashAccountsPage(QWidget *parent) : QWidget(parent)
     TXT_FILIAL->setFont(bold);
     LBL_FILIAL = named(new QLabel(this), QStringLiteral("LBL_FILIAL"));
     LBL_FILIAL->setFont(bold);
+    // The names take the room their columns have: a name filled in never widens a column, which
+    // would move the controls beside and under it sideways.
+    LBL_FILIAL->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(new QLabel(QStringLiteral("Codigo"), this), 1, 0);
     layout->addWidget(new QLabel(QStringLiteral("Filial"), this), 1, 1);
     layout->addWidget(TXT_FILIAL, 2, 0);
@@ -77,6 +80,7 @@ CashAccountsPage::CashAccountsPage(QWidget *parent) : QWidget(parent)
     Cmd_Pesq_cnt_contab = named(new QPushButton(QStringLiteral("..."), this), QStringLiteral("Cmd_Pesq_cnt_contab"));
     Cmd_Pesq_cnt_contab->setToolTip(QStringLiteral("Pesquisa Contas"));
     LBL_CNT_HIST = named(new QLabel(this), QStringLiteral("LBL_CNT_HIST"));
+    LBL_CNT_HIST->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(new QLabel(QStringLiteral("Código"), this), 3, 0);
     layout->addWidget(TXT_CD_CNT, 4, 0);
     layout->addWidget(Cmd_Pesq_cnt_contab, 4, 1);
@@ -92,9 +96,16 @@ CashAccountsPage::CashAccountsPage(QWidget *parent) : QWidget(parent)
     cmd_Gravar_param_contas->setToolTip(QStringLiteral("Salva os Dados Atuais de parametrização de contas contabeis"));
     cmd_excluir_param_contas = named(new QPushButton(QStringLiteral("&Excluir"), this), QStringLiteral("cmd_excluir_param_contas"));
     CmdCopiarCtb = named(new QPushButton(QStringLiteral("Cop&iar"), this), QStringLiteral("CmdCopiarCtb"));
-    layout->addWidget(cmd_Gravar_param_contas, 6, 1);
-    layout->addWidget(cmd_excluir_param_contas, 6, 2);
-    layout->addWidget(CmdCopiarCtb, 6, 3);
+    // The buttons stand at the right under the list, whatever width the columns above take.
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton *button : {cmd_Gravar_param_contas, cmd_excluir_param_contas, CmdCopiarCtb})
+        buttons->addWidget(button);
+    layout->addLayout(buttons, 6, 0, 1, 4);
+    // The code boxes hold a few digits; the names beside them take the room the page has.
+    for (QLineEdit *box : {TXT_FILIAL, TXT_CD_CNT})
+        box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    layout->setColumnStretch(3, 1);
 
     TXT_FILIAL->installEventFilter(this);
     TXT_CD_CNT->installEventFilter(this);

@@ -177,11 +177,9 @@ bool ClientAccountsPage::runSaveRoutine(int subPage)
 void ClientAccountsPage::resetAfterSave(int subPage)
 {
     if (subPage == 0) {
+        // The code box names no client now: nothing of the one saved (its city neither) stays.
         TXT_CD_CLIENTE->setText(QStringLiteral("0"));
-        LBL_NOME_CLIENTE->clear();
-        LBL_NOME_FANT_CLIENTE->clear();
-        TXT_CONTA_CONTABIL_CLIENTE->clear();
-        TXT_CONTA_REDUZIDA_CLIENTE->clear();
+        clearLookupBoxes();
         return;
     }
     TXT_NR_CNT_CLIENTE->clear();

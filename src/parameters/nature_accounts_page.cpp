@@ -5,6 +5,7 @@
 #include "platform/ui/text_input.h"
 #include "common/error_road.h"
 #include "common/lists.h"
+#include "common/sql_routines.h"
 #include "common/widgets/lists.h"
 #include "parameters/account_combos.h"
 #include "parameters/window_work.h"
@@ -379,7 +380,11 @@ void NatureAccountsPage::LstGlbMovOp_Click()
         return;
     const PageBusy busy(this);
     pull();
-    loadFailed = !CarregaContasNatureza(mPage, selectedNature(), CboTipoConta->currentIndex(), &loadedRows);
+    // A read that lost the link (and opened it again without a word) goes to the error dialog,
+    // whose "Repetir" loads the nature again; cancelled, the page stays empty and is not saved.
+    do
+        loadFailed = !CarregaContasNatureza(mPage, selectedNature(), CboTipoConta->currentIndex(), &loadedRows);
+    while (loadFailed && repeatUntoldFailedRead());
     push();
     if (!CBO_FILIAL->currentText().isEmpty()) {
         CarregaVinculoFilialNatureza(mLink, selectedNature(), CboTipoConta->currentIndex());

@@ -130,7 +130,12 @@ SupplierAccountsPage::SupplierAccountsPage(QWidget *parent, bool ownKeyPreview, 
         if (ctbconf::reducedBoxAccepted(TXT_CONTA_REDUZIDA_FORN, QStringLiteral("Reduzida")))
             Q_EMIT saveRequested();
     });
-    connectAction(CMD_GravaForn, this, &SupplierAccountsPage::saveRequested);
+    connectAction(CMD_GravaForn, this, [this] {
+        Q_EMIT saveRequested();
+        // The save has ended, whatever became of it: one that stopped half-way (a row refused, the
+        // link lost) leaves no progress on the bar either.
+        ProgressBar3->setValue(0);
+    });
     connectAction(CMD_ListaForn, this, [this] { CMD_ListaForn_Click(); });
     connectAction(CMD_FornAplicar, this, [this] { CMD_FornAplicar_Click(); });
     connectAction(cmd_pesq_forn, this, [this] { cmd_pesq_forn_Click(); });
@@ -192,9 +197,10 @@ bool SupplierAccountsPage::runSaveRoutine(int subPage)
 void SupplierAccountsPage::resetAfterSave(int subPage)
 {
     if (subPage == 0) {
+        // The code box names no supplier now: nothing of the one saved (its city neither) stays.
         TXT_CD_FORN->setText(QStringLiteral("0"));
-        LBL_NOME_FORN->clear();
-        LBL_NOME_FANT_FORN->clear();
+        showLookupLabels({LBL_NOME_FORN, LBL_NOME_FANT_FORN, LBL_CNPJ_FORN, LBL_INSC_EST_FORN, LBL_END_FORN, LBL_CID_FORN},
+                         PartyLookup());
         TXT_CONTA_CONTABIL_FORN->clear();
         TXT_CONTA_REDUZIDA_FORN->clear();
         return;

@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStyle>
@@ -26,12 +25,6 @@ SaveFileChooser &saveChooser()
 {
     static SaveFileChooser chooser;
     return chooser;
-}
-
-FileViewerOpener &viewerOpener()
-{
-    static FileViewerOpener opener;
-    return opener;
 }
 
 QString chooseSaveFile(QWidget *parent, SaveFileRequest request)
@@ -58,9 +51,7 @@ QString chooseSaveFile(QWidget *parent, SaveFileRequest request)
 
 bool openWithViewer(const QUrl &url)
 {
-    if (viewerOpener())
-        return viewerOpener()(url);
-    return QDesktopServices::openUrl(url);
+    return openFileWithViewer(url);
 }
 
 } // namespace
@@ -98,18 +89,6 @@ QString qtNameFilter(const QString &filter)
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
         filters << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
     return filters.join(QStringLiteral(";;"));
-}
-
-bool openFileWithViewer(const QUrl &url)
-{
-    return openWithViewer(url);
-}
-
-FileViewerOpener setFileViewerOpener(FileViewerOpener opener)
-{
-    FileViewerOpener previous = std::move(viewerOpener());
-    viewerOpener() = std::move(opener);
-    return previous;
 }
 
 GLB_RELAPREV::GLB_RELAPREV(QWidget *parent) : QDialog(parent)
@@ -198,11 +177,11 @@ void GLB_RELAPREV::exportTo(bool pdf)
     }
     if (QFileInfo(mFileName).suffix().isEmpty())
         mFileName += QLatin1Char('.') + request.defaultSuffix;
-    // The export takes every page: what is still being laid out is finished first (a report
-    // stopped before exports the pages it has; one that failed, or that "Parar" stops meanwhile,
-    // exports nothing and the export is abandoned); then the file is written. The window takes
-    // no input meanwhile but for "Parar", and repaints now and then; a file that "Parar" stops
-    // is given up (no file is left, nothing is said).
+    // The export takes the whole report: what is not laid out yet is laid out first, also the
+    // rest of a report whose layout "Parar" held before (one that failed exports nothing; a
+    // "Parar" meanwhile abandons the export and leaves the report as it was); then the file is
+    // written. The window takes no input meanwhile but for "Parar", and repaints now and then; a
+    // file that "Parar" stops is given up (no file is left, an earlier one stays, nothing is said).
     Busy busy(*this);
     if (!Arv->completeLayout())
         return;
@@ -210,10 +189,14 @@ void GLB_RELAPREV::exportTo(bool pdf)
     QString error;
     int errorNumber = 0;
     bool written = false;
-    const bool whole = Arv->runPageWork(document.pageCount(), [&](const ReportViewer::PageStep &step) {
-        written = pdf ? ReportPainter::writePdf(document, mFileName, windowTitle(), &error, step, &errorNumber)
-                      : ReportExcel::writeWorkbook(document, mFileName, &error, step, &errorNumber);
-    });
+    // The workbook goes through the pages twice: for its columns, then to write them.
+    const bool whole = Arv->runPageWork(
+        document.pageCount(),
+        [&](const ReportViewer::PageStep &step) {
+            written = pdf ? ReportPainter::writePdf(document, mFileName, windowTitle(), &error, step, &errorNumber)
+                          : ReportExcel::writeWorkbook(document, mFileName, &error, step, &errorNumber);
+        },
+        pdf ? 1 : 2);
     if (!whole)
         return;
     if (!written) {

@@ -8,6 +8,7 @@
 #include "platform/report/report_viewer.h"
 #include "platform/ui/input_gate.h"
 #include "platform/ui/wait_pointer.h"
+#include "shell/file_viewer.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -46,11 +47,7 @@ QString chooseOpenFileName(QWidget *parent, SaveFileRequest request);
 // ";;"); a text without a bar is returned as it is.
 QString qtNameFilter(const QString &filter);
 
-// Opens a file with the desktop's viewer for its type (QDesktopServices::openUrl by default).
-using FileViewerOpener = std::function<bool(const QUrl &url)>;
-FileViewerOpener setFileViewerOpener(FileViewerOpener opener);
-// Opens through the installed opener (or the desktop's viewer).
-bool openFileWithViewer(const QUrl &url);
+// The desktop's viewer that opens an exported file: shell/file_viewer.h.
 
 class GLB_RELAPREV : public QDialog {
     Q_OBJECT

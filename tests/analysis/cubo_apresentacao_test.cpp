@@ -18,6 +18,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -182,13 +185,7 @@ TEST_F(DynamicReportWindow, ValueFilterHoldsWithTheAxesExchangedAndSaysWhenItIsO
     grid().refresh();
     // "D VLR_LANC > 1000": branches 1 and 2 (debits 1.700,10 and 3.100,54; branch 3 has 760,00).
     activate({}, "VLR_LANC", {"D"});
-    menuAnswer = 1;
-    rightClickCell(grid().table(), grid().table()->currentIndex());
-    ASSERT_TRUE(w->FRM_FILTRO->isVisibleTo(w));
-    chooseComboItem(w->CBO_FILTROS, 1); // ">"
-    w->TXT_VALOR_FILTRO->setText("1000");
-    clickButton(w->CMD_APLICA_FILTRO);
-    clickButton(w->CMD_FECHA_FILTRO);
+    filterActiveColumn(1, "1000"); // ">"
     const QString filtered = "9.601,28", unfiltered = "11.121,28";
     ASSERT_EQ(shown({}, "VLR_LANC"), filtered);
     EXPECT_EQ(outerRows(), (QStringList{"1", "2", "Total"}));
@@ -281,6 +278,42 @@ TEST_F(DynamicReportWindow, ToolbarSortHoldsWhileItsColumnStandsAndItsButtonRemo
     EXPECT_FALSE(cube().columnsSorted());
     clickToolAction(w->button("tbSwap"));
     EXPECT_EQ(outerRows(), memberOrder);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+// With the value filter and a value sort both off (the side moved to the filter area), the box
+// under the grid shows both notices whole, one a line; with the side back it is one line high again.
+TEST_F(DynamicReportWindow, BoxUnderTheGridShowsBothNotices)
+{
+    const int oneLine = w->infoBox->height();
+    cube().expandToDepth(Pivot::Axis::Rows, 1);
+    grid().refresh();
+    activate({}, "VLR_LANC", {"D"});
+    filterActiveColumn(1, "1000"); // ">"
+    activate({}, "VLR_LANC", {"D"});
+    clickToolAction(w->button("tbSortRows"));
+    ASSERT_TRUE(cube().rowsSorted());
+
+    dragCaption("TP_TRANSA", Pivot::Placement::Filter);
+    QCoreApplication::processEvents();
+    const QStringList notices = w->infoBox->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(notices.size(), 2) << w->infoBox->toPlainText().toStdString();
+    EXPECT_TRUE(notices[0].startsWith(QStringLiteral("Filtro de valores desligado")));
+    EXPECT_TRUE(notices[1].startsWith(QStringLiteral("Ordenação por valores desligada")));
+    // Each line within the box's visible part, from its first character to its last.
+    const QTextDocument *document = w->infoBox->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        QTextCursor start(block), end(block);
+        end.movePosition(QTextCursor::EndOfBlock);
+        const QRect shown = w->infoBox->viewport()->rect();
+        EXPECT_TRUE(shown.contains(w->infoBox->cursorRect(start)) && shown.contains(w->infoBox->cursorRect(end)))
+            << "cut: " << block.text().toStdString();
+    }
+
+    dragCaption("TP_TRANSA", Pivot::Placement::Columns);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->infoBox->toPlainText().isEmpty());
+    EXPECT_EQ(w->infoBox->height(), oneLine);
     EXPECT_TRUE(errors.isEmpty());
 }
 

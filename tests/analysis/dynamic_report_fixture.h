@@ -1,7 +1,8 @@
 #pragma once
 // The dynamic-report window loaded headless with the demo definitions over a dozen work-table
 // rows held in memory, with the message boxes, the popup menu, the error dialog and the formula
-// editor scripted. The window lists its scenarios from a suite database on SQLite, empty.
+// editor scripted (the file dialogs too, through ScriptedFileDialog, where a test asks). The
+// window lists its scenarios from a suite database on SQLite, empty.
 #include "analysis/cubo_apresentacao.h"
 #include "analysis/cubo_formula.h"
 #include "common/error_road.h"
@@ -11,14 +12,20 @@
 #include "platform/db/recordset.h"
 #include "platform/text/regional.h"
 #include "platform/ui/popup_menu.h"
+#include "shell/glb_relaprev.h"
 #include "shell/mdi_menu.h"
 #include "suite/suite_schema.h"
 #include "test_support.h"
+#include "user_input.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QDrag>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -60,6 +67,28 @@ inline Recordset demoMovement()
     }
     return Recordset(columns, std::move(values));
 }
+
+// The program's save and open file dialogs, answered with `chosen` (empty: cancelled) while this
+// lives, each request kept.
+class ScriptedFileDialog {
+public:
+    ScriptedFileDialog()
+        : mPrevious(setSaveFileChooser([this](QWidget *, const SaveFileRequest &request) {
+              requests << request;
+              return chosen;
+          }))
+    {
+    }
+    ~ScriptedFileDialog() { setSaveFileChooser(mPrevious); }
+    ScriptedFileDialog(const ScriptedFileDialog &) = delete;
+    ScriptedFileDialog &operator=(const ScriptedFileDialog &) = delete;
+
+    QString chosen;
+    QList<SaveFileRequest> requests;
+
+private:
+    SaveFileChooser mPrevious;
+};
 
 class DynamicReportWindow : public ::testing::Test {
 protected:
@@ -116,6 +145,20 @@ protected:
         ASSERT_GE(r, 0);
         ASSERT_GE(c, 0);
         grid().setActiveCell(r, c);
+    }
+
+    // Filters the rows on the values of the active cell's column as the clerk does: the filter
+    // panel opened from the cell's shortcut menu, the operator at `op` of its list, the value
+    // typed, "Aplicar Filtro", then the panel closed.
+    void filterActiveColumn(int op, const QString &value)
+    {
+        menuAnswer = 1;
+        rightClickCell(grid().table(), grid().table()->currentIndex());
+        ASSERT_TRUE(w->FRM_FILTRO->isVisibleTo(w));
+        chooseComboItem(w->CBO_FILTROS, op);
+        w->TXT_VALOR_FILTRO->setText(value);
+        clickButton(w->CMD_APLICA_FILTRO);
+        clickButton(w->CMD_FECHA_FILTRO);
     }
 
     QString shown(const QStringList &row, const QString &fact, const QStringList &column = {})

@@ -29,15 +29,6 @@ protected:
     {
         DynamicReportWindow::SetUp();
         ASSERT_TRUE(dir.isValid());
-        mPreviousChooser = setSaveFileChooser([this](QWidget *, const SaveFileRequest &request) {
-            requests << request;
-            return chosen;
-        });
-    }
-    void TearDown() override
-    {
-        setSaveFileChooser(mPreviousChooser);
-        DynamicReportWindow::TearDown();
     }
 
     // Clicks a toolbar button as the user does (a two-state button changes its state).
@@ -52,11 +43,9 @@ protected:
     }
 
     QTemporaryDir dir;
-    QString chosen;
-    QList<SaveFileRequest> requests;
-
-private:
-    SaveFileChooser mPreviousChooser;
+    ScriptedFileDialog dialog;
+    QString &chosen = dialog.chosen;
+    QList<SaveFileRequest> &requests = dialog.requests;
 };
 
 TEST_F(GridToolbar, PercentTwinsShownHiddenAndCreatedAgain)

@@ -10,6 +10,7 @@
 #include "ini_forms.h"
 #include "test_support.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -666,6 +667,28 @@ TEST_F(ConnectionTest, MendedDataFileCountsFromTheNextStartAndTheWindowSaysSo)
     EXPECT_TRUE(gConexao->isOpen());
     EXPECT_EQ(gBancoDados, suitePath);
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+}
+
+// The window names no default button: Enter in "Tipo de banco de dados" or in the password box
+// presses none (it added a blank entry each time), and "OK" writes the one entry there is.
+TEST_F(ConnectionTest, EnterInTheParametersWindowAddsNoBlankEntry)
+{
+    writeOneEntry(QStringLiteral("LOJA"));
+    {
+        ConnectionParametersDialog dialog(connectionParametersFile());
+        showActive(&dialog);
+        QTest::mouseClick(dialog.CBO_TIPO_BANCO->lineEdit(), Qt::LeftButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::mouseClick(dialog.TXT_SENHA, Qt::LeftButton);
+        QTest::keyClicks(dialog.TXT_SENHA, QStringLiteral("nova"));
+        QTest::keyClick(dialog.TXT_SENHA, Qt::Key_Return);
+        EXPECT_EQ(dialog.GRD_ENTRADAS->rowCount(), 1);
+        ASSERT_TRUE(dialog.isVisible());
+        clickButton(dialog.findChild<QPushButton *>(QStringLiteral("CMD_OK")));
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(Descriptografa(key(QStringLiteral("Servidor"))), QStringLiteral("localhost"));
+    EXPECT_EQ(key(QStringLiteral("Ambiente")), QStringLiteral("LOJA"));
 }
 
 TEST_F(ConnectionTest, MissingFileWithoutAnAnswerHasNoEntryToScramble)

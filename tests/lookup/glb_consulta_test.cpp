@@ -116,6 +116,18 @@ TEST_P(SearchDialog, SameFieldAgainKeepsTheResultsAnotherClearsThem)
           });
 }
 
+// Text dropped on the search box (from another program) takes the box's rules as typing does:
+// upper case, and "%" for "*".
+TEST_P(SearchDialog, ADroppedTextTakesTheSearchBoxRules)
+{
+    drive([] { PesquisaCliente(0, 0, QString()); },
+          [&](GLB_CONSULTA &d) {
+              d.txt_Procura->clear();
+              dropTextOnWindow(d.txt_Procura, QStringLiteral("maria*"));
+              EXPECT_EQ(d.txt_Procura->text(), QStringLiteral("MARIA%"));
+          });
+}
+
 TEST_P(SearchDialog, KeysOfTheSearchBoxAndTheEscapeChain)
 {
     bool closedByEsc = false;

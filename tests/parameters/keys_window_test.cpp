@@ -4,7 +4,9 @@
 // in a digit box, letters never reach a reduced account through a box, the focus survives the
 // busy actions, and the branch a group click loads is the highlighted one.
 #include "window_fixture.h"
+#include "window_system_input.h"
 
+#include "parameters/client_accounts_page.h"
 #include "parameters/export_locks_page.h"
 #include "parameters/supplier_accounts_page.h"
 
@@ -205,6 +207,24 @@ TEST_P(ParametersKeys, LettersNeverReachAReducedAccountThroughABox)
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Campo \"Reduzida\": \"4X\" não é uma conta reduzida válida."
                                                         " Digite somente números (até 9 dígitos).")});
     EXPECT_TRUE(errors.isEmpty());
+}
+
+// Text dropped from another program, or pasted from the X selection by the middle button (on a
+// display that has one), brings into a client's account box only what typing it would: its digits.
+TEST_P(ParametersKeys, ADropOrTheXSelectionBringsOnlyDigitsIntoAnAccountBox)
+{
+    CTB_CONF *w = openShown();
+    ASSERT_NE(w, nullptr);
+    QLineEdit *box = w->pageClientes->TXT_CONTA_CONTABIL_CLIENTE;
+    clickRightOf(box);
+    const QPoint end(box->width() - 4, box->height() / 2);
+    dropTextOnWindow(box, QStringLiteral("8.8.DROP.Z"), end);
+    EXPECT_EQ(box->text(), QStringLiteral("88"));
+    if (setXSelection(QStringLiteral("9.9.ABC.XY"))) {
+        queueWindowMiddleClick(box, end);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->text(), QStringLiteral("8899"));
+    }
 }
 
 TEST_P(ParametersKeys, FocusReturnsToTheControlAfterABusyAction)

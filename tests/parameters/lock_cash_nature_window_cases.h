@@ -6,6 +6,7 @@
 // through its own save button and the window's save road. The pages' rules themselves are tested
 // on their own (export_locks_cases.h, cash_nature_cases.h).
 #include "window_fixture.h"
+#include "window_system_input.h"
 
 #include "common/date_validation.h"
 #include "common/lists.h"
@@ -286,6 +287,36 @@ TEST_P(LockCashNatureWindow, CashAccountOfABranchIsSavedThroughTheWindow)
     EXPECT_TRUE(w->LBL_CNT_HIST->text().isEmpty());
     EXPECT_EQ(w->MSHCNTPARAM->grid()->rows() - 1, listed.toInt() + 1);
     EXPECT_TRUE(errors.isEmpty());
+}
+
+// The buttons under the cash list (and the search button beside the account box) stay where they
+// are when the branch's and the account's names fill in (they moved sideways under the pointer of
+// a clerk about to click them).
+TEST_P(LockCashNatureWindow, TheCashPageButtonsStayPutWhenTheNamesFillIn)
+{
+    CTB_CONF *w = open();
+    showOnClerksScreen(w);
+    showActive(w);
+    showTabOf(w->TXT_FILIAL);
+    const QList<QPushButton *> buttons{w->cmd_Gravar_param_contas, w->cmd_excluir_param_contas, w->CmdCopiarCtb,
+                                       w->Cmd_Pesq_cnt_contab};
+    auto places = [&] {
+        QList<QRect> rects;
+        for (QPushButton *button : buttons)
+            rects << QRect(button->mapTo(w, QPoint()), button->size());
+        return rects;
+    };
+    const QList<QRect> before = places();
+    QTest::mouseClick(w->TXT_FILIAL, Qt::LeftButton);
+    typeText(QStringLiteral("5"));
+    pressKey(Qt::Key_Tab);
+    QTest::mouseClick(w->TXT_CD_CNT, Qt::LeftButton);
+    typeText(QStringLiteral("12"));
+    pressKey(Qt::Key_Tab);
+    ASSERT_FALSE(w->LBL_FILIAL->text().isEmpty());
+    ASSERT_FALSE(w->LBL_CNT_HIST->text().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(places(), before);
 }
 
 // The list of cash accounts drops its empty first line each time it is filled (on entering the

@@ -8,6 +8,9 @@
 #include "parameters/branch_accounts.h"
 #include "parameters/client_accounts_page.h"
 #include "parameters/save_dispatcher.h"
+#include "common/error_road.h"
+#include "platform/ui/list_box.h"
+#include "parameters/nature_accounts_page.h"
 #include "parameters/supplier_accounts_page.h"
 
 #include <QLabel>
@@ -195,6 +198,42 @@ TEST_P(ParametersWindowLostLink, PartyCodeReadOnALostLinkSaysItCouldNotRead)
         EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
         EXPECT_EQ(party.nameLabel->text(), name);
     }
+}
+
+// A nature clicked after the link was lost: its read goes to the error dialog, as a read's other
+// failures do, whose "Repetir" loads it on the reopened link; cancelled, the page shows nothing of
+// the nature (and its save is refused as not loaded).
+TEST_P(ParametersWindowLostLink, ANatureReadOnALostLinkGoesToTheErrorDialog)
+{
+    CTB_CONF *w = open();
+    showActive(w);
+    showTabOf(w->LstGlbMovOp);
+    ASSERT_GE(w->LstGlbMovOp->listCount(), 2);
+    QStringList answers;
+    const ErrorDialogRunner fixtureRunner = setErrorDialogRunner([&](const ErrorDialogContent &content) {
+        errors << content;
+        gAcaoErro = answers.isEmpty() ? AcaoErro::cancelar() : answers.takeFirst();
+    });
+    const auto natureLabel = [&](int index) {
+        return QString::number(w->LstGlbMovOp->itemData(index)).rightJustified(5, QLatin1Char('0')) + QStringLiteral(" - ");
+    };
+
+    dropLink();
+    errors.clear();
+    boxes.clear();
+    answers = {AcaoErro::repetir()};
+    clickListItem(w->LstGlbMovOp, 1);
+    EXPECT_EQ(errors.size(), 1) << "the failed read is told";
+    EXPECT_TRUE(w->LBL_DS_MOV_OP->text().startsWith(natureLabel(1))) << qPrintable(w->LBL_DS_MOV_OP->text());
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+
+    dropLink();
+    errors.clear();
+    clickListItem(w->LstGlbMovOp, 0);
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_TRUE(w->LBL_DS_MOV_OP->text().isEmpty()) << qPrintable(w->LBL_DS_MOV_OP->text());
+    EXPECT_TRUE(boxes.texts().isEmpty()) << qPrintable(boxes.texts().join('|'));
+    setErrorDialogRunner(fixtureRunner);
 }
 
 // The client is read but its account row cannot be (a column of the account table renamed away):

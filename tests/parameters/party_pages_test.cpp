@@ -101,7 +101,10 @@ TEST_P(PartyPages, ClientPageLooksUpTypesAndSavesOneClient)
     EXPECT_EQ(rowsOf("SELECT * FROM RC_CLI_CNT_CTB WHERE CD_CLI = 13 ORDER BY TP_CNT_CTB"),
               QStringLiteral("1|13|0|11039|1029;1|13|1|4.1|41"));
     EXPECT_EQ(page.TXT_CD_CLIENTE->text(), QStringLiteral("0"));
-    EXPECT_TRUE(page.LBL_NOME_CLIENTE->text().isEmpty());
+    // Nothing of the saved client stays beside the code that names none.
+    for (QLabel *label : {page.LBL_NOME_CLIENTE, page.LBL_NOME_FANT_CLIENTE, page.LBL_CNPJ_CLI, page.LBL_INSC_EST_CLI,
+                          page.LBL_END_CLI, page.LBL_CID_CLI})
+        EXPECT_TRUE(label->text().isEmpty()) << qPrintable(label->objectName());
     EXPECT_TRUE(page.TXT_CONTA_CONTABIL_CLIENTE->text().isEmpty());
 
     // Not found: the message, the box emptied and focused again.

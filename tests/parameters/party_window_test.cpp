@@ -16,7 +16,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -158,6 +160,38 @@ TEST_P(PartyPagesInWindow, SupplierWorkbookAndFlagThroughTheWindow)
                          .arg(DemoParties::kFlaggedPayableSupplier)),
               QStringLiteral("2.1.01.009|2009|1"));
     EXPECT_EQ(page->TXT_CD_FORN->text(), QStringLiteral("0"));
+    // Nothing of the saved supplier stays beside the code that names none.
+    for (QLabel *label : {page->LBL_NOME_FORN, page->LBL_NOME_FANT_FORN, page->LBL_CNPJ_FORN, page->LBL_INSC_EST_FORN,
+                          page->LBL_END_FORN, page->LBL_CID_FORN})
+        EXPECT_TRUE(label->text().isEmpty()) << qPrintable(label->objectName());
+}
+
+// A supplier grid save that stops half-way (a row the server refuses, as a link lost during the
+// save stops it) leaves no progress on the bar, as a save that went through leaves none.
+TEST_P(PartyPagesInWindow, ASupplierSaveThatStopsHalfWayLeavesNoProgressBehind)
+{
+    CTB_CONF *w = open();
+    showActive(w);
+    SupplierAccountsPage *page = w->pageFornecedores;
+    showTabOf(page->CMD_ListaForn);
+    setCheckedByClick(page->CHK_TODOS_TP_FORN, true);
+    if (page->CHK_FornSemConta->isChecked())
+        setCheckedByClick(page->CHK_FornSemConta, false);
+    clickButton(page->CMD_ListaForn);
+    const QStringList listed = column(w->mArrFornecedores, 1);
+    ASSERT_GE(listed.size(), 3);
+    page->TXT_NR_CNT_RED_FORN->setText(QStringLiteral("2009"));
+    page->TXT_NR_CNT_FORN->setText(QStringLiteral("21019"));
+    clickButton(page->CMD_FornAplicar);
+    ddl(QStringLiteral("CREATE TRIGGER recusa_um BEFORE INSERT ON PG_FORN_CNT_CTB WHEN NEW.CD_FORN = %1"
+                       " BEGIN SELECT RAISE(ABORT, 'recusado'); END")
+            .arg(listed.at(listed.size() - 1).toInt()));
+    boxes.clear();
+    errors.clear();
+    clickButton(page->CMD_GravaForn);
+    EXPECT_EQ(errors.size(), 1) << "the refused row goes to the error dialog";
+    EXPECT_EQ(page->ProgressBar3->value(), 0);
+    ddl(QStringLiteral("DROP TRIGGER recusa_um"));
 }
 
 // The supplier workbook that cannot be written, for causes that really fail here: the clerk reads

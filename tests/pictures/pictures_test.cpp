@@ -45,13 +45,17 @@
 #include "demo_suites.h"
 #include "user_input.h"
 
+#include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QIcon>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QLabel>
 #include <QLegend>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QListWidget>
 #include <QChartView>
 #include <QStandardItemModel>
@@ -310,6 +314,18 @@ TEST_P(WindowPictures, ParametersWindowEveryPage)
     EXPECT_FALSE(locks->flxDatasBloqueio->grid()->textMatrix(1, 0).isEmpty());
     check(w, QStringLiteral("parameters_page_07_branch"));
 
+    // Page 8 with a branch and an account looked up: their names whole beside the boxes.
+    w->SSTab1->setCurrentIndex(ParameterPage::ContasCaixa);
+    showActive(w);
+    QTest::mouseClick(w->TXT_FILIAL, Qt::LeftButton);
+    QTest::keyClicks(w->TXT_FILIAL, QStringLiteral("5"));
+    QTest::keyClick(w->TXT_FILIAL, Qt::Key_Tab);
+    QTest::mouseClick(w->TXT_CD_CNT, Qt::LeftButton);
+    QTest::keyClicks(w->TXT_CD_CNT, QStringLiteral("12"));
+    QTest::keyClick(w->TXT_CD_CNT, Qt::Key_Tab);
+    EXPECT_FALSE(w->LBL_CNT_HIST->text().isEmpty());
+    check(w, QStringLiteral("parameters_page_08_names"));
+
     // A save waiting for rows another clerk holds: the notice under the pages, read whole.
     w->SSTab1->setCurrentIndex(ParameterPage::Filiais);
     w->showLockWait(msgAguardandoOutroUsuario(15000));
@@ -441,6 +457,13 @@ TEST_P(WindowPictures, MessageBoxTitlesShowWhole)
             // The title bar holds the title, the window's icon and its buttons.
             const int need = QFontMetrics(title).horizontalAdvance(box->windowTitle()) + 100;
             EXPECT_GE(box->width(), need) << qPrintable(box->windowTitle());
+            // A Yes/No box takes no Esc: it is answered "Não".
+            for (QAbstractButton *button : box->findChildren<QAbstractButton *>()) {
+                if (button->text() == QStringLiteral("&Não")) {
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    return;
+                }
+            }
             QTest::keyClick(box, Qt::Key_Escape);
         });
         showMessageBoxDialog(request);
@@ -655,6 +678,47 @@ TEST_P(WindowPictures, DynamicReportFilterPanel)
     check(&f, QStringLiteral("dynamic_report_filter_panel"), false, kScreen);
     QTest::mouseClick(w->CMD_FECHA_FILTRO, Qt::LeftButton);
     EXPECT_FALSE(w->FRM_FILTRO->isVisible());
+    gCamposCubo.clear();
+}
+
+// The report while its HTML export works: the rows done and "Parar" beside the formula box, taken
+// at a paint turn of the work. Then, with the value filter and a value sort both off (the side
+// moved to the filter area), the box under the grid with both notices.
+TEST_P(WindowPictures, DynamicReportExportingAndItsNotices)
+{
+    MDI_MENU &f = frame();
+    Recordset rows;
+    CUBOAPRESENTACAO *w = dynamicReportOfAMonth(rows);
+    ASSERT_NE(w, nullptr);
+    QTemporaryDir dir;
+    const SaveFileChooser previousChooser =
+        setSaveFileChooser([&](QWidget *, const SaveFileRequest &) { return dir.filePath(QStringLiteral("grade.html")); });
+    w->setWorkTurnInterval(0);
+    bool pictured = false;
+    QTimer turns;
+    QObject::connect(&turns, &QTimer::timeout, &f, [&] {
+        if (pictured || !w->stopButton->isVisible() || w->workDone->text().startsWith(QLatin1Char('0')))
+            return;
+        pictured = true;
+        check(&f, QStringLiteral("dynamic_report_exporting"), false, kScreen);
+    });
+    turns.start(0);
+    clickToolAction(w->button(QStringLiteral("tbHTML")));
+    turns.stop();
+    setSaveFileChooser(previousChooser);
+    EXPECT_TRUE(pictured) << "no paint turn of the export showed what was done";
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("grade.html"))));
+
+    Pivot::Cube &c = w->cube();
+    const int debits = c.findColumn({QStringLiteral("D")}, QStringLiteral("VLR_LANC"));
+    ASSERT_GE(debits, 0);
+    c.sortByValues(Pivot::SortCode::RowsByColumn, debits, 0);
+    c.setValueFilter(debits, 1000, 1);
+    c.setPlacement(c.dimensionIndex(QStringLiteral("TP_TRANSA")), Pivot::Placement::Filter);
+    w->ContourCubeX1->refresh();
+    QApplication::processEvents();
+    ASSERT_EQ(w->infoBox->toPlainText().count(QLatin1Char('\n')), 1) << qPrintable(w->infoBox->toPlainText());
+    check(&f, QStringLiteral("dynamic_report_two_notices"), false, kScreen);
     gCamposCubo.clear();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/report/print_dialog.h"
 #include "platform/system/paths.h"
 #include "platform/text/regional.h"
+#include "private_print_queue.h"
 #include "test_support.h"
 #include "user_input.h"
 #include "window_system_input.h"
@@ -17,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QMap>
+#include <QPainter>
 #include <QPointer>
 #include <QWindow>
 #include <QPrinter>
@@ -82,6 +85,32 @@ private:
     FileViewerOpener mPrevOpener;
 };
 
+// Installs a print dialog of the test's own for as long as it lives, then puts the previous back.
+class ScriptedPrintDialog {
+public:
+    explicit ScriptedPrintDialog(PrintDialogRunner runner) : mPrevious(setPrintDialogRunner(std::move(runner))) {}
+    ~ScriptedPrintDialog() { setPrintDialogRunner(std::move(mPrevious)); }
+    ScriptedPrintDialog(const ScriptedPrintDialog &) = delete;
+    ScriptedPrintDialog &operator=(const ScriptedPrintDialog &) = delete;
+
+private:
+    PrintDialogRunner mPrevious;
+};
+
+// The printer a print dialog answers with: one into the PDF file `file`.
+void printIntoFile(QPrinter &printer, const QString &file)
+{
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+}
+
+// A case of a table of the preview's cases, run in the Brazilian regional settings.
+template <class Case>
+class PreviewCaseTest : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override { Regional::setCurrent(RegionalSettings::brazilian()); }
+};
+
 QAction *toolCaptioned(GLB_RELAPREV &w, const QString &caption)
 {
     for (int i = 0; i < w.Arv->toolCount(); ++i)
@@ -96,6 +125,14 @@ QWidget *toolButton(GLB_RELAPREV &w, const QString &caption)
     QAction *tool = toolCaptioned(w, caption);
     auto *toolbar = w.Arv->findChild<QToolBar *>();
     return tool && toolbar ? toolbar->widgetForAction(tool) : nullptr;
+}
+
+// The text of a PDF file, as pdftotext reads it.
+QString pdfText(const QString &file)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    return pdftotext.waitForFinished(30000) ? QString::fromUtf8(pdftotext.readAllStandardOutput()) : QString();
 }
 
 // Shows the preview as on a clerk's 1366×768 screen, where its toolbar shows every tool.
@@ -305,31 +342,23 @@ void PrintTo(const StopDuringLayoutCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class PararDuringLayout : public ::testing::TestWithParam<StopDuringLayoutCase> {
-protected:
-    void SetUp() override { Regional::setCurrent(RegionalSettings::brazilian()); }
-};
+class PararDuringLayout : public PreviewCaseTest<StopDuringLayoutCase> {};
 
 // A long report's preview: the clerk presses the tool, and stops once the page count has been
-// seen moving under the wait pointer. The layout ends there; nothing is printed or written, no
-// success is told; the preview takes input again and closes.
-TEST_P(PararDuringLayout, EndsTheLayoutAndAbandonsThePrintOrExport)
+// seen moving under the wait pointer. The print or the export ends there: nothing is printed or
+// written, no success is told; the preview takes input again and closes.
+TEST_P(PararDuringLayout, GivesUpThePrintOrExportNotTheReport)
 {
     const StopDuringLayoutCase &c = GetParam();
     Seams seams;
     ScriptedMessageBoxes boxes;
     QTemporaryDir dir;
     int printDialogs = 0;
-    const PrintDialogRunner previousDialog = setPrintDialogRunner([&](QWidget *, QPrinter &printer, int) {
+    const ScriptedPrintDialog printDialog([&](QWidget *, QPrinter &printer, int) {
         ++printDialogs;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(dir.filePath("impresso.pdf"));
+        printIntoFile(printer, dir.filePath("impresso.pdf"));
         return true;
     });
-    struct PutBack {
-        PrintDialogRunner dialog;
-        ~PutBack() { setPrintDialogRunner(dialog); }
-    } putBack{previousDialog};
 
     // Five rows a page: 1200 pages, slow enough to come that the layout lasts until it is stopped.
     CountingReport report(6000);
@@ -384,8 +413,9 @@ TEST_P(PararDuringLayout, EndsTheLayoutAndAbandonsThePrintOrExport)
     const auto laidOut = [](const QString &text) { return text.section(QLatin1Char('/'), 1).trimmed().toInt(); };
     for (qsizetype i = 1; i < counts.size(); ++i)
         EXPECT_GT(laidOut(counts[i]), laidOut(counts[i - 1])) << counts.join(" | ").toStdString();
-    // The layout ended where it was stopped.
-    EXPECT_FALSE(w.Arv->isRunning());
+    // The stop ended the print or the export, not the report: it goes on being laid out in the
+    // background, as it was when the tool was pressed.
+    EXPECT_TRUE(w.Arv->isRunning());
     EXPECT_LT(w.Arv->pages().pageCount(), 1200);
     // Nothing printed or written, no success told.
     EXPECT_EQ(printDialogs, 0);
@@ -418,6 +448,169 @@ INSTANTIATE_TEST_SUITE_P(
         StopDuringLayoutCase{"WorkbookWindowSystemEsc", "Exportar", "movimento.xlsx", StopBy::EscKey, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// ---- the print or export that follows a stop --------------------------------------------------------
+
+// The text of a workbook's sheet, as its file holds it.
+QString workbookText(const QString &file)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/worksheets/sheet1.xml")});
+    return unzip.waitForFinished(30000) ? QString::fromUtf8(unzip.readAllStandardOutput()) : QString();
+}
+
+struct AfterAStopCase {
+    const char *name;
+    const char *tool;  // "Imprimir" (into a PDF file), "Exportar" or "Exportar PDF"
+    const char *file;
+    // "Parar" stopped the print or the export while it laid the report out; else it held the
+    // preview's own layout before the tool was pressed.
+    bool duringTheAction;
+};
+
+void PrintTo(const AfterAStopCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class AfterAStop : public PreviewCaseTest<AfterAStopCase> {};
+
+// A long report whose layout "Parar" stopped, the preview's own or that of a print or an export
+// (which wrote nothing): the next print or export lays the rest out first and takes the whole
+// report, to its last line and its closing band, and nothing is said.
+TEST_P(AfterAStop, TheNextPrintOrExportTakesTheWholeReport)
+{
+    const AfterAStopCase &c = GetParam();
+    Seams seams;
+    ScriptedMessageBoxes boxes;
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QString::fromLatin1(c.file));
+    const ScriptedPrintDialog printDialog([&](QWidget *, QPrinter &printer, int) {
+        printIntoFile(printer, target);
+        return true;
+    });
+    seams.answer = target;
+
+    // Five rows a page: 400 pages, slow enough to come that the layout is far from its end when
+    // it is stopped.
+    CountingReport report(2000);
+    report.reportFooter().setHeight(240);
+    report.reportFooter().addLabel("fim", "FIM DO RELATORIO", 0, 0, 3000);
+    report.detail().setFormatHandler([](ReportFormatContext &) { QThread::usleep(300); });
+    GLB_RELAPREV w;
+    showAtScreenSize(w);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.Arv->setReportSource(&report);
+    QWidget *parar = toolButton(w, "Parar");
+    ASSERT_NE(parar, nullptr);
+    if (c.duringTheAction) {
+        bool stopGiven = false;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            if (stopGiven || !w.Arv->isBusy() || !w.Arv->isRunning())
+                return;
+            stopGiven = true;
+            QTest::mouseClick(parar, Qt::LeftButton);
+        });
+        probe.start(5);
+        clickToolAction(toolCaptioned(w, QString::fromLatin1(c.tool)));
+        probe.stop();
+        ASSERT_TRUE(stopGiven) << "no paint turn ran while the report was laid out";
+        EXPECT_FALSE(QFile::exists(target));
+    } else {
+        QTest::mouseClick(parar, Qt::LeftButton);
+        EXPECT_FALSE(w.Arv->isRunning());
+    }
+    ASSERT_LT(w.Arv->pages().pageCount(), 400) << "the layout ended before it was stopped";
+
+    clickToolAction(toolCaptioned(w, QString::fromLatin1(c.tool)));
+    EXPECT_TRUE(w.Arv->pages().pageCount() > 400 && !w.Arv->isRunning()) << "the report is not laid out whole";
+    const QString text = QLatin1String(c.tool) == QLatin1String("Exportar") ? workbookText(target) : pdfText(target);
+    EXPECT_TRUE(text.contains(QStringLiteral("linha 1999"))) << "the report's last line is missing";
+    EXPECT_TRUE(text.contains(QStringLiteral("FIM DO RELATORIO"))) << "the report's closing band is missing";
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join(" | ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, AfterAStop,
+    ::testing::Values(AfterAStopCase{"PrintAfterTheLayoutWasHeld", "Imprimir", "impresso.pdf", false},
+                      AfterAStopCase{"PrintAfterAStoppedPrint", "Imprimir", "impresso.pdf", true},
+                      AfterAStopCase{"PdfAfterTheLayoutWasHeld", "Exportar PDF", "movimento.pdf", false},
+                      AfterAStopCase{"PdfAfterAStoppedExport", "Exportar PDF", "movimento.pdf", true},
+                      AfterAStopCase{"WorkbookAfterTheLayoutWasHeld", "Exportar", "movimento.xlsx", false},
+                      AfterAStopCase{"WorkbookAfterAStoppedExport", "Exportar", "movimento.xlsx", true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// "Parar" stays where it is while the page number tool's text widens: from the first page of a
+// long report to its thousands while a workbook export lays it out, and through the workbook's two
+// passes. The toolbar at its narrowest and its widest count is pictured.
+TEST(GLB_RELAPREV, PararStaysInPlaceWhileThePageCountWidens)
+{
+    Regional::setCurrent(RegionalSettings::brazilian());
+    Seams seams;
+    QTemporaryDir dir;
+    seams.answer = dir.filePath("movimento.xlsx");
+    // Five rows a page: 1200 pages.
+    CountingReport report(6000);
+    GLB_RELAPREV w;
+    showAtScreenSize(w);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.Arv->setReportSource(&report);
+    // A paint turn after every page, whatever the machine's speed: every count is seen.
+    w.Arv->setPaintTurnInterval(0);
+    auto *toolbar = w.Arv->findChild<QToolBar *>();
+    QWidget *parar = toolButton(w, "Parar");
+    QAction *pageNumber = w.Arv->tool(18);
+    ASSERT_TRUE(toolbar && parar && pageNumber);
+    // Where "Parar" stands for each text the page number tool shows, once the toolbar has laid
+    // its tools out for that text.
+    QMap<QString, int> placeOf;
+    QImage narrowest, widest;
+    QString widestText;
+    const auto look = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QString text = pageNumber->text();
+        if (placeOf.contains(text))
+            return;
+        placeOf.insert(text, parar->mapTo(toolbar, QPoint(0, 0)).x());
+        if (narrowest.isNull())
+            narrowest = toolbar->grab().toImage();
+        if (text.size() > widestText.size()) {
+            widestText = text;
+            widest = toolbar->grab().toImage();
+        }
+    };
+    look();
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, look);
+    probe.start(0);
+    clickToolAction(toolCaptioned(w, "Exportar"));
+    probe.stop();
+    look();
+
+    ASSERT_TRUE(QFile::exists(seams.answer));
+    const QStringList texts = placeOf.keys();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString &t) { return t.endsWith(QLatin1String(" / 1")); }))
+        << texts.join(" | ").toStdString();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString &t) { return t.startsWith(QLatin1String("Etapa 2 de 2: ")) && t.endsWith(QLatin1String(" / 1200")); }))
+        << texts.join(" | ").toStdString();
+    const QList<int> places = placeOf.values();
+    for (auto it = placeOf.cbegin(); it != placeOf.cend(); ++it)
+        EXPECT_EQ(it.value(), places.first()) << "with the count \"" << it.key().toStdString() << "\"";
+    EXPECT_LE(parar->mapTo(&w, QPoint(parar->width(), 0)).x(), w.width()) << "\"Parar\" leaves the window";
+
+    // The toolbar with its narrowest count above the one with its widest.
+    QImage picture(qMax(narrowest.width(), widest.width()), narrowest.height() + widest.height(), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.drawImage(0, 0, narrowest);
+    painter.drawImage(0, narrowest.height(), widest);
+    painter.end();
+    QDir().mkpath(QStringLiteral(QUENDRAL_PICTURES_DIR));
+    EXPECT_TRUE(picture.save(QStringLiteral(QUENDRAL_PICTURES_DIR "/report_preview_page_count.png")));
+}
+
 // ---- "Parar" and the other input while a print or an export works through the pages --------------
 
 // A print (into a PDF file, as a printer that prints to a file does) or an export of a short
@@ -427,7 +620,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct PageWorkCase {
     const char *name;
     const char *tool;  // "Imprimir", "Exportar" or "Exportar PDF"
-    const char *file;  // the file the print or the export makes
+    const char *file;  // the file the print or the export makes; none for a print to the queue
     // The passes the work makes over the pages (the workbook reads them for its columns first):
     // the test acts in the last.
     int passes;
@@ -440,19 +633,42 @@ void PrintTo(const PageWorkCase &c, std::ostream *os)
     *os << c.name;
 }
 
+// The pages a work has done, from the page number tool's text ("3 / 12", or "Etapa 2 de 2: 3 / 12"
+// in a work of two passes).
+int pagesDone(const QString &text)
+{
+    return text.section(QLatin1Char(':'), -1).section(QLatin1Char('/'), 0, 0).trimmed().toInt();
+}
+
 // The preview of a 12-page report, with the print dialog answering with a printer into a PDF
-// file of `dir`, and the export's save dialog with the case's file in `dir`.
+// file of `dir` (or the test's own print queue when the case names no file), and the export's
+// save dialog with the case's file in `dir`. A file of the clerk's is at that path already: the
+// print or the export replaces it.
 class PageWorkTest : public ::testing::TestWithParam<PageWorkCase> {
 protected:
     static constexpr int Pages = 12;
+    static constexpr const char *Earlier = "arquivo anterior";
     void SetUp() override
     {
         Regional::setCurrent(RegionalSettings::brazilian());
-        mPreviousDialog = setPrintDialogRunner([this](QWidget *, QPrinter &printer, int) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(target());
+        if (!GetParam().file) {
+            queue.emplace();
+            if (!queue->available())
+                GTEST_SKIP() << "no print scheduler of the test's own: " << queue->log().toStdString();
+        }
+        printDialog.emplace([this](QWidget *, QPrinter &printer, int) {
+            if (queue) {
+                printer.setPrinterName(PrivatePrintQueue::printerName());
+                return printer.printerName() == PrivatePrintQueue::printerName();
+            }
+            printIntoFile(printer, target());
             return true;
         });
+        if (GetParam().file) {
+            QFile earlier(target());
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write(Earlier);
+        }
         // Five rows a page.
         report.emplace(Pages * 5);
         showAtScreenSize(w);
@@ -471,12 +687,12 @@ protected:
             const QString text = pageNumber->text();
             if (!w.Arv->isBusy() || w.Arv->isRunning())
                 return;
-            if (text == QStringLiteral("0 / %1").arg(Pages))
+            if (text.endsWith(QStringLiteral(": 0 / %1").arg(Pages)) || text == QStringLiteral("0 / %1").arg(Pages))
                 working = true;
             if (!working || (!shown.isEmpty() && shown.last() == text))
                 return;
             shown << text;
-            const int done = text.section(QLatin1Char('/'), 0, 0).trimmed().toInt();
+            const int done = pagesDone(text);
             if (acted) {
                 furthestAfterAct = std::max(furthestAfterAct, done);
                 if (done == Pages && atLastPage)
@@ -488,10 +704,16 @@ protected:
             }
         });
     }
-    void TearDown() override { setPrintDialogRunner(mPreviousDialog); }
-    QString target() const { return dir.filePath(QString::fromLatin1(GetParam().file)); }
+    QString target() const { return GetParam().file ? dir.filePath(QString::fromLatin1(GetParam().file)) : QString(); }
     QStringList files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
+    QByteArray targetBytes() const
+    {
+        QFile file(target());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 
+    // The print queue of the test's own, for a print to the queue.
+    std::optional<PrivatePrintQueue> queue;
     Seams seams;
     ScriptedMessageBoxes boxes;
     QTemporaryDir dir;
@@ -507,17 +729,15 @@ protected:
     // The furthest page the work was seen to have done after `act`.
     int furthestAfterAct = 0;
     QStringList shown;
-
-private:
-    PrintDialogRunner mPreviousDialog;
+    std::optional<ScriptedPrintDialog> printDialog;
 };
 
 class PararDuringPageWork : public PageWorkTest {};
 
-// The clerk stops the print or the export at its third page: no further page is done, no file is
-// left (a print into a file is abandoned, the workbook's temporary file goes), nothing claims
-// success; the preview takes input again.
-TEST_P(PararDuringPageWork, AbandonsThePrintOrTheFileAndLeavesNoFile)
+// The clerk stops the print or the export at its third page: no further page is done, the queue
+// receives nothing, the clerk's earlier file stays as it was and nothing is left beside it (the
+// workbook's temporary file goes), nothing claims success; the preview takes input again.
+TEST_P(PararDuringPageWork, AbandonsThePrintOrTheFileAndKeepsTheEarlierFile)
 {
     const PageWorkCase &c = GetParam();
     QWidget *parar = toolButton(w, "Parar");
@@ -546,15 +766,22 @@ TEST_P(PararDuringPageWork, AbandonsThePrintOrTheFileAndLeavesNoFile)
 
     ASSERT_EQ(thirdPageSeen, c.passes) << "the page count did not move: " << shown.join(" | ").toStdString();
     EXPECT_TRUE(waitPointer) << "no wait pointer while the pages were worked through";
-    // The printer's file and the workbook's temporary file are in the folder while they are
-    // written (the PDF's save file may keep its bytes in a file without a name until its commit).
-    if (QLatin1String(c.tool) != QLatin1String("Exportar PDF")) {
-        EXPECT_FALSE(filesAtStop.isEmpty()) << "nothing was being written when the work was stopped";
+    // The workbook's temporary file is in the folder beside the clerk's file while it is written
+    // (the save files of the PDF and of a print into a file may keep their bytes in a file without
+    // a name until their commit).
+    if (c.passes == 2) {
+        EXPECT_GT(filesAtStop.size(), 1) << "nothing was being written when the work was stopped";
     }
     // The work ended at the page the stop came after (a click queued by the window system reaches
     // the window at the next page's turn).
     EXPECT_LE(furthestAfterAct, c.windowSystem ? 4 : 3) << shown.join(" | ").toStdString();
-    EXPECT_TRUE(files().isEmpty()) << files().join(" | ").toStdString();
+    if (c.file) {
+        EXPECT_EQ(files(), QStringList{QString::fromLatin1(c.file)});
+        EXPECT_EQ(targetBytes(), QByteArray(Earlier));
+    } else {
+        EXPECT_TRUE(files().isEmpty()) << files().join(" | ").toStdString();
+        EXPECT_TRUE(queue->jobs().isEmpty()) << "the queue received the print that was stopped";
+    }
     EXPECT_TRUE(seams.opened.isEmpty());
     EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join(" | ").toStdString();
     EXPECT_EQ(printFailures, 0);
@@ -574,6 +801,10 @@ INSTANTIATE_TEST_SUITE_P(
         PageWorkCase{"PrintEsc", "Imprimir", "impresso.pdf", 1, StopBy::EscKey, false},
         PageWorkCase{"PrintWindowSystemClickOnParar", "Imprimir", "impresso.pdf", 1, StopBy::ClickOnParar, true},
         PageWorkCase{"PrintWindowSystemEsc", "Imprimir", "impresso.pdf", 1, StopBy::EscKey, true},
+        PageWorkCase{"QueueClickOnParar", "Imprimir", nullptr, 1, StopBy::ClickOnParar, false},
+        PageWorkCase{"QueueEsc", "Imprimir", nullptr, 1, StopBy::EscKey, false},
+        PageWorkCase{"QueueWindowSystemClickOnParar", "Imprimir", nullptr, 1, StopBy::ClickOnParar, true},
+        PageWorkCase{"QueueWindowSystemEsc", "Imprimir", nullptr, 1, StopBy::EscKey, true},
         PageWorkCase{"PdfClickOnParar", "Exportar PDF", "movimento.pdf", 1, StopBy::ClickOnParar, false},
         PageWorkCase{"PdfEsc", "Exportar PDF", "movimento.pdf", 1, StopBy::EscKey, false},
         PageWorkCase{"PdfWindowSystemClickOnParar", "Exportar PDF", "movimento.pdf", 1, StopBy::ClickOnParar, true},
@@ -588,8 +819,9 @@ class InputDuringPageWork : public PageWorkTest {};
 
 // The window manager's close and a click on "Exportar" queued by the window system at the third
 // page of a print or an export are dropped: the preview stays open, no second export starts (no
-// workbook is written from a closed preview), the work goes on to its end; the window is painted
-// meanwhile and shows the pages done.
+// workbook is written from a closed preview), the work goes on to its end and replaces the clerk's
+// earlier file (or hands the queue one job of every page); the window is painted meanwhile and
+// shows the pages done, and the workbook which of its two passes it is in.
 TEST_P(InputDuringPageWork, DropsACloseAndAnExportAndPaints)
 {
     const PageWorkCase &c = GetParam();
@@ -618,7 +850,33 @@ TEST_P(InputDuringPageWork, DropsACloseAndAnExportAndPaints)
     EXPECT_TRUE(w.isVisible()) << "the preview was closed under its work";
     EXPECT_EQ(seams.requests.size(), print ? 0 : 1) << "a second export started";
     EXPECT_FALSE(QFile::exists(dir.filePath("intruso.xlsx")));
-    EXPECT_EQ(files(), QStringList{QString::fromLatin1(c.file)});
+    if (c.file) {
+        EXPECT_EQ(files(), QStringList{QString::fromLatin1(c.file)});
+        EXPECT_TRUE(targetBytes().startsWith(c.passes == 2 ? "PK" : "%PDF"));
+    } else {
+        EXPECT_TRUE(files().isEmpty()) << files().join(" | ").toStdString();
+        const QList<PrivatePrintQueue::Job> jobs = queue->jobs();
+        ASSERT_EQ(jobs.size(), 1);
+        QFile printed(dir.filePath("recebido.pdf"));
+        ASSERT_TRUE(printed.open(QIODevice::WriteOnly));
+        printed.write(jobs.first().document);
+        printed.close();
+        const QString text = pdfText(printed.fileName());
+        EXPECT_EQ(text.count(QLatin1Char('\f')), Pages);
+        EXPECT_TRUE(text.contains(QStringLiteral("linha %1").arg(Pages * 5 - 1)));
+        printed.remove();
+    }
+    // The page number tool counts each pass of the workbook from its first page again, saying which.
+    QStringList passesShown;
+    for (const QString &text : std::as_const(shown))
+        if (pagesDone(text) == Pages)
+            passesShown << text;
+    if (c.passes == 2) {
+        EXPECT_EQ(passesShown, QStringList({QStringLiteral("Etapa 1 de 2: 12 / 12"), QStringLiteral("Etapa 2 de 2: 12 / 12")}))
+            << shown.join(" | ").toStdString();
+    } else {
+        EXPECT_EQ(passesShown, QStringList{QStringLiteral("12 / 12")}) << shown.join(" | ").toStdString();
+    }
     EXPECT_EQ(seams.opened.size(), print ? 0 : 1);
     EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join(" | ").toStdString();
     EXPECT_EQ(printFailures, 0);
@@ -631,6 +889,7 @@ TEST_P(InputDuringPageWork, DropsACloseAndAnExportAndPaints)
 
 INSTANTIATE_TEST_SUITE_P(Works, InputDuringPageWork,
                          ::testing::Values(PageWorkCase{"Print", "Imprimir", "impresso.pdf", 1},
+                                           PageWorkCase{"Queue", "Imprimir", nullptr, 1},
                                            PageWorkCase{"Pdf", "Exportar PDF", "movimento.pdf", 1},
                                            PageWorkCase{"Workbook", "Exportar", "movimento.xlsx", 2}),
                          [](const auto &info) { return std::string(info.param.name); });
@@ -643,10 +902,7 @@ struct ExportCase {
     const char *file;
 };
 
-class FailedExportTest : public ::testing::TestWithParam<ExportCase> {
-protected:
-    void SetUp() override { Regional::setCurrent(RegionalSettings::brazilian()); }
-};
+class FailedExportTest : public PreviewCaseTest<ExportCase> {};
 
 // A layout whose handler fails on its third page: the error is shown with its text, nothing is
 // written, and an earlier file of the same name stays as it was.
@@ -736,10 +992,7 @@ QString writableFolder(const QString &reports, const QString &)
     return QDir().mkpath(reports) ? reports : QString();
 }
 
-class UnwritableExportTest : public ::testing::TestWithParam<std::tuple<ExportCase, UnwritableCase>> {
-protected:
-    void SetUp() override { Regional::setCurrent(RegionalSettings::brazilian()); }
-};
+class UnwritableExportTest : public PreviewCaseTest<std::tuple<ExportCase, UnwritableCase>> {};
 
 TEST_P(UnwritableExportTest, NamesTheFileAndTheCause)
 {
@@ -891,13 +1144,6 @@ TEST(GLB_RELAPREV, TakesNoInputWhileItWritesButRepaints)
     EXPECT_EQ(w.Arv->currentPage(), 1);
 }
 
-// The text of a PDF file, as pdftotext reads it.
-QString pdfText(const QString &file)
-{
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
-    return pdftotext.waitForFinished(30000) ? QString::fromUtf8(pdftotext.readAllStandardOutput()) : QString();
-}
 
 // Watches the closes asked of a window: how many came, and how many while its viewer was still
 // laying the report out. The window manager's close is counted where the window system hands it
@@ -975,20 +1221,15 @@ TEST_P(PreviewClosedDuringPrint, StaysOpenAndPrintsTheWholeReport)
     });
     QList<int> askedPages;
     int closesBeforeDialog = -1;
-    const PrintDialogRunner previousDialog = setPrintDialogRunner([&](QWidget *, QPrinter &printer, int pages) {
+    const ScriptedPrintDialog printDialog([&](QWidget *, QPrinter &printer, int pages) {
         askedPages << pages;
         closesBeforeDialog = watch->closes;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(printed);
+        printIntoFile(printer, printed);
         // The last page is enough to see that the report was printed to its end.
         printer.setPrintRange(QPrinter::PageRange);
         printer.setFromTo(pages, pages);
         return true;
     });
-    struct PutBack {
-        PrintDialogRunner dialog;
-        ~PutBack() { setPrintDialogRunner(dialog); }
-    } putBack{previousDialog};
 
     VisualizaRelatorio(report, QStringLiteral("Razão analítico"), 0);
     for (QWidget *top : QApplication::topLevelWidgets())

@@ -1,11 +1,14 @@
 #include "window_system_input.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QEvent>
+#include <QInputMethodEvent>
+#include <QMimeData>
 #include <QPointF>
 #include <QString>
 #include <QWidget>
@@ -17,6 +20,7 @@
 // The window system's own entry into Qt's event queue (Qt's platform interface, from its private
 // development files): the asynchronous delivery queues the event; the event loop hands it on when
 // it next takes user input.
+#include <qpa/qplatformdrag.h>
 #include <qpa/qwindowsysteminterface.h>
 
 namespace {
@@ -62,6 +66,53 @@ void queueWindowClick(QWidget *widget, QPoint at)
     WindowInput input;
     input.click(widget, at);
     input.queue();
+}
+
+void queueWindowMiddleClick(QWidget *widget, QPoint at)
+{
+    WindowInput input;
+    input.click(widget, at, Qt::MiddleButton);
+    input.queue();
+}
+
+bool setXSelection(const QString &text)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection())
+        return false;
+    clipboard->setText(text, QClipboard::Selection);
+    QDeadlineTimer deadline(2000);
+    while (clipboard->text(QClipboard::Selection) != text && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return clipboard->text(QClipboard::Selection) == text;
+}
+
+bool dropTextOnWindow(QWidget *widget, const QString &text, QPoint at)
+{
+    QWindow *window = topLevelWindowOf(widget);
+    if (!window)
+        return false;
+    if (at.isNull())
+        at = widget->rect().center();
+    const QPoint local = widget->mapTo(widget->window(), at);
+    QMimeData data;
+    data.setText(text);
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QWindowSystemInterface::handleDrag(window, &data, local, actions, Qt::LeftButton, Qt::NoModifier);
+    const QPlatformDropQtResponse response =
+        QWindowSystemInterface::handleDrop(window, &data, local, actions, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::processEvents();
+    return response.isAccepted();
+}
+
+void commitInputMethodText(const QString &text)
+{
+    QObject *focus = QGuiApplication::focusObject();
+    if (!focus)
+        return;
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QCoreApplication::sendEvent(focus, &commit);
 }
 
 void queueWindowDrag(QWidget *widget, QPoint from, QPoint to)
@@ -141,17 +192,17 @@ void queueWindowClose(QWidget *widget)
     input.queue();
 }
 
-void WindowInput::click(QWidget *widget, QPoint at)
+void WindowInput::click(QWidget *widget, QPoint at, Qt::MouseButton button)
 {
     QWindow *window = topLevelWindowOf(widget);
     if (!window)
         return;
     const auto [local, global] = windowPoints(widget, at);
-    mSteps.push_back([window, local, global] {
-        QWindowSystemInterface::handleMouseEvent<Async>(window, local, global, Qt::LeftButton, Qt::LeftButton,
+    mSteps.push_back([window, local, global, button] {
+        QWindowSystemInterface::handleMouseEvent<Async>(window, local, global, button, button,
                                                         QEvent::MouseButtonPress, Qt::NoModifier,
                                                         Qt::MouseEventNotSynthesized);
-        QWindowSystemInterface::handleMouseEvent<Async>(window, local, global, Qt::NoButton, Qt::LeftButton,
+        QWindowSystemInterface::handleMouseEvent<Async>(window, local, global, Qt::NoButton, button,
                                                         QEvent::MouseButtonRelease, Qt::NoModifier,
                                                         Qt::MouseEventNotSynthesized);
     });

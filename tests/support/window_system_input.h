@@ -27,6 +27,23 @@ void settleWindowInput();
 // top-level window where the widget shows.
 void queueWindowClick(QWidget *widget, QPoint at = QPoint());
 
+// Queues a middle-button click on `widget` at `at` (its middle when `at` is null): under X, the
+// paste of the X selection into a text box.
+void queueWindowMiddleClick(QWidget *widget, QPoint at = QPoint());
+
+// Makes `text` the X selection (the text last selected anywhere on the display), where the
+// platform has one; false where it has none (offscreen).
+bool setXSelection(const QString &text);
+
+// Drops `text` (plain text, as another program's drag brings it) on `widget` at `at` (its middle
+// when `at` is null): the drag entering the top-level window, moving over the point, and the drop,
+// as the window system hands them to the program. Returns whether the drop was accepted.
+bool dropTextOnWindow(QWidget *widget, const QString &text, QPoint at = QPoint());
+
+// Hands `text` to the control that has the focus as an input method's commit (a dead key and its
+// letter composed, say), as the platform's input context delivers it.
+void commitInputMethodText(const QString &text);
+
 // Queues a left-button drag on `widget` from `from` to `to` (its points), in a few moves, as a
 // clerk drags a window by its title.
 void queueWindowDrag(QWidget *widget, QPoint from, QPoint to);
@@ -60,7 +77,7 @@ void queueWindowClose(QWidget *widget);
 // program's thread is held in a long statement.
 class WindowInput {
 public:
-    void click(QWidget *widget, QPoint at = QPoint());
+    void click(QWidget *widget, QPoint at = QPoint(), Qt::MouseButton button = Qt::LeftButton);
     void keys(QWidget *widget, const QString &text);
     // A key without text of its own (Tab, Enter, ...).
     void key(QWidget *widget, int key);

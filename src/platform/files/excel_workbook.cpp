@@ -16,15 +16,21 @@
 #include <QTime>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <map>
+#include <thread>
+#include <utility>
 #include <xlsxwriter.h>
 
 namespace {
 
 constexpr qint32 kApplicationDefined = 1004;
+// How often a workbook closed on a thread of its own lets its caller take a turn.
+constexpr int kClosingTurnMs = 10;
 
 [[noreturn]] void fail(const QString &what)
 {
@@ -126,6 +132,48 @@ QString replaceTarget(QTemporaryFile &temp, const QString &tempName, const QStri
     }
     temp.setAutoRemove(false);
     return QString();
+}
+
+// How a workbook's close ended: its error, the system's error number of a failed close, and
+// whether its caller gave the workbook up meanwhile.
+struct Closed {
+    lxw_error error = LXW_NO_ERROR;
+    int reason = 0;
+    bool givenUp = false;
+};
+
+// Closes the workbook (freeing it); with `whileClosing`, on a thread of its own while this thread
+// calls it (see writeFile).
+Closed closeWorkbook(lxw_workbook *workbook, const std::function<bool()> &whileClosing)
+{
+    const auto close = [workbook] {
+        Closed closed;
+        errno = 0;
+        closed.error = workbook_close(workbook);
+        closed.reason = closed.error != LXW_NO_ERROR ? errno : 0;
+        return closed;
+    };
+    if (!whileClosing)
+        return close();
+    // The workbook belongs to the closing thread until it ends; the system's error number is that
+    // thread's own.
+    std::packaged_task<Closed()> task(close);
+    std::future<Closed> ended = task.get_future();
+    std::thread closing(std::move(task));
+    bool givenUp = false;
+    try {
+        do {
+            if (!whileClosing())
+                givenUp = true;
+        } while (ended.wait_for(std::chrono::milliseconds(kClosingTurnMs)) != std::future_status::ready);
+    } catch (...) {
+        closing.join();
+        throw;
+    }
+    closing.join();
+    Closed closed = ended.get();
+    closed.givenUp = givenUp;
+    return closed;
 }
 
 } // namespace
@@ -311,7 +359,7 @@ QString ExcelWorkbook::saveTemporary()
 }
 
 bool ExcelWorkbook::writeFile(const QString &fileName, const std::function<QString(lxw_workbook *)> &fill,
-                              QString *error, int *errorNumber)
+                              QString *error, int *errorNumber, const std::function<bool()> &whileClosing)
 {
     int systemReason = 0;
     auto failed = [error, errorNumber, &systemReason](const QString &reason) {
@@ -339,14 +387,15 @@ bool ExcelWorkbook::writeFile(const QString &fileName, const std::function<QStri
         lxw_workbook_free(workbook);
         return failed(QString());
     }
-    errno = 0;
-    const lxw_error closed = workbook_close(workbook);
-    if (closed != LXW_NO_ERROR)
-        systemReason = errno;
+    const Closed closed = closeWorkbook(workbook, whileClosing);
+    systemReason = closed.reason;
     if (!reason.isEmpty())
         return failed(reason);
-    if (closed != LXW_NO_ERROR)
-        return failed(closeFailureText(closed, systemReason));
+    if (closed.error != LXW_NO_ERROR)
+        return failed(closeFailureText(closed.error, systemReason));
+    // Given up while it closed: the temporary file goes with `temp`.
+    if (closed.givenUp)
+        return failed(QString());
     // A temporary file is private to its owner; the workbook gets the permissions of the file it
     // replaces, or those of a new file.
     QFile::setPermissions(tempName, target.exists() ? QFile::permissions(target.absoluteFilePath())

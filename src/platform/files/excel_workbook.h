@@ -53,9 +53,15 @@ public:
     // `fill` may throw Abandoned to give the workbook up (the user stopped it): the workbook is
     // dropped unwritten, its temporary file removed, the target left as it was, and writeFile
     // answers false with *error empty.
+    // With `whileClosing`, the workbook is closed (its sheets compressed into the file, the
+    // longest step of a large workbook) on a thread of its own, while the calling thread calls
+    // `whileClosing` at once and then every few milliseconds until the close has ended (a long
+    // action's paint turns); once it has answered false, the closed workbook is given up as
+    // after Abandoned.
     struct Abandoned {};
     static bool writeFile(const QString &fileName, const std::function<QString(lxw_workbook *)> &fill,
-                          QString *error = nullptr, int *errorNumber = nullptr);
+                          QString *error = nullptr, int *errorNumber = nullptr,
+                          const std::function<bool()> &whileClosing = {});
 
 private:
     struct Private;

@@ -1,5 +1,9 @@
 #include "platform/report/report_painter.h"
 
+#include "platform/files/held_temporary.h"
+#include "platform/report/print_queue.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -8,6 +12,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <array>
 #include <cerrno>
 #include <map>
@@ -314,33 +319,62 @@ int printedPageCount(const ReportDocument &document, int fromPage, int toPage)
 bool print(const ReportDocument &document, QPrinter &printer, int fromPage, int toPage,
            const std::function<bool(int pagesDone)> &betweenPages)
 {
+    // The printer takes the document's paper (a queue names it in its own words).
     printer.setFullPage(true);
     printer.setPageLayout(document.pageLayout());
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    const double scale = printer.resolution() / 1440.0;
-    painter.scale(scale, scale);
-    FontCache fonts;
     const int first = fromPage > 0 ? fromPage - 1 : 0;
     const int count = printedPageCount(document, fromPage, toPage);
-    for (int i = 0; i < count; ++i) {
-        if (i > 0)
-            printer.newPage();
-        paintOps(painter, document.page(first + i), document.pageCount(), fonts);
-        if (betweenPages && !betweenPages(i + 1)) {
-            // Qt's PDF and CUPS engines have no abort: the job is ended, and the file a printer to
-            // a file was writing removed. (A CUPS queue is handed the pages painted so far when
-            // the job ends: Qt gives no way to withdraw them.)
-            if (!printer.abort()) {
-                painter.end();
-                if (!printer.outputFileName().isEmpty())
-                    QFile::remove(printer.outputFileName());
-            }
+
+    // A printer that prints to a file: the file appears whole, replacing an earlier one, or not at
+    // all (a print stopped or failed leaves the earlier one as it was).
+    if (!printer.outputFileName().isEmpty()) {
+        PdfFile file(printer.outputFileName(), document.pageLayout(), printer.docName());
+        if (!file.open())
             return false;
+        for (int i = 0; i < count; ++i) {
+            if (!file.addPage(document.page(first + i), document.pageCount()))
+                return false;
+            if (betweenPages && !betweenPages(i + 1))
+                return false;
         }
+        return file.commit();
     }
-    return painter.end();
+
+    // A printer of the system's queue: the pages go into a temporary file of our own, and the
+    // queue is handed that file only once every page is in it, so a print stopped midway sends
+    // the queue nothing. The file goes when the print ends, however it ends.
+    if (printer.printerName().isEmpty())
+        return false;
+    const QString folder = QDir::tempPath();
+    // What a print that was killed left behind.
+    HeldTemporary::removeStrays(folder, {QStringLiteral("quendral-print-*.pdf")});
+    QTemporaryFile spool(QDir(folder).filePath(QStringLiteral("quendral-print-XXXXXX.pdf")));
+    if (!spool.open())
+        return false;
+    HeldTemporary::hold(spool.handle());
+    {
+        QPdfWriter writer(&spool);
+        writer.setResolution(1440);
+        writer.setPageLayout(document.pageLayout());
+        writer.setTitle(printer.docName());
+        writer.setCreator(QStringLiteral("Quendral"));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return false;
+        FontCache fonts;
+        for (int i = 0; i < count; ++i) {
+            if (i > 0 && !writer.newPage())
+                return false;
+            paintOps(painter, document.page(first + i), document.pageCount(), fonts);
+            if (betweenPages && !betweenPages(i + 1))
+                return false;
+        }
+        if (!painter.end())
+            return false;
+    }
+    if (!spool.flush() || spool.error() != QFileDevice::NoError)
+        return false;
+    return PrintQueue::submit(printer.printerName(), spool.fileName(), printer.docName(), PrintQueue::optionsOf(printer));
 }
 
 } // namespace ReportPainter

@@ -51,11 +51,14 @@ private:
 
 // The pages a print of fromPage..toPage (1-based, 0 = all) takes.
 int printedPageCount(const ReportDocument &document, int fromPage = 0, int toPage = 0);
-// Prints pages fromPage..toPage (1-based, 0 = all) on a printer set up by the caller.
-// betweenPages (when given) runs after each page with the pages printed so far; when it answers
-// false no further page is printed and the job is abandoned: the printer's abort where its engine
-// has one, else the job is ended and the file it was printing into (a printer that prints to a
-// file) removed. False when the printer did not take the pages or the job was abandoned.
+// Prints pages fromPage..toPage (1-based, 0 = all) on a printer set up by the caller, on the
+// document's paper. A printer that prints to a file writes a PDF file that appears whole,
+// replacing an earlier one in one step, or not at all; a printer of the system's queue is handed
+// the pages as one job once they are all painted (PrintQueue), with the options its dialog set.
+// betweenPages (when given) runs after each page with the pages painted so far; when it answers
+// false the print is given up there: the queue receives nothing, no file is left (an earlier file
+// at a print-to-file's path stays as it was). False when the print was given up, or the file or
+// the queue did not take the pages.
 bool print(const ReportDocument &document, QPrinter &printer, int fromPage = 0, int toPage = 0,
            const std::function<bool(int pagesDone)> &betweenPages = {});
 

@@ -270,12 +270,15 @@ bool ReportRun::takeChain()
 
 bool ReportRun::step()
 {
-    if (mFinished || mStopped)
+    if (mFinished || mStopped || mFailed)
         return false;
     if (!mStarted) {
         mStarted = true;
         mReport.saveDesign();
     }
+    // A handler that raises leaves the page half laid out and its sums half counted: the run ends
+    // there for good.
+    mFailed = true;
     startPage();
     for (;;) {
         if (mPending.empty() && !takeChain()) {
@@ -302,6 +305,7 @@ bool ReportRun::step()
             break;
     }
     finishPage();
+    mFailed = false;
     return true;
 }
 

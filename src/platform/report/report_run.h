@@ -1,13 +1,15 @@
 #pragma once
 // Lays a report out page by page into a ReportDocument. Each step lays out one page and hands it
 // to the document, which spools it, so a preview can show the first pages while the rest is
-// still being laid out, memory stays flat however many pages the report has, and stop() ends the
-// run early (the pages so far stay). The work for each row is constant, so the cost is linear in
-// the rows. A group header is kept with the band that follows it: when the two do not fit at the
-// foot of a page, both go to the next one.
+// still being laid out, and memory stays flat however many pages the report has. stop() holds the
+// run where it is (the pages so far stay) until resume(): a stopped run is not a finished one,
+// and whoever needs the whole report resumes it. The work for each row is constant, so the cost
+// is linear in the rows. A group header is kept with the band that follows it: when the two do not
+// fit at the foot of a page, both go to the next one.
 //
 // A formatting handler that throws ends the step with that exception; the caller reports it (a
-// report cut short by an error is not complete, see ReportViewer::layoutError).
+// report cut short by an error is not complete, see ReportViewer::layoutError). The run has then
+// failed: it lays out nothing more, resumed or not.
 #include "platform/report/report.h"
 #include "platform/report/report_document.h"
 
@@ -21,13 +23,20 @@ public:
     explicit ReportRun(Report &report);
     ~ReportRun();
 
-    // Lays out the next page; false when the report is complete or stopped (nothing was added).
+    // Lays out the next page; false when the report is complete, stopped or failed (nothing was
+    // added).
     bool step();
-    // Lays out every remaining page; betweenPages (when given) runs after each page.
+    // Lays out every remaining page, up to a stop; betweenPages (when given) runs after each page.
     void runToEnd(const std::function<void()> &betweenPages = {});
+    // Holds the run after the page it is on; resume() lets it go on from there.
     void stop() { mStopped = true; }
-    bool isFinished() const { return mFinished || mStopped; }
+    void resume() { mStopped = false; }
+    // Every page is laid out: the report is whole.
+    bool isFinished() const { return mFinished; }
+    // Held by stop() before its end.
     bool wasStopped() const { return mStopped && !mFinished; }
+    // A step raised: the pages laid out are all there will be, and they are not the whole report.
+    bool hasFailed() const { return mFailed; }
 
     // How many runs have been destroyed in the process: a run must outlive the work that lays it
     // out, which callers (and their tests) check by this count.
@@ -64,6 +73,7 @@ private:
     bool mTail = false;         // footers and report footer queued
     bool mFinished = false;
     bool mStopped = false;
+    bool mFailed = false;
     bool mStarted = false;
     int mLastRow = -1;
 

@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 class ReportPageWidget : public QWidget {
@@ -152,6 +153,26 @@ void ReportViewer::rebuildToolbar()
     for (QAction *a : mToolbar->actions())
         mToolbar->removeAction(a);
     mToolbar->addActions(mTools);
+    // The page number tool is as wide as the widest text it shows up to six-digit page counts, so
+    // that the tools after it, "Parar" among them, stay where they are while its count widens.
+    auto *button = mPageNumberTool ? qobject_cast<QToolButton *>(mToolbar->widgetForAction(mPageNumberTool)) : nullptr;
+    if (!button)
+        return;
+    int widest = 0;
+    for (const QString &text : {pageNumberText(0, 0, 999999, 999999), pageNumberText(2, 2, 999999, 999999)}) {
+        QToolButton probe;
+        probe.setToolButtonStyle(button->toolButtonStyle());
+        probe.setFont(button->font());
+        probe.setText(text);
+        widest = qMax(widest, probe.sizeHint().width());
+    }
+    button->setMinimumWidth(widest);
+}
+
+QString ReportViewer::pageNumberText(int pass, int passes, int page, int pages)
+{
+    const QString count = QStringLiteral("%1 / %2").arg(page).arg(pages);
+    return passes > 1 ? QStringLiteral("Etapa %1 de %2: %3").arg(pass).arg(passes).arg(count) : count;
 }
 
 const ReportDocument &ReportViewer::pages() const
@@ -200,7 +221,7 @@ void ReportViewer::stopReport()
 
 bool ReportViewer::isRunning() const
 {
-    return mRun && !mRun->isFinished();
+    return mRun && !mRun->isFinished() && !mRun->wasStopped() && !mRun->hasFailed();
 }
 
 bool ReportViewer::guardedLayout(const std::function<void()> &work)
@@ -232,16 +253,21 @@ bool ReportViewer::guardedLayout(const std::function<void()> &work)
 
 bool ReportViewer::completeLayout()
 {
-    if (!mRun)
+    if (!mRun || !mLayoutError.isEmpty() || mRun->hasFailed())
         return false;
     const WorkScope scope(*this);
     ReportRun *run = mRun.get();
-    mTimer->stop();
     if (!run->isFinished()) {
+        // Whether the report was being laid out by itself: a stop of this work gives it back.
+        const bool inBackground = mTimer->isActive();
+        mTimer->stop();
+        // A run stopped before goes on from where it was held: what needs the whole report gets
+        // it, never the pages a stop left.
+        run->resume();
         // The viewer takes no input while the rest is laid out, without being disabled (its
         // tools keep their look, the focus its place); paint and timer events run now and then.
         // What was clicked or typed into it meanwhile is dropped, not acted on, but for the stop
-        // tool, which ends the run here.
+        // tool, which ends this work here.
         bool laidOut = false;
         {
             auto *stop = mStopTool ? qobject_cast<QAbstractButton *>(mToolbar->widgetForAction(mStopTool)) : nullptr;
@@ -257,7 +283,13 @@ bool ReportViewer::completeLayout()
         }
         if (!laidOut || mRun.get() != run)
             return false;
-        if (run->wasStopped()) {
+        if (!run->isFinished()) {
+            // Stopped: the work that needed the whole report is given up, and the report is left
+            // as the work found it, laid out further in the background or held.
+            if (inBackground) {
+                run->resume();
+                mTimer->start(0);
+            }
             refresh();
             return false;
         }
@@ -269,11 +301,11 @@ bool ReportViewer::completeLayout()
     return true;
 }
 
-bool ReportViewer::runPageWork(int pageCount, const std::function<void(const PageStep &step)> &work)
+bool ReportViewer::runPageWork(int pageCount, const std::function<void(const PageStep &step)> &work, int passes)
 {
     const WorkScope scope(*this);
     const ReportRun *run = mRun.get();
-    PageWork pageWork{pageCount};
+    PageWork pageWork{pageCount, qMax(1, passes)};
     PageWork *const outer = mPageWork;
     mPageWork = &pageWork;
     // Whether the work ran to its end: a stop that comes in the gate's last pass of the waiting
@@ -296,6 +328,9 @@ bool ReportViewer::runPageWork(int pageCount, const std::function<void(const Pag
         turn();
         if (!pageWork.stopped && mRun.get() == run)
             work([&](int pagesDone) {
+                // Each pass counts its pages from the first again.
+                if (pagesDone <= pageWork.done && pageWork.pass < pageWork.passes)
+                    ++pageWork.pass;
                 pageWork.done = pagesDone;
                 turn();
                 return !pageWork.stopped && mRun.get() == run;
@@ -344,15 +379,15 @@ void ReportViewer::setCurrentPage(int index)
 
 void ReportViewer::showPageNumber()
 {
+    if (!mPageNumberTool)
+        return;
     if (mPageWork) {
-        if (mPageNumberTool)
-            mPageNumberTool->setText(QStringLiteral("%1 / %2").arg(mPageWork->done).arg(mPageWork->pageCount));
+        mPageNumberTool->setText(
+            pageNumberText(mPageWork->pass, mPageWork->passes, mPageWork->done, mPageWork->pageCount));
         return;
     }
     const int count = pages().pageCount();
-    if (mPageNumberTool)
-        mPageNumberTool->setText(count == 0 ? QStringLiteral("0 / 0")
-                                            : QStringLiteral("%1 / %2").arg(mCurrentPage + 1).arg(count));
+    mPageNumberTool->setText(pageNumberText(1, 1, count == 0 ? 0 : mCurrentPage + 1, count));
 }
 
 void ReportViewer::refresh()

@@ -32,19 +32,24 @@ public:
     // returned, and the work ends without finishing it.
     void setReportSource(Report *report);
     Report *reportSource() const { return mReport; }
-    // Stops laying out the report source; the pages laid out so far stay. During a work on the
-    // pages (runPageWork: a print, a file written from them) it stops that work too.
+    // Stops what the viewer does: during completeLayout or a work on the pages (runPageWork: a
+    // print, a file written from them) that work, which is given up; otherwise the layout of the
+    // report source, held where it is (the pages laid out so far stay) until something needs the
+    // whole report. A stop never makes the pages so far stand for the whole report.
     void stopReport();
+    // True while the report is being laid out (in the background or by completeLayout): not yet
+    // whole, and neither held by a stop nor failed.
     bool isRunning() const;
     // True while the viewer lays the report out, prints it or works through its pages
     // (runPageWork), up to the return of that work.
     bool isBusy() const { return mWorkDepth > 0; }
-    // Lays out what remains (unless the run was stopped or failed). The viewer takes no input
-    // meanwhile (the clicks and keys aimed at it are dropped, it is not disabled) but for the stop
-    // tool (and Esc, which means it), and lets pending paint events run every few tens of
-    // milliseconds; its window shows the wait pointer, and the page number tool the pages laid out
-    // so far. True when the pages are ready to be used: the whole report, or the pages of a run
-    // stopped before the call. False when the run failed, was dropped or was stopped meanwhile.
+    // Lays out what remains, also of a report whose layout a stop held before. The viewer takes no
+    // input meanwhile (the clicks and keys aimed at it are dropped, it is not disabled) but for
+    // the stop tool (and Esc, which means it), and lets pending paint events run every few tens
+    // of milliseconds; its window shows the wait pointer, and the page number tool the pages laid
+    // out so far. True when the whole report is laid out. False when the run failed, was dropped
+    // or was stopped meanwhile; a stop leaves the report as the call found it (laid out further
+    // in the background, or held), to be laid out to its end by the next call.
     bool completeLayout();
     // The holder's tool that stops the report (through its toolbarClick, by calling stopReport):
     // the one control that takes input while completeLayout or runPageWork works.
@@ -56,8 +61,10 @@ public:
     // of `pageCount`. `work` calls the step it is given after each page with the pages done; the
     // step answers false once the work is stopped (the stop tool, or the report dropped meanwhile),
     // and the work then gives up what it made and returns. True when the work was not stopped.
+    // A work of several `passes` over the pages counts each pass from its first page again; the
+    // page number tool then says which pass it is in ("Etapa 1 de 2: 3 / 12").
     using PageStep = std::function<bool(int pagesDone)>;
-    bool runPageWork(int pageCount, const std::function<void(const PageStep &step)> &work);
+    bool runPageWork(int pageCount, const std::function<void(const PageStep &step)> &work, int passes = 1);
     // The interval of the paint turns of completeLayout and runPageWork (tests set 0: a turn
     // after every page).
     void setPaintTurnInterval(int milliseconds) { mPaintTurnMs = milliseconds; }
@@ -78,9 +85,10 @@ public:
     // Inserts a tool with a caption; a position beyond the end appends it.
     QAction *insertTool(int position, const QString &caption);
 
-    // Prints through the platform's print dialog, once the whole report is laid out, under
-    // runPageWork. Nothing is printed when the report was dropped meanwhile; a print stopped
-    // midway is abandoned (see ReportPainter::print) and nothing is said.
+    // Prints through the platform's print dialog, once the whole report is laid out (the rest of a
+    // report a stop held included), under runPageWork. Nothing is printed when the report was
+    // dropped meanwhile or the layout stopped; a print stopped midway is abandoned (the queue
+    // receives nothing, see ReportPainter::print) and nothing is said.
     void printReport();
 
 Q_SIGNALS:
@@ -107,6 +115,8 @@ private:
     // The page number tool: the current page and the pages laid out so far, or during a work on
     // the pages the pages done and the pages it takes.
     void showPageNumber();
+    // The page number tool's text: page of pages, with the pass of a work of several.
+    static QString pageNumberText(int pass, int passes, int page, int pages);
     void nextPage() { setCurrentPage(mCurrentPage + 1); }
     void previousPage() { setCurrentPage(mCurrentPage - 1); }
     void zoomIn() { setZoom(mZoom + 25); }
@@ -127,6 +137,8 @@ private:
     // The work on the pages under way (runPageWork), or none.
     struct PageWork {
         int pageCount = 0;
+        int passes = 1;
+        int pass = 1;
         int done = 0;
         bool stopped = false;
     };

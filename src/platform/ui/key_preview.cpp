@@ -7,9 +7,13 @@
 #include <QComboBox>
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QWidget>
 
 namespace {
@@ -90,13 +94,28 @@ KeyPreview::~KeyPreview()
 
 bool KeyPreview::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::ContextMenu)
+    if (mResending || !mWindow || !mHandler)
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (auto *target = qobject_cast<QWidget *>(watched))
+            return previewKey(target, static_cast<QKeyEvent *>(event));
+        return false;
+    case QEvent::ContextMenu:
         return showContextMenu(watched, static_cast<QContextMenuEvent *>(event));
-    if (event->type() != QEvent::KeyPress || mResending || !mWindow || !mHandler)
+    case QEvent::MouseButtonRelease:
+        return pasteSelection(watched, static_cast<QMouseEvent *>(event));
+    case QEvent::Drop:
+        return filterDrop(watched, static_cast<QDropEvent *>(event));
+    case QEvent::InputMethod:
+        return filterCommit(watched, static_cast<QInputMethodEvent *>(event));
+    default:
         return false;
-    auto *target = qobject_cast<QWidget *>(watched);
-    if (!target)
-        return false;
+    }
+}
+
+bool KeyPreview::previewKey(QWidget *target, QKeyEvent *keyEvent)
+{
     // A key ignored by a control travels on to its parents; preview it once, at the control
     // that has the focus (or at the top-level window when no control has it).
     QWidget *top = target->window();
@@ -106,7 +125,6 @@ bool KeyPreview::eventFilter(QObject *watched, QEvent *event)
     if (target != mWindow && !mWindow->isAncestorOf(target))
         return false;
 
-    auto *keyEvent = static_cast<QKeyEvent *>(event);
     if (isClipboardKey(keyEvent)) {
         if (!keyEvent->matches(QKeySequence::Paste))
             return false;
@@ -139,19 +157,30 @@ bool KeyPreview::eventFilter(QObject *watched, QEvent *event)
     QKeyEvent replacement(QEvent::KeyPress, key, keyEvent->modifiers(), keyEvent->nativeScanCode(),
                           keyEvent->nativeVirtualKey(), keyEvent->nativeModifiers(), QString(changed),
                           keyEvent->isAutoRepeat(), keyEvent->count());
-    mResending = true;
-    QCoreApplication::sendEvent(target, &replacement);
-    mResending = false;
+    resend(target, &replacement);
     keyEvent->setAccepted(replacement.isAccepted());
     return true;
+}
+
+QLineEdit *KeyPreview::boxOfWindow(QObject *watched) const
+{
+    QLineEdit *box = pasteBoxOf(qobject_cast<QWidget *>(watched));
+    if (!box || (box != mWindow && !mWindow->isAncestorOf(box)))
+        return nullptr;
+    return box;
+}
+
+void KeyPreview::resend(QObject *receiver, QEvent *event)
+{
+    mResending = true;
+    QCoreApplication::sendEvent(receiver, event);
+    mResending = false;
 }
 
 bool KeyPreview::showContextMenu(QObject *watched, QContextMenuEvent *event)
 {
     auto *box = qobject_cast<QLineEdit *>(watched);
-    if (!box || box->isReadOnly() || !mWindow || !mHandler || box->contextMenuPolicy() != Qt::DefaultContextMenu)
-        return false;
-    if (box != mWindow && !mWindow->isAncestorOf(box))
+    if (!box || box->contextMenuPolicy() != Qt::DefaultContextMenu || boxOfWindow(box) != box)
         return false;
     // The box's own menu, whose paste brings the clipboard in as the paste key does.
     QMenu *menu = box->createStandardContextMenu();
@@ -168,6 +197,69 @@ bool KeyPreview::showContextMenu(QObject *watched, QContextMenuEvent *event)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
     event->accept();
+    return true;
+}
+
+bool KeyPreview::pasteSelection(QObject *watched, QMouseEvent *event)
+{
+    // The box pastes the X selection where its middle button's press put the cursor (on a
+    // platform that has one); the release brings the text in.
+    if (event->button() != Qt::MiddleButton || !QGuiApplication::clipboard()->supportsSelection())
+        return false;
+    auto *box = qobject_cast<QLineEdit *>(watched);
+    if (!box || boxOfWindow(box) != box)
+        return false;
+    box->deselect();
+    box->insert(filteredPaste(keyTargetOf(box), QGuiApplication::clipboard()->text(QClipboard::Selection)));
+    event->accept();
+    return true;
+}
+
+bool KeyPreview::filterDrop(QObject *watched, QDropEvent *event)
+{
+    auto *box = qobject_cast<QLineEdit *>(watched);
+    if (!box || boxOfWindow(box) != box || !event->mimeData() || !event->mimeData()->hasText())
+        return false;
+    const QString text = event->mimeData()->text();
+    const QString kept = filteredPaste(keyTargetOf(box), text);
+    if (kept == text)
+        return false;
+    if (kept.isEmpty()) {
+        // Nothing of it may enter the box: the drop is refused, and a box it was dragged from
+        // keeps it.
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+        return true;
+    }
+    // The box takes the drop as it would the original, at the same place, with what the handler
+    // let through.
+    QMimeData data;
+    data.setText(kept);
+    QDropEvent replacement(event->position(), event->possibleActions(), &data, event->buttons(), event->modifiers(),
+                           QEvent::Drop);
+    replacement.setDropAction(event->dropAction());
+    resend(box, &replacement);
+    event->setDropAction(replacement.dropAction());
+    event->setAccepted(replacement.isAccepted());
+    return true;
+}
+
+bool KeyPreview::filterCommit(QObject *watched, QInputMethodEvent *event)
+{
+    if (event->commitString().isEmpty())
+        return false;
+    QLineEdit *box = boxOfWindow(watched);
+    if (!box)
+        return false;
+    const QString kept = filteredPaste(keyTargetOf(box), event->commitString());
+    if (kept == event->commitString())
+        return false;
+    // The control (the box, or the editable combo that hands it on) receives the commit of what
+    // the handler let through; what the input method is still composing stays as it is.
+    QInputMethodEvent replacement(event->preeditString(), event->attributes());
+    replacement.setCommitString(kept, event->replacementStart(), event->replacementLength());
+    resend(watched, &replacement);
+    event->setAccepted(replacement.isAccepted());
     return true;
 }
 

@@ -6,10 +6,13 @@
 // dropped). Keys that type no character (arrows, function keys) are not previewed, nor are Tab
 // and Shift+Tab, which move the focus, nor characters that have no Windows-1252 code.
 // The select-all, copy and cut keys (Ctrl+A, Ctrl+C, Ctrl+X) are no typed characters either and
-// reach the control as they are. A paste key (Ctrl+V) into a text box inserts the clipboard's
-// text as if it were typed: each character passes the handler, and only what the handler lets
-// through, as it changed it, reaches the box (line breaks and other control characters never do).
-// The paste of a text box's right-click menu (or of the menu key's) takes the same road.
+// reach the control as they are.
+// Every other road by which text enters a text box of the window takes the handler too, one
+// character at a time as if typed, and only what the handler lets through, as it changed it,
+// reaches the box (line breaks and other control characters never do): the paste key (Ctrl+V,
+// Shift+Insert), the paste of the box's right-click menu (or of the menu key's), the paste of the
+// X selection by the middle button, a text dropped on the box (from another program or from
+// another box), and the text an input method commits (a dead key's accented letter among them).
 // Delete types no character either: it reaches the control untouched, as Backspace's edit does
 // after the handler let its code 8 through.
 //
@@ -20,7 +23,11 @@
 #include <functional>
 
 class QContextMenuEvent;
+class QDropEvent;
+class QInputMethodEvent;
+class QKeyEvent;
 class QLineEdit;
+class QMouseEvent;
 class QWidget;
 
 class KeyPreview : public QObject {
@@ -39,12 +46,25 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A typed key: previewed, or a paste key's clipboard brought in filtered.
+    bool previewKey(QWidget *target, QKeyEvent *event);
     // The characters of a pasted `text` that the handler lets through into `target`.
     QString filteredPaste(QWidget *target, const QString &text) const;
     // The clipboard's text pasted into `box` as `target` (the control the keys go to) takes it.
     void pasteInto(QLineEdit *box, QWidget *target) const;
     // Shows the menu of a text box of the window, its paste filtered; false for anything else.
     bool showContextMenu(QObject *watched, QContextMenuEvent *event);
+    // The middle button's paste of the X selection into a text box of the window, filtered.
+    bool pasteSelection(QObject *watched, QMouseEvent *event);
+    // A text dropped on a text box of the window arrives filtered.
+    bool filterDrop(QObject *watched, QDropEvent *event);
+    // The text an input method commits into a text box of the window arrives filtered.
+    bool filterCommit(QObject *watched, QInputMethodEvent *event);
+    // The editable text box of the window that `watched` is (or edits, for an editable combo);
+    // null for anything else.
+    QLineEdit *boxOfWindow(QObject *watched) const;
+    // Sends `event` to `receiver` without previewing it again.
+    void resend(QObject *receiver, QEvent *event);
 
     QPointer<QWidget> mWindow;
     Handler mHandler;

@@ -1,14 +1,61 @@
 #include "platform/ui/message_box_dialog.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
+namespace {
+
+// A box that offers no way out but its buttons (Yes and No; Abort, Retry and Ignore) neither
+// answers Esc nor closes from its title bar: it has no close box there, and the window manager's
+// close (Alt+F4) leaves it open. A box with a cancel button, or with one button, takes both as
+// that button.
+class MessageBoxDialog final : public QMessageBox {
+public:
+    MessageBoxDialog(QWidget *parent, bool closable) : QMessageBox(parent), mClosable(closable)
+    {
+        if (!mClosable)
+            setWindowFlags((windowFlags() & ~(Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint))
+                           | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (!mClosable && event->matches(QKeySequence::Cancel)) {
+            event->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (!mClosable) {
+            event->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(event);
+    }
+
+private:
+    const bool mClosable;
+};
+
+bool closable(MessageBoxButtons buttons)
+{
+    return buttons != MessageBoxButtons::YesNo && buttons != MessageBoxButtons::AbortRetryIgnore;
+}
+
+} // namespace
+
 MessageBoxAnswer showMessageBoxDialog(const MessageBoxRequest &request)
 {
-    QMessageBox box(QApplication::activeWindow());
+    MessageBoxDialog box(QApplication::activeWindow(), closable(request.buttons));
     box.setWindowTitle(request.title);
     box.setText(request.text);
     if (!request.details.isEmpty())
@@ -65,7 +112,7 @@ MessageBoxAnswer showMessageBoxDialog(const MessageBoxRequest &request)
     }
     box.exec();
     const int index = buttons.indexOf(qobject_cast<QPushButton *>(box.clickedButton()));
-    if (index < 0) // closed with the window's close button: the escape answer
+    if (index < 0) // closed with Esc or the window's close button: the escape answer
         return closedMessageBoxAnswer(request.buttons);
     return choices[index].answer;
 }

@@ -118,8 +118,9 @@ TEST_F(GridExportTest, CsvAndHtmlMatchTheirGoldenFiles)
     EXPECT_EQ(readAll(path("grid.html")), readAll(golden("pivot_branch_by_kind.html")));
 }
 
-// A grid of many rows is written in blocks; the file holds every row in order, each cell as the
-// laid-out grid gives it (calculated facts, totals and percentages of the total included).
+// A grid of many rows is written in blocks, over several windows of rows; the file holds every
+// row in order, each cell as the laid-out grid gives it (calculated facts, totals and percentages
+// of the total included).
 TEST_F(GridExportTest, CsvOfManyRowsHoldsEveryCellOfTheGridInOrder)
 {
     Cube big;
@@ -134,10 +135,10 @@ TEST_F(GridExportTest, CsvOfManyRowsHoldsEveryCellOfTheGridInOrder)
     big.addCalculatedFact("Razao", "(V / W)"); // blank where W sums to 0
     big.fact(3).format = QStringLiteral("##0.00%");
     QList<QVariantList> rows;
-    for (int l = 0; l < 300; ++l)
+    for (int l = 0; l < 17000; ++l)
         for (int k = 0; k < 5; ++k)
             if ((l + k) % 7 != 0) // some cells left empty
-                rows << QVariantList{QStringLiteral("L%1").arg(l, 3, 10, QLatin1Char('0')), QStringLiteral("K%1").arg(k),
+                rows << QVariantList{QStringLiteral("L%1").arg(l, 5, 10, QLatin1Char('0')), QStringLiteral("K%1").arg(k),
                                      double(l * 100 + k) / 8.0 - 900.0, double((l * 3 + k) % 5) - 2.0};
     big.open(Pivot::TableSource({{"L", Pivot::SourceKind::Text}, {"C", Pivot::SourceKind::Text}, {"V", Pivot::SourceKind::Money},
                                  {"W", Pivot::SourceKind::Money}},
@@ -457,8 +458,9 @@ TEST_P(GridExportFailure, UnwritableTargetRaisesAndLeavesNoFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, GridExportFailure,
-                         ::testing::Values(FailCase{"Csv", &Pivot::writeGridCsv}, FailCase{"Html", &Pivot::writeGridHtml},
-                                           FailCase{"Workbook", &Pivot::writeGridWorkbook},
+                         ::testing::Values(FailCase{"Csv", [](const LaidOutGrid &g, const QString &p) { Pivot::writeGridCsv(g, p); }},
+                                           FailCase{"Html", [](const LaidOutGrid &g, const QString &p) { Pivot::writeGridHtml(g, p); }},
+                                           FailCase{"Workbook", [](const LaidOutGrid &g, const QString &p) { Pivot::writeGridWorkbook(g, p); }},
                                            FailCase{"Pdf", [](const LaidOutGrid &g, const QString &p) { Pivot::writeGridPdf(g, p); }}),
                          [](const auto &info) { return std::string(info.param.name); });
 
@@ -481,5 +483,132 @@ TEST_F(GridExportTest, WorkbookBeyondTheSheetsColumnsIsRefusedWithoutAFile)
     }
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
 }
+
+// ---- a long write followed and stopped through its step ----------------------------------------
+
+// A grid of `accounts` rows and a total (the side on the columns): several windows of the CSV's
+// blocks, several pages.
+void declareAccounts(Cube &cube, int accounts)
+{
+    cube.addDimension("Conta", "A", 0);
+    cube.addDimension("Lado", "S", 1);
+    cube.addSourceField("V", "");
+    cube.addFact("V", "");
+    QList<QVariantList> rows;
+    for (int a = 0; a < accounts; ++a)
+        for (const char *side : {"D", "C"})
+            rows << QVariantList{qlonglong(a), QString::fromLatin1(side), double(a % 97) * 3.5};
+    cube.open(Pivot::TableSource(
+        {{"A", Pivot::SourceKind::Integer}, {"S", Pivot::SourceKind::Text}, {"V", Pivot::SourceKind::Money}}, rows));
+}
+
+struct StepCase {
+    const char *name;
+    bool (*write)(const LaidOutGrid &grid, const QString &fileName, const Pivot::WorkStep &step);
+    int accounts;
+    bool pages; // counted in pages, else in the grid's rows
+    bool file = true;
+};
+
+void PrintTo(const StepCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const StepCase kStepCases[] = {
+    {"Csv", &Pivot::writeGridCsv, 20000, false},
+    {"Html", &Pivot::writeGridHtml, 2000, false},
+    {"Workbook", &Pivot::writeGridWorkbook, 2000, false},
+    {"Pdf", [](const LaidOutGrid &g, const QString &p, const Pivot::WorkStep &step) {
+         return Pivot::writeGridPdf(g, p, Pivot::GridPageSetup(), step);
+     }, 200, true},
+    {"PrintPages", [](const LaidOutGrid &g, const QString &, const Pivot::WorkStep &step) {
+         ReportDocument document;
+         return Pivot::layGridPages(g, Pivot::GridPageSetup(), document, step);
+     }, 200, true, false},
+};
+
+class GridWorkSteps : public PivotTest, public ::testing::WithParamInterface<StepCase> {
+protected:
+    void SetUp() override
+    {
+        PivotTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        declareAccounts(cube, GetParam().accounts);
+    }
+    QString target() const { return dir.filePath(QStringLiteral("grade.out")); }
+    QStringList files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+    // What the work takes in all: the grid's rows or its pages.
+    int whole() const
+    {
+        if (!GetParam().pages)
+            return LaidOutGrid(cube).rowCount();
+        ReportDocument document;
+        Pivot::layGridPages(LaidOutGrid(cube), Pivot::GridPageSetup(), document);
+        return document.pageCount();
+    }
+
+    struct Step {
+        int done, total;
+    };
+    QTemporaryDir dir;
+    Cube cube;
+    std::vector<Step> steps;
+};
+
+// The steps count the work from its start to its whole, never back, in the unit the clerk reads.
+TEST_P(GridWorkSteps, FollowTheWorkToItsWhole)
+{
+    const int all = whole();
+    ASSERT_GE(all, 4);
+    EXPECT_TRUE(GetParam().write(LaidOutGrid(cube), target(), [&](int done, int total) {
+        steps.push_back({done, total});
+        return true;
+    }));
+    ASSERT_GE(steps.size(), 3u);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(steps[i].total, all) << i;
+        if (i > 0) {
+            EXPECT_GE(steps[i].done, steps[i - 1].done) << i;
+        }
+    }
+    EXPECT_LT(steps.front().done, all);
+    EXPECT_EQ(steps.back().done, all);
+    EXPECT_EQ(files().size(), GetParam().file ? 1u : 0u);
+}
+
+// Stopped midway, or at the very last step before the file would be put in place (the workbook
+// while it is compressed): no file is left and the earlier one of that name stays as it was; the
+// work goes no further than the step that stopped it.
+TEST_P(GridWorkSteps, StoppedLeaveTheEarlierFile)
+{
+    const int all = whole();
+    for (const bool atTheEnd : {false, true}) {
+        SCOPED_TRACE(atTheEnd ? "at the end" : "midway");
+        {
+            QFile earlier(target());
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write("arquivo anterior");
+        }
+        steps.clear();
+        int stoppedAt = -1;
+        EXPECT_FALSE(GetParam().write(LaidOutGrid(cube), target(), [&](int done, int total) {
+            steps.push_back({done, total});
+            if (stoppedAt < 0 && (atTheEnd ? done == total : done > 0))
+                stoppedAt = done;
+            return stoppedAt < 0;
+        }));
+        ASSERT_GE(stoppedAt, 0);
+        if (!atTheEnd) {
+            EXPECT_LT(stoppedAt, all);
+        }
+        EXPECT_EQ(steps.back().done, stoppedAt) << "the work went on past its stop";
+        EXPECT_EQ(readAll(target()), QByteArray("arquivo anterior"));
+        EXPECT_EQ(files(), QStringList{QStringLiteral("grade.out")});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, GridWorkSteps, ::testing::ValuesIn(kStepCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

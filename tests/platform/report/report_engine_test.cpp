@@ -1,3 +1,4 @@
+#include "platform/core/run_time_error.h"
 #include "platform/report/print_dialog.h"
 #include "platform/report/report.h"
 #include "platform/report/report_excel.h"
@@ -6,6 +7,7 @@
 #include "platform/report/report_value.h"
 #include "platform/report/report_viewer.h"
 #include "platform/text/regional.h"
+#include "private_print_queue.h"
 #include "window_system_input.h"
 
 #include <QAction>
@@ -204,21 +206,53 @@ TEST_F(ReportEngineTest, FormattingEventHidesSectionAndSwitchesBoldRowByRow)
     EXPECT_FALSE(report.item("fNome")->bold);
 }
 
-TEST_F(ReportEngineTest, StopKeepsThePagesLaidOutSoFar)
+// A stop holds the run after its page: the pages so far stay, and the run is not taken for a
+// whole report. Resumed, it lays the rest out as a run never stopped does, up to the last totals.
+// A run whose handler raised lays nothing more out, resumed or not.
+TEST_F(ReportEngineTest, AStopHoldsTheRunUntilItIsResumed)
 {
     SmallReport report(3000);
     ReportRows rows({QStringLiteral("REGIAO"), QStringLiteral("FILIAL"), QStringLiteral("NOME"), QStringLiteral("VALOR")});
     for (int i = 0; i < 40; ++i)
         rows.addRow({QStringLiteral("SUL"), 1, QStringLiteral("n%1").arg(i), 1});
     report.setRows(std::move(rows));
+    ReportRun whole(report);
+    whole.runToEnd();
+    const int pages = whole.document().pageCount();
+    ASSERT_GT(pages, 3);
+
     ReportRun run(report);
     ASSERT_TRUE(run.step());
     run.stop();
     EXPECT_FALSE(run.step());
-    EXPECT_TRUE(run.isFinished());
+    run.runToEnd();
+    EXPECT_FALSE(run.isFinished());
     EXPECT_TRUE(run.wasStopped());
     EXPECT_EQ(run.document().pageCount(), 1);
     EXPECT_EQ(texts(run.document(), 0).last(), "1");
+
+    run.resume();
+    run.runToEnd();
+    EXPECT_TRUE(run.isFinished());
+    EXPECT_FALSE(run.wasStopped());
+    ASSERT_EQ(run.document().pageCount(), pages);
+    for (int p = 0; p < pages; ++p)
+        EXPECT_EQ(texts(run.document(), p), texts(whole.document(), p)) << "page " << p + 1;
+    EXPECT_TRUE(texts(run.document(), pages - 1).contains("40,00")) << texts(run.document(), pages - 1).join(" | ").toStdString();
+
+    // A handler that raises on the eleventh row.
+    report.detail().setFormatHandler([](ReportFormatContext &context) {
+        if (context.row() == 10)
+            throw RunTimeError(RunTimeErrorNumber::Fail, QStringLiteral("teste"), QStringLiteral("falhou"));
+    });
+    ReportRun failing(report);
+    EXPECT_THROW(failing.runToEnd(), RunTimeError);
+    const int laidOut = failing.document().pageCount();
+    EXPECT_TRUE(failing.hasFailed());
+    failing.resume();
+    EXPECT_FALSE(failing.step());
+    EXPECT_FALSE(failing.isFinished());
+    EXPECT_EQ(failing.document().pageCount(), laidOut);
 }
 
 TEST_F(ReportEngineTest, NoRowsGivesOnePageWithHeadersAndZeroTotal)
@@ -331,13 +365,10 @@ void PrintTo(const StoppedWriterCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class StoppedWriter : public ::testing::TestWithParam<StoppedWriterCase> {};
-
-TEST_P(StoppedWriter, LeavesNoFileAndNoError)
+// Pages that say their number ("pagina 1", ...), added to `document`.
+void addNumberedPages(ReportDocument &document, int count)
 {
-    const StoppedWriterCase &c = GetParam();
-    ReportDocument document;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < count; ++i) {
         ReportPage page;
         ReportDrawOp line;
         line.text = QStringLiteral("pagina %1").arg(i + 1);
@@ -348,6 +379,15 @@ TEST_P(StoppedWriter, LeavesNoFileAndNoError)
         page.ops.push_back(line);
         document.appendPage(page);
     }
+}
+
+class StoppedWriter : public ::testing::TestWithParam<StoppedWriterCase> {};
+
+TEST_P(StoppedWriter, LeavesNoFileAndNoError)
+{
+    const StoppedWriterCase &c = GetParam();
+    ReportDocument document;
+    addNumberedPages(document, 5);
     QTemporaryDir dir;
     const QString target = dir.filePath(QString::fromLatin1(c.file));
     {
@@ -401,7 +441,7 @@ INSTANTIATE_TEST_SUITE_P(
                               return written;
                           },
                           true},
-        // A printer into a file truncates it as the job begins: a job abandoned leaves no file.
+        // A printer into a file: the file the clerk agreed to replace stays until the print is whole.
         StoppedWriterCase{"PrintIntoAFile", "impresso.pdf", 1,
                           [](const ReportDocument &d, const QString &f, QString *e, const std::function<bool(int)> &s) {
                               QPrinter printer(QPrinter::HighResolution);
@@ -410,8 +450,70 @@ INSTANTIATE_TEST_SUITE_P(
                               e->clear();
                               return ReportPainter::print(d, printer, 0, 0, s);
                           },
-                          false}),
+                          true}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A print on a printer of the system's queue (the test's own): the queue is handed one job, and
+// only once every page is in its file: the job holds every page, named and set as the print dialog
+// left the printer. A print given up midway hands the queue nothing, and one the queue refuses
+// fails. The file painted for the queue is gone in every case.
+TEST_F(ReportEngineTest, APrintReachesTheQueueOnlyWholeWithTheDialogsOptions)
+{
+    PrivatePrintQueue queue;
+    if (!queue.available())
+        GTEST_SKIP() << "no print scheduler of the test's own: " << queue.log().toStdString();
+    QTemporaryDir temporary;
+    const QByteArray previousTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    struct PutBack {
+        QByteArray temp;
+        ~PutBack() { qputenv("TMPDIR", temp); }
+    } putBack{previousTemp};
+
+    ReportDocument document;
+    addNumberedPages(document, 5);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(PrivatePrintQueue::printerName());
+    ASSERT_EQ(printer.printerName(), PrivatePrintQueue::printerName()) << "the print support does not see the queue";
+    printer.setCopyCount(2);
+    printer.setCollateCopies(true);
+    printer.setDocName(QStringLiteral("Razão analítico"));
+    QList<int> jobsAtPage;
+    ASSERT_TRUE(ReportPainter::print(document, printer, 0, 0, [&](int) {
+        jobsAtPage << queue.jobs().size();
+        return true;
+    }));
+    EXPECT_EQ(jobsAtPage, QList<int>(5, 0)) << "the queue was handed the print before it was whole";
+    QList<PrivatePrintQueue::Job> jobs = queue.jobs();
+    ASSERT_EQ(jobs.size(), 1);
+    const PrivatePrintQueue::Job &job = jobs.first();
+    EXPECT_EQ(job.name, QStringLiteral("Razão analítico"));
+    EXPECT_EQ(job.copies, 2);
+    EXPECT_TRUE(job.collate);
+    EXPECT_TRUE(job.media.contains(QStringLiteral("a4"), Qt::CaseInsensitive)) << job.media.toStdString();
+    EXPECT_EQ(job.sides, QStringLiteral("one-sided"));
+    const QString printed = temporary.filePath(QStringLiteral("recebido.pdf"));
+    {
+        QFile file(printed);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(job.document);
+    }
+    const QStringList pages = run("pdftotext", {"-layout", printed, "-"}).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 5);
+    EXPECT_TRUE(pages[4].contains(QStringLiteral("pagina 5"))) << pages[4].toStdString();
+    QFile::remove(printed);
+
+    EXPECT_FALSE(ReportPainter::print(document, printer, 0, 0, [](int done) { return done < 2; }));
+    EXPECT_EQ(queue.jobs().size(), 1) << "a print given up reached the queue";
+
+    // A queue that refuses the job: the print fails, it is not taken for printed.
+    QPrinter refusing(QPrinter::HighResolution);
+    refusing.setPrinterName(PrivatePrintQueue::refusingPrinterName());
+    ASSERT_EQ(refusing.printerName(), PrivatePrintQueue::refusingPrinterName());
+    EXPECT_FALSE(ReportPainter::print(document, refusing));
+    EXPECT_TRUE(QDir(temporary.path()).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << QDir(temporary.path()).entryList(QDir::Files | QDir::Hidden).join(" | ").toStdString();
+}
 
 TEST_F(ReportEngineTest, WritersRefuseAFolderThatDoesNotExist)
 {

@@ -1,8 +1,10 @@
 #include "platform/ui/key_preview.h"
 #include "user_input.h"
+#include "window_system_input.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -205,6 +207,126 @@ TEST_F(KeyPreviewWindow, TheMenuPasteKeepsWhatTheFilterLetsThrough)
     rightClickInside(edit, edit->rect().center());
     chooseOpenMenuItem(QLineEdit::tr("&Paste"));
     EXPECT_EQ(edit->text(), QStringLiteral("x7"));
+}
+
+// Every road by which text enters a box takes the window's handler, as the paste key does: the
+// handler here upper-cases letters and lets only them, digits and backspace through. Each road
+// brings the same text into a plain box and into an editable combo's box (whose keys the handler
+// sees as the combo's); a road the platform or the control lacks (the X selection offscreen, a
+// combo's menu) brings nothing.
+enum class Road { PasteKey, MenuPaste, XSelection, Drop, InputMethod };
+
+struct RoadCase {
+    const char *name;
+    Road road;
+};
+
+void PrintTo(const RoadCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class TextRoads : public KeyPreviewWindow, public ::testing::WithParamInterface<RoadCase> {
+protected:
+    void installUpperDigits()
+    {
+        new KeyPreview(window.get(), [this](QWidget *target, qint16 &key) {
+            seen.push_back({target, key});
+            if (key >= 'a' && key <= 'z')
+                key = qint16(key - 'a' + 'A');
+            else if ((key < '0' || key > '9') && (key < 'A' || key > 'Z') && key != 8)
+                key = 0;
+        });
+    }
+
+    // Brings `text` into `box` (whose keys go to `control`) by the case's road, at the end of its
+    // text. False when the platform has no such road.
+    bool bring(QLineEdit *box, QWidget *control, const QString &text)
+    {
+        const QPoint end(box->width() - 4, box->height() / 2);
+        switch (GetParam().road) {
+        case Road::PasteKey:
+            QGuiApplication::clipboard()->setText(text);
+            QTest::mouseClick(box, Qt::LeftButton, {}, end);
+            QTest::keyClick(control, Qt::Key_V, Qt::ControlModifier);
+            return true;
+        case Road::MenuPaste:
+            // An editable combo's box has no menu of its own.
+            if (box != control)
+                return false;
+            QGuiApplication::clipboard()->setText(text);
+            rightClickInside(box, end);
+            chooseOpenMenuItem(QLineEdit::tr("&Paste"));
+            return true;
+        case Road::XSelection:
+            if (!setXSelection(text))
+                return false;
+            queueWindowMiddleClick(box, end);
+            QCoreApplication::processEvents();
+            return true;
+        case Road::Drop:
+            dropTextOnWindow(box, text, end);
+            return true;
+        case Road::InputMethod:
+            QTest::mouseClick(box, Qt::LeftButton, {}, end);
+            commitInputMethodText(text);
+            return true;
+        }
+        return false;
+    }
+};
+
+TEST_P(TextRoads, KeepWhatTheFilterLetsThrough)
+{
+    auto *combo = new QComboBox(window.get());
+    combo->setEditable(true);
+    window->layout()->addWidget(combo);
+    combo->show();
+    installUpperDigits();
+    struct Target {
+        const char *name;
+        QLineEdit *box;
+        QWidget *control;
+    };
+    for (const Target &target : {Target{"box", first, first}, Target{"combo", combo->lineEdit(), combo}}) {
+        SCOPED_TRACE(target.name);
+        target.box->setText(QStringLiteral("9"));
+        seen.clear();
+        const bool road = bring(target.box, target.control, QStringLiteral("12a3\r\n4-5 é"));
+        EXPECT_EQ(target.box->text(), road ? QStringLiteral("912A345") : QStringLiteral("9"));
+        if (!road)
+            continue;
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.front().target, target.control);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, TextRoads,
+                         ::testing::Values(RoadCase{"PasteKey", Road::PasteKey}, RoadCase{"MenuPaste", Road::MenuPaste},
+                                           RoadCase{"XSelection", Road::XSelection}, RoadCase{"Drop", Road::Drop},
+                                           RoadCase{"InputMethod", Road::InputMethod}),
+                         [](const ::testing::TestParamInfo<RoadCase> &info) { return std::string(info.param.name); });
+
+// A drop of which the handler lets nothing through is refused whole; a box of another window
+// takes a drop as it is.
+TEST_F(KeyPreviewWindow, ADropWithNothingTheFilterTakesIsRefused)
+{
+    new KeyPreview(window.get(), [](QWidget *, qint16 &key) {
+        if (key < '0' || key > '9')
+            key = 0;
+    });
+    first->setText(QStringLiteral("7"));
+    EXPECT_FALSE(dropTextOnWindow(first, QStringLiteral("ABC")));
+    EXPECT_EQ(first->text(), QStringLiteral("7"));
+    EXPECT_TRUE(dropTextOnWindow(first, QStringLiteral("A1")));
+    EXPECT_EQ(first->text(), QStringLiteral("71"));
+
+    QWidget other;
+    auto *edit = new QLineEdit(&other);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    EXPECT_TRUE(dropTextOnWindow(edit, QStringLiteral("ABC")));
+    EXPECT_EQ(edit->text(), QStringLiteral("ABC"));
 }
 
 // Delete types no character: a handler that lets only digits and backspace through does not see

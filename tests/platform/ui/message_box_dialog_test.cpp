@@ -3,6 +3,7 @@
 #include "platform/core/message_box.h"
 #include "platform/ui/message_box_dialog.h"
 #include "platform/ui/qt_translations.h"
+#include "window_system_input.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -63,6 +64,58 @@ TEST(MessageBoxDialog, DetailsStayUnderTheDetailsButton)
     if (translator) {
         QCoreApplication::removeTranslator(translator);
         delete translator;
+    }
+}
+
+// A box is answered by Esc and by its title bar's close only where it offers a way out (a
+// cancel button, or its one button); a Yes/No question waits for "Sim" or "Não", whatever else
+// the clerk presses, and Enter answers its default.
+TEST(MessageBoxDialog, EscAndTheWindowManagersCloseAnswerOnlyABoxThatOffersAWayOut)
+{
+    struct Case {
+        const char *name;
+        MessageBoxButtons buttons;
+        int defaultButton;
+        bool closable;
+        MessageBoxAnswer answer; // of Esc and the close where the box takes them, else of Enter
+    };
+    const Case cases[] = {
+        {"YesNo", MessageBoxButtons::YesNo, 0, false, MessageBoxAnswer::Yes},
+        {"YesNoWithNoTheDefault", MessageBoxButtons::YesNo, 1, false, MessageBoxAnswer::No},
+        {"AbortRetryIgnore", MessageBoxButtons::AbortRetryIgnore, 1, false, MessageBoxAnswer::Retry},
+        {"OkCancel", MessageBoxButtons::OkCancel, 0, true, MessageBoxAnswer::Cancel},
+        {"Ok", MessageBoxButtons::Ok, 0, true, MessageBoxAnswer::Ok},
+    };
+    for (const Case &c : cases) {
+        for (const bool byClose : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (byClose ? " close" : " Esc"));
+            MessageBoxRequest request;
+            request.icon = MessageBoxIcon::Question;
+            request.buttons = c.buttons;
+            request.defaultButton = c.defaultButton;
+            request.title = QStringLiteral("Pergunta 04.10.0003");
+            request.text = QStringLiteral("Deseja Salvar o Registro Atual?");
+            bool openAfter = false;
+            bool closeBox = true;
+            QTimer::singleShot(0, [&] {
+                QWidget *box = QApplication::activeModalWidget();
+                ASSERT_NE(box, nullptr);
+                closeBox = box->windowFlags().testFlag(Qt::WindowCloseButtonHint);
+                // The keys go to the box's control that has the focus (its default button).
+                const auto focused = [box] { return box->focusWidget() ? box->focusWidget() : box; };
+                if (byClose)
+                    queueWindowClose(box);
+                else
+                    QTest::keyClick(focused(), Qt::Key_Escape);
+                QCoreApplication::processEvents();
+                openAfter = box->isVisible();
+                if (openAfter)
+                    QTest::keyClick(focused(), Qt::Key_Return);
+            });
+            EXPECT_EQ(showMessageBoxDialog(request), c.answer);
+            EXPECT_EQ(openAfter, !c.closable);
+            EXPECT_EQ(closeBox, c.closable) << "the title bar's close box";
+        }
     }
 }
 

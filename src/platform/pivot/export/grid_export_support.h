@@ -11,6 +11,9 @@
 
 namespace Pivot {
 
+// Rows a writer that works row by row on its own thread writes between two steps.
+constexpr int kRowsBetweenSteps = 64;
+
 // The decimals of a number picture ("#,##0.00" 2, "##0." 0) and whether it shows a percentage.
 struct NumberPicture {
     int decimals = 2;

@@ -145,9 +145,9 @@ ColumnWidths columnWidths(const LaidOutGrid &grid, int usableWidth)
 }
 
 // Lays the pages out one at a time, across then down, handing each to addPage with the number of
-// pages in all (known before the first page).
-void layPages(const LaidOutGrid &grid, const GridPageSetup &setup,
-              const std::function<void(const ReportPage &, int)> &addPage)
+// pages in all (known before the first page). Stops when addPage answers false; false then.
+bool layPages(const LaidOutGrid &grid, const GridPageSetup &setup,
+              const std::function<bool(const ReportPage &, int)> &addPage)
 {
     const Cube &cube = grid.cube();
     const auto [pageWidth, pageHeight] = paperOf(setup);
@@ -288,39 +288,46 @@ void layPages(const LaidOutGrid &grid, const GridPageSetup &setup,
                                               flags, kCellHalfPoints, factTextColour(fact)));
                 }
             }
-            addPage(page, pageCount);
+            if (!addPage(page, pageCount))
+                return false;
         }
     }
+    return true;
 }
 
 } // namespace
 
-void layGridPages(const LaidOutGrid &grid, const GridPageSetup &setup, ReportDocument &document,
-                  const std::function<void()> &betweenPages)
+bool layGridPages(const LaidOutGrid &grid, const GridPageSetup &setup, ReportDocument &document,
+                  const WorkStep &step)
 {
     const auto [pageWidth, pageHeight] = paperOf(setup);
     document.clear();
     document.setPaper(pageWidth, pageHeight, setup.orientation);
-    layPages(grid, setup, [&](const ReportPage &page, int) {
+    return layPages(grid, setup, [&](const ReportPage &page, int pageCount) {
         document.appendPage(page);
-        if (betweenPages)
-            betweenPages();
+        return !step || step(document.pageCount(), pageCount);
     });
 }
 
-void writeGridPdf(const LaidOutGrid &grid, const QString &fileName, const GridPageSetup &setup)
+bool writeGridPdf(const LaidOutGrid &grid, const QString &fileName, const GridPageSetup &setup, const WorkStep &step)
 {
-    // Each page is painted as soon as it is laid out: nothing is spooled and read back.
+    // Each page is painted as soon as it is laid out: nothing is spooled and read back. A file
+    // stopped midway is never committed: the painting ends and the file is dropped.
     ReportPainter::PdfFile pdf(fileName, ReportDocument::paperLayout(setup.orientation), grid.cube().settings().title);
     QString error;
     if (!pdf.open(&error))
         throw exportFileError(fileName, error);
-    layPages(grid, setup, [&](const ReportPage &page, int pageCount) {
+    int pagesDone = 0;
+    const bool whole = layPages(grid, setup, [&](const ReportPage &page, int pageCount) {
         if (!pdf.addPage(page, pageCount, &error))
             throw exportFileError(fileName, error);
+        return !step || step(++pagesDone, pageCount);
     });
+    if (!whole)
+        return false;
     if (!pdf.commit(&error))
         throw exportFileError(fileName, error);
+    return true;
 }
 
 } // namespace Pivot

@@ -58,8 +58,9 @@ void appendHtmlText(ExportBytes &out, const QString &text)
 }
 
 // Rows of a block the pool formats apart: a row of the grid is a few hundred bytes, some
-// microseconds of work.
+// microseconds of work. The rows of a window are formatted while the one before goes to the file.
 constexpr int kCsvBlockRows = 16;
+constexpr int kCsvWindowRows = 8192;
 
 void appendHtml(ExportBytes &out, const char *markup)
 {
@@ -68,7 +69,7 @@ void appendHtml(ExportBytes &out, const char *markup)
 
 } // namespace
 
-void writeGridCsv(const LaidOutGrid &grid, const QString &fileName)
+bool writeGridCsv(const LaidOutGrid &grid, const QString &fileName, const WorkStep &step)
 {
     ExportFile file(fileName);
     openOrRaise(file, fileName);
@@ -81,10 +82,9 @@ void writeGridCsv(const LaidOutGrid &grid, const QString &fileName)
         columnPictures[size_t(c)] = &pictures[size_t(cube.columnPosition(c).fact)];
     // Each line depends on its row alone (the cube is only read), so blocks of rows are written
     // on the pool and handed to the file in order; a row's values are read from the cube in one
-    // pass.
+    // pass. The rows go in windows: while the pool formats one, this thread takes its step.
     const Cube::RowValues rowValues(cube);
-    BlockLines blocks(kCsvBlockRows);
-    blocks.write(file, 0, grid.rowCount(), BlockLines::poolThreads() * 4, [&](ExportBytes &out, int from, int to, bool) {
+    const auto format = [&](ExportBytes &out, int from, int to, bool) {
         std::vector<CellValue> values(static_cast<size_t>(valueColumns));
         for (int r = from; r < to; ++r) {
             const bool valueRow = r >= grid.headerRows();
@@ -105,11 +105,24 @@ void writeGridCsv(const LaidOutGrid &grid, const QString &fileName)
             }
             out.endLine();
         }
-    });
+    };
+    const int rows = grid.rowCount();
+    {
+        WindowedBlockLines blocks(file, BlockLines::poolThreads() * 4, kCsvBlockRows);
+        for (int first = 0; first < rows; first += kCsvWindowRows) {
+            blocks.add(first, std::min(rows, first + kCsvWindowRows), format);
+            if (step && !step(first, rows))
+                return false;
+        }
+        blocks.finish();
+    }
+    if (step && !step(rows, rows))
+        return false;
     commitOrRaise(file, fileName);
+    return true;
 }
 
-void writeGridHtml(const LaidOutGrid &grid, const QString &fileName)
+bool writeGridHtml(const LaidOutGrid &grid, const QString &fileName, const WorkStep &step)
 {
     ExportFile file(fileName);
     openOrRaise(file, fileName);
@@ -128,7 +141,10 @@ void writeGridHtml(const LaidOutGrid &grid, const QString &fileName)
         appendHtml(file, "</caption>");
         file.endLine();
     }
-    for (int r = 0; r < grid.rowCount(); ++r) {
+    const int rows = grid.rowCount();
+    for (int r = 0; r < rows; ++r) {
+        if (step && r % kRowsBetweenSteps == 0 && !step(r, rows))
+            return false;
         appendHtml(file, "<tr>");
         for (int c = 0; c < grid.columnCount(); ++c) {
             const LaidOutGrid::Cell cell = grid.cell(r, c);
@@ -172,7 +188,10 @@ void writeGridHtml(const LaidOutGrid &grid, const QString &fileName)
     }
     appendHtml(file, "</table></body></html>");
     file.endLine();
+    if (step && !step(rows, rows))
+        return false;
     commitOrRaise(file, fileName);
+    return true;
 }
 
 } // namespace Pivot

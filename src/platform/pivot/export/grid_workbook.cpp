@@ -129,12 +129,13 @@ std::vector<double> workbookColumnWidths(const LaidOutGrid &grid)
     return widths;
 }
 
-void writeGridWorkbook(const LaidOutGrid &grid, const QString &fileName)
+bool writeGridWorkbook(const LaidOutGrid &grid, const QString &fileName, const WorkStep &step)
 {
     if (qint64(grid.rowCount()) > qint64(LXW_ROW_MAX) || qint64(grid.columnCount()) > qint64(LXW_COL_MAX))
         throw RunTimeError(kGridTooLargeError, cubeErrorSource(), QStringLiteral("Arquivo muito extenso para exportação"));
     QString error;
     int errorNumber = 0;
+    bool stopped = false;
     const bool written = ExcelWorkbook::writeFile(fileName, [&](lxw_workbook *workbook) {
         lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
         if (!sheet)
@@ -179,7 +180,12 @@ void writeGridWorkbook(const LaidOutGrid &grid, const QString &fileName)
         }
         std::vector<CellValue> values(static_cast<size_t>(valueColumns));
         const Cube::RowValues reader(cube);
-        for (int r = 0; r < grid.rowCount(); ++r) {
+        const int rows = grid.rowCount();
+        for (int r = 0; r < rows; ++r) {
+            if (step && r % kRowsBetweenSteps == 0 && !step(r, rows)) {
+                stopped = true;
+                throw ExcelWorkbook::Abandoned();
+            }
             const bool valueRow = r >= headerRows;
             for (int c = 0; c < (valueRow ? headerColumns : grid.columnCount()); ++c) {
                 const LaidOutGrid::Cell cell = grid.cell(r, c, false);
@@ -207,9 +213,17 @@ void writeGridWorkbook(const LaidOutGrid &grid, const QString &fileName)
             }
         }
         return QString();
-    }, &error, &errorNumber);
-    if (!written)
-        throw exportFileError(fileName, error, errorNumber);
+    }, &error, &errorNumber, !step ? std::function<bool()>() : [&] {
+        if (!step(grid.rowCount(), grid.rowCount()))
+            stopped = true;
+        return !stopped;
+    });
+    if (written)
+        return true;
+    // Given up through the step: nothing to tell.
+    if (stopped)
+        return false;
+    throw exportFileError(fileName, error, errorNumber);
 }
 
 } // namespace Pivot
