@@ -14,6 +14,7 @@
 #include "platform/ui/column_fit.h"
 #include "platform/ui/flex_grid.h"
 #include "platform/ui/key_preview.h"
+#include "platform/ui/window_activation.h"
 #include "shell/mdi_menu.h"
 #include "shell/toolbar_modes.h"
 #include "platform/ui/text_input.h"
@@ -152,6 +153,11 @@ GLB_COMUM::GLB_COMUM(QWidget *parent) : QWidget(parent)
     MSHFlexGridRegistros->installEventFilter(this);
     connect(MSHFlexGridRegistros, &QAbstractItemView::doubleClicked, this, [this] { MSHFlexGridRegistros_DblClick(); });
     connect(CMD_COPIAR, &QPushButton::clicked, this, [this] { CMD_COPIAR_Click(); });
+    // Each activation shows the window's mode on the frame's toolbar.
+    onWindowActivation(this, [this] {
+        if (mCarregado)
+            HabilitaBarraFerramentas(mModoAcao);
+    });
 }
 
 GLB_COMUM::~GLB_COMUM() = default;
@@ -513,13 +519,6 @@ bool GLB_COMUM::eventFilter(QObject *watched, QEvent *event)
         TrataErro(error, true, false, false, conexao, false, nomeTela());
     }
     return QWidget::eventFilter(watched, event);
-}
-
-bool GLB_COMUM::event(QEvent *event)
-{
-    if (event->type() == QEvent::WindowActivate && mCarregado)
-        HabilitaBarraFerramentas(mModoAcao);
-    return QWidget::event(event);
 }
 
 void GLB_COMUM::closeEvent(QCloseEvent *event)

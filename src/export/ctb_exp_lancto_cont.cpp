@@ -43,6 +43,7 @@
 #include "shell/mdi_menu.h"
 #include "shell/toolbar_modes.h"
 #include "platform/ui/text_input.h"
+#include "platform/ui/window_activation.h"
 
 #include <algorithm>
 #include <optional>
@@ -66,6 +67,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -547,10 +549,7 @@ CTB_EXP_LANCTO_CONT *CTB_EXP_LANCTO_CONT::showWindow()
         // the height that is left.
         MDI_MENU::instance().fitChildWindow(sub);
         QPointer<CTB_EXP_LANCTO_CONT> guard(window);
-        QObject::connect(sub->mdiArea(), &QMdiArea::subWindowActivated, window, [window, sub](QMdiSubWindow *active) {
-            if (active == sub)
-                window->Form_Activate();
-        });
+        onWindowActivation(window, [window] { window->Form_Activate(); });
         guarded([&] { window->Form_Load(); });
         if (!guard || sInstance != window)
             return nullptr;
@@ -691,10 +690,19 @@ int CTB_EXP_LANCTO_CONT::tickedCount(const ListBox &list) const
     return count;
 }
 
+void CTB_EXP_LANCTO_CONT::emptyGrid(FlexGrid *grid)
+{
+    // The emptying moves the grid's current cell up to its blank row, which must not scroll the
+    // grid to that cell's column: the grid goes on showing the columns it showed.
+    const int shown = grid->horizontalScrollBar()->value();
+    LimpaGrid(*grid, 0);
+    grid->horizontalScrollBar()->setValue(shown);
+}
+
 void CTB_EXP_LANCTO_CONT::clearGridsAndTotals()
 {
-    LimpaGrid(*Flex_Mov_Geral, 0);
-    LimpaGrid(*Flex_Mov_Dominio, 0);
+    emptyGrid(Flex_Mov_Geral);
+    emptyGrid(Flex_Mov_Dominio);
     LBL_TOTAL_CRED->clear();
     LBL_TOTAL_DEB->clear();
 }

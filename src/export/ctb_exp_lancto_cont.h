@@ -212,6 +212,8 @@ protected:
 private:
     void buildControls();
     void connectHandlers();
+    // Empties a grid to its header and blank row (LimpaGrid), its view left on the columns shown.
+    void emptyGrid(FlexGrid *grid);
     void clearGridsAndTotals();
     // A new, empty search result of `kind`; the buttons that need a result are disabled.
     void startSearchResult(ExportSearchKind kind);

@@ -35,7 +35,7 @@ void CTB_EXP_LANCTO_CONT::PesquisarLancamentosTemporaria()
 {
     // A new, empty result; only the review grid is emptied.
     startSearchResult(ExportSearchKind::None);
-    LimpaGrid(*Flex_Mov_Geral, 0);
+    emptyGrid(Flex_Mov_Geral);
     LBL_TOTAL_CRED->clear();
     LBL_TOTAL_DEB->clear();
     LBL_DIF->clear();

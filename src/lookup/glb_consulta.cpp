@@ -18,6 +18,7 @@
 #include "platform/ui/key_preview.h"
 #include "shell/toolbar_modes.h"
 #include "platform/ui/text_input.h"
+#include "platform/ui/window_activation.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -115,6 +116,8 @@ GLB_CONSULTA::GLB_CONSULTA(std::shared_ptr<GlbConsultaState> state, QWidget *par
     setAttribute(Qt::WA_DeleteOnClose, false);
     buildControls();
     new KeyPreview(this, [this](QWidget *target, qint16 &keyAscii) { previewKey(target, keyAscii); });
+    // Its showing, and the focus back from another window of the program (not a message box).
+    onWindowActivation(this, [this] { Form_Activate(); });
     Form_Load();
 }
 
@@ -397,11 +400,13 @@ void GLB_CONSULTA::Form_Load()
 void GLB_CONSULTA::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    // Once each time the dialog is shown: the dialog is activated again whenever one of its own
-    // message boxes closes, and that must not empty the grid.
-    if (!mActivated) {
-        mActivated = true;
-        Form_Activate();
+    // The dialog opens with the focus in the box of its field, where a search that found nothing
+    // puts it back: the search text, or the first date.
+    if (!event->spontaneous()) {
+        if (Frame5->isVisibleTo(this))
+            SetaFoco(txt_Procura);
+        else
+            SetaFoco(MSK_DT1);
     }
 }
 

@@ -168,6 +168,5 @@ private:
     int mTxtProcuraWidth = 9225;
     int mFrame4Left = 2520;
     int mGridHeight = 5625;
-    bool mActivated = false;
     bool mUnloaded = false;
 };

@@ -5,6 +5,7 @@
 #include "common/globals.h"
 #include "shell/mdi_menu.h"
 #include "shell/toolbar_modes.h"
+#include "platform/ui/window_activation.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -27,10 +28,7 @@ void showPlaceholder()
         sub->setFixedSize(sub->size());
         sWindow = window;
         // Each activation shows the window's mode on the frame's toolbar.
-        QObject::connect(sub->mdiArea(), &QMdiArea::subWindowActivated, window, [window, sub](QMdiSubWindow *active) {
-            if (active == sub)
-                HabilitaBarraFerramentas(window->mModoAcao);
-        });
+        onWindowActivation(window, [window] { HabilitaBarraFerramentas(window->mModoAcao); });
         window->Form_Load();
         if (!sWindow)
             return;

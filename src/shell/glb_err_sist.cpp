@@ -5,6 +5,7 @@
 #include "common/hourglass.h"
 #include "platform/core/program_end.h"
 #include "shell/glb_email_enviar.h"
+#include "platform/ui/window_activation.h"
 #include "platform/ui/window_keys.h"
 
 #include <QApplication>
@@ -156,6 +157,7 @@ GLB_ERR_SIST::GLB_ERR_SIST(QWidget *parent)
     connect(btnParamConexao, &QPushButton::clicked, this, &GLB_ERR_SIST::btnParamConexao_Click);
     connect(btnEnviarEmail, &QPushButton::clicked, this, &GLB_ERR_SIST::btnEnviarEmail_Click);
     connect(Timer1, &QTimer::timeout, this, &GLB_ERR_SIST::Timer1_Timer);
+    onWindowActivation(this, [this] { Form_Activate(); });
 
     setDialogHeight(ErrorDialogSize::CollapsedHeight);
 }
@@ -269,11 +271,10 @@ void GLB_ERR_SIST::done(int result)
     RetiraAmpulheta();
 }
 
-bool GLB_ERR_SIST::event(QEvent *e)
+void GLB_ERR_SIST::Form_Activate()
 {
-    if (e->type() == QEvent::WindowActivate && btnCancelar->isVisible() && btnCancelar->isEnabled())
+    if (btnCancelar->isVisible() && btnCancelar->isEnabled())
         btnCancelar->setFocus();
-    return QDialog::event(e);
 }
 
 bool GLB_ERR_SIST::eventFilter(QObject *watched, QEvent *e)

@@ -52,11 +52,13 @@ public:
     void btnEnviarEmail_Click();
     void Timer1_Timer();
     void txtErro_DblClick();
+    // Activation (its showing, the focus back from another window of the program, such as the
+    // mail window): the focus on "Cancelar" when it can take it.
+    void Form_Activate();
     // Unload: stops the blinking and restores the normal pointer.
     void done(int result) override;
 
 protected:
-    bool event(QEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:

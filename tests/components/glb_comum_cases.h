@@ -20,6 +20,9 @@
 #include <QDate>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStyle>
+#include <QMdiSubWindow>
+#include <QMdiArea>
 
 namespace glbcomum {
 
@@ -545,6 +548,53 @@ TEST_P(GlbComumOnDatabase, TheCodeBoxLooksItsRecordUpOnlyWhenLeftForAnotherContr
     pressKey(Qt::Key_Tab);
     EXPECT_EQ(w->TXT_DS->text(), QStringLiteral("BANCO DO BRASIL"));
     EXPECT_EQ(w->modoAcao(), 4);
+}
+
+// The frame's toolbar shows the mode of the window the clerk works in (its activation): another
+// window of the frame in another mode takes its own when the clerk clicks it, and coming back from
+// another program changes nothing.
+TEST_P(GlbComumOnDatabase, TheToolbarShowsTheModeOfTheActiveWindowBackFromAnotherProgram)
+{
+    GLB_COMUM *editing = open(bancos());
+    ASSERT_NE(editing, nullptr);
+    GLB_COMUM *browsing = open(regioes());
+    ASSERT_NE(browsing, nullptr);
+    MDI_MENU::instance().showNormal();
+    showOnClerksScreen(browsing);
+    showActive(browsing);
+    auto *editingSub = qobject_cast<QMdiSubWindow *>(editing->parentWidget());
+    auto *browsingSub = qobject_cast<QMdiSubWindow *>(browsing->parentWidget());
+    ASSERT_TRUE(editingSub && browsingSub);
+    // Side by side in the work area, their titles in view.
+    editingSub->setGeometry(0, 0, 480, 300);
+    browsingSub->setGeometry(490, 0, 480, 300);
+    const int titleMiddle = browsingSub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, browsingSub) / 2;
+    queueWindowClick(editingSub, QPoint(40, titleMiddle));
+    QTest::qWait(50);
+    ASSERT_EQ(editingSub->mdiArea()->activeSubWindow(), editingSub);
+    editing->Acao_momento();
+    ASSERT_EQ(editing->modoAcao(), 2);
+    ASSERT_EQ(browsing->modoAcao(), 1);
+    // "Limpar" (button 3) belongs to mode 2, not to mode 1.
+    QAction *clear = MDI_MENU::instance().toolbarButton(3);
+    EXPECT_TRUE(clear->isEnabled());
+
+    queueWindowClick(browsingSub, QPoint(40, titleMiddle));
+    QTest::qWait(50);
+    ASSERT_EQ(browsingSub->mdiArea()->activeSubWindow(), browsingSub);
+    EXPECT_FALSE(clear->isEnabled()) << "the window clicked";
+    ASSERT_TRUE(leaveForAnotherProgram(browsing));
+    ASSERT_TRUE(activateThroughWindowSystem(browsing));
+    EXPECT_FALSE(clear->isEnabled()) << "back from another program";
+
+    queueWindowClick(editingSub, QPoint(40, titleMiddle));
+    QTest::qWait(50);
+    ASSERT_EQ(editingSub->mdiArea()->activeSubWindow(), editingSub);
+    EXPECT_EQ(editing->modoAcao(), 2);
+    EXPECT_TRUE(clear->isEnabled()) << "the editing window clicked again";
+    ASSERT_TRUE(leaveForAnotherProgram(editing));
+    ASSERT_TRUE(activateThroughWindowSystem(editing));
+    EXPECT_TRUE(clear->isEnabled()) << "back from another program";
 }
 
 } // namespace glbcomum

@@ -367,6 +367,63 @@ TEST_P(ExportWindow, TheEndDateKeepsItsTextWhenTheWindowGetsTheFocusBack)
     EXPECT_EQ(w->MskFim->text(), start) << "Tab into the end date";
 }
 
+// The window at a clerk's size and active, the focus brought into "Data Inicial" by a click
+// through the window system.
+void clickIntoTheStartDate(CTB_EXP_LANCTO_CONT *w)
+{
+    MDI_MENU::instance().showNormal();
+    showOnClerksScreen(w);
+    showActive(w);
+    queueWindowClick(w->MskDtInicial);
+    QTest::qWait(20);
+    ASSERT_EQ(focusedWidget(), w->MskDtInicial);
+}
+
+// "Data Inicial" selects its whole date when the clerk moves into it (a click, Shift+Tab back
+// from "Data Final"), not when the program comes back from another program: the date typed stays
+// unselected then, and the end date takes it when Tab leaves for it. Through the window system;
+// the same test runs under a window manager (WindowManager.* in CMakeLists.txt).
+TEST_P(ExportWindow, TheStartDateIsSelectedWhenEnteredFromAnotherControlOnly)
+{
+    CTB_EXP_LANCTO_CONT *w = open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NO_FATAL_FAILURE(clickIntoTheStartDate(w));
+    queueWindowKeys(w, QStringLiteral("01112026"));
+    QTest::qWait(20);
+    ASSERT_EQ(w->MskDtInicial->text(), QStringLiteral("01/11/2026"));
+    EXPECT_TRUE(w->MskDtInicial->selectedText().isEmpty());
+
+    ASSERT_TRUE(leaveForAnotherProgram(w));
+    ASSERT_TRUE(activateThroughWindowSystem(w));
+    QTest::qWait(20);
+    EXPECT_EQ(focusedWidget(), w->MskDtInicial);
+    EXPECT_TRUE(w->MskDtInicial->selectedText().isEmpty()) << "back from another program";
+
+    queueWindowKey(w, Qt::Key_Tab);
+    QTest::qWait(20);
+    ASSERT_EQ(focusedWidget(), w->MskFim);
+    EXPECT_EQ(w->MskFim->text(), QStringLiteral("01/11/2026"));
+    queueWindowKey(w, Qt::Key_Backtab);
+    QTest::qWait(20);
+    ASSERT_EQ(focusedWidget(), w->MskDtInicial);
+    EXPECT_EQ(w->MskDtInicial->selectedText(), QStringLiteral("01/11/2026"));
+}
+
+// A notch of the wheel over "Tipo pesquisa" while the clerk types a date changes neither the
+// kind nor the filter boxes it opens, and the date keeps the focus.
+TEST_P(ExportWindow, TheWheelOverTheSearchKindWithoutTheFocusChangesNothing)
+{
+    CTB_EXP_LANCTO_CONT *w = open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NO_FATAL_FAILURE(clickIntoTheStartDate(w));
+    const int kind = w->CboTipoPesq->currentIndex();
+    queueWindowWheel(w->CboTipoPesq, -1);
+    QTest::qWait(20);
+    EXPECT_EQ(w->CboTipoPesq->currentIndex(), kind);
+    EXPECT_FALSE(w->TxtVlrIni->isEnabled());
+    EXPECT_EQ(focusedWidget(), w->MskDtInicial);
+}
+
 // A point of the window's background: no control under it, only the window or a frame of it.
 QPoint backgroundPoint(QWidget *window)
 {
@@ -450,6 +507,54 @@ TEST_P(ExportRoad, SearchKeepsTheFocusAndTabLeavesTheFilledReviewGrid)
     ASSERT_EQ(focusedWidget(), grid);
     pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_NE(focusedWidget(), grid);
+}
+
+// The search leaves the current cell on the last column of the last credit row: the grid does
+// not scroll to it. A second search and a search after "Gerar" show the grid as the first one did,
+// from its first column; a column the clerk scrolled to stays in view through the next search.
+TEST_P(ExportRoad, TheReviewGridKeepsTheColumnsItShowsThroughASearch)
+{
+    CTB_EXP_LANCTO_CONT *w = openAndGenerate();
+    ASSERT_NE(w, nullptr);
+    MDI_MENU::instance().showNormal();
+    showOnClerksScreen(w);
+    showActive(w);
+    FlexGrid *grid = w->Flex_Mov_Geral;
+    QScrollBar *across = grid->horizontalScrollBar();
+    auto search = [&] {
+        // "Gerar" lists the kinds again, none ticked.
+        if (ticked(w->LstMovimento).isEmpty())
+            for (int i = 0; i < w->LstMovimento->count(); ++i)
+                clickListItem(w->LstMovimento, i, ListSpot::CheckBox);
+        clickButton(w->CmdRealizarPesquisa);
+        QCoreApplication::processEvents();
+    };
+    const std::vector<std::pair<const char *, std::function<void()>>> steps = {
+        {"the first search", search},
+        {"a second search", search},
+        {"a search after \"Gerar\"",
+         [&] {
+             clickButton(w->CMD_GERAR);
+             search();
+         }},
+    };
+    for (const auto &[step, run] : steps) {
+        SCOPED_TRACE(step);
+        run();
+        ASSERT_GT(grid->grid()->rows(), 3);
+        ASSERT_GT(across->maximum(), 0);
+        EXPECT_EQ(across->value(), 0);
+        EXPECT_EQ(grid->currentIndex().column(), grid->grid()->cols() - 1);
+    }
+
+    // The clerk's own scroll to the right, by clicks on the bar's right end.
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(across, Qt::LeftButton, {}, QPoint(across->width() - 4, across->height() / 2));
+    const int shown = across->value();
+    ASSERT_GT(shown, 0);
+    ASSERT_LT(shown, across->maximum());
+    search();
+    EXPECT_EQ(across->value(), shown);
 }
 
 TEST_P(ExportWindow, StartWindowOpensTheRealWindowAndShowsItsModeOnActivation)

@@ -7,8 +7,10 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -247,6 +249,96 @@ TEST_P(SearchDialog, ValueBoxesTakeNumbersTabAndEnterMoveOnEscMovesBack)
               openAtTheEnd = d.isVisible();
           });
     EXPECT_TRUE(openAtTheEnd);
+}
+
+// Waits until the window system has made the dialog the active window.
+void waitActive(GLB_CONSULTA &d)
+{
+    QDeadlineTimer shown(3000);
+    while (QApplication::activeWindow() != &d && !shown.hasExpired())
+        QTest::qWait(20);
+    ASSERT_EQ(QApplication::activeWindow(), &d);
+}
+
+// The dialog opens with the focus in the box of its first field, its text selected: what the
+// clerk types at once goes there.
+TEST_P(SearchDialog, OpensWithTheFocusInTheBoxOfItsField)
+{
+    struct Opening {
+        const char *firstOperator;
+        const char *box;
+        const char *typed;
+        const char *shown;
+    };
+    for (const Opening &c : {Opening{"LIKE", "txt_Procura", "maria", "MARIA"},
+                             Opening{"BETWEEN", "MSK_DT1", "01032026", "01/03/2026"}}) {
+        SCOPED_TRACE(c.firstOperator);
+        SearchRequest r = centroCustoRequest(0, 1);
+        r.criteria = criteriaOf({{QStringLiteral("Campo"), QStringLiteral("DS_CENTRO_CTB"), QString::fromLatin1(c.firstOperator)},
+                                 {QStringLiteral("Reduzido"), QStringLiteral("CD_CENTRO_CTB_REDU"), QStringLiteral("BETWEEN N")}});
+        drive([&] { openSearch(r); },
+              [&](GLB_CONSULTA &d) {
+                  waitActive(d);
+                  auto *box = d.findChild<QLineEdit *>(QString::fromLatin1(c.box));
+                  ASSERT_NE(box, nullptr);
+                  EXPECT_EQ(QApplication::focusWidget(), box);
+                  queueWindowKeys(&d, QString::fromLatin1(c.typed));
+                  QTest::qWait(50);
+                  EXPECT_EQ(box->text(), QString::fromLatin1(c.shown));
+              });
+    }
+}
+
+// A notch of the wheel over the field list while the clerk types the search text changes neither
+// the field nor the results.
+TEST_P(SearchDialog, TheWheelOverTheFieldListWithoutTheFocusChangesNothing)
+{
+    drive([] { PesquisaCliente(0, 0, QString()); },
+          [&](GLB_CONSULTA &d) {
+              waitActive(d);
+              search(d, 0, QStringLiteral("MARIA DA SILVA"));
+              ASSERT_EQ(d.Grid1->grid()->rows(), 3);
+              queueWindowClick(d.txt_Procura);
+              QTest::qWait(20);
+              ASSERT_EQ(QApplication::focusWidget(), d.txt_Procura);
+              const QString field = d.LBL_CAMPO_PESQ->text();
+              queueWindowWheel(d.CBO_CAMPOS, -1);
+              QTest::qWait(20);
+              EXPECT_EQ(d.CBO_CAMPOS->currentIndex(), 0);
+              EXPECT_EQ(d.LBL_CAMPO_PESQ->text(), field);
+              EXPECT_EQ(d.Grid1->grid()->rows(), 3);
+              EXPECT_EQ(QApplication::focusWidget(), d.txt_Procura);
+          });
+}
+
+// A value box left blank holds "0" once the clerk leaves it for another control, "Pesquisa" by its
+// access key included, before the search reads it; not when the clerk goes to another program
+// and back.
+TEST_P(SearchDialog, ABlankValueBoxHoldsZeroWhenLeftForTheSearchByItsAccessKey)
+{
+    SearchRequest r = centroCustoRequest(0, 1);
+    r.criteria = criteriaOf({{QStringLiteral("Reduzido"), QStringLiteral("CD_CENTRO_CTB_REDU"), QStringLiteral("BETWEEN N")},
+                             {QStringLiteral("Descrição"), QStringLiteral("DS_CENTRO_CTB"), QStringLiteral("LIKE")}});
+    gSQL.clear();
+    drive([&] { openSearch(r); },
+          [&](GLB_CONSULTA &d) {
+              waitActive(d);
+              ASSERT_TRUE(d.Frame4->isVisibleTo(&d));
+              queueWindowClick(d.txtProcura2);
+              queueWindowKeys(&d, QStringLiteral("503"));
+              queueWindowClick(d.txtProcura3);
+              QTest::qWait(50);
+              ASSERT_EQ(QApplication::focusWidget(), d.txtProcura3);
+              ASSERT_EQ(d.txtProcura2->text(), QStringLiteral("503"));
+              ASSERT_TRUE(d.txtProcura3->text().isEmpty());
+              ASSERT_TRUE(leaveForAnotherProgram(&d));
+              ASSERT_TRUE(activateThroughWindowSystem(&d));
+              EXPECT_TRUE(d.txtProcura3->text().isEmpty()) << "back from another program";
+              queueWindowAccessKey(&d, QLatin1Char('p'));
+              QTest::qWait(250);
+              EXPECT_EQ(d.txtProcura3->text(), QStringLiteral("0"));
+          });
+    EXPECT_TRUE(gSQL.contains(QStringLiteral("CD_CENTRO_CTB_REDU BETWEEN 503 AND  0 "))) << qPrintable(gSQL);
 }
 
 TEST_P(SearchDialog, HeaderClicksSortDescendingFirstThenAlternate)

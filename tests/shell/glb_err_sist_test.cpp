@@ -5,10 +5,12 @@
 #include "common/hourglass.h"
 #include "test_support.h"
 #include "user_input.h"
+#include "window_system_input.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -227,6 +229,33 @@ TEST_F(ErrorDialogTest, RepeatShowsTheHourglassAgainAndTheDialogLeavesTheNormalP
     });
     EXPECT_TRUE(trataErro(error));
     EXPECT_TRUE(hourglassShown());
+}
+
+// The focus goes to "Cancelar" when the dialog shows, not when the program comes back from
+// another program: the clerk who moved it to "Repetir" and went to another program comes back and
+// answers "Repetir" with Enter. The same test runs under a window manager (WindowManager.* in
+// CMakeLists.txt).
+TEST_F(ErrorDialogTest, BackFromAnotherProgramEnterAnswersTheButtonTheClerkChose)
+{
+    QString focusAtShow;
+    auto focusName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    whenDialogShows([&](GLB_ERR_SIST *dialog) {
+        // Shown: the window system activates it.
+        QDeadlineTimer shown(3000);
+        while (QApplication::activeWindow() != dialog && !shown.hasExpired())
+            QTest::qWait(20);
+        focusAtShow = focusName();
+        queueWindowKey(dialog, Qt::Key_Backtab);
+        QTest::qWait(50);
+        EXPECT_EQ(focusName(), QStringLiteral("btnRepetir"));
+        EXPECT_TRUE(leaveForAnotherProgram(dialog));
+        EXPECT_TRUE(activateThroughWindowSystem(dialog));
+        EXPECT_EQ(focusName(), QStringLiteral("btnRepetir"));
+        queueWindowKey(dialog, Qt::Key_Return);
+    });
+    EXPECT_TRUE(trataErro(error));
+    EXPECT_EQ(gAcaoErro, QStringLiteral("REPETIR"));
+    EXPECT_EQ(focusAtShow, QStringLiteral("btnCancelar"));
 }
 
 // ---- the dialog on its own ---------------------------------------------------------------------

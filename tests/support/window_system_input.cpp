@@ -13,6 +13,10 @@
 #include <QString>
 #include <QWidget>
 #include <QWindow>
+
+#include <cstdlib>
+#include <utility>
+
 // The window system's own entry into Qt's event queue (Qt's platform interface, from its private
 // development files): the asynchronous delivery queues the event; the event loop hands it on when
 // it next takes user input.
@@ -29,6 +33,14 @@ QWindow *topLevelWindowOf(QWidget *widget)
 
 using Async = QWindowSystemInterface::AsynchronousDelivery;
 
+// The point `at` of `widget` (its middle when null), in its top-level window and on the screen.
+std::pair<QPointF, QPointF> windowPoints(QWidget *widget, QPoint at)
+{
+    if (at.isNull())
+        at = widget->rect().center();
+    return {widget->mapTo(widget->window(), at), widget->mapToGlobal(at)};
+}
+
 void queueKey(QWindow *window, int key, const QString &typed)
 {
     QWindowSystemInterface::handleKeyEvent<Async>(window, QEvent::KeyPress, key, Qt::NoModifier, typed, false, 1);
@@ -41,6 +53,12 @@ void showOnClerksScreen(QWidget *widget)
 {
     widget->window()->resize(1366, 768);
     QCoreApplication::processEvents();
+}
+
+void settleWindowInput()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 void queueWindowClick(QWidget *widget, QPoint at)
@@ -149,6 +167,24 @@ void queueWindowKey(QWidget *widget, Qt::Key key)
     input.queue();
 }
 
+void queueWindowAccessKey(QWidget *widget, QChar letter)
+{
+    WindowInput input;
+    input.accessKey(widget, letter);
+    input.queue();
+}
+
+void queueWindowWheel(QWidget *widget, int notches, QPoint at)
+{
+    QWindow *window = topLevelWindowOf(widget);
+    if (!window)
+        return;
+    const auto [local, global] = windowPoints(widget, at);
+    const int step = notches > 0 ? 120 : -120;
+    for (int i = 0; i < std::abs(notches); ++i)
+        QWindowSystemInterface::handleWheelEvent(window, local, global, QPoint(), QPoint(0, step));
+}
+
 void queueWindowClose(QWidget *widget)
 {
     WindowInput input;
@@ -161,10 +197,7 @@ void WindowInput::click(QWidget *widget, QPoint at, Qt::MouseButton button)
     QWindow *window = topLevelWindowOf(widget);
     if (!window)
         return;
-    if (at.isNull())
-        at = widget->rect().center();
-    const QPointF local = widget->mapTo(widget->window(), at);
-    const QPointF global = widget->mapToGlobal(at);
+    const auto [local, global] = windowPoints(widget, at);
     mSteps.push_back([window, local, global, button] {
         QWindowSystemInterface::handleMouseEvent<Async>(window, local, global, button, button,
                                                         QEvent::MouseButtonPress, Qt::NoModifier,
@@ -191,6 +224,21 @@ void WindowInput::key(QWidget *widget, int key)
         mSteps.push_back([window, key] { queueKey(window, key, QString()); });
 }
 
+void WindowInput::accessKey(QWidget *widget, QChar letter)
+{
+    QWindow *window = topLevelWindowOf(widget);
+    if (!window)
+        return;
+    mSteps.push_back([window, letter] {
+        const int key = letter.toUpper().unicode();
+        const QString typed(letter.toLower());
+        QWindowSystemInterface::handleKeyEvent<Async>(window, QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+        QWindowSystemInterface::handleKeyEvent<Async>(window, QEvent::KeyPress, key, Qt::AltModifier, typed);
+        QWindowSystemInterface::handleKeyEvent<Async>(window, QEvent::KeyRelease, key, Qt::AltModifier, typed);
+        QWindowSystemInterface::handleKeyEvent<Async>(window, QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    });
+}
+
 void WindowInput::close(QWidget *widget)
 {
     if (QWindow *window = topLevelWindowOf(widget))
@@ -203,22 +251,40 @@ void WindowInput::queue() const
         step();
 }
 
-bool activateThroughWindowSystem(QWidget *widget)
+namespace {
+
+// Moves the program's activation as the user does: under a real display the window manager does
+// it (xdotool `command` on the top-level window of `widget`), offscreen the window system's
+// activation of `activated` is queued; then the program takes it in, until `active` is its active
+// window (a few seconds at most). Returns whether it then is.
+bool moveActivation(QWidget *widget, const QString &command, QWindow *activated, const QWidget *active)
 {
     QWindow *window = topLevelWindowOf(widget);
     if (!window)
         return false;
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        // Under a real display the window manager does it, as for a clerk's click or Alt+Tab.
-        QProcess::execute(QStringLiteral("xdotool"),
-                          {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window->winId())});
+        QProcess::execute(QStringLiteral("xdotool"), {command, QStringLiteral("--sync"), QString::number(window->winId())});
     } else {
         QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
-            window, Qt::ActiveWindowFocusReason);
+            activated, Qt::ActiveWindowFocusReason);
     }
     QDeadlineTimer deadline(5000);
     do
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    while (QApplication::activeWindow() != widget->window() && !deadline.hasExpired());
-    return QApplication::activeWindow() == widget->window();
+    while (QApplication::activeWindow() != active && !deadline.hasExpired());
+    return QApplication::activeWindow() == active;
+}
+
+} // namespace
+
+bool leaveForAnotherProgram(QWidget *widget)
+{
+    // Another program in front: the window minimised, as the program no longer has the keyboard.
+    return moveActivation(widget, QStringLiteral("windowminimize"), nullptr, nullptr);
+}
+
+bool activateThroughWindowSystem(QWidget *widget)
+{
+    // Under a real display the window manager does it, as for a clerk's click or Alt+Tab.
+    return moveActivation(widget, QStringLiteral("windowactivate"), topLevelWindowOf(widget), widget->window());
 }

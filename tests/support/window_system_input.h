@@ -3,6 +3,7 @@
 // event loop and delivered to the top-level window (under the pointer, or to the control with the
 // focus) only when the loop next takes user input. A loop that runs only paints and timers leaves
 // them waiting. QTest's clicks on a widget, and events posted to it, reach the widget instead.
+#include <QChar>
 #include <QPoint>
 #include <Qt>
 
@@ -17,6 +18,10 @@ class QWidget;
 // as their contents change during a long action: a click queued at a control's point would land
 // on another control once the action has ended.
 void showOnClerksScreen(QWidget *widget);
+
+// Lets the event loop take the input queued so far and what it starts: a few passes of the loop,
+// a few milliseconds each.
+void settleWindowInput();
 
 // Queues a left click on `widget` at `at` (its middle when `at` is null), at the point of its
 // top-level window where the widget shows.
@@ -55,6 +60,14 @@ void queueWindowKeys(QWidget *widget, const QString &text);
 // say) to the top-level window of `widget`, for the control with the focus.
 void queueWindowKey(QWidget *widget, Qt::Key key);
 
+// Queues the access key `letter` (Alt held, the letter pressed and released, Alt released) to the
+// top-level window of `widget`, as a clerk presses Alt+G for "&Gravar".
+void queueWindowAccessKey(QWidget *widget, QChar letter);
+
+// Queues `notches` notches of the mouse wheel (positive away from the user, negative towards),
+// turned with the pointer over the middle of `widget` (or `at`), to its top-level window.
+void queueWindowWheel(QWidget *widget, int notches, QPoint at = QPoint());
+
 // Queues the close a window manager sends (its title bar's close box, Alt+F4) to the top-level
 // window of `widget`.
 void queueWindowClose(QWidget *widget);
@@ -68,6 +81,7 @@ public:
     void keys(QWidget *widget, const QString &text);
     // A key without text of its own (Tab, Enter, ...).
     void key(QWidget *widget, int key);
+    void accessKey(QWidget *widget, QChar letter);
     void close(QWidget *widget);
     // Queues all of it, in order.
     void queue() const;
@@ -81,3 +95,10 @@ private:
 // system's activation is queued as the window system queues it; then the program takes it in.
 // Returns whether that window is then the application's active window.
 bool activateThroughWindowSystem(QWidget *widget);
+
+// The program loses the keyboard to another program, as when the clerk brings another program to
+// the front: under a real display the window manager takes it (the top-level window of `widget`
+// minimised, xdotool), offscreen the window system's deactivation is queued; then the program
+// takes it in. Returns whether the program then has no active window. activateThroughWindowSystem
+// brings the program back.
+bool leaveForAnotherProgram(QWidget *widget);

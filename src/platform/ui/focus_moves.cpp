@@ -1,11 +1,19 @@
 #include "platform/ui/focus_moves.h"
 
+#include "platform/ui/application_rule.h"
+#include "platform/ui/button_shortcuts.h"
+#include "platform/ui/wheel_rule.h"
+#include "platform/ui/window_activation.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHash>
+#include <QList>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QWidget>
+
+#include <utility>
 
 namespace {
 
@@ -39,12 +47,27 @@ QEvent::Type waitedExitType()
 // For each window: the control that had its focus last, and the control the focus left for no
 // other control of the window (its exit waits). The filter on the application sees every focus
 // event before the control's own filters, decides it there, and brings the record up to date.
+//
+// An exit handler may take the focus elsewhere (a look-up that refused the code takes it back to
+// its box; one that found it moves on to the next box), perhaps after a message box that took the
+// focus meanwhile. So the record delivers an exit itself and holds every entry of the window while
+// the exit runs: once it is done, the control the focus is then on is entered, and a control that
+// had the focus only while the exit ran is neither entered nor left.
 class FocusRecord : public QObject {
 public:
     explicit FocusRecord(QCoreApplication *app) : QObject(app) { app->installEventFilter(this); }
 
     // The decision taken for `event` when it passed the application (false for any other event).
-    bool decided(const QEvent *event) const { return event == mEvent && mActs; }
+    // A handler may move the focus itself before the control's other filters ask about its event:
+    // the decisions of the events still being delivered are kept, the latest first (an event
+    // after them in the same place is decided anew when it passes the application).
+    bool decided(const QEvent *event) const
+    {
+        for (const auto &[seen, acts] : mDecisions)
+            if (seen == event)
+                return acts;
+        return false;
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -52,82 +75,139 @@ protected:
         const QEvent::Type type = event->type();
         if ((type != QEvent::FocusIn && type != QEvent::FocusOut) || !watched->isWidgetType())
             return false;
-        auto *widget = static_cast<QWidget *>(watched);
-        mEvent = event;
-        mActs = false;
-        if (!isControl(widget))
+        // An exit the record delivers itself, passing the application again.
+        if (event == mDelivering)
             return false;
-        if (type == QEvent::FocusOut) {
-            leave(widget);
+        auto *widget = static_cast<QWidget *>(watched);
+        if (!isControl(widget)) {
+            note(event, false);
             return false;
         }
-        return !enter(widget, static_cast<QFocusEvent *>(event)->reason());
+        if (type == QEvent::FocusOut) {
+            QWidget *to = nullptr;
+            const bool acts = leave(widget, &to);
+            note(event, acts);
+            if (!acts)
+                return false;
+            runExit(widget, to, [&] {
+                const QEvent *outer = mDelivering;
+                mDelivering = event;
+                QCoreApplication::sendEvent(widget, event);
+                mDelivering = outer;
+            });
+            return true;
+        }
+        bool acts = false;
+        const bool entered = enter(widget, static_cast<QFocusEvent *>(event)->reason(), &acts);
+        note(event, acts);
+        return !entered;
     }
 
 private:
     // False when the focus has moved on while the waited exit of another control was told (its
-    // look-up refused the code and took the focus back): the control has it no longer.
-    bool enter(QWidget *control, Qt::FocusReason reason)
+    // look-up refused the code and took the focus back): the control has it no longer and is not
+    // entered. `*acts`: whether the control's entry handler acts.
+    bool enter(QWidget *control, Qt::FocusReason reason, bool *acts)
     {
         QWidget *window = focusWindowOf(control);
-        // A menu closing over the control: the focus never left it.
-        mActs = reason != Qt::PopupFocusReason && mLast.value(window) != control;
-        mLast.insert(window, control);
+        // While an exit of the window runs, its end decides the entry.
+        if (mExiting.contains(window))
+            return true;
         // The control the focus left for elsewhere is left now, before this one is entered; the
         // control getting the focus back was never left.
         const QPointer<QWidget> waiting = mWaiting.take(window);
-        if (!waiting || waiting == control)
-            return true;
-        const QEvent *decided = mEvent;
-        const bool acts = mActs;
-        const QPointer<QWidget> entered = control;
-        QEvent exit(waitedExitType());
-        QCoreApplication::sendEvent(waiting, &exit);
-        mEvent = decided;
-        mActs = acts;
-        return entered && QApplication::focusWidget() == entered;
+        if (waiting && waiting != control) {
+            const QPointer<QWidget> entered = control;
+            runExit(waiting, control, [&] {
+                QEvent exit(waitedExitType());
+                QCoreApplication::sendEvent(waiting, &exit);
+            });
+            if (!entered || QApplication::focusWidget() != entered)
+                return false;
+        }
+        // A menu closing over the control: the focus never left it.
+        *acts = reason != Qt::PopupFocusReason && mLast.value(window) != control;
+        mLast.insert(window, control);
+        return true;
     }
 
-    void leave(QWidget *control)
+    // Whether the control's exit handler acts; `*to`: the control of the window the focus goes to.
+    bool leave(QWidget *control, QWidget **to)
     {
         // The application has already made the control that takes the focus its focus widget
         // (none when the window is deactivated).
         QWidget *now = QApplication::focusWidget();
         QWidget *window = focusWindowOf(control);
-        mActs = now && now != control && isControl(now) && focusWindowOf(now) == window;
-        if (mActs)
+        const bool toControl = now && now != control && isControl(now) && focusWindowOf(now) == window;
+        // A control that had the focus only while an exit ran was never entered, and is not left.
+        const bool entered = mLast.value(window) == control && !mExiting.contains(window);
+        if (toControl)
             mWaiting.remove(window);
-        else
+        else if (entered)
             mWaiting.insert(window, control);
         // Windows that went take their record with them.
-        mLast.removeIf([](const auto &entry) { return entry.value().isNull(); });
-        mWaiting.removeIf([](const auto &entry) { return entry.value().isNull(); });
+        for (auto *record : {&mLast, &mWaiting})
+            record->removeIf([](const auto &entry) { return entry.value().isNull(); });
+        *to = toControl ? now : nullptr;
+        return toControl && entered;
+    }
+
+    // Runs the exit of `control` (`deliver`), the focus going to `to` of its window, holding the
+    // window's entries meanwhile. When the exit has taken the focus to another control than `to`,
+    // whose own focus event is still to come, that control is entered once it is done.
+    template <typename Deliver>
+    void runExit(QWidget *control, QWidget *to, Deliver deliver)
+    {
+        QWidget *const key = focusWindowOf(control);
+        const QPointer<QWidget> window = key;
+        const QPointer<QWidget> outer = mExiting.value(key);
+        mExiting.insert(key, control);
+        deliver();
+        if (outer)
+            mExiting.insert(key, outer);
+        else
+            mExiting.remove(key);
+        QWidget *now = QApplication::focusWidget();
+        if (!window || !now || now == to || !isControl(now) || focusWindowOf(now) != window || mLast.value(window) == now)
+            return;
+        QFocusEvent entry(QEvent::FocusIn, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(now, &entry);
+    }
+
+    void note(const QEvent *event, bool acts)
+    {
+        mDecisions.removeIf([event](const auto &decision) { return decision.first == event; });
+        mDecisions.prepend({event, acts});
+        // Deeper than any chain of focus moves made inside handlers.
+        constexpr int kKept = 16;
+        if (mDecisions.size() > kKept)
+            mDecisions.resize(kKept);
     }
 
     QHash<QWidget *, QPointer<QWidget>> mLast;
     QHash<QWidget *, QPointer<QWidget>> mWaiting;
-    const QEvent *mEvent = nullptr;
-    bool mActs = false;
+    QHash<QWidget *, QPointer<QWidget>> mExiting;
+    QList<std::pair<const QEvent *, bool>> mDecisions;
+    const QEvent *mDelivering = nullptr;
 };
 
 FocusRecord *focusRecord()
 {
-    static QPointer<FocusRecord> record;
-    if (!record) {
-        if (QCoreApplication *app = QCoreApplication::instance())
-            record = new FocusRecord(app);
-    }
-    return record;
+    return applicationRule<FocusRecord>();
 }
 
 } // namespace
 
-// The record starts with the application, before any control takes the focus.
-static void startFocusRecord()
+// The record starts with the application, before any control takes the focus; so do the other
+// rules of the program's input that stand beside it.
+static void startInputRules()
 {
     focusRecord();
+    startButtonShortcutRule();
+    startWheelRule();
+    startActivationRecord();
 }
-Q_COREAPP_STARTUP_FUNCTION(startFocusRecord)
+Q_COREAPP_STARTUP_FUNCTION(startInputRules)
 
 bool lostFocusToControl(const QEvent *event)
 {

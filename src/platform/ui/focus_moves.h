@@ -15,6 +15,11 @@
 //   first (another window, the frame window, a message box), the exit waits: it is told, before
 //   that control's entry, when the focus reaches another control of the window, and never when it
 //   comes back to the same control.
+// An exit handler may move the focus itself: a look-up that refuses the code takes it back to its
+// box, one that finds it moves on. The control the focus was on its way to is entered only when it
+// still has the focus once the exit is done; a control that had it only meanwhile (a message box
+// of the exit taking the focus and giving it back included) is neither entered nor left, and the
+// control the exit moved the focus to is entered after the exit.
 class QEvent;
 
 // Whether `event` is the moment a box's exit handler acts (its look-up, its re-formatting): a

@@ -47,12 +47,6 @@ private:
     QStringList &mLog;
 };
 
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 // A frame (a main window around a work area, a clerk's screen big) holding a window with a caption,
 // two boxes and empty background, and a second window with a box of its own that reaches past the
 // work area, so that the frame shows its scroll bars.
@@ -89,18 +83,18 @@ protected:
         otherSub->show();
         sub->show();
         ASSERT_TRUE(activateThroughWindowSystem(main.get()));
-        settle();
+        settleWindowInput();
         otherSub->setGeometry(area->viewport()->width() - 150, 330, 300, 90);
         area->setActiveSubWindow(sub);
-        settle();
+        settleWindowInput();
         // The first box entered from the second, by Tab.
         second->setFocus();
-        settle();
+        settleWindowInput();
         queueWindowKey(second, Qt::Key_Backtab);
-        settle();
+        settleWindowInput();
         if (QApplication::focusWidget() != first) {
             queueWindowClick(first);
-            settle();
+            settleWindowInput();
         }
         ASSERT_EQ(QApplication::focusWidget(), first);
         log.clear();
@@ -185,7 +179,7 @@ const NoInputCase kNoInputCases[] = {
      [](FocusMoves &f) {
          auto &p = static_cast<PartWithoutInput &>(f);
          queueWindowClick(p.otherBox);
-         settle();
+         settleWindowInput();
          EXPECT_EQ(QApplication::focusWidget(), p.otherBox);
          queueWindowClick(p.sub, QPoint(60, p.titleMiddle()));
          return true;
@@ -223,16 +217,16 @@ TEST_P(PartWithoutInput, LeavesTheFocusWhereItWasAndNoHandlerActs)
 {
     if (!GetParam().act(*this))
         GTEST_SKIP() << "no such part on this display";
-    settle();
+    settleWindowInput();
     if (QApplication::activeWindow() != main.get()) {
         ASSERT_TRUE(activateThroughWindowSystem(main.get()));
     }
-    settle();
+    settleWindowInput();
     EXPECT_EQ(QApplication::focusWidget(), first);
     EXPECT_EQ(log, QStringList()) << qPrintable(log.join(QLatin1String(", ")));
     log.clear();
     queueWindowKey(first, Qt::Key_Tab);
-    settle();
+    settleWindowInput();
     ASSERT_EQ(QApplication::focusWidget(), second);
     EXPECT_EQ(log, (QStringList{QStringLiteral("exit first"), QStringLiteral("entry second")}));
 }
@@ -246,13 +240,13 @@ INSTANTIATE_TEST_SUITE_P(Parts, PartWithoutInput, ::testing::ValuesIn(kNoInputCa
 TEST_F(FocusMoves, AnExitWaitsWhileTheFocusIsElsewhereAndComesBeforeTheNextEntry)
 {
     queueWindowClick(otherBox);
-    settle();
+    settleWindowInput();
     ASSERT_EQ(QApplication::focusWidget(), otherBox);
     // The first box is not left yet.
     EXPECT_EQ(log, QStringList());
     log.clear();
     queueWindowClick(second);
-    settle();
+    settleWindowInput();
     ASSERT_EQ(QApplication::focusWidget(), second);
     EXPECT_EQ(log, (QStringList{QStringLiteral("exit first"), QStringLiteral("entry second")}));
 
@@ -262,10 +256,10 @@ TEST_F(FocusMoves, AnExitWaitsWhileTheFocusIsElsewhereAndComesBeforeTheNextEntry
     other.show();
     ASSERT_TRUE(activateThroughWindowSystem(&other));
     ASSERT_TRUE(activateThroughWindowSystem(main.get()));
-    settle();
+    settleWindowInput();
     EXPECT_EQ(log, QStringList());
     queueWindowClick(first);
-    settle();
+    settleWindowInput();
     ASSERT_EQ(QApplication::focusWidget(), first);
     EXPECT_EQ(log, (QStringList{QStringLiteral("exit second"), QStringLiteral("entry first")}));
 
@@ -274,5 +268,114 @@ TEST_F(FocusMoves, AnExitWaitsWhileTheFocusIsElsewhereAndComesBeforeTheNextEntry
     second->setFocus();
     EXPECT_EQ(log, (QStringList{QStringLiteral("exit first"), QStringLiteral("entry second")}));
 }
+
+// The first box's exit handler, once: it may tell the clerk something in a message box, and it
+// may refuse what the box holds and take the focus back to it.
+class FirstBoxExit : public QObject {
+public:
+    FirstBoxExit(bool tells, bool refuses) : mTells(tells), mRefuses(refuses) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (mDone || !lostFocusToControl(event))
+            return false;
+        mDone = true;
+        auto *box = static_cast<QWidget *>(watched);
+        if (mTells) {
+            QMessageBox message(QMessageBox::Warning, QStringLiteral("Aviso"),
+                                QStringLiteral("Registro solicitado não localizado."), QMessageBox::Ok, box->window());
+            QTimer::singleShot(100, &message, [&message] { queueWindowKeys(&message, QStringLiteral(" ")); });
+            message.exec();
+        }
+        if (mRefuses)
+            box->setFocus();
+        return false;
+    }
+
+private:
+    bool mTells;
+    bool mRefuses;
+    bool mDone = false;
+};
+
+struct ExitCase {
+    const char *name;
+    bool tells;
+    bool refuses;
+    // Moves the focus from the first box towards the second.
+    std::function<void(FocusMoves &)> leave;
+};
+
+void PrintTo(const ExitCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ExitThatMovesTheFocus : public FocusMoves, public ::testing::WithParamInterface<ExitCase> {
+public:
+    using FocusMoves::first;
+    using FocusMoves::otherBox;
+    using FocusMoves::second;
+};
+
+void tabFromFirst(FocusMoves &f)
+{
+    queueWindowKey(static_cast<ExitThatMovesTheFocus &>(f).first, Qt::Key_Tab);
+}
+
+// Another window of the frame first, then a click on the second box: the first box's exit waited
+// until then.
+void throughAnotherWindow(FocusMoves &f)
+{
+    auto &t = static_cast<ExitThatMovesTheFocus &>(f);
+    queueWindowClick(t.otherBox);
+    settleWindowInput();
+    EXPECT_EQ(QApplication::focusWidget(), t.otherBox);
+    queueWindowClick(t.second);
+}
+
+const ExitCase kExitCases[] = {
+    {"TabRefused", false, true, tabFromFirst},
+    {"TabRefusedWithAMessageBox", true, true, tabFromFirst},
+    {"TabToldWithAMessageBox", true, false, tabFromFirst},
+    {"WaitedExitRefused", false, true, throughAnotherWindow},
+    {"WaitedExitRefusedWithAMessageBox", true, true, throughAnotherWindow},
+};
+
+// An exit that takes the focus back to its box leaves the box that the focus was moving to
+// without an entry and without an exit, also when a message box took the focus in between; an
+// exit that only tells something lets the next box be entered once, after it.
+TEST_P(ExitThatMovesTheFocus, TheNextBoxIsEnteredOnlyWhenItKeepsTheFocus)
+{
+    const ExitCase &c = GetParam();
+    FirstBoxExit exit(c.tells, c.refuses);
+    first->installEventFilter(&exit);
+    c.leave(*this);
+    settleWindowInput();
+    if (QApplication::activeWindow() != main.get()) {
+        ASSERT_TRUE(activateThroughWindowSystem(main.get()));
+    }
+    settleWindowInput();
+    if (c.refuses) {
+        EXPECT_EQ(QApplication::focusWidget(), first);
+        EXPECT_EQ(log, QStringList{QStringLiteral("exit first")}) << qPrintable(log.join(QLatin1String(", ")));
+    } else {
+        EXPECT_EQ(QApplication::focusWidget(), second);
+        EXPECT_EQ(log, (QStringList{QStringLiteral("exit first"), QStringLiteral("entry second")}))
+            << qPrintable(log.join(QLatin1String(", ")));
+    }
+    // The record goes on from where the focus is.
+    log.clear();
+    QWidget *from = QApplication::focusWidget();
+    QWidget *to = from == first ? second : first;
+    queueWindowClick(to);
+    settleWindowInput();
+    ASSERT_EQ(QApplication::focusWidget(), to);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("exit ") + from->objectName(), QStringLiteral("entry ") + to->objectName()}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Exits, ExitThatMovesTheFocus, ::testing::ValuesIn(kExitCases),
+                         [](const ::testing::TestParamInfo<ExitCase> &info) { return std::string(info.param.name); });
 
 } // namespace
