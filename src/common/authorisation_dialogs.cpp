@@ -8,13 +8,14 @@
 namespace {
 DialogSeam<bool(const DiscountAuthorisationRequest &)> &discountSeam()
 {
-    static DialogSeam<bool(const DiscountAuthorisationRequest &)> seam;
+    static DialogSeam<bool(const DiscountAuthorisationRequest &)> seam(QStringLiteral("autorização de desconto"));
     return seam;
 }
 
 DialogSeam<bool(const ProcedureAuthorisationRequest &)> &procedureSeam()
 {
-    static DialogSeam<bool(const ProcedureAuthorisationRequest &)> seam;
+    static DialogSeam<bool(const ProcedureAuthorisationRequest &)> seam(
+        QStringLiteral("autorização de procedimento"));
     return seam;
 }
 } // namespace
@@ -81,14 +82,10 @@ bool usuarioPodeAutorizar(qint32 cdUsuario, qint32 cdProcedimento)
 
 void MostraAutorizacaoDesconto(const DiscountAuthorisationRequest &pedido)
 {
-    gAutorizacaoDesconto = false;
-    if (const auto &show = discountSeam().active())
-        gAutorizacaoDesconto = show(pedido);
+    gAutorizacaoDesconto = discountSeam().open(pedido).value_or(false);
 }
 
 void MostraAutorizacaoProcedimento(const ProcedureAuthorisationRequest &pedido)
 {
-    gAutorizacaoProcedimento = false;
-    if (const auto &show = procedureSeam().active())
-        gAutorizacaoProcedimento = show(pedido);
+    gAutorizacaoProcedimento = procedureSeam().open(pedido).value_or(false);
 }

@@ -286,42 +286,21 @@ void setAt(QStringList &list, qsizetype index, const QString &value)
 
 // ---- the error road of the routine ----------------------------------------------------------
 
-enum class Passo { Segue, RetornaFalso, RetornaVerdadeiro };
-
 // Runs one step of the routine; a run-time error goes to the error dialog with cancel, repeat and
-// the connection parameters, no rollback and no screen name.
-Passo executa(const std::function<void()> &passo)
+// the connection parameters, no rollback and no screen name. The routine's answer when it ends at
+// this step (false: cancelled; true: the connection parameters were chosen and shown), else none.
+std::optional<bool> passo(const std::function<void()> &step)
 {
-    switch (runConnectionStep(passo)) {
+    switch (runConnectionStep(step)) {
     case ErrorRoadOutcome::Done:
-        return Passo::Segue;
+        return std::nullopt;
     case ErrorRoadOutcome::Cancelled:
-        return Passo::RetornaFalso;
+        return false;
     case ErrorRoadOutcome::ConnectionChosen:
-        return Passo::RetornaVerdadeiro;
+        return true;
     }
-    return Passo::RetornaFalso;
+    return false;
 }
-
-#define QUENDRAL_PASSO(...)                                                                                            \
-    do {                                                                                                               \
-        const Passo resultado_ = executa([&] { __VA_ARGS__; });                                                        \
-        if (resultado_ != Passo::Segue)                                                                                \
-            return resultado_ == Passo::RetornaVerdadeiro;                                                             \
-    } while (false)
-
-// A step of the routine before the entry has ever connected in this run (the start, the entry
-// loaded): after the connection parameters were shown, the routine starts over and reads the entry
-// the clerk saved there, so that the start connects with the mended values instead of going on
-// with values known to fail.
-#define QUENDRAL_PASSO_ANTES_DE_CONECTAR(conexao, ...)                                                                 \
-    do {                                                                                                               \
-        const Passo resultado_ = executa([&] { __VA_ARGS__; });                                                        \
-        if (resultado_ == Passo::RetornaVerdadeiro && !gEntradaConectou)                                               \
-            return conectaComOsParametrosGravados(conexao);                                                            \
-        if (resultado_ != Passo::Segue)                                                                                \
-            return resultado_ == Passo::RetornaVerdadeiro;                                                             \
-    } while (false)
 
 // The entry is read again from the file and the connection tried with it.
 bool conectaComOsParametrosGravados(DbConnection &conexao)
@@ -331,6 +310,18 @@ bool conectaComOsParametrosGravados(DbConnection &conexao)
         conexao.close();
     gTipoBanco.clear();
     return ConectaBanco(conexao);
+}
+
+// A step of the routine before the entry has ever connected in this run (the start, the entry
+// loaded): after the connection parameters were shown, the routine starts over and reads the entry
+// the clerk saved there, so that the start connects with the mended values instead of going on
+// with values known to fail. The routine's answer when it ends at this step, else none.
+std::optional<bool> passoAntesDeConectar(DbConnection &conexao, const std::function<void()> &step)
+{
+    const std::optional<bool> fim = passo(step);
+    if (fim == true && !gEntradaConectou)
+        return conectaComOsParametrosGravados(conexao);
+    return fim;
 }
 
 // ---- loading the entry (first call) ---------------------------------------------------------
@@ -583,14 +574,17 @@ private:
 bool depoisDeAbrir(const Listas &l)
 {
     if (gTipoBanco.toUpper() == QLatin1String("SQL SERVER")) {
-        QUENDRAL_PASSO(gFormatoDataBaseLocal =
-                           BuscaValorCampo(QStringLiteral("PRC_EMP_CONFIG"), QStringLiteral("VALOR"),
-                                           QStringLiteral("CD_CHAVE='FORMATO_DATA_BASE_LOCAL'"), false, false)
-                               .toString());
+        const auto formatoLocal = [] {
+            gFormatoDataBaseLocal = BuscaValorCampo(QStringLiteral("PRC_EMP_CONFIG"), QStringLiteral("VALOR"),
+                                                    QStringLiteral("CD_CHAVE='FORMATO_DATA_BASE_LOCAL'"), false, false)
+                                        .toString();
+        };
+        if (const std::optional<bool> fim = passo(formatoLocal))
+            return *fim;
     }
     if (l.entradas() == 1)
         gBancoSelecionado = 1;
-    QUENDRAL_PASSO({
+    const auto acessoConfigurado = [&] {
         const QString janela = QStringLiteral("MDI_MENU");
         qint32 filial = 0;
         const QString usuarioConfig =
@@ -622,15 +616,19 @@ bool depoisDeAbrir(const Listas &l)
             setAt(novas.security, i, QStringLiteral("1"));
             gravaCredenciais(novas, gArquivoIni);
         }
-    });
+    };
+    if (const std::optional<bool> fim = passo(acessoConfigurado))
+        return *fim;
     if (l.ambiente.isEmpty()) {
-        QUENDRAL_PASSO({
+        const auto ambientePadrao = [] {
             const QString ambiente =
                 BuscaValorCampo(QStringLiteral("PRC_EMP"), QStringLiteral(" REPLACE(NM_FANT,' ','')"),
                                 QStringLiteral("CD_EMP=") + QString::number(gCdEmp), false, false)
                     .toString();
             GravaIni(kSecaoBanco, QStringLiteral("Ambiente"), ambiente, gArquivoIni);
-        });
+        };
+        if (const std::optional<bool> fim = passo(ambientePadrao))
+            return *fim;
     }
     return true;
 }
@@ -692,7 +690,7 @@ bool ConectaBanco(DbConnection &conexao)
         qint16 security = 0;
         if (l.entradas() > 1) {
             escolheEntrada(l);
-            QUENDRAL_PASSO_ANTES_DE_CONECTAR(conexao, {
+            const auto leEntradaEscolhida = [&] {
                 const qsizetype n = gBancoSelecionado - 1;
                 gServidor = at(l.servidor, n);
                 gBancoDados = at(l.arquivoDados, n);
@@ -702,9 +700,11 @@ bool ConectaBanco(DbConnection &conexao)
                 gAutenticaWindows = numberOf(at(l.autentica, n));
                 security = numberOf(at(l.security, n));
                 at(l.ambiente, n);
-            });
+            };
+            if (const std::optional<bool> fim = passoAntesDeConectar(conexao, leEntradaEscolhida))
+                return *fim;
         } else {
-            QUENDRAL_PASSO_ANTES_DE_CONECTAR(conexao, {
+            const auto leEntradaUnica = [&] {
                 auto first = [](const QStringList &list) { return list.isEmpty() ? QString() : list.first(); };
                 gServidor = first(l.servidor);
                 gBancoDados = first(l.arquivoDados).trimmed();
@@ -714,12 +714,14 @@ bool ConectaBanco(DbConnection &conexao)
                 gTipoConexao = conexaoTexto.isEmpty() ? 0 : toInteger(conexaoTexto);
                 gAutenticaWindows = numberOf(first(l.autentica));
                 security = numberOf(first(l.security));
-            });
+            };
+            if (const std::optional<bool> fim = passoAntesDeConectar(conexao, leEntradaUnica))
+                return *fim;
         }
 
         if (security == 0) {
             // First use of an entry kept in clear: scramble it in the file, keep it in clear in memory.
-            QUENDRAL_PASSO_ANTES_DE_CONECTAR(conexao, {
+            const auto embaralhaEntrada = [&] {
                 if (l.entradas() == 1)
                     gBancoSelecionado = 1;
                 const qsizetype i = gBancoSelecionado - 1;
@@ -731,7 +733,9 @@ bool ConectaBanco(DbConnection &conexao)
                 setAt(novas.security, i, QStringLiteral("1"));
                 gravaCredenciais(novas, gArquivoIni);
                 l = novas;
-            });
+            };
+            if (const std::optional<bool> fim = passoAntesDeConectar(conexao, embaralhaEntrada))
+                return *fim;
         } else {
             gSenhaBanco = Descriptografa(gSenhaBanco);
             gUsuarioBanco = Descriptografa(gUsuarioBanco);
@@ -784,19 +788,25 @@ bool ConectaBanco(DbConnection &conexao)
     if (!conexao.isOpen()) {
         if (plan->target.kind == QLatin1String("POSTGRESQL")) {
             bool responde = false;
-            QUENDRAL_PASSO_ANTES_DE_CONECTAR(conexao, responde = PingServidor(gServidor));
+            const auto ping = [&] { responde = PingServidor(gServidor); };
+            if (const std::optional<bool> fim = passoAntesDeConectar(conexao, ping))
+                return *fim;
             if (!responde) {
                 MsgInformacao(QStringLiteral("Servidor nao responde."));
                 endProgram();
             }
         }
         conexao.setCursorLocation(DbConnection::CursorLocation::Client);
-        QUENDRAL_PASSO_ANTES_DE_CONECTAR(conexao, conexao.open(plan->target));
+        const auto abre = [&] { conexao.open(plan->target); };
+        if (const std::optional<bool> fim = passoAntesDeConectar(conexao, abre))
+            return *fim;
         // An SQLite file that another program holds fails every read after the open, each on an
         // error road of its own: one read here tells it once ("Repetir" once the file is free).
-        if (plan->target.provider == DbProvider::Sqlite)
-            QUENDRAL_PASSO_ANTES_DE_CONECTAR(conexao,
-                                             conexao.openRecordset(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")));
+        if (plan->target.provider == DbProvider::Sqlite) {
+            const auto primeiraLeitura = [&] { conexao.openRecordset(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")); };
+            if (const std::optional<bool> fim = passoAntesDeConectar(conexao, primeiraLeitura))
+                return *fim;
+        }
     }
     gEntradaConectou = true;
 

@@ -19,13 +19,13 @@ const QChar kSeparador(0x00D7);
 
 DialogSeam<qint32(const QList<DatabaseChooserRow> &)> &chooserSeam()
 {
-    static DialogSeam<qint32(const QList<DatabaseChooserRow> &)> seam;
+    static DialogSeam<qint32(const QList<DatabaseChooserRow> &)> seam(QStringLiteral("seleção do banco de dados"));
     return seam;
 }
 
 DialogSeam<void()> &parametersSeam()
 {
-    static DialogSeam<void()> seam;
+    static DialogSeam<void()> seam(QStringLiteral("parâmetros de conexão"));
     return seam;
 }
 
@@ -55,9 +55,7 @@ int valorNumerico(const QString &texto)
 
 qint32 showDatabaseChooser(const QList<DatabaseChooserRow> &rows)
 {
-    if (const auto &show = chooserSeam().active())
-        return show(rows);
-    return -1;
+    return chooserSeam().open(rows).value_or(-1);
 }
 
 DatabaseChooserHandler setDatabaseChooserHandler(DatabaseChooserHandler handler)
@@ -77,8 +75,7 @@ QString connectionParametersFile()
 
 void showConnectionParameters()
 {
-    if (const auto &show = parametersSeam().active())
-        show();
+    parametersSeam().open();
 }
 
 ConnectionParametersHandler setConnectionParametersHandler(ConnectionParametersHandler handler)

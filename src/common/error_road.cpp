@@ -181,12 +181,17 @@ bool TrataErro(const RunTimeError &erro, bool exibeCancelar, bool exibeRepetir, 
     gAcaoErro = AcaoErro::cancelar();
     // The dialog is the window's thread's, whichever thread met the error (a save's job).
     guarded([&] {
-        if (installedRunner())
-            onWindowThread([&] { installedRunner()(content); });
+        onWindowThread([&] {
+            requireWindowThread(QStringLiteral("diálogo de erro"));
+            if (installedRunner())
+                installedRunner()(content);
+        });
     });
 
     if (onWindowThreadNow())
         QCoreApplication::processEvents();
+    // Off the window's thread (a job) the end is recorded and raised; the job's caller ends the
+    // program once the job has unwound.
     if (gAcaoErro == AcaoErro::abortar())
         endProgram(0);
     if (gAcaoErro == AcaoErro::repetir()) {

@@ -29,7 +29,9 @@ inline QString abortar() { return QStringLiteral("ABORTAR"); }
 // Shows the error dialog for `erro` and returns the user's choice: true for repeat and for the
 // connection parameters (then escolheuConexao is set, otherwise it is left as it was), false for
 // cancel and for error 438. With desfazTransacao the open transaction of gConexao is rolled back
-// before the dialog is shown. Never raises a RunTimeError; abort ends the program.
+// before the dialog is shown. Never raises a RunTimeError; abort ends the program (inside a job of
+// the statements' thread it raises ProgramEndRequested, and the job's caller ends the program once
+// the job has unwound). The dialog is shown on the window's thread whichever thread met the error.
 bool TrataErro(const RunTimeError &erro, bool exibeCancelar, bool exibeRepetir, bool desfazTransacao,
                bool &escolheuConexao, bool exibeConexao, const QString &nomeTela);
 

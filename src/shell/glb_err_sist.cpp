@@ -3,7 +3,6 @@
 #include "common/error_report.h"
 #include "common/globals.h"
 #include "common/hourglass.h"
-#include "platform/core/program_end.h"
 #include "shell/glb_email_enviar.h"
 #include "platform/ui/window_activation.h"
 #include "platform/ui/window_keys.h"
@@ -236,8 +235,10 @@ void GLB_ERR_SIST::btnParamConexao_Click()
 
 void GLB_ERR_SIST::btnAbortar_Click()
 {
+    // The dialog closes with the answer; the error road ends the program (inside a job of the
+    // statements' thread, once the job has unwound), never the dialog's own click.
     gAcaoErro = AcaoErro::abortar();
-    endProgram(0);
+    done(QDialog::Rejected);
 }
 
 void GLB_ERR_SIST::btnEnviarEmail_Click()

@@ -3,6 +3,7 @@
 #include "common/error_road.h"
 #include "common/globals.h"
 #include "common/hourglass.h"
+#include "common/sql_routines.h"
 #include "platform/db/provider.h"
 #include "platform/system/paths.h"
 #include "platform/text/win1252.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QThread>
 #include <QTest>
 
 #include "user_input.h"
@@ -580,6 +582,33 @@ TEST_F(ConnectionTest, MissingFileOpensTheConnectionParametersUnderTheHourglass)
     // Written by the parameters window: credentials scrambled, owner-only file.
     EXPECT_EQ(key(QStringLiteral("Security")), QStringLiteral("1"));
     EXPECT_EQ(QFile::permissions(env.iniPath()) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+}
+
+// The file gone while the program runs, met by a statement of a job on the statements' thread (a
+// save's read): the connection parameters window opens on the window's thread, the job waiting,
+// and the read goes on over the connection the run has.
+TEST_F(ConnectionTest, MissingFileMetInsideAJobOpensTheConnectionParametersOnTheWindowsThread)
+{
+    writeOneEntry(QStringLiteral("LOJA"));
+    ASSERT_TRUE(ConectaBanco(*gConexao));
+    ASSERT_TRUE(QFile::remove(env.iniPath()));
+    QThread *const windowThread = QThread::currentThread();
+    QThread *parametersThread = nullptr;
+    QThread *jobThread = nullptr;
+    onParameters = [&] { parametersThread = QThread::currentThread(); };
+    QString trade;
+    gConexao->runJob([&] {
+        jobThread = QThread::currentThread();
+        Recordset rs;
+        if (AbreRecordset(rs, QStringLiteral("PRC_EMP"), QStringLiteral("NM_FANT"), QStringLiteral("CD_EMP = 1"),
+                          QString(), false, false, QString(), false))
+            trade = rs.value(0).toString();
+    });
+    ASSERT_NE(jobThread, windowThread);
+    EXPECT_EQ(parametersCalls, 1);
+    EXPECT_EQ(parametersThread, windowThread);
+    EXPECT_TRUE(hourglassDuringParameters);
+    EXPECT_EQ(trade, QStringLiteral("Loja Central Sul"));
 }
 
 // A cell of the connection parameters window typed as a clerk types it (the previous text

@@ -1,12 +1,16 @@
 #include "common/error_road.h"
 #include "common/globals.h"
 #include "common/hourglass.h"
+#include "platform/core/window_thread.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QList>
+#include <QThread>
+
+#include <memory>
 
 namespace {
 
@@ -410,6 +414,79 @@ TEST_F(TrataErroRollbackTest, AFailedRollbackShowsTheFailureBoxThenTheDialog)
     EXPECT_EQ(boxes.shown().first().title, QStringLiteral("Falha Geral versão 04.08.0022"));
     EXPECT_TRUE(boxes.shown().first().text.startsWith(QStringLiteral("-2147467259 - ")));
     EXPECT_EQ(dialog.shown.size(), 1);
+}
+
+// ---- an abort met inside a job of the statements' thread -------------------------------------------
+
+// The error dialog of an error met inside a job is shown on the window's thread; answered "Abortar",
+// the job unwinds first (its transaction's write never committed), then the program ends from the
+// window's thread, which closes and releases the connection and its statements' thread as the
+// program's release routine does, with status 0. So does an end asked by work the job handed to the
+// window's thread.
+TEST_F(TrataErroRollbackTest, AnAbortInsideAJobEndsTheProgramFromTheWindowsThreadOnceTheJobUnwound)
+{
+    struct Case {
+        const char *name;
+        bool throughTheDialog;
+        std::function<void(const RunTimeError &)> end;
+    };
+    const Case cases[] = {
+        {"the error dialog's abort", true,
+         [](const RunTimeError &error) {
+             bool escolheuConexao = false;
+             TrataErro(error, true, true, false, escolheuConexao, false, QString());
+         }},
+        {"work handed to the window's thread", false, [](const RunTimeError &) { onWindowThread([] { endProgram(0); }); }},
+    };
+    ProgramEndCatcher ending;
+    QThread *const windowThread = QThread::currentThread();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QThread *dialogThread = nullptr;
+        QThread *jobThread = nullptr;
+        QThread *releaseThread = nullptr;
+        QStringList order;
+        dialog.beforeAnswer([&] { dialogThread = QThread::currentThread(); });
+        dialog.answers = {QStringLiteral("ABORTAR")};
+        // Kept past the release, which lets go of the program's own.
+        const std::shared_ptr<DbConnection> connection = gConexao;
+        const ProgramEndRelease previous = setProgramEndRelease([&] {
+            order << QStringLiteral("release");
+            releaseThread = QThread::currentThread();
+            gConexao->close();
+            gConexao.reset();
+        });
+        struct Unwound {
+            QStringList &order;
+            ~Unwound() { order << QStringLiteral("job unwound"); }
+        };
+        int exitCode = -1;
+        try {
+            connection->runJob([&] {
+                const Unwound unwound{order};
+                jobThread = QThread::currentThread();
+                connection->beginTrans();
+                connection->execute(QStringLiteral("INSERT INTO T (A) VALUES (1)"));
+                c.end(error);
+                order << QStringLiteral("after the end");
+            });
+        } catch (const ProgramEnded &ended) {
+            exitCode = ended.exitCode;
+        }
+        setProgramEndRelease(previous);
+        EXPECT_EQ(exitCode, 0);
+        ASSERT_NE(jobThread, windowThread);
+        EXPECT_EQ(dialogThread, c.throughTheDialog ? windowThread : nullptr);
+        EXPECT_EQ(order, (QStringList{QStringLiteral("job unwound"), QStringLiteral("release")}));
+        EXPECT_EQ(releaseThread, windowThread);
+        EXPECT_FALSE(connection->isOpen());
+        EXPECT_FALSE(connection->runningAside());
+        EXPECT_FALSE(programEndRequested());
+        // Nothing of the job's transaction reached the file.
+        connection->open(connection->target());
+        EXPECT_EQ(connection->openRecordset(QStringLiteral("SELECT A FROM T")).recordCount(), 0);
+        gConexao = connection;
+    }
 }
 
 // ---- the one-line error road ---------------------------------------------------------------------

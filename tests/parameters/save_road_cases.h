@@ -725,21 +725,22 @@ TEST_P(SaveRoadOnDatabase, ASaveIsOneHandOverWhileTheWindowPaintsAndTakesNoInput
     QSet<QThread *> boxThreads;
     const PaintWatch watch(&window);
     qint64 start = 0;
+    qint64 end = 0;
     host.routine = [&](bool second) {
         if (!second)
             return routine(false);
         if (!routine(true))
             return false;
         // Each statement takes far less than the paints' interval; the run lasts a good many
-        // intervals, however fast the machine.
+        // intervals, however fast the machine. The watch's clock is read here; its paints, which
+        // the window's thread records meanwhile, only there once the save has ended.
         start = watch.now();
         while (statements < 1500 || watch.now() - start < 1500) {
             exec(QStringLiteral("UPDATE PRC_FILIAL_CNT_CTB SET CD_CTB_CNT_RED = %1 WHERE CD_EMP = 2").arg(++statements));
             statementThreads << QThread::currentThread();
         }
+        end = watch.now();
         MsgInformacao(QStringLiteral("Meio da gravação."));
-        paintsDuring = watch.paintsBetween(start, watch.now());
-        longestGap = watch.longestGap(start, watch.now());
         return true;
     };
     const MessageBoxHandler answer = setMessageBoxHandler(nullptr);
@@ -753,6 +754,8 @@ TEST_P(SaveRoadOnDatabase, ASaveIsOneHandOverWhileTheWindowPaintsAndTakesNoInput
     const quint64 jobsBefore = gConexao->asideJobs();
     EXPECT_TRUE(GravaParametrosAba(host));
     setMessageBoxHandler(answer);
+    paintsDuring = watch.paintsBetween(start, end);
+    longestGap = watch.longestGap(start, end);
     EXPECT_EQ(gConexao->asideJobs() - jobsBefore, 1u) << statements << " statements";
     ASSERT_EQ(statementThreads.size(), 1);
     EXPECT_NE(*statementThreads.begin(), windowThread);

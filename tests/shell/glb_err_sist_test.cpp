@@ -112,6 +112,27 @@ INSTANTIATE_TEST_SUITE_P(
                       ButtonCase{"WindowCloseButton", nullptr, "CANCELAR", false, false}),
     [](const ::testing::TestParamInfo<ButtonCase> &info) { return std::string(info.param.name); });
 
+// "Abortar" closes the dialog with its answer, and the error road ends the program once the dialog
+// has closed: the click itself ends nothing (inside a job of the statements' thread the dialog's
+// click runs while the job waits, and the end must wait until the job has unwound).
+TEST_F(ErrorDialogTest, AbortClosesTheDialogAndTheRoadEndsTheProgram)
+{
+    ProgramEndCatcher catcher;
+    bool endedInsideTheClick = false;
+    whenDialogShows([&](GLB_ERR_SIST *dialog) {
+        try {
+            QTest::mouseClick(control<QPushButton>(dialog, "btnAbortar"), Qt::LeftButton);
+        } catch (const ProgramEnded &) {
+            endedInsideTheClick = true;
+            dialog->close();
+        }
+    });
+    EXPECT_THROW(trataErro(error), ProgramEnded);
+    EXPECT_FALSE(endedInsideTheClick);
+    EXPECT_EQ(gAcaoErro, QStringLiteral("ABORTAR"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 TEST_F(ErrorDialogTest, ShowsTheErrorCollapsedWithTheCallersButtons)
 {
     gVersaoBanco.clear();
@@ -363,18 +384,6 @@ TEST(GLB_ERR_SIST, IconBlinksEveryHalfSecondFromLoad)
     EXPECT_TRUE(QTest::qWaitFor([&] { return icon->isVisible(); }, 1500));
     dialog.close();
     EXPECT_FALSE(timer->isActive());
-}
-
-TEST(GLB_ERR_SIST, AbortEndsTheProgramAtOnce)
-{
-    TestEnvironment env;
-    ProgramEndCatcher catcher;
-    GLB_ERR_SIST dialog;
-    dialog.Form_Load();
-    dialog.show();
-    EXPECT_THROW(dialog.btnAbortar_Click(), ProgramEnded);
-    EXPECT_EQ(gAcaoErro, QStringLiteral("ABORTAR"));
-    dialog.close();
 }
 
 TEST(GLB_ERR_SIST, FocusGoesToCancelWhenItIsEnabled)

@@ -1,6 +1,7 @@
 // Entry point of every test program: a QApplication (offscreen in CTest) and GoogleTest.
 #include "common/widgets/install_dialogs.h"
 #include "export/generation_wait.h"
+#include "platform/core/window_thread.h"
 #include "suite/suite_procedures.h"
 
 #include <QApplication>
@@ -22,6 +23,11 @@ int main(int argc, char **argv)
         qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication app(argc, argv);
     installWidgetDialogs();
+    // A window asked for off the window's thread fails the test that asked for it, whatever the
+    // code around the refusal does with its error.
+    setOffWindowThreadReport([](const QString &what) {
+        ADD_FAILURE() << "window \"" << what.toStdString() << "\" asked for off the window's thread";
+    });
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     // As the program's end does: a generation's wait watch still looking (its session hanging on

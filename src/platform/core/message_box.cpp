@@ -1,12 +1,11 @@
 #include "platform/core/message_box.h"
 
 #include "platform/core/dialog_seam.h"
-#include "platform/core/window_thread.h"
 
 namespace {
 DialogSeam<MessageBoxAnswer(const MessageBoxRequest &)> &seam()
 {
-    static DialogSeam<MessageBoxAnswer(const MessageBoxRequest &)> instance;
+    static DialogSeam<MessageBoxAnswer(const MessageBoxRequest &)> instance(QStringLiteral("caixa de mensagem"));
     return instance;
 }
 } // namespace
@@ -19,14 +18,7 @@ MessageBoxAnswer closedMessageBoxAnswer(MessageBoxButtons buttons)
 MessageBoxAnswer showMessageBox(const MessageBoxRequest &request)
 {
     // A box asked for by a job of another thread is the window's: shown there, the job waiting.
-    if (!onWindowThreadNow()) {
-        MessageBoxAnswer answer{};
-        onWindowThread([&] { answer = showMessageBox(request); });
-        return answer;
-    }
-    if (const auto &show = seam().active())
-        return show(request);
-    return closedMessageBoxAnswer(request.buttons);
+    return seam().open(request).value_or(closedMessageBoxAnswer(request.buttons));
 }
 
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler)

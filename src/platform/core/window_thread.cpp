@@ -1,9 +1,13 @@
 #include "platform/core/window_thread.h"
 
+#include "platform/core/run_time_error.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+#include <QtGlobal>
 
+#include <atomic>
 #include <exception>
 #include <mutex>
 #include <utility>
@@ -11,6 +15,16 @@
 namespace {
 
 thread_local std::function<void(const std::function<void()> &)> tHandOver;
+
+// How deep the window's thread is in work that other threads wait for.
+std::atomic<int> gServing{0};
+
+std::mutex gReportMutex;
+OffWindowThreadReport &installedReport()
+{
+    static OffWindowThreadReport report;
+    return report;
+}
 
 } // namespace
 
@@ -34,6 +48,7 @@ void onWindowThread(const std::function<void()> &work)
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [&] {
+            const ServingWaitingWork serving;
             try {
                 work();
             } catch (...) {
@@ -105,4 +120,44 @@ void LatestOnWindowThread::post(std::function<void()> work)
         if (latest)
             latest();
     });
+}
+
+bool windowThreadServesWaitingWork()
+{
+    return gServing.load() > 0;
+}
+
+ServingWaitingWork::ServingWaitingWork()
+{
+    ++gServing;
+}
+
+ServingWaitingWork::~ServingWaitingWork()
+{
+    --gServing;
+}
+
+void requireWindowThread(const QString &what)
+{
+    if (onWindowThreadNow())
+        return;
+    OffWindowThreadReport report;
+    {
+        const std::lock_guard lock(gReportMutex);
+        report = installedReport();
+    }
+    if (report)
+        report(what);
+    else
+        qCritical("Window refused off the window's thread: %s", qUtf8Printable(what));
+    throw RunTimeError(RunTimeErrorNumber::Fail, programErrorSource(),
+                       QStringLiteral("A janela \"%1\" foi pedida fora da linha de execução das janelas e não foi "
+                                      "aberta.")
+                           .arg(what));
+}
+
+OffWindowThreadReport setOffWindowThreadReport(OffWindowThreadReport report)
+{
+    const std::lock_guard lock(gReportMutex);
+    return std::exchange(installedReport(), std::move(report));
 }

@@ -4,6 +4,8 @@
 // thread waits for it hands what only the window's thread may do (a message box, a widget's
 // change, a grid's pending edit) back to it through onWindowThread; the waiting thread runs it at
 // once and the job goes on when it has ended.
+#include <QString>
+
 #include <functional>
 #include <memory>
 
@@ -48,3 +50,29 @@ public:
 private:
     std::function<void(const std::function<void()> &)> mPrevious;
 };
+
+// Whether the window's thread is running work that another thread handed to it and waits for (a
+// job's message box, say): the waiting job's frames are still on its own thread.
+bool windowThreadServesWaitingWork();
+
+// While alive on the window's thread: the work it runs is another thread's, which waits for it
+// (the job's caller and onWindowThread's queued road set it around that work).
+class ServingWaitingWork {
+public:
+    ServingWaitingWork();
+    ~ServingWaitingWork();
+    ServingWaitingWork(const ServingWaitingWork &) = delete;
+    ServingWaitingWork &operator=(const ServingWaitingWork &) = delete;
+};
+
+// The check of the seams that open a window (a message box, the error dialog, the connection's
+// and the authorisations' windows): called where the window is about to open, after the seam
+// brought the request to the window's thread. On another thread the window is refused: the
+// refusal is reported (`what` names the window) and raised as an E_FAIL RunTimeError, so that no
+// widget is ever made off the window's thread.
+void requireWindowThread(const QString &what);
+
+// Where a refusal of requireWindowThread is reported: the program's log by default (qCritical);
+// the test programs make it a failure of the running test. Returns the previous report.
+using OffWindowThreadReport = std::function<void(const QString &what)>;
+OffWindowThreadReport setOffWindowThreadReport(OffWindowThreadReport report);

@@ -4,6 +4,7 @@
 #include "platform/db/provider.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 
 #include <optional>
@@ -73,15 +74,17 @@ QString unicodeUnescaped(const QString &raw, QChar escape)
 // and constants ('...', E'...' with its backslash escapes, $tag$...$tag$) are no words, and a
 // quoted identifier is its name ("a.b" is one name a.b, "" in it one quote; U&"..." with its
 // escapes decoded, after the UESCAPE that may follow it). Unquoted words come in lower case, as
-// the server folds them.
+// the server folds them. `whole` turns false when a quote, a dollar quote or a comment is left
+// open: the server would not read the text as these tokens.
 struct PgToken {
     enum Kind { Word, Name, Constant, Symbol };
     Kind kind = Symbol;
     QString text; // a word folded, a name unquoted, a constant's content, a symbol's character
 };
 
-QList<PgToken> pgTokens(const QString &text)
+QList<PgToken> pgTokens(const QString &text, bool *whole)
 {
+    *whole = true;
     QList<PgToken> tokens;
     const qsizetype n = text.size();
     const auto at = [&](qsizetype i) { return i < n ? text.at(i) : QChar(); };
@@ -101,12 +104,13 @@ QList<PgToken> pgTokens(const QString &text)
                 i += 2;
             } else if (c == quote) {
                 ++i;
-                break;
+                return content;
             } else {
                 content += c;
                 ++i;
             }
         }
+        *whole = false;
         return content;
     };
     // Past the blanks and comments from `i`.
@@ -131,6 +135,8 @@ QList<PgToken> pgTokens(const QString &text)
                         ++i;
                     }
                 }
+                if (depth > 0)
+                    *whole = false;
             } else {
                 break;
             }
@@ -161,6 +167,8 @@ QList<PgToken> pgTokens(const QString &text)
             const QString tag = text.mid(i, end - i + 1);
             const qsizetype close = text.indexOf(tag, end + 1);
             const qsizetype stop = close < 0 ? n : close;
+            if (close < 0)
+                *whole = false;
             tokens << PgToken{PgToken::Constant, text.mid(end + 1, stop - end - 1)};
             i = close < 0 ? n : close + tag.size();
         } else if (identifierStart(c)) {
@@ -204,94 +212,387 @@ QList<PgToken> pgTokens(const QString &text)
     return tokens;
 }
 
-// Whether a PostgreSQL text leaves in its session something a second session of the same login
-// lacks and the copy of the settings does not carry, read as the server reads it (pgTokens):
-//   - a temporary object (CREATE [GLOBAL|LOCAL] TEMP|TEMPORARY ..., SELECT ... INTO TEMP ..., an
-//     object in pg_temp) other than one of the connection's tables named "#...", which a read
-//     names when it reads them;
-//   - a custom setting (SET [SESSION] of a dotted name, set_config) or another role (SET [SESSION]
-//     ROLE, SET SESSION AUTHORIZATION), which the server's list of settings does not show;
-//   - any of these in the body of a DO block, read as statements of their own.
-// `body`: the text is a DO block's body, where a SET may follow a block's keywords.
-bool changesSessionState(const QString &text, bool body = false)
+// ---- what a statement does to its session ----------------------------------------------------
+//
+// The guard knows a few kinds of statement and a list of functions, and nothing else: a statement
+// it cannot read whole, of another kind, or calling a function it does not know keeps the later
+// reads on this session. Only what it can tell harmless from its text goes on.
+
+QSet<QString> words(std::initializer_list<const char *> list)
 {
-    const QList<PgToken> t = pgTokens(text);
-    const qsizetype n = t.size();
-    const auto word = [&](qsizetype i, const char16_t *w) {
-        return i >= 0 && i < n && t.at(i).kind == PgToken::Word && t.at(i).text == w;
-    };
-    const auto symbol = [&](qsizetype i, char16_t s) {
-        return i >= 0 && i < n && t.at(i).kind == PgToken::Symbol && t.at(i).text.size() == 1 && t.at(i).text.at(0) == s;
-    };
-    // A name as the server compares it: an unquoted word folded, a quoted name as written.
-    const auto isName = [&](qsizetype i, const char16_t *name) {
-        return i >= 0 && i < n && (t.at(i).kind == PgToken::Word || t.at(i).kind == PgToken::Name) && t.at(i).text == name;
-    };
-    const auto temporary = [&](qsizetype &i) {
-        if (word(i, u"global") || word(i, u"local"))
-            ++i;
-        if (!word(i, u"temp") && !word(i, u"temporary"))
+    QSet<QString> set;
+    for (const char *word : list)
+        set.insert(QString::fromLatin1(word));
+    return set;
+}
+
+// Functions (and type names written with a modifier, as in varchar(20)) that change nothing of the
+// session and answer the same on any session of the login, the server's settings copied: the
+// server's own, and the suite's, which the program calls by these names.
+const QSet<QString> &sameOnEverySession()
+{
+    static const QSet<QString> names = words({
+        // aggregates and window functions
+        "count", "sum", "avg", "min", "max", "string_agg", "array_agg", "bool_and", "bool_or", "every", "stddev",
+        "stddev_pop", "stddev_samp", "variance", "var_pop", "var_samp", "row_number", "rank", "dense_rank",
+        "percent_rank", "cume_dist", "ntile", "lag", "lead", "first_value", "last_value", "nth_value",
+        // conditions and conversions
+        "coalesce", "nullif", "greatest", "least", "cast", "to_char", "to_number", "to_date", "to_timestamp",
+        // texts
+        "length", "char_length", "character_length", "octet_length", "bit_length", "lower", "upper", "initcap",
+        "substr", "substring", "left", "right", "lpad", "rpad", "ltrim", "rtrim", "btrim", "trim", "replace",
+        "concat", "concat_ws", "format", "position", "strpos", "split_part", "repeat", "reverse", "translate",
+        "overlay", "ascii", "chr", "md5", "quote_literal", "quote_ident", "quote_nullable", "starts_with",
+        "regexp_replace", "regexp_match", "regexp_matches", "regexp_split_to_array", "string_to_array",
+        "array_to_string", "unnest", "array_length", "cardinality", "encode", "decode", "hashtext",
+        // numbers
+        "abs", "round", "trunc", "ceil", "ceiling", "floor", "mod", "power", "sqrt", "sign", "div", "exp", "ln",
+        "log", "random", "width_bucket",
+        // dates and times
+        "now", "date_trunc", "date_part", "extract", "age", "make_date", "make_time", "make_timestamp",
+        "make_interval", "justify_days", "justify_hours", "justify_interval", "clock_timestamp",
+        "statement_timestamp", "transaction_timestamp", "timeofday", "isfinite", "localtimestamp",
+        "current_timestamp", "localtime", "current_time",
+        // sets, settings, a wait
+        "generate_series", "current_setting", "pg_sleep", "pg_typeof",
+        // type names with a modifier
+        "numeric", "decimal", "varchar", "char", "character", "bpchar", "varying", "bit", "varbit", "time",
+        "timestamp", "timestamptz", "interval", "float",
+        // the suite's functions and procedures
+        "isnull", "f_pad_string", "ufd_busca_est_prod_tbl_desc_padrao", "p_gera_mov_vendas_dominio",
+        "p_get_next_key_table", "quendral_proxima_chave", "quendral_texto_numero",
+    });
+    return names;
+}
+
+// Functions that change nothing of the session but answer for the session that runs them (its
+// process, its transaction, the last values its sequences gave): a read that calls them stays on
+// this session.
+const QSet<QString> &ofThisSession()
+{
+    static const QSet<QString> names =
+        words({"pg_backend_pid", "currval", "lastval", "nextval", "setval", "txid_current",
+               "txid_current_if_assigned", "pg_current_xact_id", "pg_current_xact_id_if_assigned",
+               "txid_current_snapshot", "pg_current_snapshot", "pg_my_temp_schema", "pg_trigger_depth",
+               "inet_client_addr", "inet_client_port"});
+    return names;
+}
+
+// Words before "(" that open no function's arguments wherever they stand: the server reserves them
+// (or takes them for its own syntax), so that no function can be called by them unquoted.
+const QSet<QString> &reservedBeforeParenthesis()
+{
+    static const QSet<QString> names = words({
+        "in", "values", "exists", "any", "all", "some", "as", "on", "and", "or", "not", "select", "where", "from",
+        "when", "then", "else", "case", "returning", "check", "unique", "default", "row", "array", "between",
+        "with", "for", "do", "union", "intersect", "except", "distinct", "primary", "foreign", "constraint",
+        "window", "limit", "offset", "only", "having", "group", "order", "into", "table", "references", "fetch",
+        "using", "lateral", "to",
+    });
+    return names;
+}
+
+// Words after which a name followed by "(" is a table or an alias with its columns, or a type.
+const QSet<QString> &wordsBeforeAName()
+{
+    static const QSet<QString> names = words({"into", "table", "references", "exists", "as"});
+    return names;
+}
+
+SessionUse worse(SessionUse a, SessionUse b)
+{
+    return int(a) > int(b) ? a : b;
+}
+
+// One statement of a text, its tokens [from, to).
+class StatementReading {
+public:
+    StatementReading(const QList<PgToken> &tokens, qsizetype from, qsizetype to) : t(tokens), mFrom(from), mTo(to) {}
+
+    SessionUse use() const
+    {
+        qsizetype k = mFrom;
+        while (symbol(k, u'('))
+            ++k;
+        if (k >= mTo)
+            return SessionUse::Free;
+        if (!isWord(k))
+            return SessionUse::Binds;
+        const QString &first = t.at(k).text;
+        if (first == u"select" || first == u"with" || first == u"values" || first == u"table"
+            || first == u"insert" || first == u"update" || first == u"delete" || first == u"merge"
+            || first == u"truncate" || first == u"lock" || first == u"analyze")
+            return body(k, false);
+        if (first == u"begin" || first == u"start" || first == u"commit" || first == u"end" || first == u"rollback"
+            || first == u"abort" || first == u"savepoint" || first == u"release")
+            return body(k, false);
+        if (first == u"set")
+            return setting(k + 1);
+        if (first == u"prepare")
+            return preparation(k + 1);
+        if (first == u"deallocate")
+            return SessionUse::Free;
+        if (first == u"create")
+            return creation(k + 1);
+        if (first == u"drop") {
+            const qsizetype what = k + 1;
+            if (word(what, u"table") || word(what, u"index") || word(what, u"view") || word(what, u"sequence")
+                || word(what, u"schema"))
+                return body(k, false);
+            return SessionUse::Binds;
+        }
+        // DO, EXECUTE, CALL, PREPARE, EXPLAIN, COPY, ALTER, DISCARD, LISTEN, a function's or a
+        // role's creation, and whatever else.
+        return SessionUse::Binds;
+    }
+
+private:
+    bool in(qsizetype i) const { return i >= mFrom && i < mTo; }
+    bool isWord(qsizetype i) const { return in(i) && t.at(i).kind == PgToken::Word; }
+    bool isNamed(qsizetype i) const
+    {
+        return in(i) && (t.at(i).kind == PgToken::Word || t.at(i).kind == PgToken::Name);
+    }
+    bool word(qsizetype i, const char16_t *w) const { return isWord(i) && t.at(i).text == w; }
+    bool symbol(qsizetype i, char16_t s) const
+    {
+        return in(i) && t.at(i).kind == PgToken::Symbol && t.at(i).text.size() == 1 && t.at(i).text.at(0) == s;
+    }
+
+    // SET [SESSION | LOCAL] name ...: a setting the copy of the settings carries. A custom (dotted)
+    // setting, a role or the way texts are read keep the reads here; SET LOCAL ends with its
+    // transaction, whose reads stay here anyway, but for the way texts are read.
+    SessionUse setting(qsizetype k) const
+    {
+        bool local = false;
+        if (word(k, u"local")) {
+            local = true;
+            ++k;
+        } else if (word(k, u"session")) {
+            if (word(k + 1, u"authorization"))
+                return SessionUse::Binds;
+            if (word(k + 1, u"characteristics"))
+                return SessionUse::Free;
+            ++k;
+        }
+        if (!isNamed(k))
+            return SessionUse::Binds;
+        const QString name = t.at(k).text.toLower();
+        if (name == u"standard_conforming_strings")
+            return SessionUse::Binds;
+        if (local)
+            return SessionUse::Free;
+        if (name.contains(u'.') || symbol(k + 1, u'.') || name == u"role" || name == u"session_authorization")
+            return SessionUse::Binds;
+        return SessionUse::Free;
+    }
+
+    // CREATE [OR REPLACE] [GLOBAL | LOCAL] [TEMP | TEMPORARY | UNLOGGED] TABLE | [UNIQUE] INDEX | VIEW
+    // | SCHEMA:
+    // a temporary one only when it is one of the connection's "#" tables.
+    SessionUse creation(qsizetype k) const
+    {
+        if (word(k, u"or") && word(k + 1, u"replace"))
+            k += 2;
+        qsizetype kind = k;
+        if (temporary(kind)) {
+            if (!word(kind, u"table") || !connectionTable(kind + 1))
+                return SessionUse::Binds;
+            return body(kind, false);
+        }
+        if (word(kind, u"unlogged"))
+            ++kind;
+        if (word(kind, u"unique"))
+            ++kind;
+        if (word(kind, u"index"))
+            return body(kind, true);
+        if (word(kind, u"table") || word(kind, u"view") || word(kind, u"schema"))
+            return body(kind, false);
+        return SessionUse::Binds;
+    }
+
+    // PREPARE name [(types)] AS statement: what the statement does (the prepared statement is only
+    // run by an EXECUTE, which binds unless its PREPARE was seen, see SecondSession::useOf).
+    SessionUse preparation(qsizetype k) const
+    {
+        if (!isNamed(k))
+            return SessionUse::Binds;
+        qsizetype as = k + 1;
+        if (symbol(as, u'('))
+            as = closing(as) + 1;
+        if (!word(as, u"as"))
+            return SessionUse::Binds;
+        return StatementReading(t, as + 1, mTo).use();
+    }
+
+    // [GLOBAL | LOCAL] TEMP | TEMPORARY from `i`, which it moves past them.
+    bool temporary(qsizetype &i) const
+    {
+        qsizetype k = i;
+        if (word(k, u"global") || word(k, u"local"))
+            ++k;
+        if (!word(k, u"temp") && !word(k, u"temporary"))
             return false;
-        ++i;
+        i = k + 1;
         return true;
-    };
-    // The table `i` names (after TABLE and IF NOT EXISTS) is one of the connection's "#" tables.
-    const auto connectionTable = [&](qsizetype i) {
-        if (word(i, u"table"))
-            ++i;
+    }
+
+    // The table named from `i` (after IF NOT EXISTS) is one of the connection's "#" tables, which a
+    // read names when it reads them (and which no read of the second session names).
+    bool connectionTable(qsizetype i) const
+    {
         if (word(i, u"if") && word(i + 1, u"not") && word(i + 2, u"exists"))
             i += 3;
-        return i < n && t.at(i).kind == PgToken::Name && t.at(i).text.startsWith(u'#');
-    };
-    bool statementStart = true;
-    for (qsizetype i = 0; i < n; ++i) {
-        const bool start = statementStart;
-        statementStart = symbol(i, u';')
-                         || (body && (word(i, u"begin") || word(i, u"then") || word(i, u"else") || word(i, u"loop")));
-        if (start && word(i, u"set")) {
-            qsizetype k = i + 1;
-            if (word(k, u"session") && word(k + 1, u"authorization"))
-                return true;
-            if (word(k, u"session") && !word(k + 1, u"characteristics"))
-                ++k;
-            // A setting's name, quoted or not, is looked up in any case: SET "role" is SET ROLE.
-            if (k < n && (t.at(k).kind == PgToken::Word || t.at(k).kind == PgToken::Name)
-                && t.at(k).text.compare(QStringView(u"role"), Qt::CaseInsensitive) == 0)
-                return true;
-            if (k < n && (t.at(k).kind == PgToken::Word || t.at(k).kind == PgToken::Name)
-                && (t.at(k).text.contains(u'.') || symbol(k + 1, u'.')))
-                return true;
-        }
-        if (start && word(i, u"do")) {
-            for (qsizetype k = i + 1; k < n && !symbol(k, u';'); ++k) {
-                if (t.at(k).kind == PgToken::Constant && changesSessionState(t.at(k).text, true))
-                    return true;
-            }
-        }
-        // EXECUTE of a text in a DO block's body: the text is a statement too.
-        if (body && t.at(i).kind == PgToken::Constant && changesSessionState(t.at(i).text, true))
-            return true;
-        if (word(i, u"create")) {
-            qsizetype k = i + 1;
-            if (word(k, u"or") && word(k + 1, u"replace"))
-                k += 2;
-            if (temporary(k) && !connectionTable(k))
-                return true;
-        }
-        if (word(i, u"into") && !word(i - 1, u"insert") && !word(i - 1, u"merge")) {
-            qsizetype k = i + 1;
-            if (temporary(k) && !connectionTable(k))
-                return true;
-        }
-        if (isName(i, u"pg_temp") && symbol(i + 1, u'.'))
-            return true;
-        if (isName(i, u"set_config") && symbol(i + 1, u'('))
-            return true;
+        return in(i) && t.at(i).kind == PgToken::Name && t.at(i).text.startsWith(u'#');
     }
-    return false;
+
+    // Whether the word at `i`, which a function could be named, opens a clause there rather than a
+    // call, as the word before it shows.
+    bool clauseBeforeParenthesis(qsizetype i) const
+    {
+        const QString &w = t.at(i).text;
+        const bool afterParenthesis = symbol(i - 1, u')');
+        // An operand before it: a name, a constant, a word the server does not reserve, or ")".
+        const bool afterOperand =
+            afterParenthesis || (in(i - 1) && (t.at(i - 1).kind == PgToken::Name || t.at(i - 1).kind == PgToken::Constant))
+            || (isWord(i - 1) && !reservedBeforeParenthesis().contains(t.at(i - 1).text));
+        if (w == u"over" || w == u"filter" || w == u"include")
+            return afterParenthesis;
+        if (w == u"by")
+            return word(i - 1, u"order") || word(i - 1, u"group") || word(i - 1, u"partition");
+        if (w == u"conflict")
+            return word(i - 1, u"on");
+        if (w == u"key")
+            return word(i - 1, u"primary") || word(i - 1, u"foreign");
+        if (w == u"sets")
+            return word(i - 1, u"grouping");
+        if (w == u"materialized")
+            return word(i - 1, u"as") || word(i - 1, u"not");
+        // UPDATE t SET (a, b) = ..., a join of a subquery, a pattern in parentheses.
+        if (w == u"set" || w == u"join" || w == u"like" || w == u"ilike" || w == u"similar")
+            return afterOperand;
+        return false;
+    }
+
+    // The ")" that closes the "(" at `open`, or the statement's end.
+    qsizetype closing(qsizetype open) const
+    {
+        int depth = 0;
+        for (qsizetype i = open; i < mTo; ++i) {
+            if (symbol(i, u'('))
+                ++depth;
+            else if (symbol(i, u')') && --depth == 0)
+                return i;
+        }
+        return mTo;
+    }
+
+    // The statement's words from `k` on: temporary objects made or named, and the functions it calls.
+    // `indexOn`: a CREATE INDEX, where the name after ON is its table's.
+    SessionUse body(qsizetype k, bool indexOn) const
+    {
+        SessionUse use = SessionUse::Free;
+        bool tableOfTheIndex = indexOn;
+        for (qsizetype i = k; i < mTo; ++i) {
+            const PgToken &token = t.at(i);
+            if (token.kind != PgToken::Word && token.kind != PgToken::Name)
+                continue;
+            if (token.text == u"pg_temp" && symbol(i + 1, u'.'))
+                return SessionUse::Binds;
+            if (token.kind == PgToken::Word && token.text == u"into" && !word(i - 1, u"insert") && !word(i - 1, u"merge")) {
+                qsizetype after = i + 1;
+                if (temporary(after) && !connectionTable(after + (word(after, u"table") ? 1 : 0)))
+                    return SessionUse::Binds;
+            }
+            if (!symbol(i + 1, u'('))
+                continue;
+            if (token.kind == PgToken::Word
+                && (reservedBeforeParenthesis().contains(token.text) || clauseBeforeParenthesis(i)))
+                continue;
+            // The whole name: schema.name.
+            qsizetype start = i;
+            while (symbol(start - 1, u'.') && isNamed(start - 2))
+                start -= 2;
+            const bool qualified = start < i;
+            if (word(start - 1, u"on") && tableOfTheIndex) {
+                tableOfTheIndex = false;
+                continue;
+            }
+            if (isWord(start - 1) && wordsBeforeAName().contains(t.at(start - 1).text))
+                continue;
+            // A common table expression's name with its columns: name (a, b) AS (...).
+            const qsizetype close = closing(i + 1);
+            if (word(close + 1, u"as") && (symbol(close + 2, u'(') || word(close + 2, u"materialized")
+                                           || (word(close + 2, u"not") && word(close + 3, u"materialized"))))
+                continue;
+            if (qualified) {
+                const QString &schema = t.at(start).text;
+                if (schema != u"pg_catalog" && schema != u"dbo")
+                    return SessionUse::Binds;
+            }
+            if (sameOnEverySession().contains(token.text))
+                continue;
+            if (ofThisSession().contains(token.text)) {
+                use = worse(use, SessionUse::ThisSession);
+                continue;
+            }
+            return SessionUse::Binds;
+        }
+        return use;
+    }
+
+    const QList<PgToken> &t;
+    qsizetype mFrom;
+    qsizetype mTo;
+};
+
+} // namespace
+
+namespace {
+
+// The name a PREPARE or an EXECUTE (`verb`) names, empty for another statement.
+QString namedStatement(const QString &text, QLatin1StringView verb)
+{
+    if (!text.trimmed().startsWith(verb, Qt::CaseInsensitive))
+        return QString();
+    bool whole = true;
+    const QList<PgToken> tokens = pgTokens(text, &whole);
+    if (!whole || tokens.size() < 2 || tokens.at(0).kind != PgToken::Word || tokens.at(0).text != verb
+        || (tokens.at(1).kind != PgToken::Word && tokens.at(1).kind != PgToken::Name))
+        return QString();
+    for (const PgToken &token : tokens)
+        if (token.kind == PgToken::Symbol && token.text == QLatin1String(";"))
+            return QString();
+    return tokens.at(1).text;
 }
 
 } // namespace
+
+SessionUse sessionUseOf(const SqlStatement &statement)
+{
+    if (statement.isProcedureCall) {
+        const QString name = statement.procedure.section(QLatin1Char('.'), -1).toLower();
+        return sameOnEverySession().contains(name) || name == u"p_exp_ctb_exp_mov_proc_all" ? SessionUse::Free
+                                                                                            : SessionUse::Binds;
+    }
+    bool whole = true;
+    const QList<PgToken> tokens = pgTokens(statement.text, &whole);
+    if (!whole)
+        return SessionUse::Binds;
+    SessionUse use = SessionUse::Free;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= tokens.size(); ++i) {
+        const bool end = i == tokens.size()
+                         || (tokens.at(i).kind == PgToken::Symbol && tokens.at(i).text == QLatin1String(";"));
+        if (!end)
+            continue;
+        use = worse(use, StatementReading(tokens, from, i).use());
+        if (use == SessionUse::Binds)
+            return use;
+        from = i + 1;
+    }
+    return use;
+}
 
 SecondSession::~SecondSession() = default;
 
@@ -314,16 +615,38 @@ void SecondSession::firstClosed()
 
 void SecondSession::noteStatement(const SqlStatement &statement)
 {
-    if (mFirst.dialect() == SqlDialect::PostgreSql && !mSessionBound && !statement.isProcedureCall
-        && changesSessionState(statement.text))
+    if (mFirst.dialect() != SqlDialect::PostgreSql || mSessionBound)
+        return;
+    if (const SessionUse use = useOf(statement); use != SessionUse::Binds && !statement.isProcedureCall) {
+        if (const QString prepared = namedStatement(statement.text, QLatin1StringView("prepare")); !prepared.isEmpty())
+            mPreparedUses.insert(prepared, use);
+    }
+    if (useOf(statement) == SessionUse::Binds)
         mSessionBound = true;
+}
+
+SessionUse SecondSession::useOf(const SqlStatement &statement) const
+{
+    // The statement noted is the one read next: it is read once.
+    if (statement.isProcedureCall || statement.text != mLastText || !mLastUse) {
+        mLastText = statement.isProcedureCall ? QString() : statement.text;
+        mLastUse = sessionUseOf(statement);
+        // An EXECUTE runs what its PREPARE on this session held (the connection's own prepared
+        // reads): as harmless as that was, and only then.
+        if (!statement.isProcedureCall && *mLastUse == SessionUse::Binds) {
+            const QString executed = namedStatement(statement.text, QLatin1StringView("execute"));
+            if (const auto it = mPreparedUses.constFind(executed); !executed.isEmpty() && it != mPreparedUses.cend())
+                mLastUse = *it;
+        }
+    }
+    return *mLastUse;
 }
 
 bool SecondSession::mayRead(const SqlStatement &statement, int maxRows) const
 {
     return mBulkReads && mFirst.dialect() == SqlDialect::PostgreSql && !mFirst.inTransaction() && maxRows <= 0
            && !mSessionBound && statement.parameterCount == 0 && !mRefused && pgCopyReadsEnabled()
-           && isPlainRead(statement.text);
+           && isPlainRead(statement.text) && useOf(statement) == SessionUse::Free;
 }
 
 bool SecondSession::login(PgLogin &login) const

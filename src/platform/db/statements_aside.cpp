@@ -1,5 +1,6 @@
 #include "platform/db/statements_aside.h"
 
+#include "platform/core/program_end.h"
 #include "platform/core/run_time_error.h"
 #include "platform/core/window_thread.h"
 #include "platform/db/provider.h"
@@ -68,6 +69,7 @@ void DbConnection::AsideWorker::run(const std::function<void()> &work, bool runE
             lock.unlock();
             std::exception_ptr failure;
             try {
+                const ServingWaitingWork serving;
                 (*asked)();
             } catch (...) {
                 failure = std::current_exception();
@@ -211,12 +213,16 @@ void DbConnection::runAside(const std::function<void()> &work)
         mErrorsBeforeAside.clear();
         if (!mAside)
             endAside();
+        // An end of the program asked for inside the work (the error dialog's abort) is carried
+        // out here, on the window's thread, now that the work has unwound.
+        endRequestedProgram();
         throw;
     }
     mRunningAside = false;
     mErrorsBeforeAside.clear();
     if (!mAside)
         endAside();
+    endRequestedProgram();
 }
 
 void DbConnection::takeDriverBack() const

@@ -25,6 +25,7 @@
 #include <functional>
 #include <ostream>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -118,6 +119,9 @@ struct NoInputCase {
     const char *name;
     // Does it to the fixture; false when the display has no such part (skipped).
     std::function<bool(FocusMoves &)> act;
+    // A part that only a window manager draws (its title bar): listed on X11 only, where the test
+    // program runs under one (WindowManager.FocusMoves).
+    bool windowManagersOwn = false;
 };
 
 void PrintTo(const NoInputCase &c, std::ostream *os)
@@ -208,8 +212,20 @@ const NoInputCase kNoInputCases[] = {
      [](FocusMoves &f) {
          auto &p = static_cast<PartWithoutInput &>(f);
          return clickWindowManagersTitle(p.main.get());
-     }},
+     },
+     true},
 };
+
+// The parts this display has: the window manager's own only on X11 (read once the application
+// object exists, when the cases are listed).
+std::vector<NoInputCase> partsOfThisDisplay()
+{
+    std::vector<NoInputCase> parts;
+    for (const NoInputCase &c : kNoInputCases)
+        if (!c.windowManagersOwn || QGuiApplication::platformName() == QLatin1String("xcb"))
+            parts.push_back(c);
+    return parts;
+}
 
 // Nothing the click or the trip does moves the focus from the box to another box: neither its
 // exit nor its entry acts, and the box still has the focus; Tab then leaves it and enters the next.
@@ -231,7 +247,7 @@ TEST_P(PartWithoutInput, LeavesTheFocusWhereItWasAndNoHandlerActs)
     EXPECT_EQ(log, (QStringList{QStringLiteral("exit first"), QStringLiteral("entry second")}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, PartWithoutInput, ::testing::ValuesIn(kNoInputCases),
+INSTANTIATE_TEST_SUITE_P(Parts, PartWithoutInput, ::testing::ValuesIn(partsOfThisDisplay()),
                          [](const ::testing::TestParamInfo<NoInputCase> &info) { return std::string(info.param.name); });
 
 // The focus taken to another window of the frame, or to another program, and then moved into the

@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlResult>
 #include <gtest/gtest.h>
@@ -342,6 +343,7 @@ struct SessionState {
     QString make;   // run on the connection
     QString read;   // a plain read that sees what `make` left
     QString expect; // its one value on this session
+    QString before = {}; // run first on the session through the driver, out of the connection's sight
 };
 
 class SessionBoundRead : public BulkRead, public ::testing::WithParamInterface<SessionState> {};
@@ -349,6 +351,10 @@ class SessionBoundRead : public BulkRead, public ::testing::WithParamInterface<S
 TEST_P(SessionBoundRead, StaysOnThisSession)
 {
     const SessionState &state = GetParam();
+    if (!state.before.isEmpty()) {
+        QSqlQuery before(connection.database());
+        ASSERT_TRUE(before.exec(state.before)) << qPrintable(before.lastError().text());
+    }
     // Until then the read goes through the second session.
     const qint64 first = connection.rowsReadByCopy();
     bulk(state.read);
@@ -431,6 +437,21 @@ INSTANTIATE_TEST_SUITE_P(
         SessionState{"SelectIntoTemporaryOfAWithExplained",
                      QStringLiteral("EXPLAIN ANALYZE with s as (select cd from t where cd <= 6) select cd into local temporary table t from s"),
                      QStringLiteral("SELECT COUNT(*) AS n FROM t"), QStringLiteral("6")},
+        // Texts the guard cannot read as statements: a block whose text holds escapes, a block that
+        // executes a text it builds or formats, a function it does not know.
+        SessionState{"SetConfigInABlockOfEscapedText",
+                     QStringLiteral("DO E'BEGIN PERFORM \\163et_config(\\'quendral.filial\\', \\'15\\', false); END'"),
+                     QStringLiteral("SELECT current_setting('quendral.filial', true) AS v"), QStringLiteral("15")},
+        SessionState{"RoleOfABuiltTextInABlock",
+                     QStringLiteral("DO $$ BEGIN EXECUTE 'SET ' || 'ROLE pg_database_owner'; END $$"),
+                     QStringLiteral("SELECT CAST(current_user AS VARCHAR(60)) AS v"), QStringLiteral("pg_database_owner")},
+        SessionState{"SettingOfAFormattedTextInABlock",
+                     QStringLiteral("DO $$ BEGIN EXECUTE format('SET %s = %L', 'quendral.filial', '17'); END $$"),
+                     QStringLiteral("SELECT current_setting('quendral.filial', true) AS v"), QStringLiteral("17")},
+        SessionState{"SetConfigOfAFunctionMadeElsewhere", QStringLiteral("SELECT marca_filial() AS m"),
+                     QStringLiteral("SELECT current_setting('quendral.filial', true) AS v"), QStringLiteral("16"),
+                     QStringLiteral("CREATE FUNCTION marca_filial() RETURNS text LANGUAGE sql AS "
+                                    "$$ SELECT set_config('quendral.filial', '16', false) $$")},
         SessionState{"TempTableAfterAComment",
                      QStringLiteral("/* a copy */ CREATE /* short */ TEMP TABLE t AS SELECT cd FROM t WHERE cd <= 7"),
                      QStringLiteral("SELECT COUNT(*) AS n FROM t"), QStringLiteral("7")}),
