@@ -22,6 +22,8 @@
 #include "platform/text/regional.h"
 #include "platform/ui/flex_grid.h"
 
+#include <QSet>
+
 
 namespace {
 
@@ -119,12 +121,46 @@ private:
 // A read of the run that failed: the run cannot tell whether the day has a row.
 struct ReadFailed {};
 
-// One day of one branch. Returns false when a write reported failure (the run goes on).
-bool lockDay(const LockRunRequest &request, qint32 branch, const QString &day, const QString &serverDay)
+// A date value of the run's read as a day (a date, a date-time, or the stored text).
+QDate storedDay(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate();
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().date();
+    const QString text = value.toString();
+    const QDate iso = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    return iso.isValid() ? iso : readDate(text);
+}
+
+// The days of the branch's range that have the row the day's work looks for (accounting: the
+// day's lock row; fiscal release: its row of type 0), read in one statement under the run's locks
+// (lockRunStoredDaysQuery). Raises ReadFailed when the read failed.
+QSet<QDate> readStoredDays(const LockRunRequest &request, qint32 branch)
+{
+    const LockQuery query = lockRunStoredDaysQuery(request, branch);
+    Recordset rs;
+    const bool found = AbreRecordset(rs, query.tables, query.fields, query.condition, query.order, false,
+                                     !accounting(request.kindIndex), QString(), false);
+    if (lastRecordsetOpenFailed())
+        throw ReadFailed{};
+    QSet<QDate> days;
+    if (found)
+        for (; !rs.eof(); rs.moveNext())
+            days.insert(storedDay(rs.value(0)));
+    rs.close();
+    return days;
+}
+
+// One day of one branch; `stored` holds the branch's days that have the row the day looks for
+// (readStoredDays), and takes the day the run inserts. Returns false when a write reported
+// failure (the run goes on).
+bool lockDay(const LockRunRequest &request, qint32 branch, const QDate &date, const QString &serverDay,
+             QSet<QDate> &stored)
 {
     const QString company = QString::number(gCdEmp);
     const QString user = QString::number(gCdUsuario);
-    const QString dayLiteral = FormataDataSQL(day);
+    const QString dayLiteral = FormataDataSQL(dayText(date));
     qint32 changed = 0;
     if (accounting(request.kindIndex)) {
         gStrCriterio = QStringLiteral("CD_EMP=%1 AND CD_FILIAL=%2 AND DT_EXPORT=%3").arg(company).arg(branch).arg(dayLiteral);
@@ -134,13 +170,7 @@ bool lockDay(const LockRunRequest &request, qint32 branch, const QString &day, c
             return AlteraRegistro(kAccountingTable, gArrCampos, gArrValores, gStrCriterio, changed, false, false);
         }
         const QString condition = gStrCriterio;
-        Recordset rs;
-        const bool found = AbreRecordset(rs, kAccountingTable, QStringLiteral("LIBERADO"), condition, QString(), false,
-                                         false, QString(), false);
-        if (lastRecordsetOpenFailed())
-            throw ReadFailed{};
-        rs.close();
-        if (found) {
+        if (stored.contains(date)) {
             gArrCampos = QStringList{QStringLiteral("LIBERADO"), QStringLiteral("CD_USU_FECHAMENTO"), QStringLiteral("DT_FECHAMENTO")};
             gArrValores = QStringList{QStringLiteral("'N'"), user, serverDay};
             return AlteraRegistro(kAccountingTable, gArrCampos, gArrValores, condition, changed, false, false);
@@ -148,28 +178,30 @@ bool lockDay(const LockRunRequest &request, qint32 branch, const QString &day, c
         gArrCampos = QStringList{QStringLiteral("CD_EMP"),  QStringLiteral("CD_FILIAL"),         QStringLiteral("DT_EXPORT"),
                                  QStringLiteral("LIBERADO"), QStringLiteral("CD_USU_FECHAMENTO"), QStringLiteral("DT_FECHAMENTO")};
         gArrValores = QStringList{company, QString::number(branch), dayLiteral, QStringLiteral("'N'"), user, serverDay};
-        return IncluiRegistro(kAccountingTable, gArrCampos, gArrValores, false, false, QString());
+        const bool written = IncluiRegistro(kAccountingTable, gArrCampos, gArrValores, false, false, QString());
+        stored.insert(date);
+        return written;
     }
     if (request.block) {
         // Replaces the day's rows of every control type by one closed row of type 0; its outcome
         // does not count as a reported failure.
-        GravaControleExportacao(branch, day, 0);
+        GravaControleExportacao(branch, dayText(date), 0);
         return true;
     }
-    const QString condition =
-        QStringLiteral("CD_EMP=%1 AND CD_FILIAL=%2 AND DT_EXP=%3 AND TP_EXP=0").arg(company).arg(branch).arg(dayLiteral);
-    Recordset rs;
-    const bool found =
-        AbreRecordset(rs, kFiscalTable, QStringLiteral("CD_EMP"), condition, QString(), false, true, QString(), false);
-    if (lastRecordsetOpenFailed())
-        throw ReadFailed{};
-    rs.close();
-    if (found) {
+    if (stored.contains(date)) {
+        const QString condition =
+            QStringLiteral("CD_EMP=%1 AND CD_FILIAL=%2 AND DT_EXP=%3 AND TP_EXP=0").arg(company).arg(branch).arg(dayLiteral);
         gArrCampos = QStringList{QStringLiteral("LIBERADO"), QStringLiteral("DT_CAD_LIBERACAO"), QStringLiteral("CD_USU_LIBERACAO")};
         gArrValores = QStringList{QStringLiteral("'S'"), serverDay, user};
         AlteraRegistro(kFiscalTable, gArrCampos, gArrValores, condition, changed, false, false);
     }
     return true;
+}
+
+// Whether the run's days look for a stored row first (the accounting block, the fiscal release).
+bool readsStoredDays(const LockRunRequest &request)
+{
+    return accounting(request.kindIndex) == request.block;
 }
 
 QString lockRunDateColumn(const LockRunRequest &request)
@@ -422,6 +454,29 @@ LoadedRows lockRunRows(const LockRunRequest &request)
     return rows;
 }
 
+LockQuery lockRunStoredDaysQuery(const LockRunRequest &request, qint32 branch)
+{
+    // Every day named as its own work names it (the same literal, compared by "=" through IN), so
+    // that a row counts for a day exactly when the day's own condition selects it.
+    QStringList days;
+    const QDate start = readDate(request.start);
+    const QDate end = readDate(request.end);
+    for (QDate day = start; start.isValid() && day <= end; day = day.addDays(1))
+        days << FormataDataSQL(dayText(day));
+    LockQuery query;
+    query.tables = lockTable(request.kindIndex);
+    // Beside the day, the column each day's own read took (the lock's state; the company).
+    query.fields = lockRunDateColumn(request)
+                   + (accounting(request.kindIndex) ? QStringLiteral(", LIBERADO") : QStringLiteral(", CD_EMP"));
+    query.condition = QStringLiteral("CD_EMP=%1 AND CD_FILIAL=%2 AND %3 IN (%4)")
+                          .arg(gCdEmp)
+                          .arg(branch)
+                          .arg(lockRunDateColumn(request), days.isEmpty() ? QStringLiteral("NULL") : days.join(QLatin1Char(',')));
+    if (!accounting(request.kindIndex))
+        query.condition += QStringLiteral(" AND TP_EXP=0");
+    return query;
+}
+
 bool lockRunInProgress()
 {
     return sRunning;
@@ -494,9 +549,13 @@ LockRunOutcome EfetuaBloqueioDatas(const LockRunRequest &request, LockRunHost &h
                     host.setBranchLabel(label);
                 });
                 host.processEvents();
+                // The branch's stored rows of the range in one read, not one read a day.
+                QSet<QDate> stored;
+                if (readsStoredDays(request))
+                    stored = readStoredDays(request, branch);
                 int progress = 0;
                 for (QDate day = start; day <= end; day = day.addDays(1)) {
-                    if (!lockDay(request, branch, dayText(day), serverDay))
+                    if (!lockDay(request, branch, day, serverDay, stored))
                         failure = true;
                     progress = progress >= maximum ? 0 : progress + 1;
                     steps.post([&host, progress] { host.setProgressValue(progress); });

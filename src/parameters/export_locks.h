@@ -138,5 +138,10 @@ LockRunOutcome EfetuaBloqueioDatas(const LockRunRequest &request, LockRunHost &h
 // run reads them).
 LoadedRows lockRunRows(const LockRunRequest &request);
 
+// The read of a run's branch that tells which days of the range have the row the day's work
+// looks for (the block of accounting locks: the day's lock row; the release of fiscal locks: the
+// day's row of type 0): one statement a branch, under the run's locks.
+LockQuery lockRunStoredDaysQuery(const LockRunRequest &request, qint32 branch);
+
 // Whether a run is going on (the window refuses to close meanwhile).
 bool lockRunInProgress();
