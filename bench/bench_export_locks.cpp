@@ -8,8 +8,9 @@
 // - BM_BareStatements: the same lock, reads and inserts run by the back end's own client (the
 //   SQLite C API; libpq, bench_native_client.h) in one transaction: the run's write locks (the
 //   branches' own rows, then the lock rows of the range), per branch the read of its stored lock
-//   days of the range walked, per day the insert where the day had no row; the texts built before
-//   the clock by the same text builders, as the window's connection hands them to its driver.
+//   days of the range walked and the inserts of the days that had no row (the rows of up to 500
+//   days a statement); the texts built before the clock by the same text builders, as the
+//   window's connection hands them to its driver.
 // The run prints the ratios of medians (`block_run/...`). QUENDRAL_BENCH_SCALE=small runs ten days.
 #include "bench_main.h"
 #include "bench_native_client.h"
@@ -223,27 +224,22 @@ void BM_BareStatements(benchmark::State &state, Backend *backend)
     const LockRunRequest request = runRequest();
     const QString today = FormataDataSQL();
     const QStringList locks = benchsuite::writeLockStatements(*gConexao, lockRunRows(request));
-    const QStringList columns{QStringLiteral("CD_EMP"),   QStringLiteral("CD_FILIAL"),         QStringLiteral("DT_EXPORT"),
-                              QStringLiteral("LIBERADO"), QStringLiteral("CD_USU_FECHAMENTO"), QStringLiteral("DT_FECHAMENTO")};
     struct Branch {
         QString read;
-        QList<QDate> days;
         QStringList inserts;
     };
     QList<Branch> work;
+    QList<QDate> days;
+    for (QDate day = firstDay(); day <= lastDay(); day = day.addDays(1))
+        days << day;
+    const LockRunDays runDays = lockRunDays(request);
     for (const qint32 branch : request.branches) {
         Branch b;
-        const LockQuery query = lockRunStoredDaysQuery(request, branch);
+        const LockQuery query = lockRunStoredDaysQuery(request, branch, runDays);
         b.read = benchsuite::driverText(*gConexao, SqlText::abreRecordset(query.tables, query.fields, query.condition,
                                                                           query.order, false));
-        for (QDate day = firstDay(); day <= lastDay(); day = day.addDays(1)) {
-            b.days << day;
-            b.inserts << benchsuite::driverText(
-                *gConexao, SqlText::inclui(QStringLiteral("CTB_CONTROLE_EXPORTACAO"), columns,
-                                           {QStringLiteral("1"), QString::number(branch), FormataDataSQL(dayText(day)),
-                                            QStringLiteral("'N'"), QStringLiteral("1"), today})
-                               .toUpper());
-        }
+        for (const QString &insert : lockRunInsertStatements(request, branch, days, today, runDays))
+            b.inserts << benchsuite::driverText(*gConexao, insert);
         work << b;
     }
     benchsuite::NativeClient native;
@@ -261,8 +257,8 @@ void BM_BareStatements(benchmark::State &state, Backend *backend)
         for (const Branch &b : std::as_const(work)) {
             // The lock rows were emptied: the read finds none, and every day is inserted.
             ok = ok && native.walk(b.read) >= 0;
-            for (qsizetype i = 0; ok && i < b.inserts.size(); ++i)
-                ok = native.execute(b.inserts.at(i));
+            for (const QString &insert : b.inserts)
+                ok = ok && native.execute(insert);
         }
         ok = ok && native.execute(QStringLiteral("COMMIT"));
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
