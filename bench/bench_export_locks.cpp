@@ -31,7 +31,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QTabBar>
 #include <QPushButton>
@@ -126,21 +125,6 @@ double branchDays()
     return double(kBranches * (firstDay().daysTo(lastDay()) + 1));
 }
 
-// A click on the list's entry of that text, on its text, as a clerk ticks it.
-bool clickEntry(ListBox *list, const QString &text)
-{
-    for (int i = 0; i < list->listCount(); ++i) {
-        if (list->entryText(i) != text)
-            continue;
-        list->scrollToItem(list->item(i));
-        const QRect rect = list->visualItemRect(list->item(i));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint(rect.right() - rect.width() / 4, rect.center().y()));
-        return true;
-    }
-    return false;
-}
-
 // A masked date box typed from its start, digit by digit.
 void typeDate(QLineEdit *box, const QDate &day)
 {
@@ -160,7 +144,7 @@ QString preparePanel(CTB_CONF &w)
     LockPanel *panel = page->PFDataControle;
     if (!panel->isVisible())
         return QStringLiteral("the panel did not open");
-    if (!clickEntry(panel->LST_GRP_ECO_BLQ, kGroup))
+    if (!benchsuite::clickListEntry(panel->LST_GRP_ECO_BLQ, kGroup))
         return QStringLiteral("the group is not listed");
     benchsuite::clickBox(panel->CHK_TODAS);
     typeDate(panel->MSK_DATA_BLOQ_INI, firstDay());
@@ -177,15 +161,9 @@ QString preparePanel(CTB_CONF &w)
 
 void BM_BlockRun(benchmark::State &state, Backend *backend)
 {
-    if (!benchsuite::useParametersBackend(*backend)) {
-        benchsuite::skipUnavailable(state, backend->kind == QLatin1String("POSTGRESQL"), "no such back end");
-        return;
-    }
     benchsuite::ShownParametersWindow shown;
-    if (!shown.open()) {
-        state.SkipWithError("the parameters window did not load");
+    if (!benchsuite::openParametersWindow(state, *backend, shown))
         return;
-    }
     CTB_CONF &w = *shown.window;
     if (const QString wrong = preparePanel(w); !wrong.isEmpty()) {
         state.SkipWithError(qPrintable(wrong));
@@ -276,19 +254,15 @@ void BM_BareStatements(benchmark::State &state, Backend *backend)
 int main(int argc, char **argv)
 {
     benchsuite::BenchMain bench(argc, argv, {.suiteProcedures = true, .brazilian = true});
-    qputenv("QUENDRAL_DRIVE_C", (parametersWorkDir().path() + QStringLiteral("/C")).toLocal8Bit());
-    qputenv("QUENDRAL_WINDOWS_DIR", (parametersWorkDir().path() + QStringLiteral("/windows")).toLocal8Bit());
-    QDir().mkpath(parametersWorkDir().path() + QStringLiteral("/windows"));
+    benchsuite::useParametersWorkFolders();
     setMessageBoxHandler([](const MessageBoxRequest &request) {
         gLastBox = request.text;
         if (gClock && request.text == msgBloqueioEfetuado())
             gSuccessAt = gClock->nsecsElapsed();
         return request.buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::Yes : MessageBoxAnswer::Ok;
     });
-    gBackends[0].connection = benchsuite::openSqliteSuite(parametersWorkDir(), QStringLiteral("locks.sqlite"), options());
-    gBackends[0].sqliteFile = parametersWorkDir().path() + QStringLiteral("/locks.sqlite");
-    gBackends[1].connection =
-        benchsuite::openPostgresSuite(parametersWorkDir(), pgSchema(), QStringLiteral("quendral_bench_locks"), options());
+    benchsuite::openParametersBackends(gBackends, QStringLiteral("locks.sqlite"), pgSchema(),
+                                       QStringLiteral("quendral_bench_locks"), options());
     for (Backend &backend : gBackends) {
         if (backend.connection)
             addGroup(*backend.connection);
@@ -302,13 +276,6 @@ int main(int argc, char **argv)
         bench.ratio("block_run" + suffix, "BM_BlockRun" + suffix, "BM_BareStatements" + suffix);
     }
     const int exitCode = bench.run();
-    gConexao.reset();
-    // The connections go before the application object does.
-    for (Backend &backend : gBackends) {
-        if (backend.connection)
-            backend.connection->close();
-        backend.connection.reset();
-    }
-    benchsuite::dropPostgresSchema(pgSchema());
+    benchsuite::closeParametersBackends(gBackends, pgSchema());
     return exitCode;
 }

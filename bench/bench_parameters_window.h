@@ -4,23 +4,27 @@
 // window opened as the start window opens it and shown at 1366 x 768, clicks and typing as a clerk
 // makes them; and the write locks a save or a lock run takes, as the back end's own client sends
 // them (the bare side, bench_native_client.h).
+#include "bench_clicks.h"
 #include "bench_suite.h"
 #include "common/connection.h"
 #include "common/globals.h"
 #include "parameters/ctb_conf.h"
 #include "parameters/loaded_rows.h"
 #include "platform/db/db_connection.h"
+#include "suite/demo_generator.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <benchmark/benchmark.h>
 
 #include <memory>
 #include <optional>
@@ -39,6 +43,37 @@ struct ParametersBackend {
     QString kind;
     QString sqliteFile; // SQLite: the suite's file
 };
+
+// The program's folders in the work folder (drive C and the Windows folder, where the
+// configuration file goes), set before any back end is opened.
+inline void useParametersWorkFolders()
+{
+    qputenv("QUENDRAL_DRIVE_C", (parametersWorkDir().path() + QStringLiteral("/C")).toLocal8Bit());
+    qputenv("QUENDRAL_WINDOWS_DIR", (parametersWorkDir().path() + QStringLiteral("/windows")).toLocal8Bit());
+    QDir().mkpath(parametersWorkDir().path() + QStringLiteral("/windows"));
+}
+
+// The suite of each back end: SQLite in the work folder's `sqliteFile`, PostgreSQL in the schema
+// `pgSchema` through the data source `dsn` (none when no server is named).
+inline void openParametersBackends(ParametersBackend (&backends)[2], const QString &sqliteFile, const QString &pgSchema,
+                                   const QString &dsn, const DemoOptions &options)
+{
+    backends[0].connection = openSqliteSuite(parametersWorkDir(), sqliteFile, options);
+    backends[0].sqliteFile = parametersWorkDir().path() + QLatin1Char('/') + sqliteFile;
+    backends[1].connection = openPostgresSuite(parametersWorkDir(), pgSchema, dsn, options);
+}
+
+// The connections closed before the application object goes, and the PostgreSQL schema dropped.
+inline void closeParametersBackends(ParametersBackend (&backends)[2], const QString &pgSchema)
+{
+    gConexao.reset();
+    for (ParametersBackend &backend : backends) {
+        if (backend.connection)
+            backend.connection->close();
+        backend.connection.reset();
+    }
+    dropPostgresSchema(pgSchema);
+}
 
 // Makes `backend` the program's connection, with a configuration file naming its kind (the SQL
 // routines read it before every statement).
@@ -92,6 +127,21 @@ struct ShownParametersWindow {
         return true;
     }
 };
+
+// A benchmark's start on `backend` (skipped when it is not there) with the parameters window
+// shown (an error when it did not load). False when the benchmark cannot go on.
+inline bool openParametersWindow(benchmark::State &state, ParametersBackend &backend, ShownParametersWindow &shown)
+{
+    if (!useParametersBackend(backend)) {
+        skipUnavailable(state, backend.kind == QLatin1String("POSTGRESQL"), "no such back end");
+        return false;
+    }
+    if (!shown.open()) {
+        state.SkipWithError("the parameters window did not load");
+        return false;
+    }
+    return true;
+}
 
 inline void clickButton(QAbstractButton *button)
 {

@@ -175,15 +175,9 @@ bool listAndApply(CTB_CONF &w)
 // meanwhile. The list and the account applied before each click are outside the clock.
 void BM_SupplierGridSave(benchmark::State &state, Backend *backend)
 {
-    if (!use(*backend)) {
-        benchsuite::skipUnavailable(state, backend->kind == QLatin1String("POSTGRESQL"), "no such back end");
-        return;
-    }
     benchsuite::ShownParametersWindow shown;
-    if (!shown.open()) {
-        state.SkipWithError("the parameters window did not load");
+    if (!benchsuite::openParametersWindow(state, *backend, shown))
         return;
-    }
     CTB_CONF &w = *shown.window;
     quint64 jobs = 0;
     int rows = 0;
@@ -282,17 +276,13 @@ void BM_BareSupplierSave(benchmark::State &state, Backend *backend)
 int main(int argc, char **argv)
 {
     benchsuite::BenchMain bench(argc, argv, {.suiteProcedures = true, .brazilian = true});
-    qputenv("QUENDRAL_DRIVE_C", (parametersWorkDir().path() + QStringLiteral("/C")).toLocal8Bit());
-    qputenv("QUENDRAL_WINDOWS_DIR", (parametersWorkDir().path() + QStringLiteral("/windows")).toLocal8Bit());
-    QDir().mkpath(parametersWorkDir().path() + QStringLiteral("/windows"));
+    benchsuite::useParametersWorkFolders();
     setMessageBoxHandler([](const MessageBoxRequest &request) {
         gLastBox = request.text;
         return request.buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::Yes : MessageBoxAnswer::Ok;
     });
-    gBackends[0].connection = benchsuite::openSqliteSuite(parametersWorkDir(), QStringLiteral("parties.sqlite"), options());
-    gBackends[0].sqliteFile = parametersWorkDir().path() + QStringLiteral("/parties.sqlite");
-    gBackends[1].connection =
-        benchsuite::openPostgresSuite(parametersWorkDir(), pgSchema(), QStringLiteral("quendral_bench_parties"), options());
+    benchsuite::openParametersBackends(gBackends, QStringLiteral("parties.sqlite"), pgSchema(),
+                                       QStringLiteral("quendral_bench_parties"), options());
     ArrayGridModel model;
     model.setColumns({QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("Reduzida"),
                       QStringLiteral("Conta Analítica")});
@@ -319,13 +309,6 @@ int main(int argc, char **argv)
         bench.ratio("supplier_save" + suffix, "BM_SupplierGridSave" + suffix, "BM_BareSupplierSave" + suffix);
     }
     const int exitCode = bench.run();
-    gConexao.reset();
-    // The connections go before the application object does.
-    for (Backend &backend : gBackends) {
-        if (backend.connection)
-            backend.connection->close();
-        backend.connection.reset();
-    }
-    benchsuite::dropPostgresSchema(pgSchema());
+    benchsuite::closeParametersBackends(gBackends, pgSchema());
     return exitCode;
 }
