@@ -1,46 +1,53 @@
-// The block run of the page "Bloqueios": a year for ten branches of one group (3,650 branch-days,
-// accounting kind: a read and an insert per day) through EfetuaBloqueioDatas, against the same
-// lock and statements run by the back end's own client in one transaction. SQLite and
-// (when the environment names a server) PostgreSQL through ODBC. QUENDRAL_BENCH_SCALE=small runs
-// ten days for two branches for the CI smoke run.
+// The block run of the page "Bloqueios" of the parameters window CTB_CONF: a year for ten branches
+// of one group (3,650 branch-days, accounting kind), on SQLite and (when QUENDRAL_PG_HOST names a
+// server) PostgreSQL, over the demo suite with a group of ten branches added.
+// - BM_BlockRun: the window shown at 1366 x 768 and repainted every 40 ms, the panel "Controle de
+//   datas" opened by "Efetuar bloqueio", the group ticked, "Marcar Todas" ticked, the range typed;
+//   then "Efetuar bloqueio" of the panel clicked, timed from the click to its success message (the
+//   lock rows emptied before each click, outside the clock);
+// - BM_BareStatements: the same lock, reads and inserts run by the back end's own client (the
+//   SQLite C API; libpq, bench_native_client.h) in one transaction: the run's write locks (the
+//   branches' own rows, then the lock rows of the range), per branch the read of its stored lock
+//   days of the range walked and the inserts of the days that had no row (the rows of up to 500
+//   days a statement); the texts built before the clock by the same text builders, as the
+//   window's connection hands them to its driver.
+// The run prints the ratios of medians (`block_run/...`). QUENDRAL_BENCH_SCALE=small runs ten days.
 #include "bench_main.h"
 #include "bench_native_client.h"
+#include "bench_parameters_window.h"
 #include "bench_suite.h"
-#include "common/connection.h"
 #include "common/date_literals.h"
 #include "common/globals.h"
 #include "common/sql_routines.h"
 #include "parameters/export_locks.h"
-#include "platform/db/db_connection.h"
-#include "platform/ini/private_profile.h"
+#include "parameters/export_locks_page.h"
+#include "parameters/save_dispatcher.h"
 #include "platform/core/message_box.h"
+#include "platform/db/db_connection.h"
+#include "platform/ui/list_box.h"
+#include "suite/demo_generator.h"
 #include "suite/suite_procedures.h"
-#include "suite/suite_schema.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QComboBox>
 #include <QDate>
-#include <QFile>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QTabBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <functional>
+#include <optional>
 
 namespace {
+
+using benchsuite::parametersWorkDir;
+using Backend = benchsuite::ParametersBackend;
 
 bool small()
 {
     return qEnvironmentVariable("QUENDRAL_BENCH_SCALE") == QLatin1String("small");
-}
-
-QList<qint32> branches()
-{
-    QList<qint32> codes;
-    for (int b = 1; b <= (small() ? 2 : 10); ++b)
-        codes << b;
-    return codes;
 }
 
 QDate firstDay()
@@ -53,197 +60,222 @@ QDate lastDay()
     return small() ? QDate(2025, 1, 10) : QDate(2025, 12, 31);
 }
 
-class QuietHost : public LockRunHost {
-public:
-    void setBranchLabel(const QString &) override {}
-    void setProgressMaximum(int) override {}
-    void setProgressValue(int) override {}
-};
+QString dayText(const QDate &day)
+{
+    return day.toString(QStringLiteral("dd/MM/yyyy"));
+}
 
-// The suite schema with one group of ten branches, the program's main connection opened on it
-// the way the program opens it.
-struct LockBench {
-    QTemporaryDir dir;
-    bool postgres = false;
-    bool ready = false;
-    QString schema;
+constexpr int kBranches = 10;
+const QString kGroup = QStringLiteral("GRUPO DEZ");
 
-    void open(bool pg)
-    {
-        postgres = pg;
-        if (pg && qEnvironmentVariableIsEmpty("QUENDRAL_PG_HOST"))
-            return;
-        const QString file = dir.path() + QStringLiteral("/locks.db");
-        if (!pg) {
-            // The schema goes in through a plain connection (it brings the collations its
-            // columns name), as the suite tool builds it.
-            bool built = false;
-            {
-                QSqlDatabase plain = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-locks-schema"));
-                plain.setDatabaseName(file);
-                QString error;
-                built = plain.open() && createSuiteSchema(plain, SuiteDialect::Sqlite, &error);
-                if (!built)
-                    std::fprintf(stderr, "suite schema not built: %s\n", qPrintable(error));
-                plain.close();
-            }
-            QSqlDatabase::removeDatabase(QStringLiteral("bench-locks-schema"));
-            if (!built)
-                return;
-        }
-        setMessageBoxHandler([](const MessageBoxRequest &) { return MessageBoxAnswer::Ok; });
-        if (!benchsuite::openProgramConnection(dir.path(), pg, file, QStringLiteral("QuendralLocks"))) {
-            std::fprintf(stderr, "connection not opened\n");
-            return;
-        }
-        QSqlDatabase db = gConexao->database();
-        if (pg) {
-            schema = QStringLiteral("bench_locks_%1").arg(QCoreApplication::applicationPid());
-            gConexao->execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
-            gConexao->execute(QStringLiteral("CREATE SCHEMA %1").arg(schema));
-            gConexao->execute(QStringLiteral("SET search_path TO %1, public").arg(schema));
-        }
-        QString error;
-        if (pg && !createSuiteSchema(db, SuiteDialect::Postgres, &error)) {
-            std::fprintf(stderr, "suite schema not built: %s\n", qPrintable(error));
-            return;
-        }
-        gConexao->execute(QStringLiteral("INSERT INTO PRC_GRP_ECON (CD_GRP_ECON, NM_GRP_ECON) VALUES (1, 'GRUPO DEZ')"));
-        for (int b = 1; b <= 10; ++b) {
-            gConexao->execute(QStringLiteral("INSERT INTO PRC_FILIAL (CD_EMP, CD_FILIAL, NM_FANT) VALUES (1, %1, 'LOJA %1')").arg(b));
-            gConexao->execute(QStringLiteral("INSERT INTO PRC_GRP_ECON_PRC_FILIAL VALUES (1, %1, 1)").arg(b));
-        }
-        gCdEmp = 1;
-        gCdFilial = 1;
-        gCdUsuario = 1;
-        ready = true;
-    }
+DemoOptions options()
+{
+    DemoOptions o = DemoOptions::forTests();
+    o.workRows = 200;
+    return o;
+}
 
-    void close()
-    {
-        if (!schema.isEmpty() && gConexao && gConexao->isOpen())
-            gConexao->execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
-        gConexao.reset();
-    }
-};
+Backend gBackends[2] = {{"Sqlite", nullptr, QStringLiteral("SQLITE"), {}},
+                        {"Postgres", nullptr, QStringLiteral("POSTGRESQL"), {}}};
+
+QString pgSchema()
+{
+    return QStringLiteral("quendral_bench_locks_%1").arg(QCoreApplication::applicationPid());
+}
+
+// The group of the run: branches 1 to 10 of company 1, all active, the user's.
+void addGroup(DbConnection &connection)
+{
+    connection.execute(QStringLiteral("INSERT INTO PRC_GRP_ECON (CD_GRP_ECON, NM_GRP_ECON, STS_GRP_ECON, CD_EMP, "
+                                      "CD_FILIAL_MTZ) VALUES (6, '%1', 0, 1, 1)")
+                           .arg(kGroup));
+    for (int b = 1; b <= kBranches; ++b)
+        connection.execute(QStringLiteral("INSERT INTO PRC_GRP_ECON_PRC_FILIAL (CD_EMP, CD_FILIAL, CD_GRP_ECON) "
+                                          "VALUES (1, %1, 6)")
+                               .arg(b));
+    connection.execute(QStringLiteral("INSERT INTO GLB_USU_PRC_GRP_ECON (CD_USU, CD_GRP_ECON) VALUES (1, 6)"));
+    connection.execute(QStringLiteral("UPDATE PRC_FILIAL SET STS_FILIAL = 0 WHERE CD_EMP = 1 AND CD_FILIAL <= %1")
+                           .arg(kBranches));
+}
 
 void emptyLocks()
 {
     gConexao->execute(QStringLiteral("DELETE FROM CTB_CONTROLE_EXPORTACAO"));
 }
 
-void blockRun(benchmark::State &state, bool pg)
+// The message boxes of the run: the last box's text, and when the success message came.
+QString gLastBox;
+QElapsedTimer *gClock = nullptr;
+qint64 gSuccessAt = -1;
+
+LockRunRequest runRequest()
 {
-    LockBench bench;
-    bench.open(pg);
-    if (!bench.ready) {
-        benchsuite::skipUnavailable(state, pg, "database not available");
-        return;
-    }
     LockRunRequest request;
     request.block = true;
     request.kindIndex = 0;
-    request.start = firstDay().toString(QStringLiteral("dd/MM/yyyy"));
-    request.end = lastDay().toString(QStringLiteral("dd/MM/yyyy"));
-    request.branches = branches();
-    QuietHost host;
-    for (auto _ : state) {
-        state.PauseTiming();
-        emptyLocks();
-        state.ResumeTiming();
-        if (EfetuaBloqueioDatas(request, host) != LockRunOutcome::Committed)
-            state.SkipWithError("the run was not committed");
-    }
-    state.counters["branch_days"] = double(branches().size() * (firstDay().daysTo(lastDay()) + 1));
-    bench.close();
+    request.start = dayText(firstDay());
+    request.end = dayText(lastDay());
+    for (int b = 1; b <= kBranches; ++b)
+        request.branches << b;
+    return request;
 }
 
-// The run's statements, written by the same text builders before the clock and rewritten as the
-// window's connection hands them to its driver, run by the back end's own client (the SQLite C
-// API on the same file; libpq on the same schema, bench_native_client.h) in one transaction: the
-// lock of the run's rows, then per day the day's read walked (every value read) and the insert
-// where the day had no row.
-void bareStatements(benchmark::State &state, bool pg)
+double branchDays()
 {
-    LockBench bench;
-    bench.open(pg);
-    if (!bench.ready) {
-        benchsuite::skipUnavailable(state, pg, "database not available");
+    return double(kBranches * (firstDay().daysTo(lastDay()) + 1));
+}
+
+// A masked date box typed from its start, digit by digit.
+void typeDate(QLineEdit *box, const QDate &day)
+{
+    box->setFocus();
+    box->setCursorPosition(0);
+    QTest::keyClicks(box, day.toString(QStringLiteral("ddMMyyyy")));
+}
+
+// The page "Bloqueios": "Efetuar bloqueio" opens the panel; the group ticked, every branch ticked,
+// the range typed. An empty text when the panel is ready, else what went wrong.
+QString preparePanel(CTB_CONF &w)
+{
+    QTabBar *tabs = w.SSTab1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(ParameterPage::Bloqueios).center());
+    ExportLocksPage *page = w.pageBloqueios;
+    benchsuite::clickButton(page->Cmd_Eft_Bloq);
+    LockPanel *panel = page->PFDataControle;
+    if (!panel->isVisible())
+        return QStringLiteral("the panel did not open");
+    if (!benchsuite::clickListEntry(panel->LST_GRP_ECO_BLQ, kGroup))
+        return QStringLiteral("the group is not listed");
+    benchsuite::clickBox(panel->CHK_TODAS);
+    typeDate(panel->MSK_DATA_BLOQ_INI, firstDay());
+    typeDate(panel->MSK_DATA_BLOQ_FIM, lastDay());
+    int ticked = 0;
+    for (int i = 0; i < panel->LST_FILIAIS_BLOQ->listCount(); ++i)
+        ticked += panel->LST_FILIAIS_BLOQ->selected(i) ? 1 : 0;
+    if (ticked != kBranches)
+        return QStringLiteral("%1 branches ticked").arg(ticked);
+    if (panel->MSK_DATA_BLOQ_INI->text() != dayText(firstDay()) || panel->MSK_DATA_BLOQ_FIM->text() != dayText(lastDay()))
+        return QStringLiteral("the range reads %1-%2").arg(panel->MSK_DATA_BLOQ_INI->text(), panel->MSK_DATA_BLOQ_FIM->text());
+    return QString();
+}
+
+void BM_BlockRun(benchmark::State &state, Backend *backend)
+{
+    benchsuite::ShownParametersWindow shown;
+    if (!benchsuite::openParametersWindow(state, *backend, shown))
+        return;
+    CTB_CONF &w = *shown.window;
+    if (const QString wrong = preparePanel(w); !wrong.isEmpty()) {
+        state.SkipWithError(qPrintable(wrong));
         return;
     }
-    const QString today = FormataDataSQL();
-    const QStringList columns{QStringLiteral("CD_EMP"),   QStringLiteral("CD_FILIAL"),         QStringLiteral("DT_EXPORT"),
-                              QStringLiteral("LIBERADO"), QStringLiteral("CD_USU_FECHAMENTO"), QStringLiteral("DT_FECHAMENTO")};
-    QStringList branchCodes;
-    for (const qint32 branch : branches())
-        branchCodes << QString::number(branch);
-    const QString runRows = QStringLiteral("CD_EMP = 1 AND CD_FILIAL IN (%1) AND DT_EXPORT BETWEEN %2 AND %3")
-                                .arg(branchCodes.join(QLatin1Char(',')),
-                                     FormataDataSQL(firstDay().toString(QStringLiteral("dd/MM/yyyy"))),
-                                     FormataDataSQL(lastDay().toString(QStringLiteral("dd/MM/yyyy"))));
-    const QString lock = benchsuite::driverText(
-        *gConexao, pg ? QStringLiteral("SELECT 1 FROM CTB_CONTROLE_EXPORTACAO WHERE %1 ORDER BY CD_FILIAL, DT_EXPORT FOR UPDATE")
-                            .arg(runRows)
-                      : QStringLiteral("DELETE FROM CTB_CONTROLE_EXPORTACAO WHERE 0 = 1"));
-    QStringList reads, inserts;
-    for (const qint32 branch : branches()) {
-        for (QDate day = firstDay(); day <= lastDay(); day = day.addDays(1)) {
-            const QString literal = FormataDataSQL(day.toString(QStringLiteral("dd/MM/yyyy")));
-            const QString condition = QStringLiteral("CD_EMP=1 AND CD_FILIAL=%1 AND DT_EXPORT=%2").arg(branch).arg(literal);
-            reads << benchsuite::driverText(*gConexao, SqlText::abreRecordset(QStringLiteral("CTB_CONTROLE_EXPORTACAO"),
-                                                                              QStringLiteral("LIBERADO"), condition,
-                                                                              QString(), false));
-            inserts << benchsuite::driverText(*gConexao, SqlText::inclui(QStringLiteral("CTB_CONTROLE_EXPORTACAO"), columns,
-                                                                         {QStringLiteral("1"), QString::number(branch),
-                                                                          literal, QStringLiteral("'N'"),
-                                                                          QStringLiteral("1"), today})
-                                                             .toUpper());
+    quint64 jobs = 0;
+    for (auto _ : state) {
+        emptyLocks();
+        gLastBox.clear();
+        gSuccessAt = -1;
+        const quint64 jobsBefore = gConexao->asideJobs();
+        QElapsedTimer clock;
+        gClock = &clock;
+        clock.start();
+        benchsuite::clickButton(w.pageBloqueios->PFDataControle->CMD_EFETUAR_BLOQUEIO);
+        gClock = nullptr;
+        jobs += gConexao->asideJobs() - jobsBefore;
+        if (gLastBox != msgBloqueioEfetuado() || gSuccessAt < 0) {
+            state.SkipWithError(qPrintable(QStringLiteral("the run said: ") + gLastBox));
+            break;
         }
+        state.SetIterationTime(double(gSuccessAt) / 1e9);
+    }
+    state.counters["branch_days"] = branchDays();
+    state.counters["jobs"] = double(jobs) / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+
+void BM_BareStatements(benchmark::State &state, Backend *backend)
+{
+    if (!benchsuite::useParametersBackend(*backend)) {
+        benchsuite::skipUnavailable(state, backend->kind == QLatin1String("POSTGRESQL"), "no such back end");
+        return;
+    }
+    const bool pg = gConexao->dialect() == SqlDialect::PostgreSql;
+    gTipoBanco = backend->kind;
+    const LockRunRequest request = runRequest();
+    const QString today = FormataDataSQL();
+    const QStringList locks = benchsuite::writeLockStatements(*gConexao, lockRunRows(request));
+    struct Branch {
+        QString read;
+        QStringList inserts;
+    };
+    QList<Branch> work;
+    QList<QDate> days;
+    for (QDate day = firstDay(); day <= lastDay(); day = day.addDays(1))
+        days << day;
+    const LockRunDays runDays = lockRunDays(request);
+    for (const qint32 branch : request.branches) {
+        Branch b;
+        const LockQuery query = lockRunStoredDaysQuery(request, branch, runDays);
+        b.read = benchsuite::driverText(*gConexao, SqlText::abreRecordset(query.tables, query.fields, query.condition,
+                                                                          query.order, false));
+        for (const QString &insert : lockRunInsertStatements(request, branch, days, today, runDays))
+            b.inserts << benchsuite::driverText(*gConexao, insert);
+        work << b;
     }
     benchsuite::NativeClient native;
-    if (!(pg ? native.openPostgres(bench.schema) : native.openSqlite(bench.dir.path() + QStringLiteral("/locks.db")))) {
+    if (!(pg ? native.openPostgres(pgSchema()) : native.openSqlite(backend->sqliteFile))) {
         state.SkipWithError("the back end's own client did not connect");
-        bench.close();
         return;
     }
     for (auto _ : state) {
-        state.PauseTiming();
         emptyLocks();
-        state.ResumeTiming();
-        bool ok = native.execute(QStringLiteral("BEGIN")) && native.execute(lock);
-        for (qsizetype i = 0; ok && i < reads.size(); ++i) {
-            const qint64 rows = native.walk(reads.at(i));
-            ok = rows >= 0 && (rows > 0 || native.execute(inserts.at(i)));
+        QElapsedTimer clock;
+        clock.start();
+        bool ok = native.execute(QStringLiteral("BEGIN"));
+        for (const QString &lock : locks)
+            ok = ok && native.execute(lock);
+        for (const Branch &b : std::as_const(work)) {
+            // The lock rows were emptied: the read finds none, and every day is inserted.
+            ok = ok && native.walk(b.read) >= 0;
+            for (const QString &insert : b.inserts)
+                ok = ok && native.execute(insert);
         }
         ok = ok && native.execute(QStringLiteral("COMMIT"));
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         if (!ok) {
             native.execute(QStringLiteral("ROLLBACK"));
             state.SkipWithError("a statement failed");
             break;
         }
     }
-    state.counters["branch_days"] = double(branches().size() * (firstDay().daysTo(lastDay()) + 1));
-    native.close();
-    bench.close();
+    state.counters["branch_days"] = branchDays();
 }
-
-void BM_BlockRun_Sqlite(benchmark::State &state) { blockRun(state, false); }
-void BM_BareStatements_Sqlite(benchmark::State &state) { bareStatements(state, false); }
-void BM_BlockRun_Postgres(benchmark::State &state) { blockRun(state, true); }
-void BM_BareStatements_Postgres(benchmark::State &state) { bareStatements(state, true); }
 
 } // namespace
 
-BENCHMARK(BM_BareStatements_Sqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BlockRun_Sqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareStatements_Postgres)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BlockRun_Postgres)->Unit(benchmark::kMillisecond);
-
 int main(int argc, char **argv)
 {
-    benchsuite::BenchMain bench(argc, argv, {.suiteProcedures = true});
-    bench.ratio("block_run/Sqlite", "BM_BlockRun_Sqlite", "BM_BareStatements_Sqlite");
-    bench.ratio("block_run/Postgres", "BM_BlockRun_Postgres", "BM_BareStatements_Postgres");
+    benchsuite::BenchMain bench(argc, argv, {.suiteProcedures = true, .brazilian = true});
+    benchsuite::useParametersWorkFolders();
+    setMessageBoxHandler([](const MessageBoxRequest &request) {
+        gLastBox = request.text;
+        if (gClock && request.text == msgBloqueioEfetuado())
+            gSuccessAt = gClock->nsecsElapsed();
+        return request.buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::Yes : MessageBoxAnswer::Ok;
+    });
+    benchsuite::openParametersBackends(gBackends, QStringLiteral("locks.sqlite"), pgSchema(),
+                                       QStringLiteral("quendral_bench_locks"), options());
+    for (Backend &backend : gBackends) {
+        if (backend.connection)
+            addGroup(*backend.connection);
+        const std::string suffix = std::string("/") + backend.name;
+        benchmark::RegisterBenchmark(("BM_BareStatements" + suffix).c_str(), BM_BareStatements, &backend)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime();
+        benchmark::RegisterBenchmark(("BM_BlockRun" + suffix).c_str(), BM_BlockRun, &backend)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime();
+        bench.ratio("block_run" + suffix, "BM_BlockRun" + suffix, "BM_BareStatements" + suffix);
+    }
     const int exitCode = bench.run();
+    benchsuite::closeParametersBackends(gBackends, pgSchema());
     return exitCode;
 }

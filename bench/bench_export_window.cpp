@@ -64,6 +64,7 @@
 #include "suite/demo_generator.h"
 #include "suite/suite_procedures.h"
 
+#include "bench_clicks.h"
 #include "bench_psql_copy.h"
 #include "paint_watch.h"
 #include "bench_suite.h"
@@ -221,21 +222,6 @@ CTB_EXP_LANCTO_CONT *useBackend(Backend &b)
     return w;
 }
 
-// A click on the list's item of that text, on its text, as a clerk chooses it.
-bool clickItem(ListBox *list, const QString &text)
-{
-    for (int i = 0; i < list->listCount(); ++i) {
-        if (list->entryText(i) != text)
-            continue;
-        list->scrollToItem(list->item(i));
-        const QRect rect = list->visualItemRect(list->item(i));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint(rect.right() - rect.width() / 4, rect.center().y()));
-        return true;
-    }
-    return false;
-}
-
 void click(QWidget *button)
 {
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
@@ -252,7 +238,7 @@ void setTicked(QCheckBox *box, bool ticked)
 // ("Gerar", which lists the kinds generated), every kind ticked.
 bool chooseSearch(CTB_EXP_LANCTO_CONT *w)
 {
-    if (!clickItem(w->LST_GRP_ECO, QStringLiteral("GRUPO SUL")))
+    if (!benchsuite::clickListEntry(w->LST_GRP_ECO, QStringLiteral("GRUPO SUL")))
         return false;
     w->MskDtInicial->setText(QStringLiteral("01/03/2026"));
     w->MskFim->setText(QStringLiteral("31/03/2026"));

@@ -7,15 +7,17 @@
 // - BM_SupplierGridSave: every supplier's row saved through the parameters window CTB_CONF, shown
 //   at 1366 x 768 and repainted every 40 ms: "Gravar" of the page "Fornecedores" clicked on the
 //   listed grid (every type, an account applied to every row), timed from the click to the
-//   success message (the question answered at once; the save's lock of the listed suppliers'
-//   rows, the re-read of what the list loaded, the stored flags read, each row's delete and insert,
-//   the re-read of what it wrote, the commit: one job of the statements' thread), against
-//   BM_BareSupplierSave, the same lock, reads and statements run by the back end's own client
-//   (the SQLite C API; libpq) in one transaction (bench_native_client.h) (target: at most 2x).
+//   success message (the question answered at once; the save's locks of the listed suppliers'
+//   own rows and of their account rows, the re-read of what the list loaded, the stored flags
+//   read, each row's delete and insert, the re-read of what it wrote, the commit: one job of the
+//   statements' thread), against BM_BareSupplierSave, the same locks, reads and statements run
+//   by the back end's own client (the SQLite C API; libpq) in one transaction
+//   (bench_native_client.h) (target: at most 2x).
 //
 // QUENDRAL_BENCH_SCALE=small builds 2,000 clients and 1,000 suppliers.
 #include "bench_main.h"
 #include "bench_native_client.h"
+#include "bench_parameters_window.h"
 #include "bench_psql_copy.h"
 #include "bench_suite.h"
 #include "common/connection.h"
@@ -71,18 +73,8 @@ DemoOptions options()
     return o;
 }
 
-QTemporaryDir &workDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-struct Backend {
-    const char *name;
-    std::shared_ptr<DbConnection> connection;
-    QString kind;
-    QString sqliteFile; // SQLite: the suite's file
-};
+using benchsuite::parametersWorkDir;
+using Backend = benchsuite::ParametersBackend;
 
 Backend gBackends[2] = {{"Sqlite", nullptr, QStringLiteral("SQLITE"), {}},
                         {"Postgres", nullptr, QStringLiteral("POSTGRESQL"), {}}};
@@ -92,29 +84,9 @@ QString pgSchema()
     return QStringLiteral("quendral_bench_parties_%1").arg(QCoreApplication::applicationPid());
 }
 
-// Makes `backend` the program's connection, with a configuration file naming its kind (the SQL
-// routines read it before every statement).
 bool use(Backend &backend)
 {
-    if (!backend.connection)
-        return false;
-    QFile ini(workDir().path() + QStringLiteral("/windows/VELMO2.INI"));
-    if (ini.open(QIODevice::WriteOnly)) {
-        ini.write(QStringLiteral("[Banco de Dados]\r\nNome=%1\r\nServidor=localhost\r\nArquivo Dados=bench\r\n"
-                                 "Conexao=0\r\nAutentica Windows=0\r\n")
-                      .arg(backend.kind)
-                      .toLocal8Bit());
-        ini.flush();
-        // Stamped a minute back, as a workstation's file written long before: a file changed
-        // within the last instant is read again at every look, which no user's run sees.
-        ini.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
-    }
-    ini.close();
-    gTipoBanco.clear();
-    gConexao = backend.connection;
-    gCdEmp = 1;
-    gCdUsuario = 1;
-    return true;
+    return benchsuite::useParametersBackend(backend);
 }
 
 // The grid's columns, made once the application exists and gone before it.
@@ -173,43 +145,9 @@ void listSuppliers(GridArray &array, QProgressBar &bar, LoadedRows *listed = nul
 // The message boxes of the run: a question answered "Sim", the last box's text kept.
 QString gLastBox;
 
-// The parameters window as the clerk has it: opened as the start window opens it, shown at the
-// screen's size, asked to repaint every 40 ms as a window another one moves over is.
-struct ShownWindow {
-    std::unique_ptr<CTB_CONF> window;
-    QTimer repaint;
-
-    bool open()
-    {
-        window = std::make_unique<CTB_CONF>();
-        if (!window->Form_Load())
-            return false;
-        window->resize(1366, 768);
-        window->show();
-        QObject::connect(&repaint, &QTimer::timeout, window.get(), [w = window.get()] { w->update(); });
-        repaint.start(40);
-        QCoreApplication::processEvents();
-        return true;
-    }
-};
-
-void click(QAbstractButton *button)
-{
-    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-}
-
-// A check box takes a click on its box or its caption.
-void click(QCheckBox *box)
-{
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
-}
-
-void typeInto(QLineEdit *box, const QString &text)
-{
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, text);
-}
+using benchsuite::clickButton;
+using benchsuite::clickBox;
+using benchsuite::typeInto;
 
 // The page "Fornecedores", sub-page "Por tipo de fornecedor": every type ticked, every supplier
 // listed (those with an account too), one account typed and applied to every row. False when the
@@ -222,13 +160,13 @@ bool listAndApply(CTB_CONF &w)
     QTabBar *sub = page->SSTab_forn->tabBar();
     QTest::mouseClick(sub, Qt::LeftButton, {}, sub->tabRect(1).center());
     if (!page->CHK_TODOS_TP_FORN->isChecked())
-        click(page->CHK_TODOS_TP_FORN);
+        clickBox(page->CHK_TODOS_TP_FORN);
     if (page->CHK_FornSemConta->isChecked())
-        click(page->CHK_FornSemConta);
-    click(page->CMD_ListaForn);
+        clickBox(page->CHK_FornSemConta);
+    clickButton(page->CMD_ListaForn);
     typeInto(page->TXT_NR_CNT_RED_FORN, QStringLiteral("2001"));
     typeInto(page->TXT_NR_CNT_FORN, QStringLiteral("2.1.01.001"));
-    click(page->CMD_FornAplicar);
+    clickButton(page->CMD_FornAplicar);
     return page->CMD_GravaForn->isEnabled() && !page->mArrFornecedores.value(1, 1).toString().isEmpty();
 }
 
@@ -237,15 +175,9 @@ bool listAndApply(CTB_CONF &w)
 // meanwhile. The list and the account applied before each click are outside the clock.
 void BM_SupplierGridSave(benchmark::State &state, Backend *backend)
 {
-    if (!use(*backend)) {
-        benchsuite::skipUnavailable(state, backend->kind == QLatin1String("POSTGRESQL"), "no such back end");
+    benchsuite::ShownParametersWindow shown;
+    if (!benchsuite::openParametersWindow(state, *backend, shown))
         return;
-    }
-    ShownWindow shown;
-    if (!shown.open()) {
-        state.SkipWithError("the parameters window did not load");
-        return;
-    }
     CTB_CONF &w = *shown.window;
     quint64 jobs = 0;
     int rows = 0;
@@ -261,7 +193,7 @@ void BM_SupplierGridSave(benchmark::State &state, Backend *backend)
         const quint64 jobsBefore = gConexao->asideJobs();
         QElapsedTimer clock;
         clock.start();
-        click(w.pageFornecedores->CMD_GravaForn);
+        clickButton(w.pageFornecedores->CMD_GravaForn);
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         jobs += gConexao->asideJobs() - jobsBefore;
         if (gLastBox != QStringLiteral("Informações atualizadas com sucesso.")) {
@@ -275,9 +207,10 @@ void BM_SupplierGridSave(benchmark::State &state, Backend *backend)
 }
 
 // The same save by the back end's own client (bench_native_client.h): in one transaction, the same
-// lock statement, the re-read of the rows the list loaded, the read of the stored flags, each
-// row's delete and insert, the re-read of what was written, the commit; the texts built before
-// the clock by the same text builders, as the window's connection hands them to its driver.
+// lock statements (the listed suppliers' own rows, then their account rows), the re-read of the
+// rows the list loaded, the read of the stored flags, each row's delete and insert, the re-read of
+// what was written, the commit; the texts built before the clock by the same text builders, as
+// the window's connection hands them to its driver.
 void BM_BareSupplierSave(benchmark::State &state, Backend *backend)
 {
     if (!use(*backend)) {
@@ -289,14 +222,8 @@ void BM_BareSupplierSave(benchmark::State &state, Backend *backend)
     LoadedRows listed;
     listSuppliers(array, bar, &listed);
     const bool pg = gConexao->dialect() == SqlDialect::PostgreSql;
-    QStringList statements;
-    const auto add = [&](const QString &sql) { statements << benchsuite::driverText(*gConexao, sql); };
-    if (pg)
-        add(QStringLiteral("SELECT 1 FROM %1 WHERE %2%3 FOR UPDATE")
-                .arg(listed.lockTable, listed.lockCondition,
-                     listed.lockOrder.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + listed.lockOrder));
-    else
-        add(QStringLiteral("DELETE FROM %1 WHERE 0 = 1").arg(listed.lockTable));
+    // The suppliers' own rows (PG_FORN) first, then the account rows the save replaces.
+    const QStringList statements = benchsuite::writeLockStatements(*gConexao, listed);
     const QString reread = benchsuite::driverText(*gConexao, loadedRowsStatement(listed));
     const QString flags = benchsuite::driverText(
         *gConexao, QStringLiteral("SELECT CD_FORN, FLAG_NAO_GERAR_COD_TERCEIRO_PROSOFT FROM PG_FORN_CNT_CTB"
@@ -349,17 +276,13 @@ void BM_BareSupplierSave(benchmark::State &state, Backend *backend)
 int main(int argc, char **argv)
 {
     benchsuite::BenchMain bench(argc, argv, {.suiteProcedures = true, .brazilian = true});
-    qputenv("QUENDRAL_DRIVE_C", (workDir().path() + QStringLiteral("/C")).toLocal8Bit());
-    qputenv("QUENDRAL_WINDOWS_DIR", (workDir().path() + QStringLiteral("/windows")).toLocal8Bit());
-    QDir().mkpath(workDir().path() + QStringLiteral("/windows"));
+    benchsuite::useParametersWorkFolders();
     setMessageBoxHandler([](const MessageBoxRequest &request) {
         gLastBox = request.text;
         return request.buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::Yes : MessageBoxAnswer::Ok;
     });
-    gBackends[0].connection = benchsuite::openSqliteSuite(workDir(), QStringLiteral("parties.sqlite"), options());
-    gBackends[0].sqliteFile = workDir().path() + QStringLiteral("/parties.sqlite");
-    gBackends[1].connection =
-        benchsuite::openPostgresSuite(workDir(), pgSchema(), QStringLiteral("quendral_bench_parties"), options());
+    benchsuite::openParametersBackends(gBackends, QStringLiteral("parties.sqlite"), pgSchema(),
+                                       QStringLiteral("quendral_bench_parties"), options());
     ArrayGridModel model;
     model.setColumns({QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("Reduzida"),
                       QStringLiteral("Conta Analítica")});
@@ -386,13 +309,6 @@ int main(int argc, char **argv)
         bench.ratio("supplier_save" + suffix, "BM_SupplierGridSave" + suffix, "BM_BareSupplierSave" + suffix);
     }
     const int exitCode = bench.run();
-    gConexao.reset();
-    // The connections go before the application object does.
-    for (Backend &backend : gBackends) {
-        if (backend.connection)
-            backend.connection->close();
-        backend.connection.reset();
-    }
-    benchsuite::dropPostgresSchema(pgSchema());
+    benchsuite::closeParametersBackends(gBackends, pgSchema());
     return exitCode;
 }

@@ -9,6 +9,7 @@
 #include "common/lists.h"
 #include "common/widgets/lists.h"
 #include "common/message_boxes.h"
+#include "common/sql_log.h"
 #include "common/sql_routines.h"
 #include "platform/core/run_time_error.h"
 #include "platform/core/window_thread.h"
@@ -21,6 +22,8 @@
 #include "platform/ini/private_profile.h"
 #include "platform/text/regional.h"
 #include "platform/ui/flex_grid.h"
+
+#include <QSet>
 
 
 namespace {
@@ -119,12 +122,53 @@ private:
 // A read of the run that failed: the run cannot tell whether the day has a row.
 struct ReadFailed {};
 
-// One day of one branch. Returns false when a write reported failure (the run goes on).
-bool lockDay(const LockRunRequest &request, qint32 branch, const QString &day, const QString &serverDay)
+// A date value of the run's read as a day (a date, a date-time, or the stored text).
+QDate storedDay(const QVariant &value)
 {
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate();
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().date();
+    const QString text = value.toString();
+    const QDate iso = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    return iso.isValid() ? iso : readDate(text);
+}
+
+// The days of the branch's range that have the row the day's work looks for (accounting: the
+// day's lock row; fiscal release: its row of type 0), read in one statement under the run's locks
+// (lockRunStoredDaysQuery). Raises ReadFailed when the read failed.
+QSet<QDate> readStoredDays(const LockRunRequest &request, qint32 branch, const LockRunDays &runDays)
+{
+    const LockQuery query = lockRunStoredDaysQuery(request, branch, runDays);
+    Recordset rs;
+    const bool found = AbreRecordset(rs, query.tables, query.fields, query.condition, query.order, false,
+                                     !accounting(request.kindIndex), QString(), false);
+    if (lastRecordsetOpenFailed())
+        throw ReadFailed{};
+    QSet<QDate> days;
+    if (found)
+        for (; !rs.eof(); rs.moveNext())
+            days.insert(storedDay(rs.value(0)));
+    rs.close();
+    return days;
+}
+
+// One day of one branch; `stored` holds the branch's days that have the row the day looks for
+// (readStoredDays), and takes the day the run inserts; a day whose lock row is new goes to
+// `inserted`, written with the branch's other new days by insertNewDays. Returns false when a
+// write reported failure (the run goes on).
+bool lockDay(const LockRunRequest &request, qint32 branch, const QDate &date, const QString &serverDay,
+             const LockRunDays &runDays, QSet<QDate> &stored, QList<QDate> &inserted)
+{
+    if (accounting(request.kindIndex) && request.block && !stored.contains(date)) {
+        // Inserted with the branch's other new days (insertNewDays).
+        inserted.append(date);
+        stored.insert(date);
+        return true;
+    }
     const QString company = QString::number(gCdEmp);
     const QString user = QString::number(gCdUsuario);
-    const QString dayLiteral = FormataDataSQL(day);
+    const QString dayLiteral = runDays.literal(date);
     qint32 changed = 0;
     if (accounting(request.kindIndex)) {
         gStrCriterio = QStringLiteral("CD_EMP=%1 AND CD_FILIAL=%2 AND DT_EXPORT=%3").arg(company).arg(branch).arg(dayLiteral);
@@ -133,43 +177,46 @@ bool lockDay(const LockRunRequest &request, qint32 branch, const QString &day, c
             gArrValores = QStringList{QStringLiteral("'S'"), user, serverDay};
             return AlteraRegistro(kAccountingTable, gArrCampos, gArrValores, gStrCriterio, changed, false, false);
         }
+        // A day that has its row (the others went to `inserted` above).
         const QString condition = gStrCriterio;
-        Recordset rs;
-        const bool found = AbreRecordset(rs, kAccountingTable, QStringLiteral("LIBERADO"), condition, QString(), false,
-                                         false, QString(), false);
-        if (lastRecordsetOpenFailed())
-            throw ReadFailed{};
-        rs.close();
-        if (found) {
-            gArrCampos = QStringList{QStringLiteral("LIBERADO"), QStringLiteral("CD_USU_FECHAMENTO"), QStringLiteral("DT_FECHAMENTO")};
-            gArrValores = QStringList{QStringLiteral("'N'"), user, serverDay};
-            return AlteraRegistro(kAccountingTable, gArrCampos, gArrValores, condition, changed, false, false);
-        }
-        gArrCampos = QStringList{QStringLiteral("CD_EMP"),  QStringLiteral("CD_FILIAL"),         QStringLiteral("DT_EXPORT"),
-                                 QStringLiteral("LIBERADO"), QStringLiteral("CD_USU_FECHAMENTO"), QStringLiteral("DT_FECHAMENTO")};
-        gArrValores = QStringList{company, QString::number(branch), dayLiteral, QStringLiteral("'N'"), user, serverDay};
-        return IncluiRegistro(kAccountingTable, gArrCampos, gArrValores, false, false, QString());
+        gArrCampos = QStringList{QStringLiteral("LIBERADO"), QStringLiteral("CD_USU_FECHAMENTO"), QStringLiteral("DT_FECHAMENTO")};
+        gArrValores = QStringList{QStringLiteral("'N'"), user, serverDay};
+        return AlteraRegistro(kAccountingTable, gArrCampos, gArrValores, condition, changed, false, false);
     }
     if (request.block) {
         // Replaces the day's rows of every control type by one closed row of type 0; its outcome
         // does not count as a reported failure.
-        GravaControleExportacao(branch, day, 0);
+        GravaControleExportacao(branch, dayText(date), 0);
         return true;
     }
-    const QString condition =
-        QStringLiteral("CD_EMP=%1 AND CD_FILIAL=%2 AND DT_EXP=%3 AND TP_EXP=0").arg(company).arg(branch).arg(dayLiteral);
-    Recordset rs;
-    const bool found =
-        AbreRecordset(rs, kFiscalTable, QStringLiteral("CD_EMP"), condition, QString(), false, true, QString(), false);
-    if (lastRecordsetOpenFailed())
-        throw ReadFailed{};
-    rs.close();
-    if (found) {
+    if (stored.contains(date)) {
+        const QString condition =
+            QStringLiteral("CD_EMP=%1 AND CD_FILIAL=%2 AND DT_EXP=%3 AND TP_EXP=0").arg(company).arg(branch).arg(dayLiteral);
         gArrCampos = QStringList{QStringLiteral("LIBERADO"), QStringLiteral("DT_CAD_LIBERACAO"), QStringLiteral("CD_USU_LIBERACAO")};
         gArrValores = QStringList{QStringLiteral("'S'"), serverDay, user};
         AlteraRegistro(kFiscalTable, gArrCampos, gArrValores, condition, changed, false, false);
     }
     return true;
+}
+
+// The new lock rows of a branch's days (lockDay), written by the statements of
+// lockRunInsertStatements. Returns false when a write reported failure (the run goes on).
+bool insertNewDays(const LockRunRequest &request, qint32 branch, const QList<QDate> &days, const QString &serverDay,
+                   const LockRunDays &runDays)
+{
+    bool written = true;
+    for (const QString &statement : lockRunInsertStatements(request, branch, days, serverDay, runDays)) {
+        GravaLog(statement);
+        if (!IncluiRegistro(kAccountingTable, {}, {}, false, false, statement))
+            written = false;
+    }
+    return written;
+}
+
+// Whether the run's days look for a stored row first (the accounting block, the fiscal release).
+bool readsStoredDays(const LockRunRequest &request)
+{
+    return accounting(request.kindIndex) == request.block;
 }
 
 QString lockRunDateColumn(const LockRunRequest &request)
@@ -422,6 +469,103 @@ LoadedRows lockRunRows(const LockRunRequest &request)
     return rows;
 }
 
+QString LockRunDays::literal(const QDate &day) const
+{
+    const qint64 at = start.daysTo(day);
+    return at >= 0 && at < literals.size() ? literals.at(at) : FormataDataSQL(dayText(day));
+}
+
+LockRunDays lockRunDays(const LockRunRequest &request)
+{
+    LockRunDays days;
+    days.start = readDate(request.start);
+    const QDate end = readDate(request.end);
+    for (QDate day = days.start; days.start.isValid() && day <= end; day = day.addDays(1)) {
+        days.literals << FormataDataSQL(dayText(day));
+        days.upperLiterals << days.literals.constLast().toUpper();
+    }
+    return days;
+}
+
+LockQuery lockRunStoredDaysQuery(const LockRunRequest &request, qint32 branch, const LockRunDays &runDays)
+{
+    // Every day named as its own work names it (the same literal, compared by "=" through IN), so
+    // that a row counts for a day exactly when the day's own condition selects it.
+    const QStringList &days = runDays.literals;
+    LockQuery query;
+    query.tables = lockTable(request.kindIndex);
+    // Beside the day, the column each day's own read took (the lock's state; the company).
+    query.fields = lockRunDateColumn(request)
+                   + (accounting(request.kindIndex) ? QStringLiteral(", LIBERADO") : QStringLiteral(", CD_EMP"));
+    query.condition = QStringLiteral("CD_EMP=%1 AND CD_FILIAL=%2 AND %3 IN (%4)")
+                          .arg(gCdEmp)
+                          .arg(branch)
+                          .arg(lockRunDateColumn(request), days.isEmpty() ? QStringLiteral("NULL") : days.join(QLatin1Char(',')));
+    if (!accounting(request.kindIndex))
+        query.condition += QStringLiteral(" AND TP_EXP=0");
+    return query;
+}
+
+QStringList lockRunInsertStatements(const LockRunRequest &request, qint32 branch, const QList<QDate> &days,
+                                    const QString &serverDay, const LockRunDays &runDays)
+{
+    // Each row's text as the insert of the day alone would read (upper-cased as IncluiRegistro
+    // writes it); the rows of up to kRowsAStatement days after one column list.
+    constexpr qsizetype kRowsAStatement = 500;
+    const QStringList columns{QStringLiteral("CD_EMP"),   QStringLiteral("CD_FILIAL"),         QStringLiteral("DT_EXPORT"),
+                              QStringLiteral("LIBERADO"), QStringLiteral("CD_USU_FECHAMENTO"), QStringLiteral("DT_FECHAMENTO")};
+    const QString company = QString::number(gCdEmp);
+    const QString user = QString::number(gCdUsuario);
+    const QString code = QString::number(branch);
+    const QString table = lockTable(request.kindIndex);
+    // A row's values: only the day differs from row to row (the other values upper-cased once).
+    const QString before = QLatin1Char('(') + company.toUpper() + QLatin1Char(',') + code + QLatin1Char(',');
+    const QString after = QStringLiteral(",'N',") + user + QLatin1Char(',') + serverDay.toUpper() + QLatin1Char(')');
+    const auto rowValues = [&](const QDate &day) {
+        const qint64 at = runDays.start.daysTo(day);
+        return before
+               + (at >= 0 && at < runDays.upperLiterals.size() ? runDays.upperLiterals.at(at) : runDays.literal(day).toUpper())
+               + after;
+    };
+    // The statement's head as the day's own insert has it; a first row that reads otherwise there
+    // (a value the insert leaves out) makes every row its own insert text.
+    QString head;
+    bool shared = false;
+    if (!days.isEmpty()) {
+        const QString whole = SqlText::inclui(table, columns,
+                                              {company, code, runDays.literal(days.first()), QStringLiteral("'N'"), user, serverDay})
+                                  .toUpper();
+        const qsizetype valuesAt = whole.indexOf(QLatin1String(") VALUES ("));
+        head = valuesAt < 0 ? QString() : whole.left(valuesAt + 9);
+        shared = valuesAt >= 0 && whole == head + rowValues(days.first());
+    }
+    QStringList statements;
+    QString statement;
+    qsizetype rows = 0;
+    for (const QDate &day : days) {
+        if (!shared) {
+            statements << SqlText::inclui(table, columns,
+                                          {company, code, runDays.literal(day), QStringLiteral("'N'"), user, serverDay})
+                              .toUpper();
+            continue;
+        }
+        if (rows == 0) {
+            statement = head;
+            statement.reserve(head.size() + kRowsAStatement * (before.size() + after.size() + 16));
+        } else {
+            statement += QLatin1Char(',');
+        }
+        statement += rowValues(day);
+        if (++rows == kRowsAStatement) {
+            statements << statement;
+            rows = 0;
+        }
+    }
+    if (rows > 0)
+        statements << statement;
+    return statements;
+}
+
 bool lockRunInProgress()
 {
     return sRunning;
@@ -465,6 +609,8 @@ LockRunOutcome EfetuaBloqueioDatas(const LockRunRequest &request, LockRunHost &h
         MostraAmpulheta();
         // The server's day, written into every closing or release of the run.
         const QString serverDay = FormataDataSQL();
+        // Each day of the range as the run's statements name it, written once for every branch.
+        const LockRunDays runDays = lockRunDays(request);
         connection = gConexao.get();
         const LoadedRows runRows = lockRunRows(request);
         bool failure = false;
@@ -494,14 +640,21 @@ LockRunOutcome EfetuaBloqueioDatas(const LockRunRequest &request, LockRunHost &h
                     host.setBranchLabel(label);
                 });
                 host.processEvents();
+                // The branch's stored rows of the range in one read, not one read a day.
+                QSet<QDate> stored;
+                if (readsStoredDays(request))
+                    stored = readStoredDays(request, branch, runDays);
+                QList<QDate> inserted;
                 int progress = 0;
                 for (QDate day = start; day <= end; day = day.addDays(1)) {
-                    if (!lockDay(request, branch, dayText(day), serverDay))
+                    if (!lockDay(request, branch, day, serverDay, runDays, stored, inserted))
                         failure = true;
                     progress = progress >= maximum ? 0 : progress + 1;
                     steps.post([&host, progress] { host.setProgressValue(progress); });
                     host.processEvents();
                 }
+                if (!inserted.isEmpty() && !insertNewDays(request, branch, inserted, serverDay, runDays))
+                    failure = true;
                 steps.post([&host] { host.setProgressValue(0); });
             }
             if (failure) {

@@ -138,5 +138,26 @@ LockRunOutcome EfetuaBloqueioDatas(const LockRunRequest &request, LockRunHost &h
 // run reads them).
 LoadedRows lockRunRows(const LockRunRequest &request);
 
+// The days of a run's range as its statements name them (FormataDataSQL of each, and upper-cased
+// as an insert writes it), written once for the run.
+struct LockRunDays {
+    QDate start;
+    QStringList literals;
+    QStringList upperLiterals;
+    // A day's literal (one outside the range written anew).
+    QString literal(const QDate &day) const;
+};
+LockRunDays lockRunDays(const LockRunRequest &request);
+
+// The read of a run's branch that tells which days of the range have the row the day's work
+// looks for (the block of accounting locks: the day's lock row; the release of fiscal locks: the
+// day's row of type 0): one statement a branch, under the run's locks.
+LockQuery lockRunStoredDaysQuery(const LockRunRequest &request, qint32 branch, const LockRunDays &runDays);
+
+// The inserts of the new lock rows of a branch's days (accounting block): the rows of many days in
+// one statement, each row as the day's own insert writes it.
+QStringList lockRunInsertStatements(const LockRunRequest &request, qint32 branch, const QList<QDate> &days,
+                                    const QString &serverDay, const LockRunDays &runDays);
+
 // Whether a run is going on (the window refuses to close meanwhile).
 bool lockRunInProgress();

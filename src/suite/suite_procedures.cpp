@@ -196,22 +196,51 @@ ProcedureResult runExpCtbExpMovProcAll(QSqlDatabase &db, int company, const QStr
     return result;
 }
 
+// The procedure's statement as SQLite runs it: INICIA_LOTE (1 on the first row of each day in the
+// rows' order, the day's lowest CD_MOV_ORIGEM) is told by the fetch from the day changing, not by
+// a window over the rows, which SQLite would build the whole result for first.
+QString dominioSqliteStatement(int branch, const QDate &start, const QDate &end, int kind)
+{
+    static const QString window = QStringLiteral(
+        "CASE WHEN ROW_NUMBER() OVER (PARTITION BY O.DT_MOV ORDER BY O.CD_MOV_ORIGEM) = 1 THEN 1 ELSE 0 END");
+    QString statement = dominioStatement(branch, start, end, kind);
+    const qsizetype at = statement.indexOf(window);
+    if (at < 0)
+        return QString();
+    return statement.replace(at, window.size(), QStringLiteral("0"));
+}
+
 ProcedureResult runGeraMovVendasDominio(QSqlDatabase &db, int branch, const QDate &start, const QDate &end, int kind)
 {
+    const QString statement = dominioSqliteStatement(branch, start, end, kind);
+    if (statement.isEmpty())
+        fail(kDominio, QStringLiteral("the statement has no INICIA_LOTE column"));
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.exec(dominioStatement(branch, start, end, kind)))
+    if (!query.exec(statement))
         fail(kDominio, query.lastError());
     ProcedureResult result;
     result.columns = dominioColumns();
+    const int startsBatch = int(result.columns.indexOf(QStringLiteral("INICIA_LOTE")));
+    QString lastDay;
+    bool firstRow = true;
     while (query.next()) {
         QVariantList row;
+        row.reserve(result.columns.size());
+        const QString day = query.value(0).toString();
+        const bool startsDay = firstRow || day != lastDay;
+        firstRow = false;
+        lastDay = day;
         for (int i = 0; i < result.columns.size(); ++i) {
-            QVariant value = query.value(i);
+            QVariant value;
             if (i == 0)
-                value = QDate::fromString(value.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+                value = QDate::fromString(day.left(10), QStringLiteral("yyyy-MM-dd"));
+            else if (i == startsBatch)
+                value = startsDay ? 1 : 0;
             else if (i != 3 && i != 5)
-                value = value.toInt();
+                value = query.value(i).toInt();
+            else
+                value = query.value(i);
             row << value;
         }
         result.rows << row;

@@ -251,6 +251,35 @@ TEST_P(LocksOnDatabase, RunWritesTheLockRowsOfEveryCase)
     }
 }
 
+// A range longer than one insert statement takes: every day written once, as a day alone is, the
+// day that had a row closed again with its release kept, on either side of the statements' seam.
+TEST_P(LocksOnDatabase, LongRunWritesEveryDayOnce)
+{
+    exec(QStringLiteral("INSERT INTO CTB_CONTROLE_EXPORTACAO VALUES (1, 2, '2023-05-15', 'S', 8, '2023-05-16', 8, '2023-05-17')"));
+    RecordingLockHost host;
+    // 01/01/2022-16/05/2023: 501 days.
+    ASSERT_EQ(EfetuaBloqueioDatas(request(true, 0, "01/01/2022", "16/05/2023", {1, 2}), host), LockRunOutcome::Committed);
+    const QString today = dataServidor().toString(QStringLiteral("yyyy-MM-dd"));
+    for (const int branch : {1, 2}) {
+        SCOPED_TRACE(branch);
+        EXPECT_EQ(rowsOf(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT DT_EXPORT), MIN(DT_EXPORT), MAX(DT_EXPORT)"
+                                        " FROM CTB_CONTROLE_EXPORTACAO WHERE CD_FILIAL = %1")
+                             .arg(branch)),
+                  QStringLiteral("501|501|2022-01-01|2023-05-16"));
+        EXPECT_EQ(rowsOf(QStringLiteral("SELECT COUNT(*) FROM CTB_CONTROLE_EXPORTACAO WHERE CD_FILIAL = %1 AND"
+                                        " LIBERADO = 'N' AND CD_USU_FECHAMENTO = 7 AND DT_FECHAMENTO = '%2'")
+                             .arg(branch)
+                             .arg(today)),
+                  QStringLiteral("501"));
+    }
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT CD_USU_LIBERACAO, DT_LIBERACAO FROM CTB_CONTROLE_EXPORTACAO"
+                                    " WHERE CD_FILIAL = 2 AND DT_EXPORT = '2023-05-15'")),
+              QStringLiteral("8|2023-05-17"));
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT COUNT(*) FROM CTB_CONTROLE_EXPORTACAO WHERE CD_USU_LIBERACAO IS NOT NULL")),
+              QStringLiteral("1"));
+    EXPECT_TRUE(errorDialogs.isEmpty());
+}
+
 TEST_P(LocksOnDatabase, RunShowsEachBranchAndMovesTheBarPerDay)
 {
     RecordingLockHost host;

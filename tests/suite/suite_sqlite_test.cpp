@@ -523,6 +523,38 @@ TEST_F(SuiteSqlite, ParcelCountViewMatchesTheGroupingAndIsLookedUpByIndex)
     }
 }
 
+// The stand-in answers, for every movement kind of a branch, the rows of the procedure's own
+// statement (its batch starts told by a window over the rows), value for value and type for type.
+TEST_F(SuiteSqlite, DominioStandInAnswersTheRowsOfTheProcedureStatement)
+{
+    int days = 0;
+    for (int kind = 1; kind <= 28; ++kind) {
+        SCOPED_TRACE(kind);
+        QSqlQuery query(mDb);
+        ASSERT_TRUE(query.exec(dominioStatement(2, kStart, kEnd, kind))) << qPrintable(query.lastError().text());
+        QList<QVariantList> expected;
+        while (query.next()) {
+            QVariantList row;
+            for (int i = 0; i < 10; ++i) {
+                const QVariant value = query.value(i);
+                row << (i == 0 ? QVariant(QDate::fromString(value.toString().left(10), QStringLiteral("yyyy-MM-dd")))
+                        : i == 3 || i == 5 ? value
+                                           : QVariant(value.toInt()));
+            }
+            days += row.at(6).toInt();
+            expected << row;
+        }
+        const ProcedureResult answered = runGeraMovVendasDominio(mDb, 2, kStart, kEnd, kind);
+        ASSERT_EQ(answered.rows.size(), expected.size());
+        for (qsizetype r = 0; r < expected.size(); ++r)
+            for (int i = 0; i < 10; ++i) {
+                EXPECT_EQ(answered.rows.at(r).at(i), expected.at(r).at(i)) << "row " << r << ", column " << i;
+                EXPECT_EQ(answered.rows.at(r).at(i).typeId(), expected.at(r).at(i).typeId()) << "row " << r << ", column " << i;
+            }
+    }
+    EXPECT_GT(days, 1) << "batches start on more than one day";
+}
+
 TEST_F(SuiteSqlite, DominioProcedureAnswersTenColumnsWithoutNulls)
 {
     const ProcedureResult rows = runGeraMovVendasDominio(mDb, 2, kStart, kEnd, 2);

@@ -1525,9 +1525,18 @@ bool DbConnection::runAsShape(const SqlStatement &statement, Outcome &outcome)
     // go when the driver changes thread or the connection closes); each write binds its values.
     if (mDialect != SqlDialect::Sqlite || statement.parameterCount > 0)
         return false;
+    // A write of many rows in one statement runs as its text: the driver looks each bound value's
+    // parameter up by its place among all of them, which for hundreds of values costs many times
+    // what parsing their literals does (a text this long is such a write, and is not lifted).
+    constexpr qsizetype longestLifted = 8192;
+    constexpr qsizetype mostBoundValues = 64;
+    if (statement.text.size() > longestLifted)
+        return false;
     QString shape;
     QVariantList values;
     if (!liftedWrite(statement.text, shape, values))
+        return false;
+    if (values.size() > mostBoundValues)
         return false;
     constexpr qsizetype keptStatements = 64;
     const QString key = QStringLiteral("\x01write ") + shape;

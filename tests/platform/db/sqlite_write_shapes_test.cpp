@@ -122,6 +122,20 @@ TEST_F(SqliteWriteShapes, WritesOfOneShapeKeepOneStatementPrepared)
     EXPECT_EQ(rs.valueAt(0, 1).toString(), QStringLiteral("zero"));
 }
 
+// A write of many rows leaves what its text leaves, run as its text: no statement is kept for it.
+TEST_F(SqliteWriteShapes, AWriteOfManyRowsRunsAsItsText)
+{
+    QString sql = QStringLiteral("INSERT INTO W (K, U, T, N, I, R) VALUES ");
+    for (int k = 1; k <= 100; ++k)
+        sql += QStringLiteral("%1(%2, 'u%2', '0%2', %2.50, '%2', -%2)").arg(k > 1 ? QStringLiteral(",") : QString()).arg(k);
+    QList<int> changesAsWritten;
+    const QString expected = rowsAsWritten({sql}, changesAsWritten);
+    const int prepared = preparedOnConnection();
+    EXPECT_EQ(int(connection.execute(sql)), changesAsWritten.value(0));
+    EXPECT_EQ(rowsOfConnection(), expected);
+    EXPECT_EQ(preparedOnConnection(), prepared);
+}
+
 // A write that fails through its shape fails as its text does, and the next write of the shape runs.
 TEST_F(SqliteWriteShapes, AFailedWriteRaisesAndTheShapeGoesOn)
 {
