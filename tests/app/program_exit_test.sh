@@ -76,7 +76,25 @@ find_window() {
   done
   echo "$found"
 }
-press() { xdotool key --clearmodifiers "$@"; sleep 0.4; }
+# Waits until the program has done what the last input asked for: its processor time (all its
+# threads) stops growing for half a second, at most 30 s. A key typed while the window is still
+# loading under its gate is dropped, as a clerk's is, so every step waits for the one before.
+settle() {
+  local last=-1 now quiet=0
+  for _ in $(seq 1 150); do
+    now=$(awk '{print $14 + $15}' "/proc/$app/stat" 2>/dev/null) || return
+    [ -n "$now" ] || return
+    if [ "$last" -ge 0 ] && [ $((now - last)) -le 1 ]; then
+      quiet=$((quiet + 1))
+      [ "$quiet" -ge 3 ] && return
+    else
+      quiet=0
+    fi
+    last=$now
+    sleep 0.2
+  done
+}
+press() { xdotool key --clearmodifiers "$@"; sleep 0.2; settle; }
 if [ "$mode" = jobAbort ]; then
   # The start window's first button ("Configuração") opens the parameters window; five pages back
   # from the first is "Bloqueios", whose "Efetuar blo&queio" opens the lock panel. There: Tab to the
@@ -84,21 +102,22 @@ if [ "$mode" = jobAbort ]; then
   # once the branch's address column is gone.
   start=$(find_window "Quivra Exportação contábil")
   if [ -n "$start" ]; then
-    sleep 0.5
+    settle
     xdotool windowactivate --sync "$start" >/dev/null 2>&1
     sleep 0.3
     press space
     parameters=$(find_window "Contabilidade - Parâmetros para exportação")
-    sleep 1.5
+    sleep 0.5
+    settle
     for _ in 1 2 3 4 5; do press ctrl+shift+Tab; done
     press alt+q
     press Tab; press Tab; press Tab; press space
     sleep 0.5
     press Tab; press space
     press Tab; press Tab
-    xdotool type --delay 80 01012020; sleep 0.3
+    xdotool type --delay 80 01012020; settle
     press Tab
-    xdotool type --delay 80 02012020; sleep 0.3
+    xdotool type --delay 80 02012020; settle
     /usr/bin/python3 "$sql" "$database" "ALTER TABLE PRC_FILIAL RENAME COLUMN END_FILILAL TO END_FILIAL_FORA"
     press alt+f
   fi
