@@ -66,9 +66,10 @@ sleep 0.5
 "$program" &
 app=$!
 # The first visible window named $1, waited for while the program runs.
+# At most $2 tenths of a second (300 unless given).
 find_window() {
   local found=""
-  for _ in $(seq 1 300); do
+  for _ in $(seq 1 "${2:-300}"); do
     found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
     [ -n "$found" ] && break
     kill -0 "$app" 2>/dev/null || break
@@ -95,32 +96,36 @@ settle() {
   done
 }
 press() { xdotool key --clearmodifiers "$@"; sleep 0.2; settle; }
-if [ "$mode" = jobAbort ]; then
-  # The start window's first button ("Configuração") opens the parameters window; five pages back
-  # from the first is "Bloqueios", whose "Efetuar blo&queio" opens the lock panel. There: Tab to the
-  # economic groups, tick the first, tick "Marcar Todas", type both dates, and "E&fetuar Bloqueio"
-  # once the branch's address column is gone.
+# The lock run of jobAbort, driven by the keys of a clerk: the start window's first button
+# ("Configuração") opens the parameters window; five pages back from the first is "Bloqueios",
+# whose "Efetuar blo&queio" opens the lock panel (the button, which takes the focus as it is
+# pressed, hides: the focus goes on to the panel's close box). There: Tab to the economic groups,
+# tick the first, tick "Marcar Todas", type both dates, and "E&fetuar Bloqueio" once the branch's address
+# column is gone.
+lock_run() {
+  local start
   start=$(find_window "Quivra Exportação contábil")
-  if [ -n "$start" ]; then
-    settle
-    xdotool windowactivate --sync "$start" >/dev/null 2>&1
-    sleep 0.3
-    press space
-    parameters=$(find_window "Contabilidade - Parâmetros para exportação")
-    sleep 0.5
-    settle
-    for _ in 1 2 3 4 5; do press ctrl+shift+Tab; done
-    press alt+q
-    press Tab; press Tab; press Tab; press space
-    sleep 0.5
-    press Tab; press space
-    press Tab; press Tab
-    xdotool type --delay 80 01012020; settle
-    press Tab
-    xdotool type --delay 80 02012020; settle
-    /usr/bin/python3 "$sql" "$database" "ALTER TABLE PRC_FILIAL RENAME COLUMN END_FILILAL TO END_FILIAL_FORA"
-    press alt+f
-  fi
+  [ -n "$start" ] || return
+  settle
+  xdotool windowactivate --sync "$start" >/dev/null 2>&1
+  sleep 0.3
+  press space
+  find_window "Contabilidade - Parâmetros para exportação" >/dev/null
+  sleep 0.5
+  settle
+  for _ in 1 2 3 4 5; do press ctrl+shift+Tab; done
+  press alt+q
+  press Tab; press Tab; press space
+  press Tab; press space
+  press Tab; press Tab
+  xdotool type --delay 80 01012020; settle
+  press Tab
+  xdotool type --delay 80 02012020; settle
+  /usr/bin/python3 "$sql" "$database" "ALTER TABLE PRC_FILIAL RENAME COLUMN END_FILILAL TO END_FILIAL_FORA"
+  press alt+f
+}
+if [ "$mode" = jobAbort ]; then
+  lock_run
 fi
 window=$(find_window "$window_name")
 if [ -z "$window" ]; then
