@@ -28,3 +28,25 @@ write_missing_database_ini() {
   printf '[Banco de Dados]\r\nNome=SQLITE\r\nServidor=localhost\r\nArquivo Dados=%s\r\nAmbiente=TESTE\r\nUser Name=quendral\r\nPassword=\r\nConexao=0\r\nAutentica Windows=0\r\nSecurity=0\r\n' \
     "$work/missing/suite.sqlite" >"$QUENDRAL_WINDOWS_DIR/VELMO2.INI"
 }
+
+# Sourced inside the virtual display by each session: starts the window manager and waits until
+# it answers (30 s at most, on a loaded machine it can take seconds); sets $wm. Without it every
+# activation the tests ask for would fail one by one, so a window manager that never comes is
+# said once and ends the session with a failure.
+cat >"$work/window_manager.sh" <<'WM'
+openbox >/dev/null 2>&1 &
+wm=$!
+wm_up=""
+for _ in $(seq 1 300); do
+  xdotool search --class openbox >/dev/null 2>&1 && { wm_up=1; break; }
+  kill -0 "$wm" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$wm_up" ]; then
+  echo "the window manager (openbox) did not start"
+  kill "$wm" 2>/dev/null
+  exit 1
+fi
+sleep 0.5
+WM
+export QUENDRAL_WINDOW_MANAGER_START=$work/window_manager.sh

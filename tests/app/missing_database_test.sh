@@ -14,10 +14,7 @@ write_missing_database_ini
 cat >"$work/session.sh" <<'SESSION'
 #!/usr/bin/env bash
 program=$1
-openbox >/dev/null 2>&1 &
-wm=$!
-for _ in $(seq 1 50); do xdotool search --class openbox >/dev/null 2>&1 && break; sleep 0.1; done
-sleep 0.5
+. "$QUENDRAL_WINDOW_MANAGER_START"
 "$program" &
 app=$!
 dialogs=0

@@ -59,10 +59,7 @@ esac
 cat >"$work/session.sh" <<'SESSION'
 #!/usr/bin/env bash
 program=$1 window_name=$2 keys=$3 mode=$4 database=$5 sql=$6
-openbox >/dev/null 2>&1 &
-wm=$!
-for _ in $(seq 1 50); do xdotool search --class openbox >/dev/null 2>&1 && break; sleep 0.1; done
-sleep 0.5
+. "$QUENDRAL_WINDOW_MANAGER_START"
 "$program" &
 app=$!
 # The first visible window named $1, waited for while the program runs.

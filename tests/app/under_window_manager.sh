@@ -11,10 +11,7 @@ test_name=under_window_manager
 
 cat >"$work/session.sh" <<'SESSION'
 #!/usr/bin/env bash
-openbox >/dev/null 2>&1 &
-wm=$!
-for _ in $(seq 1 50); do xdotool search --class openbox >/dev/null 2>&1 && break; sleep 0.1; done
-sleep 0.5
+. "$QUENDRAL_WINDOW_MANAGER_START"
 QT_QPA_PLATFORM=xcb "$@"
 status=$?
 kill "$wm" 2>/dev/null
