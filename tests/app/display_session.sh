@@ -38,7 +38,8 @@ openbox >/dev/null 2>&1 &
 wm=$!
 wm_up=""
 for _ in $(seq 1 300); do
-  xdotool search --class openbox >/dev/null 2>&1 && { wm_up=1; break; }
+  # The window manager answers for the desktops once it serves the activations (_NET_*).
+  xdotool get_desktop >/dev/null 2>&1 && { wm_up=1; break; }
   kill -0 "$wm" 2>/dev/null || break
   sleep 0.1
 done
